@@ -1,0 +1,58 @@
+# Shared build helpers: one static library per folder, one test binary per folder.
+
+# Adds every listed folder that has a CMakeLists.txt.
+function(jh_add_subdirectories)
+  foreach(dir IN LISTS ARGN)
+    if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/CMakeLists.txt)
+      add_subdirectory(${dir})
+    endif()
+  endforeach()
+endfunction()
+
+# Adds every direct sub-folder that has a CMakeLists.txt, in the order given by ORDER first,
+# then the rest alphabetically.
+function(jh_add_all_subdirectories)
+  cmake_parse_arguments(ARG "" "" "ORDER" ${ARGN})
+  set(done "")
+  foreach(dir IN LISTS ARG_ORDER)
+    if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/CMakeLists.txt)
+      add_subdirectory(${dir})
+      list(APPEND done ${dir})
+    endif()
+  endforeach()
+  file(GLOB children RELATIVE ${CMAKE_CURRENT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR}/*)
+  list(SORT children)
+  foreach(dir IN LISTS children)
+    if(IS_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}/${dir} AND EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/CMakeLists.txt)
+      list(FIND done ${dir} seen)
+      if(seen EQUAL -1)
+        add_subdirectory(${dir})
+      endif()
+    endif()
+  endforeach()
+endfunction()
+
+# jh_library(NAME SOURCES ... [DEPS ...] [PRIVATE_DEPS ...])
+# A static library whose include root is the repository root, so headers are included
+# by their path: #include "engine/core/GameObject.h".
+function(jh_library name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS;PRIVATE_DEPS" ${ARGN})
+  add_library(${name} STATIC ${ARG_SOURCES})
+  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
+  target_link_libraries(${name} PUBLIC ${ARG_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
+endfunction()
+
+# jh_tests(NAME SOURCES ... [DEPS ...])
+# One GoogleTest binary, registered with CTest test by test.
+function(jh_tests name)
+  if(NOT JH_BUILD_TESTS)
+    return()
+  endif()
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gmock GTest::gtest GTest::gtest_main)
+  gtest_discover_tests(${name}
+    WORKING_DIRECTORY ${PROJECT_SOURCE_DIR}
+    PROPERTIES ENVIRONMENT "SDL_VIDEODRIVER=offscreen;SDL_AUDIODRIVER=dummy;JH_SOURCE_DIR=${PROJECT_SOURCE_DIR}"
+    DISCOVERY_TIMEOUT 60)
+endfunction()
