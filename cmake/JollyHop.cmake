@@ -1,10 +1,21 @@
 # Shared build helpers: one static library per folder, one test binary per folder.
 
+# Folders (paths from the repository root) left out of this build tree, for working on one part
+# while another is mid-edit: -DJH_SKIP="engine/storage;platform".
+set(JH_SKIP "" CACHE STRING "Folders to leave out of the build")
+
+function(jh_add_dir dir)
+  file(RELATIVE_PATH rel ${PROJECT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR}/${dir})
+  if(NOT rel IN_LIST JH_SKIP)
+    add_subdirectory(${dir})
+  endif()
+endfunction()
+
 # Adds every listed folder that has a CMakeLists.txt.
 function(jh_add_subdirectories)
   foreach(dir IN LISTS ARGN)
     if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/CMakeLists.txt)
-      add_subdirectory(${dir})
+      jh_add_dir(${dir})
     endif()
   endforeach()
 endfunction()
@@ -16,7 +27,7 @@ function(jh_add_all_subdirectories)
   set(done "")
   foreach(dir IN LISTS ARG_ORDER)
     if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/CMakeLists.txt)
-      add_subdirectory(${dir})
+      jh_add_dir(${dir})
       list(APPEND done ${dir})
     endif()
   endforeach()
@@ -26,7 +37,7 @@ function(jh_add_all_subdirectories)
     if(IS_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}/${dir} AND EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/CMakeLists.txt)
       list(FIND done ${dir} seen)
       if(seen EQUAL -1)
-        add_subdirectory(${dir})
+        jh_add_dir(${dir})
       endif()
     endif()
   endforeach()
