@@ -1,0 +1,57 @@
+#pragma once
+
+#include "engine/input/KeyCode.h"
+
+#include <array>
+#include <bitset>
+#include <deque>
+#include <mutex>
+#include <string>
+
+namespace engine {
+
+// One key transition from the window, a device or a test script.
+struct KeyEvent {
+    KeyCode key = KeyCode::None;
+    bool down = true;
+};
+
+// Key state of the current frame. Events fed from any thread are applied at the start of the
+// next frame, so a key pressed and released between two frames still reads as down for one
+// frame and up in the next. Read on the main thread.
+class Input {
+public:
+    Input();
+    ~Input();
+    Input(const Input&) = delete;
+    Input& operator=(const Input&) = delete;
+
+    static Input* Current();
+
+    // Thread-safe.
+    void Feed(KeyEvent event);
+    // Applies fed events; the frame loop calls this at the start of every frame.
+    void BeginFrame();
+
+    bool GetKey(KeyCode key) const { return held_[Index(key)]; }
+    bool GetKeyDown(KeyCode key) const { return pressed_[Index(key)]; }
+    bool GetKeyUp(KeyCode key) const { return released_[Index(key)]; }
+    bool anyKeyDown() const { return pressed_.any(); }
+
+    // Static forms reading the current engine's input; false with none.
+    static bool Key(KeyCode key) { return Current() && Current()->GetKey(key); }
+    static bool KeyDown(KeyCode key) { return Current() && Current()->GetKeyDown(key); }
+    static bool KeyUp(KeyCode key) { return Current() && Current()->GetKeyUp(key); }
+
+private:
+    static size_t Index(KeyCode key) { return static_cast<size_t>(key); }
+    static constexpr size_t kKeys = static_cast<size_t>(KeyCode::Count);
+
+    std::mutex mutex_;
+    std::deque<KeyEvent> queue_;
+    std::bitset<kKeys> held_;
+    std::bitset<kKeys> pressed_;
+    std::bitset<kKeys> released_;
+};
+
+}  // namespace engine
