@@ -1,0 +1,82 @@
+#include "app/AppOptions.h"
+
+#include <charconv>
+#include <cmath>
+
+namespace app {
+namespace {
+
+bool ParseLong(const std::string& text, long& value) {
+    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    return ec == std::errc() && end == text.data() + text.size();
+}
+
+bool ParseDouble(const std::string& text, double& value) {
+    try {
+        size_t used = 0;
+        value = std::stod(text, &used);
+        return used == text.size() && std::isfinite(value);
+    } catch (...) {
+        return false;
+    }
+}
+
+}  // namespace
+
+const char* AppUsage() {
+    return "usage: jollyhop [--headless] [--frames N | --seconds S] [--scene NAME] [--log-level debug|info|warning|error]\n"
+           "                [--screenshot FILE.png|FILE.jpg] [--help]\n";
+}
+
+std::optional<AppOptions> ParseAppOptions(const std::vector<std::string>& args, std::string& error) {
+    AppOptions options;
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        auto value = [&](std::string& out) {
+            if (i + 1 >= args.size()) {
+                error = arg + " needs a value";
+                return false;
+            }
+            out = args[++i];
+            return true;
+        };
+        std::string text;
+        if (arg == "--headless") {
+            options.headless = true;
+        } else if (arg == "--help" || arg == "-h") {
+            options.help = true;
+        } else if (arg == "--frames") {
+            long frames = 0;
+            if (!value(text)) return std::nullopt;
+            if (!ParseLong(text, frames) || frames < 0) {
+                error = "--frames takes a whole number of frames, not '" + text + "'";
+                return std::nullopt;
+            }
+            options.frames = frames;
+        } else if (arg == "--seconds") {
+            double seconds = 0;
+            if (!value(text)) return std::nullopt;
+            if (!ParseDouble(text, seconds) || seconds < 0) {
+                error = "--seconds takes a number of seconds, not '" + text + "'";
+                return std::nullopt;
+            }
+            options.seconds = seconds;
+        } else if (arg == "--scene") {
+            if (!value(options.scene)) return std::nullopt;
+        } else if (arg == "--screenshot") {
+            if (!value(options.screenshot)) return std::nullopt;
+        } else if (arg == "--log-level") {
+            if (!value(text)) return std::nullopt;
+            if (!engine::Log::ParseLevel(text, options.logLevel)) {
+                error = "--log-level takes debug, info, warning or error, not '" + text + "'";
+                return std::nullopt;
+            }
+        } else {
+            error = "unknown option '" + arg + "'";
+            return std::nullopt;
+        }
+    }
+    return options;
+}
+
+}  // namespace app

@@ -1,0 +1,27 @@
+#pragma once
+
+#include "engine/base/Log.h"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace app {
+
+// Command line of jollyhop.
+struct AppOptions {
+    bool headless = false;
+    std::optional<long> frames;       // stop after this many frames
+    std::optional<double> seconds;    // stop after this much real time
+    std::string scene;                // start scene; empty: the default road
+    engine::LogLevel logLevel = engine::LogLevel::Info;
+    std::string screenshot;           // write the last frame here (PNG or JPEG) at exit
+    bool help = false;
+};
+
+// Parses argv; on a bad option returns nullopt and sets `error` to a one-line message.
+std::optional<AppOptions> ParseAppOptions(const std::vector<std::string>& args, std::string& error);
+
+const char* AppUsage();
+
+}  // namespace app

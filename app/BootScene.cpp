@@ -1,0 +1,51 @@
+#include "app/BootScene.h"
+
+#include "engine/base/Log.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/SceneManager.h"
+#include "engine/time/FrameLoop.h"
+
+#include <fmt/format.h>
+
+namespace app {
+namespace {
+
+// Reports the frame rate once per second of real time, with the slowest frame hook.
+class FrameReporter : public engine::Component {
+public:
+    void OnStarted() override { windowStart_ = engine::Time::realtimeSinceStartup(); }
+    void OnFrame() override {
+        ++framesInWindow_;
+        double now = engine::Time::realtimeSinceStartup();
+        if (now - windowStart_ < 1.0) return;
+        engine::FrameLoop* loop = engine::FrameLoop::Current();
+        std::string slowest;
+        int64_t slowestNs = -1;
+        if (loop) {
+            for (const auto& timing : loop->Timings()) {
+                if (timing.lastNanoseconds > slowestNs) {
+                    slowestNs = timing.lastNanoseconds;
+                    slowest = timing.name;
+                }
+            }
+        }
+        engine::LogInfo(fmt::format("Frames: {} in the last {:.2f} s, {} in all; slowest hook '{}' {:.3f} ms", framesInWindow_,
+                                    now - windowStart_, engine::Time::frameCount(), slowest, slowestNs / 1e6));
+        framesInWindow_ = 0;
+        windowStart_ = now;
+    }
+
+private:
+    double windowStart_ = 0.0;
+    long framesInWindow_ = 0;
+};
+
+}  // namespace
+
+void RegisterBootScene() {
+    engine::SceneManager::RegisterScene(kBootSceneName, [](engine::Scene& scene) {
+        scene.CreateGameObject("FrameReporter").AddComponent<FrameReporter>();
+    });
+}
+
+}  // namespace app

@@ -1,0 +1,73 @@
+// jollyhop: starts the engine, loads the start scene and runs the frame loop until asked to stop.
+
+#include "app/AppOptions.h"
+#include "app/BootScene.h"
+#include "engine/base/Log.h"
+#include "engine/core/Engine.h"
+
+#include <fmt/format.h>
+
+#include <atomic>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <thread>
+
+namespace {
+
+std::atomic<bool> gStopRequested{false};
+
+void OnSignal(int) { gStopRequested = true; }
+
+constexpr double kTargetFrameSeconds = 1.0 / 60.0;
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::string error;
+    std::vector<std::string> args(argv + 1, argv + argc);
+    std::optional<app::AppOptions> parsed = app::ParseAppOptions(args, error);
+    if (!parsed) {
+        std::fprintf(stderr, "jollyhop: %s\n%s", error.c_str(), app::AppUsage());
+        return 2;
+    }
+    const app::AppOptions& options = *parsed;
+    if (options.help) {
+        std::fputs(app::AppUsage(), stdout);
+        return 0;
+    }
+    engine::Log::SetMinimumLevel(options.logLevel);
+    std::signal(SIGINT, OnSignal);
+    std::signal(SIGTERM, OnSignal);
+
+    app::RegisterBootScene();
+
+    engine::Engine engine;
+    std::string scene = options.scene;
+    if (scene.empty()) {
+        scene = engine::SceneManager::IsRegistered(app::kSplashSceneName) ? app::kSplashSceneName : app::kBootSceneName;
+    }
+    engine::LogInfo(fmt::format("jollyhop: starting scene '{}'{}", scene, options.headless ? " (headless)" : ""));
+    if (!engine.Start(scene)) return 1;
+
+    using Clock = std::chrono::steady_clock;
+    const auto start = Clock::now();
+    auto nextFrame = start;
+    long frames = 0;
+    while (!gStopRequested && !engine.quitRequested()) {
+        if (options.frames && frames >= *options.frames) break;
+        if (options.seconds && std::chrono::duration<double>(Clock::now() - start).count() >= *options.seconds) break;
+        engine.RunFrame();
+        ++frames;
+        nextFrame += std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(kTargetFrameSeconds));
+        auto now = Clock::now();
+        if (nextFrame > now) {
+            std::this_thread::sleep_until(nextFrame);
+        } else {
+            nextFrame = now;  // behind: do not try to catch up with a burst of frames
+        }
+    }
+    engine.NotifyQuitting();
+    engine::LogInfo(fmt::format("jollyhop: stopped after {} frames", frames));
+    return 0;
+}

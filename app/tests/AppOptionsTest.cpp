@@ -1,0 +1,43 @@
+#include "app/AppOptions.h"
+
+#include <gtest/gtest.h>
+
+namespace app {
+namespace {
+
+TEST(AppOptionsTest, ParsesEveryOption) {
+    std::string error;
+    auto options = ParseAppOptions({"--headless", "--frames", "120", "--scene", "PartyLanding", "--log-level", "debug",
+                                    "--screenshot", "out.png"},
+                                   error);
+    ASSERT_TRUE(options) << error;
+    EXPECT_TRUE(options->headless);
+    EXPECT_EQ(options->frames, 120);
+    EXPECT_EQ(options->scene, "PartyLanding");
+    EXPECT_EQ(options->logLevel, engine::LogLevel::Debug);
+    EXPECT_EQ(options->screenshot, "out.png");
+    EXPECT_FALSE(options->seconds);
+}
+
+TEST(AppOptionsTest, RejectsBadInputWithAMessage) {
+    struct Case {
+        std::vector<std::string> args;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {{"--frames"}, "needs a value"},
+        {{"--frames", "ten"}, "whole number"},
+        {{"--frames", "-3"}, "whole number"},
+        {{"--seconds", "nan"}, "number of seconds"},
+        {{"--log-level", "loud"}, "debug, info, warning or error"},
+        {{"--fullscreen"}, "unknown option '--fullscreen'"},
+    };
+    for (const Case& c : cases) {
+        std::string error;
+        EXPECT_FALSE(ParseAppOptions(c.args, error)) << c.args[0];
+        EXPECT_NE(error.find(c.expected), std::string::npos) << error;
+    }
+}
+
+}  // namespace
+}  // namespace app
