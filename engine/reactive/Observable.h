@@ -125,10 +125,14 @@ public:
                         down.Completed();
                     }
                 },
+                // The stored upstream handle refers back to this observer; drop it at the end so the
+                // pair does not keep itself alive.
                 [down, state](std::exception_ptr error) {
+                    state->upstream = Subscription();
                     if (!state->done) down.Error(error);
                 },
                 [down, state] {
+                    state->upstream = Subscription();
                     if (!state->done) down.Completed();
                 }});
             // A source that emits on subscribe may already have finished us.

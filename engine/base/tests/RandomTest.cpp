@@ -42,3 +42,25 @@ TEST(SmoothDampTest, ApproachesWithoutOvershootAndHonoursMaxSpeed) {
 
 }  // namespace
 }  // namespace engine
+
+#include "engine/base/Guid.h"
+
+#include <regex>
+#include <set>
+
+namespace engine {
+namespace {
+
+TEST(GuidTest, LowerCaseVersionFourAndUnique) {
+    std::regex form("^[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}$");
+    std::set<std::string> seen;
+    for (int i = 0; i < 200; ++i) {
+        std::string guid = NewGuid();
+        EXPECT_TRUE(std::regex_match(guid, form)) << guid;
+        seen.insert(guid);
+    }
+    EXPECT_EQ(seen.size(), 200u);
+}
+
+}  // namespace
+}  // namespace engine

@@ -1,0 +1,71 @@
+#include "foundation/util/DeviceTypeChecker.h"
+#include "foundation/util/GameState.h"
+#include "foundation/util/SessionTimer.h"
+
+#include "engine/testing/TestEngine.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace {
+
+// Pixel sizes for a diagonal in inches at a given aspect ratio, at 400 dpi.
+void Screen(float inches, float aspectLong, float aspectShort, int& w, int& h) {
+    float diagonalUnits = std::sqrt(aspectLong * aspectLong + aspectShort * aspectShort);
+    w = static_cast<int>(inches * aspectLong / diagonalUnits * 400.0f);
+    h = static_cast<int>(inches * aspectShort / diagonalUnits * 400.0f);
+}
+
+TEST(SmallComponentsTest, DeviceTypeFromScreenSizeAndAspect) {
+    struct Case {
+        float inches, aspectLong, aspectShort;
+        DeviceType expected;
+    };
+    const Case cases[] = {{6.1f, 19.5f, 9, DeviceType::Phone},
+                          {8, 16, 9, DeviceType::Tablet},
+                          {7, 20, 9, DeviceType::Phone},
+                          {10, 4, 3, DeviceType::Tablet}};
+    for (const Case& c : cases) {
+        int w, h;
+        Screen(c.inches, c.aspectLong, c.aspectShort, w, h);
+        EXPECT_EQ(DeviceTypeChecker::GetDeviceType(w, h, 400.0f), c.expected) << c.inches;
+    }
+}
+
+TEST(SmallComponentsTest, ActiveGameStates) {
+    using Fizzmoor::Common::GameState;
+    using Fizzmoor::Common::GameStateExtensions;
+    EXPECT_TRUE(GameStateExtensions::IsConsideredActive(GameState::Playing));
+    EXPECT_TRUE(GameStateExtensions::IsConsideredActive(GameState::CountingDown));
+    for (GameState s : {GameState::Initializing, GameState::Setup, GameState::Ending, GameState::Ended}) {
+        EXPECT_FALSE(GameStateExtensions::IsConsideredActive(s));
+    }
+    EXPECT_THROW(GameStateExtensions::IsConsideredActive(static_cast<GameState>(9)), std::invalid_argument);
+}
+
+TEST(SmallComponentsTest, SessionTimerHoldsWhilePausedOrFrozen) {
+    engine::testing::TestEngine test;
+    SessionTimer* timer = nullptr;
+    test.LoadScene([&](engine::Scene& scene) { timer = &scene.CreateGameObject("timer").AddComponent<SessionTimer>(); });
+    test.RunFrames(1, 0.1);
+    timer->StartTimer();
+    test.RunFrames(10, 0.1);
+    EXPECT_NEAR(timer->timeElapsed, 1.0f, 1e-4f);
+    test.engine().SetAppPaused(true);
+    test.RunFrames(10, 0.1);
+    test.engine().SetAppPaused(false);
+    engine::Time::SetTimeScale(0.0f);
+    test.RunFrames(10, 0.1);
+    engine::Time::SetTimeScale(1.0f);
+    EXPECT_NEAR(timer->timeElapsed, 1.0f, 1e-4f);
+    timer->StopTimer();
+    test.RunFrames(5, 0.1);
+    timer->StartTimer();
+    test.RunFrames(5, 0.1);
+    EXPECT_NEAR(timer->timeElapsed, 1.5f, 1e-4f);
+    timer->Reset();
+    EXPECT_EQ(timer->timeElapsed, 0.0f);
+}
+
+}  // namespace
