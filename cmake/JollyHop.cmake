@@ -64,6 +64,8 @@ function(jh_tests name)
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gmock GTest::gtest GTest::gtest_main)
   gtest_discover_tests(${name}
     WORKING_DIRECTORY ${PROJECT_SOURCE_DIR}
-    PROPERTIES ENVIRONMENT "SDL_VIDEODRIVER=offscreen;SDL_AUDIODRIVER=dummy;JH_SOURCE_DIR=${PROJECT_SOURCE_DIR}"
+    # gtest_discover_tests keeps only the first entry of an ENVIRONMENT list; scripts/test
+    # exports SDL_VIDEODRIVER=offscreen and SDL_AUDIODRIVER=dummy for every test.
+    PROPERTIES ENVIRONMENT "JH_SOURCE_DIR=${PROJECT_SOURCE_DIR}"
     DISCOVERY_TIMEOUT 60)
 endfunction()

@@ -42,6 +42,7 @@ struct TaskState {
     bool observed = false;   // awaited, or failure handed to FailureReport by Forget
     bool forgotten = false;
     bool claimed = false;    // a completion source has set the outcome
+    bool external = false;   // completed by a completion source, which may hand out tasks later
     std::string where;
 
     bool TryClaim() {
@@ -60,7 +61,7 @@ struct TaskState {
             std::lock_guard lock(mutex);
             completed = true;
             resume.swap(continuations);
-            report = error && resume.empty() && (forgotten || handles == 0) && !observed;
+            report = error && resume.empty() && (forgotten || (handles == 0 && !external)) && !observed;
             if (report) observed = true;
         }
         if (report) FailureReport::Unobserved(where.empty() ? "task" : where, error);
@@ -266,7 +267,7 @@ inline Task<void> Promise<void>::get_return_object() { return Task<void>(this->s
 template <class T = void>
 class CompletionSource {
 public:
-    CompletionSource() : state_(std::make_shared<detail::TaskState<T>>()) {}
+    CompletionSource() : state_(std::make_shared<detail::TaskState<T>>()) { state_->external = true; }
 
     Task<T> GetTask() const { return Task<T>(state_); }
 

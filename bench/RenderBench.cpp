@@ -1,0 +1,88 @@
+// One 1280x720 frame, headless (SDL's offscreen driver, Mesa's software rasteriser): 500 moving
+// sprites over 4 textures and 100 text labels (10 of them changing text every frame), through
+// one orthographic camera, waited on until the GPU is done. Reported as milliseconds per frame.
+
+#include "engine/render/Camera.h"
+#include "engine/render/RenderSystem.h"
+#include "engine/render/SpriteRenderer.h"
+#include "engine/render/TextRenderer.h"
+#include "engine/testing/TestEngine.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::shared_ptr<engine::Texture> Checker(const engine::Color& color) {
+    auto texture = std::make_shared<engine::Texture>(64, 64);
+    for (int y = 0; y < 64; ++y) {
+        for (int x = 0; x < 64; ++x) texture->SetPixel(x, y, ((x / 8 + y / 8) % 2) ? color : engine::Color::White());
+    }
+    return texture;
+}
+
+void BM_RenderFrame500Sprites100Labels(benchmark::State& state) {
+    engine::testing::TestEngine test;
+    engine::WindowSettings settings;
+    settings.width = 1280;
+    settings.height = 720;
+    settings.headless = true;
+    engine::RenderSystem render(test.engine(), settings);
+    std::vector<engine::Transform*> sprites;
+    std::vector<engine::TextRenderer*> counters;
+    test.LoadScene([&](engine::Scene& scene) {
+        engine::GameObject& cameraObject = scene.CreateGameObject("Main Camera");
+        cameraObject.transform().SetPosition({0, 0, -10});
+        engine::Camera& camera = cameraObject.AddComponent<engine::Camera>();
+        camera.orthographic = true;
+        camera.orthographicSize = 360;
+        std::vector<std::shared_ptr<engine::Sprite>> kinds;
+        for (const engine::Color& color : {engine::Color::Red(), engine::Color::Green(), engine::Color::Blue(),
+                                           engine::Color::Magenta()}) {
+            kinds.push_back(engine::Sprite::Create(Checker(color), glm::vec4(0, 0, 64, 64), glm::vec2(0.5f), 1.0f));
+        }
+        for (int i = 0; i < 500; ++i) {
+            engine::GameObject& object = scene.CreateGameObject("sprite");
+            object.transform().SetPosition({(i * 37) % 1280 - 640.0f, (i * 53) % 720 - 360.0f, 0});
+            engine::SpriteRenderer& sprite = object.AddComponent<engine::SpriteRenderer>();
+            sprite.sprite = kinds[static_cast<size_t>(i) % kinds.size()];
+            sprite.sortingOrder = i % 7;
+            sprites.push_back(&object.transform());
+        }
+        for (int i = 0; i < 100; ++i) {
+            engine::GameObject& object = scene.CreateGameObject("label");
+            object.transform().SetPosition({(i % 10) * 128 - 640.0f, (i / 10) * 72 - 350.0f, 0});
+            engine::TextRenderer& text = object.AddComponent<engine::TextRenderer>();
+            text.text = "Label " + std::to_string(i);
+            text.style.fontSize = 20;
+            text.pixelsPerUnit = 1;
+            text.sortingOrder = 10;
+            if (i % 10 == 0) counters.push_back(&text);
+        }
+    });
+    test.RunFrames(2);
+    render.Finish();
+    int frame = 0;
+    for (auto _ : state) {
+        ++frame;
+        for (size_t i = 0; i < sprites.size(); ++i) {
+            const glm::vec3 at = sprites[i]->position();
+            sprites[i]->SetPosition({at.x + std::sin(frame * 0.1f + i) * 2.0f, at.y, at.z});
+        }
+        for (engine::TextRenderer* text : counters) text->text = "Score " + std::to_string(frame);
+        test.RunFrames(1);
+        render.Finish();
+    }
+    state.counters["ms_per_frame"] = benchmark::Counter(1e-3, benchmark::Counter::kIsIterationInvariantRate |
+                                                                   benchmark::Counter::kInvert);
+    state.counters["draw_calls"] = render.drawCallsLastFrame();
+}
+
+BENCHMARK(BM_RenderFrame500Sprites100Labels)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,87 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/nn/Interpreter.h"
+#include "platform/nn/tests/ReferenceKernels.h"
+#include "platform/nn/tests/TestSupport.h"
+
+namespace {
+
+using namespace platform::nn;
+using platform::nn::testing::LoadModelFile;
+using platform::nn::testing::RunReference;
+
+struct ModelCase {
+    std::string file;
+    std::vector<int> inputShape;
+    std::vector<std::vector<int>> outputShapes;
+};
+
+void PrintTo(const ModelCase& c, std::ostream* os) { *os << c.file; }
+
+// The published palm-detection and hand-landmark networks that scripts/fetch-models places in
+// assets/mlModels; skipped when they are not there.
+const std::vector<ModelCase> kModels = {
+    {"palm_detection_192_full", {1, 192, 192, 3}, {{1, 2016, 18}, {1, 2016, 1}}},
+    {"palm_detection_192_lite", {1, 192, 192, 3}, {{1, 2016, 18}, {1, 2016, 1}}},
+    {"hand_landmark_224_full", {1, 224, 224, 3}, {{1, 63}, {1, 1}, {1, 1}, {1, 63}}},
+    {"hand_landmark_224_lite", {1, 224, 224, 3}, {{1, 63}, {1, 1}, {1, 1}, {1, 63}}},
+};
+
+// A fixed, smooth RGB image in [0, 1] with some structure for the network to respond to.
+std::vector<float> FixedImage(int height, int width) {
+    std::vector<float> image(static_cast<size_t>(height) * width * 3);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            for (int c = 0; c < 3; ++c) {
+                const double u = double(x) / width, v = double(y) / height;
+                const double value = 0.5 + 0.35 * std::sin(6.0 * u + 2.0 * c) * std::cos(5.0 * v - c) +
+                                     0.15 * std::sin(40.0 * u * v);
+                image[(static_cast<size_t>(y) * width + x) * 3 + c] = static_cast<float>(std::clamp(value, 0.0, 1.0));
+            }
+    return image;
+}
+
+class RealModelTest : public ::testing::TestWithParam<ModelCase> {};
+
+TEST_P(RealModelTest, OutputsEqualTheReferenceKernels) {
+    const auto model = LoadModelFile(GetParam().file);
+    if (!model) GTEST_SKIP() << GetParam().file << ".tflite is not in assets/mlModels (scripts/fetch-models)";
+
+    InterpreterOptions options;
+    options.threads = 4;
+    Interpreter interpreter(*model, options);
+    ASSERT_EQ(interpreter.GetInputTensorCount(), 1);
+    EXPECT_EQ(interpreter.GetInputTensorInfo(0).shape, GetParam().inputShape);
+    ASSERT_EQ(interpreter.GetOutputTensorCount(), static_cast<int>(GetParam().outputShapes.size()));
+    for (int i = 0; i < interpreter.GetOutputTensorCount(); ++i)
+        EXPECT_EQ(interpreter.GetOutputTensorInfo(i).shape, GetParam().outputShapes[i]) << "output " << i;
+
+    const auto image = FixedImage(GetParam().inputShape[1], GetParam().inputShape[2]);
+    interpreter.AllocateTensors();
+    interpreter.SetInputTensorData(0, image);
+    interpreter.Invoke();
+    const auto expected = RunReference(*model, {image});
+
+    ASSERT_EQ(expected.size(), GetParam().outputShapes.size());
+    for (size_t o = 0; o < expected.size(); ++o) {
+        std::vector<float> actual(expected[o].size());
+        interpreter.GetOutputTensorData(static_cast<int>(o), actual);
+        double worst = 0, largest = 0;
+        for (size_t i = 0; i < actual.size(); ++i) {
+            ASSERT_TRUE(std::isfinite(actual[i])) << "output " << o << " element " << i;
+            worst = std::max(worst, std::abs(double(actual[i]) - expected[o][i]));
+            largest = std::max(largest, std::abs(double(expected[o][i])));
+        }
+        EXPECT_LE(worst, 1e-3) << "output " << o << " (largest magnitude " << largest << ")";
+        EXPECT_GT(largest, 0.0) << "output " << o << " is all zero";
+        RecordProperty("worst_difference_output_" + std::to_string(o), std::to_string(worst));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Models, RealModelTest, ::testing::ValuesIn(kModels),
+                         [](const auto& info) { return info.param.file; });
+
+}  // namespace

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace platform::nn::testing {
+
+// n deterministic values in [low, high], different for each seed.
+std::vector<float> Pattern(size_t n, unsigned seed, float low = -1.0f, float high = 1.0f);
+
+// The bytes of assets/mlModels/<name>.tflite under $JH_SOURCE_DIR (else the working directory),
+// or none when absent.
+std::optional<std::vector<std::uint8_t>> LoadModelFile(const std::string& name);
+
+}  // namespace platform::nn::testing

@@ -1,0 +1,88 @@
+'use strict';
+// Test hooks: the log of requests as received, per-operation fault switches and canned results
+// of cloud functions. Reached only through the loopback admin route.
+
+const crypto = require('node:crypto');
+
+const MAX_LOGGED_REQUESTS = 500;
+// Bodies are kept up to this size; a longer one keeps its start, its size and its digest.
+const MAX_LOGGED_BODY_BYTES = 1024 * 1024;
+const FAULTS = ['http500', 'errors', 'errorsWithData', 'malformedBody', 'slow', 'wrongTypename'];
+
+class Hooks {
+  constructor() {
+    this.reset();
+  }
+
+  reset() {
+    this.requests = [];
+    this.faults = new Map();
+    this.cloudResults = new Map();
+    this.nextRequestId = 1;
+  }
+
+  // Records one request; `parts` are the parts of a multipart body, if it was one.
+  logRequest(req, body, parts) {
+    const entry = {
+      id: this.nextRequestId++,
+      method: req.method,
+      url: req.url,
+      headers: { ...req.headers },
+      body: body ? body.subarray(0, MAX_LOGGED_BODY_BYTES).toString('base64') : '',
+      bodyText: body && !parts && body.length <= MAX_LOGGED_BODY_BYTES ? body.toString('utf8') : undefined,
+      bodySize: body ? body.length : 0,
+      bodyTruncated: body ? body.length > MAX_LOGGED_BODY_BYTES : false,
+      bodySha256: body ? crypto.createHash('sha256').update(body).digest('hex') : undefined,
+      parts: parts ? parts.map((part) => ({
+        name: part.name,
+        filename: part.filename,
+        headers: part.headers,
+        size: part.data.length,
+        text: part.filename === undefined ? part.data.toString('utf8') : undefined,
+        sha256: part.sha256,
+      })) : undefined,
+    };
+    this.requests.push(entry);
+    if (this.requests.length > MAX_LOGGED_REQUESTS) this.requests.shift();
+    return entry;
+  }
+
+  // { operation, fault, message, delayMs, typename, times }; `times` absent means until cleared.
+  setFault(spec) {
+    if (!spec || typeof spec.operation !== 'string' || !FAULTS.includes(spec.fault)) {
+      throw new Error(`A fault needs "operation" and "fault", one of ${FAULTS.join(', ')}.`);
+    }
+    if (spec.times !== undefined && !(Number.isInteger(spec.times) && spec.times > 0)) {
+      throw new Error('"times" must be a positive integer.');
+    }
+    if (spec.delayMs !== undefined && !(Number.isInteger(spec.delayMs) && spec.delayMs >= 0 && spec.delayMs <= 60000)) {
+      throw new Error('"delayMs" must be an integer from 0 to 60000.');
+    }
+    this.faults.set(spec.operation, { ...spec });
+  }
+
+  clearFaults() {
+    this.faults.clear();
+  }
+
+  // The fault switched on for `operation`, used up by one request.
+  takeFault(operation) {
+    const fault = this.faults.get(operation);
+    if (!fault) return null;
+    if (fault.times !== undefined) {
+      fault.times -= 1;
+      if (fault.times <= 0) this.faults.delete(operation);
+    }
+    return fault;
+  }
+
+  // { name, result } or { name, error }: the answer of a cloud function or cloud root field.
+  setCloudResult(spec) {
+    if (!spec || typeof spec.name !== 'string' || (!('result' in spec) && typeof spec.error !== 'string')) {
+      throw new Error('A cloud result needs "name" and either "result" or "error".');
+    }
+    this.cloudResults.set(spec.name, spec);
+  }
+}
+
+module.exports = { Hooks, FAULTS };
