@@ -25,7 +25,7 @@ bool ParseDouble(const std::string& text, double& value) {
 
 const char* AppUsage() {
     return "usage: jollyhop [--headless] [--frames N | --seconds S] [--scene NAME] [--log-level debug|info|warning|error]\n"
-           "                [--screenshot FILE.png|FILE.jpg] [--help]\n";
+           "                [--screenshot FILE.png|FILE.jpg] [--debug-option NAME=VALUE]... [--help]\n";
 }
 
 std::optional<AppOptions> ParseAppOptions(const std::vector<std::string>& args, std::string& error) {
@@ -65,6 +65,14 @@ std::optional<AppOptions> ParseAppOptions(const std::vector<std::string>& args, 
             if (!value(options.scene)) return std::nullopt;
         } else if (arg == "--screenshot") {
             if (!value(options.screenshot)) return std::nullopt;
+        } else if (arg == "--debug-option") {
+            if (!value(text)) return std::nullopt;
+            size_t equals = text.find('=');
+            if (equals == std::string::npos || equals == 0) {
+                error = "--debug-option takes NAME=VALUE, not '" + text + "'";
+                return std::nullopt;
+            }
+            options.debugOptions.emplace_back(text.substr(0, equals), text.substr(equals + 1));
         } else if (arg == "--log-level") {
             if (!value(text)) return std::nullopt;
             if (!engine::Log::ParseLevel(text, options.logLevel)) {

@@ -4,6 +4,7 @@
 
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace app {
@@ -16,6 +17,7 @@ struct AppOptions {
     std::string scene;                // start scene; empty: the default road
     engine::LogLevel logLevel = engine::LogLevel::Info;
     std::string screenshot;           // write the last frame here (PNG or JPEG) at exit
+    std::vector<std::pair<std::string, std::string>> debugOptions;  // --debug-option NAME=VALUE
     bool help = false;
 };
 

@@ -1,6 +1,7 @@
 // jollyhop: starts the engine, loads the start scene and runs the frame loop until asked to stop.
 
 #include "app/AppOptions.h"
+#include "app/AppStartup.h"
 #include "app/BootScene.h"
 #include "engine/base/Log.h"
 #include "engine/core/Engine.h"
@@ -43,12 +44,14 @@ int main(int argc, char** argv) {
     app::RegisterBootScene();
 
     engine::Engine engine;
+    if (!app::PrepareApp(engine)) return 1;
     std::string scene = options.scene;
     if (scene.empty()) {
         scene = engine::SceneManager::IsRegistered(app::kSplashSceneName) ? app::kSplashSceneName : app::kBootSceneName;
     }
     engine::LogInfo(fmt::format("jollyhop: starting scene '{}'{}", scene, options.headless ? " (headless)" : ""));
     if (!engine.Start(scene)) return 1;
+    if (!app::ApplyDebugOptions(options.debugOptions)) return 2;
 
     using Clock = std::chrono::steady_clock;
     const auto start = Clock::now();

@@ -8,7 +8,8 @@ namespace {
 TEST(AppOptionsTest, ParsesEveryOption) {
     std::string error;
     auto options = ParseAppOptions({"--headless", "--frames", "120", "--scene", "PartyLanding", "--log-level", "debug",
-                                    "--screenshot", "out.png"},
+                                    "--screenshot", "out.png", "--debug-option", "fastGames=true", "--debug-option",
+                                    "guaranteedGame=NailedIt"},
                                    error);
     ASSERT_TRUE(options) << error;
     EXPECT_TRUE(options->headless);
@@ -17,6 +18,9 @@ TEST(AppOptionsTest, ParsesEveryOption) {
     EXPECT_EQ(options->logLevel, engine::LogLevel::Debug);
     EXPECT_EQ(options->screenshot, "out.png");
     EXPECT_FALSE(options->seconds);
+    ASSERT_EQ(options->debugOptions.size(), 2u);
+    EXPECT_EQ(options->debugOptions[1].first, "guaranteedGame");
+    EXPECT_EQ(options->debugOptions[1].second, "NailedIt");
 }
 
 TEST(AppOptionsTest, RejectsBadInputWithAMessage) {
@@ -31,6 +35,8 @@ TEST(AppOptionsTest, RejectsBadInputWithAMessage) {
         {{"--seconds", "nan"}, "number of seconds"},
         {{"--log-level", "loud"}, "debug, info, warning or error"},
         {{"--fullscreen"}, "unknown option '--fullscreen'"},
+        {{"--debug-option", "fastGames"}, "NAME=VALUE"},
+        {{"--debug-option", "=1"}, "NAME=VALUE"},
     };
     for (const Case& c : cases) {
         std::string error;
