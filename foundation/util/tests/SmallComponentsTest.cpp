@@ -69,3 +69,24 @@ TEST(SmallComponentsTest, SessionTimerHoldsWhilePausedOrFrozen) {
 }
 
 }  // namespace
+
+#include "foundation/util/Instantiator.h"
+#include "foundation/util/SceneObjectExtensions.h"
+
+namespace {
+
+TEST(SmallComponentsTest, InstantiatorMakesTheTemplateUnderItsObject) {
+    engine::testing::TestEngine test;
+    Instantiator* spawner = nullptr;
+    test.LoadScene([&](engine::Scene& scene) {
+        spawner = &scene.CreateGameObject("Spawner").AddComponent<Instantiator>();
+    });
+    EXPECT_EQ(spawner->Instantiate(), nullptr) << "no template set";
+    spawner->templateObject = {"Confetti", [](engine::GameObject& root) { engine::GameObject::Create("Piece", &root); }};
+    engine::GameObject* made = spawner->Instantiate();
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(made->parent(), &spawner->gameObject());
+    EXPECT_EQ(SceneObjectExtensions::GetSceneObjectPath(made->transform().GetChild(0)->gameObject()), "Spawner | Confetti | Piece");
+}
+
+}  // namespace
