@@ -48,17 +48,17 @@ class Hooks {
   }
 
   // { operation, fault, message, delayMs, typename, times }; `times` absent means until cleared.
-  setFault(spec) {
-    if (!spec || typeof spec.operation !== 'string' || !FAULTS.includes(spec.fault)) {
+  setFault(entry) {
+    if (!entry || typeof entry.operation !== 'string' || !FAULTS.includes(entry.fault)) {
       throw new Error(`A fault needs "operation" and "fault", one of ${FAULTS.join(', ')}.`);
     }
-    if (spec.times !== undefined && !(Number.isInteger(spec.times) && spec.times > 0)) {
+    if (entry.times !== undefined && !(Number.isInteger(entry.times) && entry.times > 0)) {
       throw new Error('"times" must be a positive integer.');
     }
-    if (spec.delayMs !== undefined && !(Number.isInteger(spec.delayMs) && spec.delayMs >= 0 && spec.delayMs <= 60000)) {
+    if (entry.delayMs !== undefined && !(Number.isInteger(entry.delayMs) && entry.delayMs >= 0 && entry.delayMs <= 60000)) {
       throw new Error('"delayMs" must be an integer from 0 to 60000.');
     }
-    this.faults.set(spec.operation, { ...spec });
+    this.faults.set(entry.operation, { ...entry });
   }
 
   clearFaults() {
@@ -77,11 +77,11 @@ class Hooks {
   }
 
   // { name, result } or { name, error }: the answer of a cloud function or cloud root field.
-  setCloudResult(spec) {
-    if (!spec || typeof spec.name !== 'string' || (!('result' in spec) && typeof spec.error !== 'string')) {
+  setCloudResult(entry) {
+    if (!entry || typeof entry.name !== 'string' || (!('result' in entry) && typeof entry.error !== 'string')) {
       throw new Error('A cloud result needs "name" and either "result" or "error".');
     }
-    this.cloudResults.set(spec.name, spec);
+    this.cloudResults.set(entry.name, entry);
   }
 }
 

@@ -269,10 +269,10 @@ class TestBackend {
   async handleAdmin(req, res, url) {
     if (!isLoopback(req.socket.remoteAddress)) return sendJson(res, 403, { error: 'forbidden' });
     const body = await readBody(req, this.config.maxJsonBytes);
-    let spec = null;
+    let entry = null;
     if (body && body.length) {
       try {
-        spec = JSON.parse(body.toString('utf8'));
+        entry = JSON.parse(body.toString('utf8'));
       } catch (error) {
         return sendJson(res, 400, { error: `Malformed JSON body: ${error.message}` });
       }
@@ -280,7 +280,7 @@ class TestBackend {
     const route = `${req.method} ${url.pathname}`;
     const configure = (apply) => {
       try {
-        apply(spec);
+        apply(entry);
       } catch (error) {
         return sendJson(res, 400, { error: error.message });
       }

@@ -32,8 +32,8 @@ function send() {
     variables: { localId: 'h1' } }));
 }
 
-async function setFault(spec) {
-  const reply = await running.client.admin('POST', 'faults', { operation: OPERATION, ...spec });
+async function setFault(entry) {
+  const reply = await running.client.admin('POST', 'faults', { operation: OPERATION, ...entry });
   assert.equal(reply.status, 200, JSON.stringify(reply.json));
 }
 
@@ -106,9 +106,9 @@ test('invalid fault settings are refused', async () => {
     { operation: OPERATION, fault: 'http500', times: 0 },
     { operation: OPERATION, fault: 'slow', delayMs: -5 },
   ];
-  for (const spec of cases) {
-    const reply = await running.client.admin('POST', 'faults', spec);
-    assert.equal(reply.status, 400, JSON.stringify(spec));
+  for (const entry of cases) {
+    const reply = await running.client.admin('POST', 'faults', entry);
+    assert.equal(reply.status, 400, JSON.stringify(entry));
   }
   const bad = await fetch(`${running.url}/admin/faults`, { method: 'POST', body: '{' });
   assert.equal(bad.status, 400);
