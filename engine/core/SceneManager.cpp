@@ -211,42 +211,28 @@ inline bool Runs(const Component* component) {
 }
 }  // namespace
 
-void SceneManager::RunFrame() {
-    // Components added during the pass are not visited until the next frame.
+// Calls `hook` on every started, active and enabled component, in creation order. Components
+// added during the pass are not visited until the next one.
+template <void (Component::*Hook)()>
+void SceneManager::Dispatch(const char* hookName) {
     for (size_t i = 0, count = components_.size(); i < count; ++i) {
         Component* component = components_[i];
         if (!Runs(component) || !component->started_) continue;
         try {
-            component->OnFrame();
+            (component->*Hook)();
         } catch (...) {
-            CallHook(*component, "OnFrame", [] { throw; });
+            CallHook(*component, hookName, [] { throw; });
         }
     }
 }
 
-void SceneManager::RunLateFrame() {
-    for (size_t i = 0, count = components_.size(); i < count; ++i) {
-        Component* component = components_[i];
-        if (!Runs(component) || !component->started_) continue;
-        try {
-            component->OnLateFrame();
-        } catch (...) {
-            CallHook(*component, "OnLateFrame", [] { throw; });
-        }
-    }
-}
+void SceneManager::RunFrame() { Dispatch<&Component::OnFrame>("OnFrame"); }
+
+void SceneManager::RunLateFrame() { Dispatch<&Component::OnLateFrame>("OnLateFrame"); }
 
 void SceneManager::RunPhysicsStep() {
     RunPendingStarts();
-    for (size_t i = 0, count = components_.size(); i < count; ++i) {
-        Component* component = components_[i];
-        if (!Runs(component) || !component->started_) continue;
-        try {
-            component->OnPhysicsStep();
-        } catch (...) {
-            CallHook(*component, "OnPhysicsStep", [] { throw; });
-        }
-    }
+    Dispatch<&Component::OnPhysicsStep>("OnPhysicsStep");
 }
 
 // ---- invokes and destruction --------------------------------------------------------------------

@@ -149,6 +149,8 @@ private:
     static bool Findable(const Component& component, bool includeInactive);
 
     void RunPendingStarts();
+    template <void (Component::*Hook)()>
+    void Dispatch(const char* hookName);
     void RunFrame();
     void RunLateFrame();
     void RunPhysicsStep();
