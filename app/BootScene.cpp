@@ -3,6 +3,9 @@
 #include "engine/base/Log.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/SceneManager.h"
+#include "engine/render/Camera.h"
+#include "engine/render/ShapeRenderer.h"
+#include "engine/render/TextRenderer.h"
 #include "engine/time/FrameLoop.h"
 
 #include <fmt/format.h>
@@ -45,6 +48,28 @@ private:
 void RegisterBootScene() {
     engine::SceneManager::RegisterScene(kBootSceneName, [](engine::Scene& scene) {
         scene.CreateGameObject("FrameReporter").AddComponent<FrameReporter>();
+
+        engine::GameObject& cameraObject = scene.CreateGameObject("Main Camera");
+        cameraObject.SetTag(engine::Camera::kMainCameraTag);
+        cameraObject.transform().SetPosition({0.0f, 0.0f, -10.0f});
+        auto& camera = cameraObject.AddComponent<engine::Camera>();
+        camera.orthographic = true;
+        camera.orthographicSize = 3.6f;
+        camera.backgroundColor = engine::Color(0.09f, 0.12f, 0.22f);
+
+        engine::GameObject& badge = scene.CreateGameObject("Badge");
+        badge.transform().SetPosition({0.0f, 0.6f, 0.0f});
+        auto& circle = badge.AddComponent<engine::ShapeRenderer>();
+        circle.shape = engine::ShapeKind::Circle;
+        circle.radius = 1.2f;
+        circle.color = engine::Color(1.0f, 0.75f, 0.2f);
+
+        engine::GameObject& title = scene.CreateGameObject("Title");
+        title.transform().SetPosition({0.0f, -1.6f, 0.0f});
+        auto& text = title.AddComponent<engine::TextRenderer>();
+        text.text = "Jolly Hop";
+        text.style.fontSize = 64;
+        text.style.alignment = engine::TextAlignment::Center;
     });
 }
 

@@ -5,6 +5,7 @@
 #include "app/BootScene.h"
 #include "engine/base/Log.h"
 #include "engine/core/Engine.h"
+#include "engine/render/RenderSystem.h"
 
 #include <fmt/format.h>
 
@@ -45,6 +46,16 @@ int main(int argc, char** argv) {
 
     engine::Engine engine;
     if (!app::PrepareApp(engine)) return 1;
+    // Declared after the engine so it is torn down first. Without rendering the game still runs.
+    std::unique_ptr<engine::RenderSystem> render;
+    try {
+        engine::WindowSettings window;
+        window.headless = options.headless;
+        window.vsync = false;  // the loop paces itself
+        render = std::make_unique<engine::RenderSystem>(engine, window);
+    } catch (const std::exception& error) {
+        engine::LogError(std::string("jollyhop: no rendering: ") + error.what());
+    }
     std::string scene = options.scene;
     if (scene.empty()) {
         scene = engine::SceneManager::IsRegistered(app::kSplashSceneName) ? app::kSplashSceneName : app::kBootSceneName;
@@ -71,6 +82,13 @@ int main(int argc, char** argv) {
         }
     }
     engine.NotifyQuitting();
+    if (!options.screenshot.empty()) {
+        if (!render || !render->SaveScreenshot(options.screenshot)) {
+            engine::LogError("jollyhop: could not write the screenshot " + options.screenshot);
+            return 1;
+        }
+        engine::LogInfo("jollyhop: wrote " + options.screenshot);
+    }
     engine::LogInfo(fmt::format("jollyhop: stopped after {} frames", frames));
     return 0;
 }

@@ -1,6 +1,8 @@
 // One 1280x720 frame, headless (SDL's offscreen driver, Mesa's software rasteriser): 500 moving
-// sprites over 4 textures and 100 text labels (10 of them changing text every frame), through
-// one orthographic camera, waited on until the GPU is done. Reported as milliseconds per frame.
+// 64x64 sprites cut from one 128x128 sprite sheet and 100 text labels (10 of them changing text
+// every frame), through one orthographic camera, waited on until the GPU is done. Reported as
+// milliseconds per frame. A second case gives each of the four sprite kinds its own texture, so
+// the interleaved sprites cost one draw call each.
 
 #include "engine/render/Camera.h"
 #include "engine/render/RenderSystem.h"
@@ -11,20 +13,52 @@
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <cstring>
 #include <string>
 #include <vector>
 
 namespace {
 
-std::shared_ptr<engine::Texture> Checker(const engine::Color& color) {
-    auto texture = std::make_shared<engine::Texture>(64, 64);
-    for (int y = 0; y < 64; ++y) {
-        for (int x = 0; x < 64; ++x) texture->SetPixel(x, y, ((x / 8 + y / 8) % 2) ? color : engine::Color::White());
+const engine::Color kKinds[4] = {engine::Color::Red(), engine::Color::Green(), engine::Color::Blue(),
+                                  engine::Color::Magenta()};
+
+// Four 64x64 checkers, one per quarter of a 128x128 sheet.
+std::shared_ptr<engine::Texture> Sheet() {
+    auto texture = std::make_shared<engine::Texture>(128, 128);
+    for (int y = 0; y < 128; ++y) {
+        for (int x = 0; x < 128; ++x) {
+            const engine::Color& color = kKinds[(y / 64) * 2 + x / 64];
+            texture->SetPixel(x, y, ((x / 8 + y / 8) % 2) ? color : engine::Color::White());
+        }
     }
     return texture;
 }
 
+std::vector<std::shared_ptr<engine::Sprite>> SpriteKinds(bool oneSheet) {
+    std::vector<std::shared_ptr<engine::Sprite>> kinds;
+    const std::shared_ptr<engine::Texture> sheet = Sheet();
+    for (int i = 0; i < 4; ++i) {
+        const glm::vec4 rect((i % 2) * 64, (i / 2) * 64, 64, 64);
+        if (oneSheet) {
+            kinds.push_back(engine::Sprite::Create(sheet, rect, glm::vec2(0.5f), 1.0f));
+        } else {
+            auto own = std::make_shared<engine::Texture>(64, 64);
+            std::vector<uint8_t> pixels(64 * 64 * 4);
+            for (int y = 0; y < 64; ++y) {
+                for (int x = 0; x < 64; ++x) {
+                    const uint32_t c = sheet->GetPixel(static_cast<int>(rect.x) + x, static_cast<int>(rect.y) + y).ToRgba8();
+                    std::memcpy(&pixels[(static_cast<size_t>(y) * 64 + x) * 4], &c, 4);
+                }
+            }
+            own->SetPixels(pixels);
+            kinds.push_back(engine::Sprite::Create(own, glm::vec4(0, 0, 64, 64), glm::vec2(0.5f), 1.0f));
+        }
+    }
+    return kinds;
+}
+
 void BM_RenderFrame500Sprites100Labels(benchmark::State& state) {
+    const bool oneSheet = state.range(0) != 0;
     engine::testing::TestEngine test;
     engine::WindowSettings settings;
     settings.width = 1280;
@@ -39,11 +73,7 @@ void BM_RenderFrame500Sprites100Labels(benchmark::State& state) {
         engine::Camera& camera = cameraObject.AddComponent<engine::Camera>();
         camera.orthographic = true;
         camera.orthographicSize = 360;
-        std::vector<std::shared_ptr<engine::Sprite>> kinds;
-        for (const engine::Color& color : {engine::Color::Red(), engine::Color::Green(), engine::Color::Blue(),
-                                           engine::Color::Magenta()}) {
-            kinds.push_back(engine::Sprite::Create(Checker(color), glm::vec4(0, 0, 64, 64), glm::vec2(0.5f), 1.0f));
-        }
+        const std::vector<std::shared_ptr<engine::Sprite>> kinds = SpriteKinds(oneSheet);
         for (int i = 0; i < 500; ++i) {
             engine::GameObject& object = scene.CreateGameObject("sprite");
             object.transform().SetPosition({(i * 37) % 1280 - 640.0f, (i * 53) % 720 - 360.0f, 0});
@@ -81,7 +111,12 @@ void BM_RenderFrame500Sprites100Labels(benchmark::State& state) {
     state.counters["draw_calls"] = render.drawCallsLastFrame();
 }
 
-BENCHMARK(BM_RenderFrame500Sprites100Labels)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_RenderFrame500Sprites100Labels)
+    ->ArgName("oneSheet")
+    ->Arg(1)
+    ->Arg(0)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 }  // namespace
 

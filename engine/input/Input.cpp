@@ -19,6 +19,7 @@ void Input::Feed(KeyEvent event) {
 }
 
 void Input::BeginFrame() {
+    pointer_.BeginFrame();
     pressed_.reset();
     released_.reset();
     std::deque<KeyEvent> events;

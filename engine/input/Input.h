@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/input/KeyCode.h"
+#include "engine/input/Pointer.h"
 
 #include <array>
 #include <bitset>
@@ -30,8 +31,12 @@ public:
 
     // Thread-safe.
     void Feed(KeyEvent event);
-    // Applies fed events; the frame loop calls this at the start of every frame.
+    // Applies fed key and pointer events; the frame loop calls this at the start of every frame.
     void BeginFrame();
+
+    // The primary pointer (mouse or first touch).
+    Pointer& pointer() { return pointer_; }
+    const Pointer& pointer() const { return pointer_; }
 
     bool GetKey(KeyCode key) const { return held_[Index(key)]; }
     bool GetKeyDown(KeyCode key) const { return pressed_[Index(key)]; }
@@ -52,6 +57,7 @@ private:
     std::bitset<kKeys> held_;
     std::bitset<kKeys> pressed_;
     std::bitset<kKeys> released_;
+    Pointer pointer_;
 };
 
 }  // namespace engine

@@ -1,0 +1,34 @@
+#pragma once
+
+#include "engine/render/Texture.h"
+
+namespace engine {
+
+// A texture cameras draw into (a GL framebuffer with a colour texture and a 24-bit depth buffer).
+// It lives on the GPU: its contents are read back with ReadPixels, which needs the render
+// system's context; with none the read-back is transparent black. Main thread.
+class RenderTexture : public Texture {
+public:
+    RenderTexture(int width, int height);
+    ~RenderTexture() override;
+
+    void Resize(int width, int height) override;
+    // The GPU contents, rows top-down.
+    Image ReadPixels(PixelFormat format) const override;
+
+    unsigned BindHandle() override;
+    bool flippedVertically() const override { return true; }
+
+    // Binds the framebuffer for drawing (creating it on first use); false with no context or when
+    // the driver refuses it.
+    bool BindTarget();
+
+private:
+    void ReleaseTarget();
+
+    unsigned framebuffer_ = 0;
+    unsigned depthBuffer_ = 0;
+    unsigned targetGeneration_ = 0;
+};
+
+}  // namespace engine

@@ -1,0 +1,87 @@
+#pragma once
+
+#include "engine/ui/Graphic.h"
+#include "engine/ui/ITextMeasurer.h"
+
+#include <string>
+#include <vector>
+
+namespace engine::ui {
+
+// A `<link="id">...</link>` span of a text.
+struct TextLinkInfo {
+    std::string linkId;
+    std::string linkText;
+    int firstCharacterIndex = 0;  // code points into the shown text
+    int characterCount = 0;       // code points
+};
+
+// A text label. With `richText` on, link tags are taken out of what is shown and kept as links
+// for hit-testing; other text is shown as written. Lines break at '\n', and with word wrapping
+// also at spaces where a line would grow wider than the rectangle (measured by
+// UiSystem::textMeasurer()). Sizes are in canvas units.
+class Text : public Graphic {
+public:
+    using Alignment = UiTextAlignment;
+
+    const std::string& text() const { return text_; }
+    void SetText(std::string value);
+    const std::string& font() const { return font_; }
+    void SetFont(std::string fontName) { font_ = std::move(fontName); }
+    float fontSize() const { return fontSize_; }
+    void SetFontSize(float value) { fontSize_ = value; }
+    Alignment alignment() const { return alignment_; }
+    void SetAlignment(Alignment value) { alignment_ = value; }
+    // Hundredths of an em, as TextStyle.
+    float characterSpacing() const { return characterSpacing_; }
+    void SetCharacterSpacing(float value) { characterSpacing_ = value; }
+    float wordSpacing() const { return wordSpacing_; }
+    void SetWordSpacing(float value) { wordSpacing_ = value; }
+    float lineSpacing() const { return lineSpacing_; }
+    void SetLineSpacing(float value) { lineSpacing_ = value; }
+    float paragraphSpacing() const { return paragraphSpacing_; }
+    void SetParagraphSpacing(float value) { paragraphSpacing_ = value; }
+    bool enableWordWrapping() const { return enableWordWrapping_; }
+    void SetEnableWordWrapping(bool value) { enableWordWrapping_ = value; }
+    bool richText() const { return richText_; }
+    void SetRichText(bool value) { richText_ = value; }
+
+    // Layout is rebuilt whenever it is read; this keeps the call sites that ask for it at once.
+    void ForceMeshUpdate() {}
+
+    // The text as shown (links' tags removed), with the line breaks of word wrapping.
+    std::string displayedText() const;
+    std::vector<TextLinkInfo> links() const;
+    // Index into links() of the link under a screen point (pixels from the bottom-left, y up), or -1.
+    int FindIntersectingLink(glm::vec2 screenPoint) const;
+
+    TextStyle style() const;
+    void Populate(GraphicDrawContext& context) override;
+    glm::vec2 preferredSize() const override;
+
+private:
+    struct Parsed {
+        std::string shown;
+        struct Span {
+            TextLinkInfo info;
+            size_t begin = 0;  // bytes of `shown`
+            size_t end = 0;
+        };
+        std::vector<Span> links;
+    };
+    Parsed Parse() const;
+    std::string Wrap(const std::string& shown) const;
+
+    std::string text_;
+    std::string font_;
+    float fontSize_ = 36.0f;
+    Alignment alignment_ = Alignment::TopLeft;
+    float characterSpacing_ = 0.0f;
+    float wordSpacing_ = 0.0f;
+    float lineSpacing_ = 0.0f;
+    float paragraphSpacing_ = 0.0f;
+    bool enableWordWrapping_ = true;
+    bool richText_ = true;
+};
+
+}  // namespace engine::ui
