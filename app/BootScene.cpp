@@ -7,6 +7,7 @@
 #include "engine/render/ShapeRenderer.h"
 #include "engine/render/TextRenderer.h"
 #include "engine/time/FrameLoop.h"
+#include "foundation/devtools/DebugManager.h"
 
 #include <fmt/format.h>
 
@@ -48,6 +49,10 @@ private:
 void RegisterBootScene() {
     engine::SceneManager::RegisterScene(kBootSceneName, [](engine::Scene& scene) {
         scene.CreateGameObject("FrameReporter").AddComponent<FrameReporter>();
+
+        // The debug-panel gate: opens the panel (F1) on white-listed developer devices.
+        // (Creation hooks run after the builder, so the list is in place before OnCreated.)
+        scene.CreateGameObject("DebugManager").AddComponent<DebugManager>().devWhiteList = DevWhiteList::Load();
 
         engine::GameObject& cameraObject = scene.CreateGameObject("Main Camera");
         cameraObject.SetTag(engine::Camera::kMainCameraTag);

@@ -6,6 +6,7 @@
 #include "engine/base/Log.h"
 #include "engine/core/Engine.h"
 #include "engine/render/RenderSystem.h"
+#include "foundation/devtools/DebugPanelView.h"
 
 #include <fmt/format.h>
 
@@ -56,6 +57,8 @@ int main(int argc, char** argv) {
     } catch (const std::exception& error) {
         engine::LogError(std::string("jollyhop: no rendering: ") + error.what());
     }
+    std::unique_ptr<DebugPanelView> debugPanel;
+    if (render) debugPanel = std::make_unique<DebugPanelView>(*render);
     std::string scene = options.scene;
     if (scene.empty()) {
         scene = engine::SceneManager::IsRegistered(app::kSplashSceneName) ? app::kSplashSceneName : app::kBootSceneName;

@@ -106,12 +106,23 @@ Window::~Window() {
     if (driverHinted_) SDL_ResetHint(SDL_HINT_VIDEODRIVER);
 }
 
+int Window::AddEventObserver(EventObserver observer) {
+    int id = nextObserverId_++;
+    observers_.emplace_back(id, std::move(observer));
+    return id;
+}
+
+void Window::RemoveEventObserver(int id) {
+    std::erase_if(observers_, [id](const auto& entry) { return entry.first == id; });
+}
+
 bool Window::PumpEvents(Engine& engine) {
     bool resized = false;
     Pointer& pointer = engine.input().pointer();
     auto toScreen = [&](float x, float y) { return glm::vec2(x, static_cast<float>(height_) - y); };
     SDL_Event event;
     while (SDL_PollEvent(&event)) {
+        for (const auto& [id, observer] : observers_) observer(event);
         switch (event.type) {
             case SDL_KEYDOWN:
             case SDL_KEYUP: {

@@ -1,9 +1,11 @@
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
 struct SDL_Window;
+union SDL_Event;
 
 namespace engine {
 
@@ -44,6 +46,14 @@ public:
     bool PumpEvents(Engine& engine);
     void SwapBuffers();
 
+    // For SDL-based kits drawn over the game (the debug panel): every event, before the engine's
+    // own handling, and the native handles. Main thread.
+    using EventObserver = std::function<void(const SDL_Event& event)>;
+    int AddEventObserver(EventObserver observer);
+    void RemoveEventObserver(int id);
+    SDL_Window* sdlWindow() const { return window_; }
+    void* glContext() const { return context_; }
+
 private:
     WindowSettings settings_;
     SDL_Window* window_ = nullptr;
@@ -58,6 +68,8 @@ private:
     bool joystickReady_ = false;
     bool driverHinted_ = false;  // we chose the offscreen driver
     std::vector<void*> joysticks_;  // SDL_Joystick handles, opened as devices arrive
+    std::vector<std::pair<int, EventObserver>> observers_;
+    int nextObserverId_ = 1;
 };
 
 }  // namespace engine

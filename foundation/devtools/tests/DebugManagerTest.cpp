@@ -99,3 +99,43 @@ TEST_F(DebugManagerTest, DeveloperComponents) {
 }
 
 }  // namespace
+
+#include "engine/render/Camera.h"
+#include "engine/render/SpriteRenderer.h"
+#include "foundation/devtools/ToggleDebugView.h"
+#include "foundation/util/CameraExtension.h"
+
+namespace {
+
+TEST(ToggleDebugViewTest, ListedSpritesBecomeSeeThroughOnlyWhenEnabled) {
+    engine::testing::TestEngine test;
+    engine::SpriteRenderer* listed = nullptr;
+    engine::SpriteRenderer* other = nullptr;
+    test.LoadScene([&](engine::Scene& scene) {
+        engine::GameObject& a = scene.CreateGameObject("hitbox");
+        listed = &a.AddComponent<engine::SpriteRenderer>();
+        other = &scene.CreateGameObject("art").AddComponent<engine::SpriteRenderer>();
+        auto& toggle = scene.CreateGameObject("toggle").AddComponent<ToggleDebugView>();
+        toggle.components = {engine::Ref<engine::GameObject>(&a)};
+        toggle.enabled = true;
+    });
+    test.RunFrames(1);
+    EXPECT_NEAR(listed->color.a, 100.0f / 255.0f, 1e-6f);
+    EXPECT_FLOAT_EQ(listed->color.r, 1.0f);
+    EXPECT_FLOAT_EQ(other->color.a, 1.0f);
+}
+
+TEST(CameraExtensionTest, UnknownLayerLeavesTheMaskAlone) {
+    engine::testing::TestEngine test;
+    engine::Camera* camera = nullptr;
+    test.LoadScene([&](engine::Scene& scene) { camera = &scene.CreateGameObject("cam").AddComponent<engine::Camera>(); });
+    uint32_t before = camera->cullingMask;
+    CameraExtension::HideLayer(*camera, "NoSuchLayer");
+    EXPECT_EQ(camera->cullingMask, before);
+    CameraExtension::HideLayer(*camera, "UI");
+    EXPECT_EQ(camera->cullingMask, before & ~(1u << 5));
+    CameraExtension::ShowLayer(*camera, "UI");
+    EXPECT_EQ(camera->cullingMask, before);
+}
+
+}  // namespace

@@ -90,3 +90,24 @@ TEST(SmallComponentsTest, InstantiatorMakesTheTemplateUnderItsObject) {
 }
 
 }  // namespace
+
+#include "engine/render/Screen.h"
+#include "foundation/util/ScreenDimmingDisabler.h"
+
+namespace {
+
+TEST(SmallComponentsTest, ScreenStaysAwakeWhileTheDisablerLives) {
+    engine::testing::TestEngine test;
+    engine::Screen::SetSleepTimeout(30);
+    ScreenDimmingDisabler* disabler = nullptr;
+    test.LoadScene([&](engine::Scene& scene) {
+        disabler = &scene.CreateGameObject("awake").AddComponent<ScreenDimmingDisabler>();
+    });
+    EXPECT_EQ(engine::Screen::sleepTimeout(), engine::Screen::kNeverSleep);
+    EXPECT_EQ(disabler->originalSleepTimeout, 30);
+    engine::Destroy(&disabler->gameObject());
+    test.RunFrames(1);
+    EXPECT_EQ(engine::Screen::sleepTimeout(), 30);
+}
+
+}  // namespace
