@@ -2,20 +2,94 @@
 
 #include "engine/base/Log.h"
 #include "engine/content/ContentSystem.h"
+#include "engine/audio/AudioDevice.h"
 #include "engine/core/Engine.h"
+#include "foundation/analytics/AnalyticsManager.h"
+#include "foundation/appstate/AppStateManager.h"
+#include "foundation/appstate/DeepLinkData.h"
+#include "foundation/appstate/DeepLinkManager.h"
 #include "foundation/config/GlobalConfig.h"
 #include "foundation/devtools/DebugOptions.h"
+#include "foundation/localisation/AvailableLocalExtensions.h"
+#include "foundation/localisation/ContentFontBundleLoader.h"
+#include "foundation/localisation/FallbackLocaleSelector.h"
+#include "foundation/localisation/LocalizationExtensions.h"
+#include "foundation/localisation/LocalizationManager.h"
+#include "foundation/localisation/SystemLocaleSelector.h"
 #include "foundation/logging/Logger.h"
+#include "foundation/permissions/PermissionsManager.h"
 #include "foundation/storage/PlayerPrefsStore.h"
 #include "foundation/storage/SaveFileWrapper.h"
+#include "platform/analytics/IProductAnalyticsService.h"
 #include "platform/device/DeviceInfo.h"
 
 namespace app {
+namespace {
+
+// The localisation system chooses the device's language, else English; the preference store and
+// the developer options read and set its selection; the localisation manager, with the four
+// languages' font bundles from remote content, lives from the first scene on.
+void PrepareLocalisation() {
+    static bool selectorsAdded = false;
+    if (!selectorsAdded) {
+        selectorsAdded = true;
+        engine::LocalizationSystem& localization = LocalizationExtensions::system();
+        localization.AddStartupSelector(std::make_shared<SystemLocaleSelector>());
+        localization.AddStartupSelector(std::make_shared<FallbackLocaleSelector>());
+    }
+    PlayerPrefsStore::SetSelectedLocaleSource([] { return LocalizationExtensions::system().SelectedLocale().Code(); });
+
+    DebugOptions::Services services;
+    services.selectedLocaleCode = [] { return LocalizationExtensions::system().SelectedLocale().Code(); };
+    services.availableLocaleCodes = [] {
+        std::vector<std::string> codes;
+        for (const auto& locale : LocalizationExtensions::system().AvailableLocales()) codes.push_back(locale.Code());
+        return codes;
+    };
+    services.selectLocale = [](const std::string& code) {
+        LocalizationExtensions::system().SetSelectedLocale(engine::Locale::CreateLocale(code));
+    };
+    services.analyticsDistinctId = [] { return platform::IProductAnalyticsService::Current().DistinctId(); };
+    DebugOptions::SetServices(std::move(services));
+
+    LocalizationManager::SetUserSelectedLocaleReporter([](AvailableLocale locale) {
+        AnalyticsManager::shared().SetUserSelectedLocale(AvailableLocalExtensions::ToLocaleCode(locale),
+                                                         AvailableLocalExtensions::ToString(locale));
+    });
+    PermissionsManager::SetCameraPermissionTracker(
+        [](const std::string& action) { AnalyticsManager::shared().TrackCameraPermission(action); });
+
+    engine::SceneManager::RemoveStartupHooks("LocalizationManager");
+    engine::SceneManager::AddAfterFirstSceneLoadedHook("LocalizationManager", [] {
+        static auto loader = std::make_shared<ContentFontBundleLoader>(engine::ContentSystem::Shared());
+        engine::GameObject& object = engine::GameObject::Create("LocalizationManager");
+        engine::DontDestroyOnLoad(&object);
+        // Entries are set before the creation hook, which starts the language set-up.
+        object.SetActive(false);
+        object.AddComponent<LocalizationManager>().availableLocalizations = LocalizationManager::DefaultLocalizations(loader);
+        object.SetActive(true);
+    });
+}
+
+}  // namespace
 
 bool PrepareApp(engine::Engine& engine) {
     engine::SceneManager::AddAfterFirstSceneLoadedHook("SaveFileWrapper.ResetState",
                                                        [] { LocalPersistence::SaveFileWrapper::ResetState(); });
     engine::SceneManager::AddAfterFirstSceneLoadedHook("DebugOptions.Current", [] { DebugOptions::CreateCurrent(); });
+    for (const char* name : {"AnalyticsManager.ResetState", "DeepLinkData.ResetState", "AppServices"})
+        engine::SceneManager::RemoveStartupHooks(name);
+    // Drops a facade made during the first scene's creation hooks.
+    engine::SceneManager::AddAfterFirstSceneLoadedHook("AnalyticsManager.ResetState", [] { AnalyticsManager::ResetState(); });
+    engine::SceneManager::AddAfterFirstSceneLoadedHook("DeepLinkData.ResetState", [] { DeepLinkData::ResetState(); });
+    // The app-lifetime components, whatever the first scene is; both survive scene loads.
+    engine::SceneManager::AddAfterFirstSceneLoadedHook("AppServices", [] {
+        engine::SceneManager* scenes = engine::SceneManager::Current();
+        engine::Scene* scene = scenes ? scenes->GetActiveScene() : nullptr;
+        if (!scene) return;
+        scene->CreateGameObject("AppStateManager").AddComponent<AppStateManager>();
+        scene->CreateGameObject("DeepLinkManager").AddComponent<DeepLinkManager>();
+    });
 
     Logger::SetSources(Logger::Sources{
         // No backend user is logged in before the gateway exists.
@@ -24,8 +98,16 @@ bool PrepareApp(engine::Engine& engine) {
         [] { return PlayerPrefsStore::userSeed(); },
     });
 
+    // No backend user is logged in before the gateway exists.
+    AnalyticsManager::SetCurrentUserIdSource([] { return std::optional<std::string>(); });
+
+    // Sound: SDL's audio device (its dummy driver when there is no sound card); the game runs silent
+    // when none opens.
+    if (!engine::AudioDevice::Open()) engine::LogWarning("jollyhop: no audio device; running without sound");
+
     engine::Scheduler& scheduler = engine.scheduler();
     engine::ContentSystem::Shared().SetDispatchTarget([&scheduler](auto work) { scheduler.Post(std::move(work)); });
+    PrepareLocalisation();
 
     try {
         GlobalConfig::instance();

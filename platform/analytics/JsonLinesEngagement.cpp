@@ -1,0 +1,44 @@
+#include "platform/analytics/JsonLinesEngagement.h"
+
+#include "platform/analytics/ServicesFolder.h"
+
+#include <mutex>
+
+namespace platform {
+
+void JsonLinesEngagement::LogCustomEvent(std::string_view eventName) {
+    file_.Append({{"type", "custom_event"}, {"event", eventName}});
+}
+
+void JsonLinesEngagement::LogCustomEvent(std::string_view eventName,
+                                         const std::map<std::string, std::string>& properties) {
+    file_.Append({{"type", "custom_event"}, {"event", eventName}, {"properties", properties}});
+}
+
+void JsonLinesEngagement::SetCustomUserAttribute(std::string_view key, std::string_view value) {
+    file_.Append({{"type", "user_attribute"}, {"key", key}, {"value", value}});
+}
+
+void JsonLinesEngagement::ChangeUser(std::string_view userId) {
+    file_.Append({{"type", "change_user"}, {"user_id", userId}});
+}
+
+void JsonLinesEngagement::SetEmail(std::string_view email) { file_.Append({{"type", "email"}, {"email", email}}); }
+
+namespace {
+std::mutex gMutex;
+std::shared_ptr<IEngagementService> gCurrent;
+}  // namespace
+
+IEngagementService& IEngagementService::Current() {
+    std::lock_guard lock(gMutex);
+    if (!gCurrent) gCurrent = std::make_shared<JsonLinesEngagement>(ServicesFolder() / "engagement.jsonl");
+    return *gCurrent;
+}
+
+void IEngagementService::SetCurrent(std::shared_ptr<IEngagementService> service) {
+    std::lock_guard lock(gMutex);
+    gCurrent = std::move(service);
+}
+
+}  // namespace platform
