@@ -111,3 +111,56 @@ TEST(SmallComponentsTest, ScreenStaysAwakeWhileTheDisablerLives) {
 }
 
 }  // namespace
+
+#include "foundation/util/AudioClipPlayer.h"
+#include "foundation/util/ComputationUtils.h"
+#include "foundation/util/Vector2Extension.h"
+
+namespace {
+
+TEST(SmallComponentsTest, WeightedClipPickFollowsCumulativeWeights) {
+    std::vector<AudioClipPlayer::ClipConfig> clips(3);
+    clips[0].weight = 3;
+    clips[1].weight = 5;
+    clips[2].weight = 10;
+    const int expected[] = {0, 0, 0, 1, 1, 2, 2, 2, 2, 2};
+    for (int r = 0; r < 10; ++r) EXPECT_EQ(AudioClipPlayer::PickIndex(clips, r), expected[r]) << r;
+    std::vector<AudioClipPlayer::ClipConfig> one(1);
+    one[0].weight = 1;
+    EXPECT_EQ(AudioClipPlayer::PickIndex(one, 0), 0);
+}
+
+TEST(SmallComponentsTest, AudioClipPlayerPlaysOnceAtItsPositionAndNothingWithoutClips) {
+    engine::testing::TestEngine test;
+    std::vector<glm::vec3> played;
+    AudioClipPlayer::SetPlayer([&](std::shared_ptr<engine::AudioClip>, const glm::vec3& at) { played.push_back(at); });
+    AudioClipPlayer* player = nullptr;
+    test.LoadScene([&](engine::Scene& scene) {
+        engine::GameObject& object = scene.CreateGameObject("speaker");
+        object.transform().SetPosition({1, 2, 0});
+        player = &object.AddComponent<AudioClipPlayer>();
+    });
+    player->PlayDefaultClip();
+    player->PlayRandomClip();
+    EXPECT_TRUE(played.empty());
+    auto clip = engine::AudioClip::Create("beep", std::vector<float>(480, 0.0f), 1, 48000);
+    player->defaultClip = clip;
+    player->clips = {{1, clip}};
+    player->PlayDefaultClip();
+    player->PlayRandomClip();
+    ASSERT_EQ(played.size(), 2u);
+    EXPECT_EQ(played[0], glm::vec3(1, 2, 0));
+    AudioClipPlayer::SetPlayer({});
+}
+
+TEST(SmallComponentsTest, RemapAndClipSpeed) {
+    EXPECT_FLOAT_EQ(Utils::Vector2Extension::Remap({0, 10}, 5, {100, 200}, engine::Ease::Linear), 150.0f);
+    EXPECT_FLOAT_EQ(Utils::Vector2Extension::Remap({0, 10}, 10, {100, 200}, engine::Ease::OutBack), 200.0f);
+    EXPECT_FLOAT_EQ(Utils::Vector2Extension::InverseInRange({2, 8}, 3), 7.0f);
+    engine::AnimationClipInfo clip;
+    clip.length = 1.0f;
+    clip.frameRate = 30.0f;
+    EXPECT_FLOAT_EQ(ComputationUtils::ComputeSpeedForDesiredDuration(clip, 2.0f), 0.5f);
+}
+
+}  // namespace
