@@ -2,6 +2,7 @@
 
 #include "engine/base/Log.h"
 #include "engine/content/ContentSystem.h"
+#include "backend/gateway/ParseGraphQLManager.h"
 #include "engine/audio/AudioDevice.h"
 #include "engine/core/Engine.h"
 #include "foundation/analytics/AnalyticsManager.h"
@@ -100,6 +101,14 @@ bool PrepareApp(engine::Engine& engine) {
 
     // No backend user is logged in before the gateway exists.
     AnalyticsManager::SetCurrentUserIdSource([] { return std::optional<std::string>(); });
+    // Each anonymous login creates the analytics account; logins finish on workers, analytics runs
+    // on the main thread.
+    engine::Scheduler* mainThread = &engine.scheduler();
+    ParseGraphQLManager::Environment backend;
+    backend.createAccount = [mainThread](const std::string& userId, bool converted) {
+        mainThread->Post([userId, converted] { AnalyticsManager::shared().CreateAccount(userId, converted); });
+    };
+    ParseGraphQLManager::SetEnvironment(std::move(backend));
 
     // Sound: SDL's audio device (its dummy driver when there is no sound card); the game runs silent
     // when none opens.

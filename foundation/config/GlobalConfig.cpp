@@ -25,6 +25,7 @@ GlobalConfig GlobalConfig::FromJson(const nlohmann::json& json) {
     GlobalConfig config;
     Read(json, "parseEndpoint", config.parseEndpoint);
     Read(json, "parseGraphQLEndpoint", config.parseGraphQLEndpoint);
+    Read(json, "parseApplicationId", config.parseApplicationId);
     Read(json, "crashReportEndpoint", config.crashReportEndpoint);
     Read(json, "analyticsToken", config.analyticsToken);
     Read(json, "hideDevButton", config.hideDevButton);

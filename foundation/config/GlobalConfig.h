@@ -15,6 +15,8 @@ class GlobalConfig {
 public:
     std::string parseEndpoint;
     std::string parseGraphQLEndpoint;
+    // The backend application id sent as "X-Parse-Application-Id"; empty when unset.
+    std::string parseApplicationId;
     std::string crashReportEndpoint;
     std::string analyticsToken;
     bool hideDevButton = false;
