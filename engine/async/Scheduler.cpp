@@ -37,7 +37,9 @@ bool Scheduler::Suspend(const std::shared_ptr<detail::Waiter>& waiter, const Can
         std::weak_ptr<detail::Waiter> weak = waiter;
         waiter->registration = token.Register([this, weak] {
             auto w = weak.lock();
-            if (!w) return;
+            // A finished wait (resumed, or ended at shutdown) must not reach the scheduler, which
+            // may be gone by the time a long-lived token fires.
+            if (!w || w->done) return;
             if (w->registering) {
                 // Cancelled before the routine finished suspending: it goes on by itself.
                 w->cancelled = true;
