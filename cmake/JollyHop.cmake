@@ -69,3 +69,19 @@ function(jh_tests name)
     PROPERTIES ENVIRONMENT "JH_SOURCE_DIR=${PROJECT_SOURCE_DIR}"
     DISCOVERY_TIMEOUT 60)
 endfunction()
+
+# jh_opencv(core imgproc ...): one target jh_opencv_<module> per OpenCV module, found from Debian's
+# per-module development packages (OpenCV's CMake package comes only with the full libopencv-dev).
+# The headers are system headers, so OpenCV's own warnings stay out of the build.
+function(jh_opencv)
+  find_path(JH_OPENCV_INCLUDE_DIR opencv2/core.hpp PATH_SUFFIXES opencv4 REQUIRED)
+  foreach(module IN LISTS ARGN)
+    if(NOT TARGET jh_opencv_${module})
+      find_library(JH_OPENCV_${module}_LIB opencv_${module} REQUIRED)
+      add_library(jh_opencv_${module} INTERFACE IMPORTED GLOBAL)
+      set_target_properties(jh_opencv_${module} PROPERTIES
+        INTERFACE_INCLUDE_DIRECTORIES ${JH_OPENCV_INCLUDE_DIR}
+        INTERFACE_LINK_LIBRARIES ${JH_OPENCV_${module}_LIB})
+    endif()
+  endforeach()
+endfunction()
