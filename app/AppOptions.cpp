@@ -25,7 +25,8 @@ bool ParseDouble(const std::string& text, double& value) {
 
 const char* AppUsage() {
     return "usage: jollyhop [--headless] [--frames N | --seconds S] [--scene NAME] [--log-level debug|info|warning|error]\n"
-           "                [--screenshot FILE.png|FILE.jpg] [--debug-option NAME=VALUE]... [--help]\n";
+           "                [--screenshot FILE.png|FILE.jpg] [--poses FILE.json | --video FILE]\n"
+           "                [--debug-option NAME=VALUE]... [--help]\n";
 }
 
 std::optional<AppOptions> ParseAppOptions(const std::vector<std::string>& args, std::string& error) {
@@ -65,6 +66,10 @@ std::optional<AppOptions> ParseAppOptions(const std::vector<std::string>& args, 
             if (!value(options.scene)) return std::nullopt;
         } else if (arg == "--screenshot") {
             if (!value(options.screenshot)) return std::nullopt;
+        } else if (arg == "--poses") {
+            if (!value(options.poses)) return std::nullopt;
+        } else if (arg == "--video") {
+            if (!value(options.video)) return std::nullopt;
         } else if (arg == "--debug-option") {
             if (!value(text)) return std::nullopt;
             size_t equals = text.find('=');
@@ -83,6 +88,10 @@ std::optional<AppOptions> ParseAppOptions(const std::vector<std::string>& args, 
             error = "unknown option '" + arg + "'";
             return std::nullopt;
         }
+    }
+    if (!options.poses.empty() && !options.video.empty()) {
+        error = "--poses and --video choose the same input; give one of them";
+        return std::nullopt;
     }
     return options;
 }

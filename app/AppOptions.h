@@ -17,6 +17,8 @@ struct AppOptions {
     std::string scene;                // start scene; empty: the default road
     engine::LogLevel logLevel = engine::LogLevel::Info;
     std::string screenshot;           // write the last frame here (PNG or JPEG) at exit
+    std::string poses;                // body tracking plays this pose recording instead of a camera
+    std::string video;                // body tracking reads this video file instead of a camera
     std::vector<std::pair<std::string, std::string>> debugOptions;  // --debug-option NAME=VALUE
     bool help = false;
 };

@@ -21,6 +21,14 @@ TEST(AppOptionsTest, ParsesEveryOption) {
     ASSERT_EQ(options->debugOptions.size(), 2u);
     EXPECT_EQ(options->debugOptions[1].first, "guaranteedGame");
     EXPECT_EQ(options->debugOptions[1].second, "NailedIt");
+    EXPECT_TRUE(options->poses.empty());
+
+    auto video = ParseAppOptions({"--video", "clip.mp4"}, error);
+    ASSERT_TRUE(video) << error;
+    EXPECT_EQ(video->video, "clip.mp4");
+    auto poses = ParseAppOptions({"--poses", "two.json"}, error);
+    ASSERT_TRUE(poses) << error;
+    EXPECT_EQ(poses->poses, "two.json");
 }
 
 TEST(AppOptionsTest, RejectsBadInputWithAMessage) {
@@ -37,6 +45,8 @@ TEST(AppOptionsTest, RejectsBadInputWithAMessage) {
         {{"--fullscreen"}, "unknown option '--fullscreen'"},
         {{"--debug-option", "fastGames"}, "NAME=VALUE"},
         {{"--debug-option", "=1"}, "NAME=VALUE"},
+        {{"--poses"}, "needs a value"},
+        {{"--poses", "a.json", "--video", "b.mp4"}, "give one of them"},
     };
     for (const Case& c : cases) {
         std::string error;
