@@ -5,6 +5,8 @@
 #include "foundation/views/InAppBrowser.h"
 #include "foundation/views/ViewManager.h"
 
+#include <fmt/format.h>
+
 #include <stdexcept>
 
 const std::shared_ptr<AlertDialogViewModel>& AlertDialogView::model() const {
@@ -92,7 +94,11 @@ bool AlertDialogView::ValidateInputText() {
 
 engine::Task<AlertDialogView*> AlertDialogView::Open(View* parentView, std::shared_ptr<AlertDialogViewModel> viewModel) {
     ViewManager* manager = parentView ? parentView->GetParentViewManager() : nullptr;
-    if (!manager) co_return nullptr;
+    if (!manager) {
+        engine::LogWarning(fmt::format("AlertDialogView: {} has no view manager; the dialog is not opened",
+                                       parentView ? parentView->gameObject().name() : std::string("no view")));
+        co_return nullptr;
+    }
     co_return co_await manager->OpenAlertDialog(std::move(viewModel), false);
 }
 

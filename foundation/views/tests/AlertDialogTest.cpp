@@ -257,14 +257,15 @@ TEST_F(AlertDialogTest, AClickOnALinkOfTheContentOpensItsAddressAndAPlainClickNo
     EXPECT_EQ(opened, (std::vector<std::string>{"https://help.example.com/camera"}));
 }
 
-TEST_F(AlertDialogTest, OpeningOverAViewWithoutAManagerYieldsNoneAndLogsNothing) {
+TEST_F(AlertDialogTest, OpeningOverAViewWithoutAManagerYieldsNoneWithAWarning) {
     engine::GameObject& loose = engine::Instantiate(Template<TestScreen>({"Loose"}));
     test.log().Clear();
     engine::Task<AlertDialogView*> opening = AlertDialogView::Open(loose.GetComponent<View>(), Model("OK", std::nullopt));
     ASSERT_TRUE(opening.IsCompleted());
     EXPECT_EQ(opening.Result(), nullptr);
     EXPECT_EQ(test.scenes().FindAll<AlertDialogView>(true).size(), 0u);
-    EXPECT_TRUE(test.log().Lines().empty());
+    ASSERT_EQ(test.log().Lines().size(), 1u);
+    EXPECT_EQ(test.log().Count(LogLevel::Warning, "AlertDialogView: Loose has no view manager; the dialog is not opened"), 1);
 }
 
 TEST_F(AlertDialogTest, OpenOverAViewUsesItsManagerAndCloseFadesTheDialogOut) {
