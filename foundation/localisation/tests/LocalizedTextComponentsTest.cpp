@@ -1,10 +1,12 @@
 #include "foundation/localisation/tests/LocalisationFixture.h"
 
+#include "engine/ui/Text.h"
 #include "foundation/localisation/BBLocalizedString.h"
 #include "foundation/localisation/LocalizationFontAsset.h"
 #include "foundation/localisation/OnLocaleChangedTrigger.h"
 #include "foundation/localisation/TextLocalizationApplicator.h"
 #include "foundation/localisation/UITextLocalizationApplicator.h"
+#include "foundation/localisation/UITextTarget.h"
 
 namespace {
 
@@ -210,6 +212,46 @@ TEST_F(LocalizedTextComponentsTest, BBLocalizedStringSetsTextUnlessOverriddenAnd
     system->SetSelectedLocale(engine::Locale::CreateLocale("en"));
     EXPECT_EQ(kept->text, "set by the screen");
     EXPECT_TRUE(other.log().Contains("the fontSettings asset is missing"));
+}
+
+TEST_F(LocalizedTextComponentsTest, UITextTargetCarriesFontSpacingAndTextIntoTheUIText) {
+    TestEngine test;
+    engine::ui::Text* label = nullptr;
+    UITextTarget* target = nullptr;
+    test.LoadScene([&](engine::Scene& scene) {
+        manager = &scene.CreateGameObject("LocalizationManager").AddComponent<LocalizationManager>();
+        manager->availableLocalizations = LocalizationManager::DefaultLocalizations(loader);
+        manager->customizationData = {
+            {ScriptedFontBundleLoader::MakeBundle("LocalizationFontBundle-zh-Hans")->GetFontAsset(FontType::Title, false),
+             {5.0f, 6.0f, 7.0f, 8.0f}}};
+        engine::GameObject& object = scene.CreateGameObject("Label");
+        label = &object.AddComponent<engine::ui::Text>();
+        target = &object.AddComponent<UITextTarget>();
+        auto& applicator = object.AddComponent<UITextLocalizationApplicator>();
+        applicator.fontType = FontType::Title;
+        applicator.SetStringReference(LocalizedStringKey::BUTTON_OK);
+    });
+    test.RunFrames(2);
+    EXPECT_EQ(label->text(), "OK");
+    ASSERT_TRUE(target->fontAsset());
+    EXPECT_EQ(label->font(), target->fontAsset()->file().string());
+
+    system->SetSelectedLocale(engine::Locale::CreateLocale("zh-Hans"));
+    EXPECT_EQ(target->fontAsset()->name(), "zh-Hans-Title");
+    EXPECT_EQ(label->font(), target->fontAsset()->file().string());
+    EXPECT_EQ((Spacing{label->characterSpacing(), label->wordSpacing(), label->lineSpacing(), label->paragraphSpacing()}),
+              (Spacing{5.0f, 6.0f, 7.0f, 8.0f}));
+}
+
+TEST_F(LocalizedTextComponentsTest, UITextTargetWithoutATextDoesNothing) {
+    TestEngine test;
+    UITextTarget* target = nullptr;
+    test.LoadScene([&](engine::Scene& scene) { target = &scene.CreateGameObject("Bare").AddComponent<UITextTarget>(); });
+    target->SetText("ignored");
+    target->SetSpacing({1.0f, 2.0f, 3.0f, 4.0f});
+    target->SetFontAsset(Font("Latin"));
+    EXPECT_EQ(target->spacing(), Spacing{});
+    EXPECT_EQ(target->fontAsset()->name(), "Latin");
 }
 
 }  // namespace
