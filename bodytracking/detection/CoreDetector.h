@@ -1,0 +1,80 @@
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <opencv2/core/mat.hpp>
+
+#include "bodytracking/detection/CoreDetectorRuntimeSettings.h"
+#include "bodytracking/detection/CoreDetectorSettings.h"
+#include "bodytracking/detection/PoseDetectionEngine.h"
+#include "bodytracking/hands/PalmDetection.h"
+#include "bodytracking/hands/PalmDetectionEngine.h"
+#include "engine/reactive/Event.h"
+
+namespace Lumo {
+
+// Results of detectors defined with their engines.
+class HandPoseDetection;
+class DerivedHandPoseDetection;
+class FitnessMoveDetection;
+class Dribble;
+
+struct CoreDetectorFrameResult {
+    // The debug frame (RGBA); refreshed only in frames that render it.
+    cv::Mat outputFrame;
+};
+
+// Runs the enabled detectors on each process frame in a fixed order (pose, ball, dribble,
+// fitness moves, palms, hand landmarks), creating each engine the first time it is needed and
+// re-creating the pose engine when the frame ratio or the slot count changes; draws the debug
+// frame and forwards every engine's results. Main thread only.
+class CoreDetector {
+public:
+    CoreDetectorSettings settings;
+    CoreDetectorRuntimeSettings runtimeSettings;
+    // Seconds.
+    double curFrameTime = 0;
+    cv::Mat debugFrame;
+    cv::Mat processFrame;
+    std::shared_ptr<PoseDetectionEngine> poseEngine;
+    std::unique_ptr<PalmDetectionEngine> palmEngine;
+    std::shared_ptr<PoseDetection> latestPoseDetection;
+
+    engine::Event<const Dribble&> captureDribbleDetection;
+    engine::Event<const FitnessMoveDetection&> captureFitnessMoveDetection;
+    engine::Event<std::shared_ptr<PoseDetection>> capturePoseDetection;
+    engine::Event<const DerivedHandPoseDetection&> captureDerivedHandPoseDetection;
+    engine::Event<const PalmDetection&> capturePalmDetection;
+    engine::Event<const HandPoseDetection&> captureHandPoseDetection;
+
+    explicit CoreDetector(CoreDetectorSettings settings);
+    ~CoreDetector();
+    CoreDetector(const CoreDetector&) = delete;
+    CoreDetector& operator=(const CoreDetector&) = delete;
+
+    CoreDetectorFrameResult Process(const cv::Mat& processFrame, double frameTime, const CoreDetectorRuntimeSettings& runtimeSettings);
+    void CleanUp();
+
+    // The ball engine is not available in this build; always false.
+    bool HasBallEngine() const { return false; }
+    // The debug text lines drawn in the last frame that drew them.
+    const std::vector<std::string>& lastDebugLines() const { return debugLines_; }
+
+private:
+    void FitPoseEngineToFrame(int width, int height);
+    void HandlePoseDetection(const std::shared_ptr<PoseDetection>& detection);
+    void DrawDebugText();
+    // Logs once per detector that it is not available in this build.
+    void ReportUnavailable(const std::string& detectorName);
+
+    // Replaced pose engines whose job is still in flight; their results are still delivered.
+    std::vector<std::shared_ptr<PoseDetectionEngine>> retiredPoseEngines_;
+    std::vector<std::string> reportedUnavailable_;
+    bool palmEngineFailed_ = false;
+    std::vector<std::string> debugLines_;
+};
+
+}  // namespace Lumo

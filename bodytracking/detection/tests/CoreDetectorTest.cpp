@@ -1,0 +1,200 @@
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <opencv2/core.hpp>
+
+#include "bodytracking/detection/CoreDetector.h"
+#include "bodytracking/detection/CvDetector.h"
+#include "bodytracking/detection/RuntimeStatusBar.h"
+#include "bodytracking/detection/tests/DetectionTestSupport.h"
+#include "engine/testing/TestEngine.h"
+
+namespace Lumo {
+namespace {
+
+using testing::FakePoseDetectorFactory;
+using testing::MakeFrame;
+using testing::MakeStandingPose;
+
+CoreDetectorSettings Settings() {
+    CoreDetectorSettings settings;
+    settings.poseDetectionConfig = std::make_shared<PoseDetectionConfig>();
+    settings.poseDetectionConfig->autoModelSelection = false;
+    settings.poseDetectionConfig->autoProcessorSelection = false;
+    return settings;
+}
+
+// Main-thread inference, so each started detection is announced inside Process.
+CoreDetectorRuntimeSettings Inline() {
+    CoreDetectorRuntimeSettings runtime;
+    runtime.shouldDoAsyncInference = false;
+    runtime.maxPoseDetectionFps = 0;
+    return runtime;
+}
+
+class CoreDetectorTest : public ::testing::Test {
+protected:
+    engine::testing::TestEngine engine_;
+    FakePoseDetectorFactory factory_;
+    CoreDetector detector_{Settings()};
+};
+
+TEST_F(CoreDetectorTest, PoseEngineFollowsTheFrameRatio) {
+    const CoreDetectorRuntimeSettings runtime = Inline();
+    detector_.Process(MakeFrame(256, 144), 1.0, runtime);
+    ASSERT_NE(detector_.poseEngine, nullptr);
+    EXPECT_NEAR(detector_.poseEngine->frameWidthHeightRatio, 16.0 / 9.0, 1e-12);
+    EXPECT_EQ(engine_.log().Count("Create pose engine because it's null"), 1);
+    const auto first = detector_.poseEngine;
+
+    // Same ratio at another size: kept.
+    detector_.Process(MakeFrame(512, 288), 1.1, runtime);
+    EXPECT_EQ(detector_.poseEngine, first);
+
+    detector_.Process(MakeFrame(144, 256), 1.2, runtime);
+    EXPECT_NE(detector_.poseEngine, first);
+    EXPECT_NEAR(detector_.poseEngine->frameWidthHeightRatio, 9.0 / 16.0, 1e-12);
+    EXPECT_EQ(engine_.log().Count("Create pose engine because width-height ratio is not matched."), 1);
+    EXPECT_EQ(engine_.log().Count("Initializing new poseEngine with WHRatio: "), 2);
+}
+
+TEST_F(CoreDetectorTest, ASlotCountChangeRecreatesThePoseEngine) {
+    CoreDetectorRuntimeSettings runtime = Inline();
+    detector_.Process(MakeFrame(256, 144), 1.0, runtime);
+    const auto first = detector_.poseEngine;
+    runtime.numOfPlayers = 2;
+    detector_.Process(MakeFrame(256, 144), 1.1, runtime);
+    ASSERT_NE(detector_.poseEngine, first);
+    EXPECT_EQ(detector_.poseEngine->numOfPlayers, 2);
+    EXPECT_EQ(engine_.log().Count("Create pose engine because numOfPlayers changes from 1 to 2"), 1);
+}
+
+TEST_F(CoreDetectorTest, AZeroAreaFrameSkipsPoseButKeepsTheEngine) {
+    const CoreDetectorRuntimeSettings runtime = Inline();
+    detector_.Process(cv::Mat(), 1.0, runtime);
+    EXPECT_EQ(engine_.log().Count(engine::LogLevel::Error, "Unexpected frame size during pose engine initialization: 0x0"), 1);
+    EXPECT_EQ(engine_.log().Count(engine::LogLevel::Error, "Pose Engine is not initialized."), 1);
+
+    detector_.Process(MakeFrame(256, 144), 1.1, runtime);
+    const auto engine = detector_.poseEngine;
+    detector_.Process(cv::Mat(0, 144, CV_8UC4), 1.2, runtime);
+    EXPECT_EQ(detector_.poseEngine, engine);
+}
+
+TEST_F(CoreDetectorTest, PoseSwitchOffCreatesNothingAndAnnouncesNothing) {
+    CoreDetectorRuntimeSettings runtime = Inline();
+    runtime.shouldDetectPose = false;
+    int announced = 0;
+    detector_.capturePoseDetection.Add([&](std::shared_ptr<PoseDetection>) { ++announced; });
+    detector_.Process(MakeFrame(256, 144), 1.0, runtime);
+    EXPECT_EQ(detector_.poseEngine, nullptr);
+    EXPECT_EQ(announced, 0);
+}
+
+TEST_F(CoreDetectorTest, ForwardsPoseDetectionsAndKeepsTheLatest) {
+    factory_.detector->posesFor = [](int) { return std::vector{MakeStandingPose(128, 40, 1.5)}; };
+    std::vector<std::shared_ptr<PoseDetection>> announced;
+    detector_.capturePoseDetection.Add([&](std::shared_ptr<PoseDetection> detection) { announced.push_back(detection); });
+    detector_.Process(MakeFrame(256, 144), 1.0, Inline());
+    ASSERT_EQ(announced.size(), 1u);
+    EXPECT_EQ(detector_.latestPoseDetection, announced[0]);
+    // The core detector always asks for the frame in the detection.
+    EXPECT_NE(announced[0]->frame, nullptr);
+}
+
+TEST_F(CoreDetectorTest, AReplacedEngineStillDeliversItsDetectionInFlight) {
+    factory_.detector->hold = true;
+    factory_.freshPerRequest = true;
+    int announced = 0;
+    detector_.capturePoseDetection.Add([&](std::shared_ptr<PoseDetection>) { ++announced; });
+    detector_.Process(MakeFrame(256, 144), 1.0, Inline());
+    ASSERT_EQ(factory_.made.size(), 1u);
+    ASSERT_EQ(factory_.made[0]->heldCount(), 1);
+    detector_.Process(MakeFrame(144, 256), 1.1, Inline());
+    ASSERT_EQ(factory_.made.size(), 2u);
+    ASSERT_TRUE(factory_.made[0]->CompleteNext());
+    EXPECT_EQ(announced, 1);
+    ASSERT_TRUE(factory_.made[1]->CompleteNext());
+    EXPECT_EQ(announced, 2);
+}
+
+TEST_F(CoreDetectorTest, DetectorsOfThisBuildThatAreMissingAreReportedOnce) {
+    CoreDetectorRuntimeSettings runtime = Inline();
+    runtime.shouldDetectBall = true;
+    runtime.shouldDetectHandPose = true;
+    runtime.shouldDetectDerivedRightHandPose = true;
+    for (int i = 0; i < 3; ++i) detector_.Process(MakeFrame(256, 144), 1.0 + i, runtime);
+    EXPECT_EQ(engine_.log().Count("ballEngine is not available"), 1);
+    EXPECT_EQ(engine_.log().Count("handPoseEngine is not available"), 1);
+    EXPECT_EQ(engine_.log().Count("derivedHandPoseEngine is not available"), 1);
+    // Pose still runs.
+    EXPECT_EQ(factory_.detector->predictions, 3);
+}
+
+class MarkingSubDetector : public CvDetector {
+public:
+    int draws = 0;
+    void DrawOnDebugFrame(cv::Mat& frame) override {
+        ++draws;
+        frame.at<cv::Vec4b>(0, 0) = cv::Vec4b(1, 2, 3, 255);
+    }
+};
+
+TEST_F(CoreDetectorTest, DebugFrameIsDrawnOnlyWhenAskedAndCountsFrames) {
+    RuntimeStatusBar bar;
+    RuntimeStatusBar::instance = &bar;
+    factory_.detector->posesFor = [](int) { return std::vector{MakeStandingPose(128, 40, 1.5)}; };
+    MarkingSubDetector sub;
+    CoreDetectorRuntimeSettings runtime = Inline();
+    runtime.subDetectors = {&sub};
+    const cv::Mat frame = MakeFrame(256, 144);
+
+    EXPECT_TRUE(detector_.Process(frame, 1.0, runtime).outputFrame.empty());
+    EXPECT_EQ(sub.draws, 0);
+
+    runtime.shouldRenderDebugFrame = true;
+    runtime.shouldRenderDebugText = true;
+    runtime.shouldRenderBasicDebugInfo = true;
+    const CoreDetectorFrameResult result = detector_.Process(frame, 1.5, runtime);
+    ASSERT_EQ(result.outputFrame.size(), frame.size());
+    EXPECT_EQ(sub.draws, 1);
+    EXPECT_EQ(result.outputFrame.at<cv::Vec4b>(0, 0), cv::Vec4b(1, 2, 3, 255));
+    EXPECT_GT(cv::norm(result.outputFrame, frame, cv::NORM_L1), 0);
+    // The input frame itself is never drawn on.
+    EXPECT_EQ(cv::norm(frame, MakeFrame(256, 144), cv::NORM_L1), 0);
+    const auto& lines = detector_.lastDebugLines();
+    ASSERT_GE(lines.size(), 3u);
+    EXPECT_EQ(lines[0], "time: 1.500");
+    EXPECT_EQ(lines[1], "process res: 256x144");
+    EXPECT_EQ(lines[2], "pose res: 256x144");
+    EXPECT_EQ(bar.detectionCount, 2);
+    RuntimeStatusBar::instance = nullptr;
+}
+
+}  // namespace
+}  // namespace Lumo
+
+namespace Lumo {
+namespace {
+
+TEST_F(CoreDetectorTest, PalmDetectionsAreForwarded) {
+    const char* source = std::getenv("JH_SOURCE_DIR");
+    if (!source || !std::filesystem::exists(std::string(source) + "/assets/mlModels/palm_detection_192_full.tflite"))
+        GTEST_SKIP() << "palm_detection_192_full.tflite is not in assets/mlModels";
+    CoreDetectorRuntimeSettings runtime = Inline();
+    runtime.shouldDetectPose = false;
+    runtime.shouldDetectPalms = true;
+    int palms = 0;
+    detector_.capturePalmDetection.Add([&](const PalmDetection&) { ++palms; });
+    detector_.Process(MakeFrame(256, 144), 1.0, runtime);
+    detector_.Process(MakeFrame(256, 144), 1.1, runtime);
+    ASSERT_NE(detector_.palmEngine, nullptr);
+    EXPECT_EQ(engine_.log().Count("create palmEngine"), 1);
+    EXPECT_EQ(palms, 2);
+}
+
+}  // namespace
+}  // namespace Lumo

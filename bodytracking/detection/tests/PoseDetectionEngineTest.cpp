@@ -1,0 +1,309 @@
+#include <memory>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <opencv2/core.hpp>
+
+#include "bodytracking/detection/PoseDetectionEngine.h"
+#include "bodytracking/detection/RuntimeStatusBar.h"
+#include "bodytracking/detection/tests/DetectionTestSupport.h"
+#include "engine/base/MainThread.h"
+#include "engine/testing/TestEngine.h"
+
+namespace Lumo {
+namespace {
+
+using testing::FakePoseDetectorFactory;
+using testing::MakeFrame;
+using testing::MakeStandingPose;
+
+// A configuration that keeps its own model and processor (no device choice).
+std::shared_ptr<PoseDetectionConfig> FixedConfig(ProcessorType processor = ProcessorType::GPU) {
+    auto config = std::make_shared<PoseDetectionConfig>();
+    config->autoModelSelection = false;
+    config->autoProcessorSelection = false;
+    config->SetDefaultModel(PoseDetectionConfig::MODEL_MNV1_FUSE3_256P);
+    config->SetDefaultProcessorType(processor);
+    return config;
+}
+
+std::unique_ptr<PoseDetectionEngine> MakeEngine(double ratio = 256.0 / 144.0, int players = 1,
+                                                std::optional<std::vector<glm::vec2>> positions = std::nullopt) {
+    return std::make_unique<PoseDetectionEngine>(ratio, FixedConfig(), nullptr, 0, players, positions, true, false,
+                                                 ModelPreference::Accurate);
+}
+
+class PoseDetectionEngineTest : public ::testing::Test {
+protected:
+    void SetUp() override { RuntimeStatusBar::instance = nullptr; }
+    void TearDown() override { RuntimeStatusBar::instance = nullptr; }
+
+    engine::testing::TestEngine engine_;
+    FakePoseDetectorFactory factory_;
+    cv::Mat frame_ = MakeFrame(256, 144);
+};
+
+TEST(PoseDetectionEngineInputSize, ChoosesTheSizeMatchingTheRatio) {
+    struct Case {
+        const char* name;
+        double ratio;
+        int level;
+        std::optional<cv::Size2d> expected;
+    } cases[] = {
+        {"landscape 16:9 at 144", 16.0 / 9.0, 144, cv::Size2d(256, 144)},
+        {"portrait 9:16 at 144", 9.0 / 16.0, 144, cv::Size2d(144, 256)},
+        {"landscape 16:9 at 256", 16.0 / 9.0, 256, cv::Size2d(455, 256)},
+        {"4:3 has none", 4.0 / 3.0, 144, std::nullopt},
+        {"square has none", 1.0, 144, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(PoseDetectionEngine::ChoosePoseInputSize(c.ratio, c.level), c.expected) << c.name;
+    }
+}
+
+TEST_F(PoseDetectionEngineTest, ThrottleStartsAbout30PerSecondFromFramesAt50PerSecond) {
+    auto poseEngine = MakeEngine();
+    std::vector<int> started;
+    // Frames every 0.02 s over 20 s, main-thread inference so each start completes at once.
+    for (int k = 0; k <= 1000; ++k) {
+        const int before = factory_.detector->predictions;
+        poseEngine->Process(frame_, 5.0 + 0.02 * k, 30, false, true, true, false);
+        if (factory_.detector->predictions > before) started.push_back(k);
+    }
+    EXPECT_EQ(started.size(), 603u);
+    // The credit of the first start lets the first frames start back to back.
+    ASSERT_GE(started.size(), 6u);
+    EXPECT_EQ((std::vector<int>(started.begin(), started.begin() + 5)), (std::vector<int>{0, 1, 2, 3, 4}));
+    // Later starts space out: never two frames in a row in the second half.
+    for (size_t i = started.size() / 2; i + 1 < started.size(); ++i) EXPECT_GE(started[i + 1] - started[i], 1);
+    int inSecondHalf = 0;
+    for (int k : started) inSecondHalf += k > 500 ? 1 : 0;
+    EXPECT_NEAR(inSecondHalf, 300, 2);
+}
+
+TEST_F(PoseDetectionEngineTest, ThrottleAt60PerSecondStartsEveryFrame) {
+    auto poseEngine = MakeEngine();
+    for (int k = 0; k < 100; ++k) poseEngine->Process(frame_, 5.0 + 0.02 * k, 60, false, true, true, false);
+    EXPECT_EQ(factory_.detector->predictions, 100);
+}
+
+TEST_F(PoseDetectionEngineTest, NoCapNeverThrottlesAndALaterCapStillStarts) {
+    auto poseEngine = MakeEngine();
+    for (int k = 0; k < 10; ++k) poseEngine->Process(frame_, 1.0 + 0.001 * k, 0, false, true, true, false);
+    EXPECT_EQ(factory_.detector->predictions, 10);
+    // Switching the cap on afterwards throttles normally instead of blocking every detection.
+    for (int k = 0; k < 50; ++k) poseEngine->Process(frame_, 2.0 + 0.02 * k, 30, false, true, true, false);
+    EXPECT_NEAR(factory_.detector->predictions - 10, 31, 2);
+}
+
+TEST_F(PoseDetectionEngineTest, OneJobInFlightSkipsFramesWithoutTouchingTheThrottle) {
+    factory_.detector->hold = true;
+    auto poseEngine = MakeEngine();
+    int announced = 0;
+    poseEngine->capturePoseDetection.Add([&](std::shared_ptr<PoseDetection>) { ++announced; });
+
+    poseEngine->Process(frame_, 5.0, 30, false, false, true, false);
+    ASSERT_TRUE(poseEngine->task.IsPending());
+    const double balance = poseEngine->timeGapOffsetBalanceForFpsControl;
+    const double last = poseEngine->lastDetectionFrameTime;
+    for (int k = 1; k <= 10; ++k) poseEngine->Process(frame_, 5.0 + 0.1 * k, 30, false, false, true, false);
+    EXPECT_EQ(factory_.detector->predictions, 1);
+    EXPECT_EQ(poseEngine->timeGapOffsetBalanceForFpsControl, balance);
+    EXPECT_EQ(poseEngine->lastDetectionFrameTime, last);
+    EXPECT_EQ(announced, 0);
+
+    ASSERT_TRUE(factory_.detector->CompleteNext());
+    EXPECT_FALSE(poseEngine->task.IsPending());
+    EXPECT_EQ(announced, 1);
+    poseEngine->Process(frame_, 6.2, 30, false, false, true, false);
+    EXPECT_EQ(factory_.detector->predictions, 2);
+    ASSERT_TRUE(factory_.detector->CompleteNext());
+    EXPECT_EQ(announced, 2);
+}
+
+TEST_F(PoseDetectionEngineTest, WorkerInferenceHandsBackOnTheMainThreadAtTheNextUpdate) {
+    factory_.detector->posesFor = [](int) { return std::vector{MakeStandingPose(128, 40, 1.5)}; };
+    auto poseEngine = MakeEngine();
+    std::vector<std::shared_ptr<PoseDetection>> announced;
+    bool onMain = true;
+    poseEngine->capturePoseDetection.Add([&](std::shared_ptr<PoseDetection> detection) {
+        onMain = onMain && engine::MainThread::IsCurrent();
+        announced.push_back(detection);
+    });
+    poseEngine->Process(frame_, 5.0, 30, true, true, true, false);
+    EXPECT_TRUE(announced.empty());
+    // The job ends on the worker once the hand-back waits for the main thread.
+    while (poseEngine->task.IsPending()) std::this_thread::yield();
+    EXPECT_TRUE(announced.empty());
+    engine_.RunFrames(1);
+    EXPECT_TRUE(factory_.detector->ranOffMainThread);
+    EXPECT_TRUE(onMain);
+    ASSERT_EQ(announced.size(), 1u);
+    const PoseDetection& detection = *announced[0];
+    EXPECT_EQ(detection.frameSize, glm::vec2(256, 144));
+    EXPECT_EQ(detection.frame, poseEngine->frameForPoseDetection);
+    ASSERT_NE(detection.GetPlayerPose(0), nullptr);
+    EXPECT_DOUBLE_EQ(detection.GetPlayerPose(0)->frameTime, 5.0);
+    EXPECT_EQ(poseEngine->lastPoseDetection, announced[0]);
+}
+
+TEST_F(PoseDetectionEngineTest, ParallelModeDropsAResultWhileTheHandBackIsPending) {
+    factory_.detector->posesFor = [](int) { return std::vector{MakeStandingPose(128, 40, 1.5)}; };
+    auto poseEngine = MakeEngine();
+    int announced = 0;
+    poseEngine->capturePoseDetection.Add([&](std::shared_ptr<PoseDetection>) { ++announced; });
+
+    // Both detections finish on a worker before the main loop's next update runs a hand-back.
+    poseEngine->Process(frame_, 5.0, 0, true, true, true, false);
+    while (poseEngine->task.IsPending()) std::this_thread::yield();
+    EXPECT_TRUE(poseEngine->IsDecodePending());
+    poseEngine->Process(frame_, 5.1, 0, true, true, true, false);
+    while (poseEngine->task.IsPending()) std::this_thread::yield();
+    EXPECT_EQ(factory_.detector->predictions, 2);
+
+    engine_.RunFrames(3);
+    EXPECT_EQ(announced, 1);
+    EXPECT_FALSE(poseEngine->IsDecodePending());
+}
+
+TEST_F(PoseDetectionEngineTest, SlotsWithoutAMatchingPoseHoldNone) {
+    // Two slots expect x 0.25 and 0.75; one person stands on the left.
+    factory_.detector->posesFor = [](int) { return std::vector{MakeStandingPose(64, 40, 1.5)}; };
+    auto poseEngine = MakeEngine(256.0 / 144.0, 2);
+    ASSERT_EQ(poseEngine->playerPoseFlowByPlayerIndex.size(), 2u);
+    EXPECT_DOUBLE_EQ(poseEngine->playerPoseFlowByPlayerIndex.at(0).playerInfo.normalizedXPosition, 0.25);
+    EXPECT_DOUBLE_EQ(poseEngine->playerPoseFlowByPlayerIndex.at(1).playerInfo.normalizedXPosition, 0.75);
+    EXPECT_DOUBLE_EQ(poseEngine->playerPoseFlowByPlayerIndex.at(1).playerInfo.normalizedYPosition, 0.5);
+    std::shared_ptr<PoseDetection> last;
+    poseEngine->capturePoseDetection.Add([&](std::shared_ptr<PoseDetection> detection) { last = detection; });
+    poseEngine->Process(frame_, 5.0, 30, false, true, true, false);
+    ASSERT_NE(last, nullptr);
+    EXPECT_EQ(last->NumOfPlayers(), 2);
+    ASSERT_NE(last->GetPlayerPose(0), nullptr);
+    EXPECT_EQ(last->GetPlayerPose(0)->playerIndex, 0);
+    EXPECT_EQ(last->GetPlayerPose(1), nullptr);
+}
+
+TEST_F(PoseDetectionEngineTest, GivenPositionsPlaceTheSlots) {
+    auto poseEngine = MakeEngine(256.0 / 144.0, 2, std::vector<glm::vec2>{{0.1f, 0.9f}});
+    EXPECT_NEAR(poseEngine->playerPoseFlowByPlayerIndex.at(0).playerInfo.normalizedXPosition, 0.1, 1e-6);
+    EXPECT_NEAR(poseEngine->playerPoseFlowByPlayerIndex.at(0).playerInfo.normalizedYPosition, 0.9, 1e-6);
+    // No entry for slot 1: even spacing.
+    EXPECT_DOUBLE_EQ(poseEngine->playerPoseFlowByPlayerIndex.at(1).playerInfo.normalizedXPosition, 0.75);
+}
+
+TEST_F(PoseDetectionEngineTest, TooSmallPosesAreNotAssigned) {
+    // 0.3 pixels per inch is below 0.004 of a 144-pixel frame height.
+    factory_.detector->posesFor = [](int) { return std::vector{MakeStandingPose(128, 60, 0.3)}; };
+    auto poseEngine = MakeEngine();
+    std::shared_ptr<PoseDetection> last;
+    poseEngine->capturePoseDetection.Add([&](std::shared_ptr<PoseDetection> detection) { last = detection; });
+    poseEngine->Process(frame_, 5.0, 30, false, true, true, false);
+    ASSERT_NE(last, nullptr);
+    EXPECT_EQ(last->GetPlayerPose(0), nullptr);
+    EXPECT_EQ(poseEngine->lastPoseResult.poses.size(), 1u);
+}
+
+TEST_F(PoseDetectionEngineTest, AFailedJobIsReportedAndTheNextFrameStartsANewOne) {
+    factory_.detector->fail = true;
+    auto poseEngine = MakeEngine();
+    poseEngine->Process(frame_, 5.0, 0, false, true, true, false);
+    EXPECT_FALSE(poseEngine->task.IsPending());
+    EXPECT_EQ(engine_.unobservedFailures(), 1);
+    factory_.detector->fail = false;
+    int announced = 0;
+    poseEngine->capturePoseDetection.Add([&](std::shared_ptr<PoseDetection>) { ++announced; });
+    poseEngine->Process(frame_, 5.1, 0, false, true, true, false);
+    EXPECT_EQ(announced, 1);
+}
+
+TEST(PoseDetectionEngineStatus, StatusTexts) {
+    using E = PoseDetectionEngine::DetectionError;
+    struct Case {
+        const char* name;
+        std::optional<std::string> model;
+        std::optional<ProcessorType> processor;
+        std::optional<cv::Size2d> size;
+        std::optional<bool> parallel;
+        std::optional<E> error;
+        std::string expected;
+    } cases[] = {
+        {"running parallel", "mnv1_fuse3_256p", ProcessorType::GPU, cv::Size2d(256, 144), true, std::nullopt,
+         " mnv1_fuse3_256p GPU 144 PL"},
+        {"running serial", "mnv1_fuse3_256p", ProcessorType::CPU, cv::Size2d(144, 256), false, std::nullopt,
+         " mnv1_fuse3_256p CPU 256 SR"},
+        {"creation failed", "mnv1_fuse3_256p", ProcessorType::GPU, cv::Size2d(256, 144), std::nullopt, E::FailedToCreatePoseDetector,
+         " Err(mnv1_fuse3_256p GPU) 144"},
+        {"no size", std::nullopt, std::nullopt, std::nullopt, std::nullopt, E::PoseInputSizeUndefined, " PoseInputSizeUndefined"},
+        {"no model", std::nullopt, ProcessorType::GPU, cv::Size2d(256, 144), true, std::nullopt, " 144 PL"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(PoseDetectionEngine::StatusText(c.model, c.processor, c.size, c.parallel, c.error), c.expected) << c.name;
+}
+
+TEST_F(PoseDetectionEngineTest, EngineWritesItsStatusToTheBar) {
+    RuntimeStatusBar bar;
+    RuntimeStatusBar::instance = &bar;
+    auto poseEngine = MakeEngine();
+    EXPECT_EQ(bar.poseDetectionStatus, " mnv1_fuse3_256p GPU 144");
+    poseEngine->Process(frame_, 5.0, 30, false, true, true, false);
+    EXPECT_EQ(bar.poseDetectionStatus, " mnv1_fuse3_256p GPU 144 PL");
+    EXPECT_EQ(bar.metrics.at("Pose").count, 1);
+    EXPECT_EQ(bar.metrics.at("Pose").unit, "ms");
+}
+
+TEST_F(PoseDetectionEngineTest, A4To3FrameHasNoRunnerAndNeverAnnounces) {
+    RuntimeStatusBar bar;
+    RuntimeStatusBar::instance = &bar;
+    auto poseEngine = MakeEngine(4.0 / 3.0);
+    EXPECT_EQ(poseEngine->poseDetector, nullptr);
+    EXPECT_EQ(bar.poseDetectionStatus, " PoseInputSizeUndefined");
+    EXPECT_EQ(engine_.log().Count(engine::LogLevel::Error, "No suitable pose model."), 1);
+    int announced = 0;
+    poseEngine->capturePoseDetection.Add([&](std::shared_ptr<PoseDetection>) { ++announced; });
+    poseEngine->Process(MakeFrame(192, 144), 5.0, 30, false, true, true, false);
+    EXPECT_EQ(announced, 0);
+    EXPECT_TRUE(factory_.requests.empty());
+}
+
+TEST_F(PoseDetectionEngineTest, AFailedRunnerCreationIsLoggedAndLeavesNoRunner) {
+    RuntimeStatusBar bar;
+    RuntimeStatusBar::instance = &bar;
+    factory_.detector = nullptr;
+    auto poseEngine = MakeEngine();
+    EXPECT_EQ(poseEngine->poseDetector, nullptr);
+    EXPECT_EQ(engine_.log().Count(engine::LogLevel::Error, "Failed to create detector with processor:GPU and model:mnv1_fuse3_256p"), 1);
+    EXPECT_EQ(bar.poseDetectionStatus, " Err(mnv1_fuse3_256p GPU) 144");
+    poseEngine->Process(frame_, 5.0, 30, false, true, true, false);
+    EXPECT_FALSE(poseEngine->task.IsValid());
+}
+
+TEST_F(PoseDetectionEngineTest, RequestCarriesModelProcessorAndSize) {
+    auto poseEngine = MakeEngine(144.0 / 256.0);
+    ASSERT_EQ(factory_.requests.size(), 1u);
+    EXPECT_EQ(factory_.requests[0].modelName, "mnv1_fuse3_256p");
+    EXPECT_EQ(factory_.requests[0].processorType, ProcessorType::GPU);
+    EXPECT_EQ(factory_.requests[0].inputSize, cv::Size2d(144, 256));
+    EXPECT_EQ(factory_.requests[0].altRuntimeConfig, nullptr);
+}
+
+TEST_F(PoseDetectionEngineTest, DebugLinesAndDrawing) {
+    factory_.detector->posesFor = [](int) { return std::vector{MakeStandingPose(128, 40, 1.5)}; };
+    auto poseEngine = MakeEngine();
+    poseEngine->Process(frame_, 5.0, 30, false, false, true, false);
+    const std::vector<std::string> lines = poseEngine->DebugLines();
+    ASSERT_EQ(lines.size(), 5u);
+    EXPECT_EQ(lines[0], "ml_name: mnv1_fuse3_256p");
+    EXPECT_EQ(lines[1], "parallel: False");
+    EXPECT_EQ(lines[2].rfind("pose: ", 0), 0u);
+    EXPECT_NE(lines[3], "ppi: 0.00");
+    cv::Mat debug = frame_.clone();
+    poseEngine->DrawOnDebugFrame(debug, true, true, true, true, true, true, true);
+    EXPECT_GT(cv::norm(debug, frame_, cv::NORM_L1), 0);
+}
+
+}  // namespace
+}  // namespace Lumo

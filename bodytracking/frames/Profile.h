@@ -1,0 +1,33 @@
+#pragma once
+
+#include <chrono>
+#include <mutex>
+#include <string>
+
+namespace Lumo {
+
+// A named stopwatch whose readings are smoothed: timeElapsed = 0.05 new + 0.95 old (milliseconds).
+// Thread-safe (the pose worker and the main thread both use the camera-to-pose profile).
+class Profile {
+public:
+    explicit Profile(std::string name);
+
+    const std::string& name() const { return name_; }
+    double timeElapsed() const;
+    bool isRunning() const;
+
+    // Restarts the stopwatch from zero.
+    void StartTimer();
+    // Stops it and folds its elapsed milliseconds into timeElapsed; nothing when it is not running.
+    void StopTimer();
+    void UpdateMetric(double elapsed);
+
+private:
+    mutable std::mutex mutex_;
+    std::string name_;
+    double timeElapsed_ = 0.0;
+    bool running_ = false;
+    std::chrono::steady_clock::time_point started_;
+};
+
+}  // namespace Lumo

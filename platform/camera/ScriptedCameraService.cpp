@@ -1,0 +1,64 @@
+#include "platform/camera/ScriptedCameraService.h"
+
+namespace platform {
+
+void ScriptedCameraService::RequestPermission(std::function<void(bool granted)> answered) {
+    ++permissionRequests;
+    if (permissionAnswer && answered) answered(*permissionAnswer);
+}
+
+CameraDeviceQuery ScriptedCameraService::Query(CameraCriterion criterion) {
+    queries.push_back(criterion);
+    CameraDeviceQuery query;
+    for (const auto& camera : cameras) {
+        if (criterion == CameraCriterion::Any || camera.isFront == (criterion == CameraCriterion::Front))
+            query.devices.push_back(camera);
+    }
+    if (!query.devices.empty()) query.currentIndex = 0;
+    return query;
+}
+
+void ScriptedCameraService::SetPreviewResolution(const std::string& uniqueId, int32_t width, int32_t height) {
+    settings[uniqueId].previewWidth = width;
+    settings[uniqueId].previewHeight = height;
+}
+
+void ScriptedCameraService::SetPhotoResolution(const std::string& uniqueId, int32_t width, int32_t height) {
+    settings[uniqueId].photoWidth = width;
+    settings[uniqueId].photoHeight = height;
+}
+
+void ScriptedCameraService::SetFrameRate(const std::string& uniqueId, int32_t fps) { settings[uniqueId].fps = fps; }
+
+void ScriptedCameraService::SetOrientation(const std::string& uniqueId, int32_t orientation) {
+    settings[uniqueId].orientation = orientation;
+    settings[uniqueId].orientationSet = true;
+}
+
+bool ScriptedCameraService::Start(const std::string& uniqueId, FrameHandler handler) {
+    started.push_back(uniqueId);
+    if (startFails) return false;
+    running_ = uniqueId;
+    handler_ = std::move(handler);
+    return true;
+}
+
+bool ScriptedCameraService::IsRunning(const std::string& uniqueId) const {
+    return !running_.empty() && running_ == uniqueId;
+}
+
+void ScriptedCameraService::Stop(const std::string& uniqueId) {
+    if (running_ != uniqueId) return;
+    ++stops;
+    running_.clear();
+    handler_ = nullptr;
+}
+
+bool ScriptedCameraService::DeliverFrame(const uint8_t* rgba, int32_t width, int32_t height) {
+    if (running_.empty() || !handler_) return false;
+    FrameHandler handler = handler_;
+    handler(rgba, width, height, 0);
+    return true;
+}
+
+}  // namespace platform

@@ -1,0 +1,202 @@
+#include "platform/camera/CameraService.h"
+
+#include "engine/async/Scheduler.h"
+#include "engine/base/Log.h"
+
+#include <fcntl.h>
+#include <linux/videodev2.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <opencv2/core.hpp>
+#include <opencv2/imgproc.hpp>
+#include <opencv2/videoio.hpp>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <map>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace platform {
+namespace {
+
+constexpr const char* kTag = "[CameraService]";
+
+bool IsCaptureDevice(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_RDWR | O_NONBLOCK);
+    if (fd < 0) return false;
+    v4l2_capability caps{};
+    const bool ok = ::ioctl(fd, VIDIOC_QUERYCAP, &caps) == 0;
+    ::close(fd);
+    if (!ok) return false;
+    const uint32_t flags = (caps.capabilities & V4L2_CAP_DEVICE_CAPS) ? caps.device_caps : caps.capabilities;
+    return (flags & V4L2_CAP_VIDEO_CAPTURE) != 0;
+}
+
+// One running camera: a capture thread keeps the newest picture; the main thread takes it in its
+// next update and hands it to the handler.
+struct Capture {
+    std::string id;
+    int width = 1280, height = 720, fps = 30;
+    cv::VideoCapture capture;
+    std::thread thread;
+    std::atomic<bool> running{false};
+    std::mutex mutex;
+    std::vector<uint8_t> latest;  // bottom row first
+    int latestWidth = 0, latestHeight = 0;
+    bool fresh = false;
+    bool posted = false;
+    std::vector<uint8_t> delivering;
+    ICameraService::FrameHandler handler;
+    engine::Scheduler* scheduler = nullptr;
+};
+
+void Deliver(const std::shared_ptr<Capture>& capture) {
+    int w = 0, h = 0;
+    {
+        std::lock_guard lock(capture->mutex);
+        capture->posted = false;
+        if (!capture->fresh || !capture->running) return;
+        capture->fresh = false;
+        capture->delivering.swap(capture->latest);
+        w = capture->latestWidth;
+        h = capture->latestHeight;
+    }
+    if (capture->handler) capture->handler(capture->delivering.data(), w, h, 0);
+}
+
+void CaptureLoop(std::shared_ptr<Capture> capture) {
+    cv::Mat bgr, rgba;
+    int failures = 0;
+    bool reported = false;
+    std::weak_ptr<Capture> weak = capture;
+    while (capture->running) {
+        if (!capture->capture.read(bgr) || bgr.empty()) {
+            // A camera unplugged mid-run: reads keep failing; said once, then retried quietly.
+            if (++failures == 100 && !reported) {
+                engine::LogWarning(std::string(kTag) + " camera '" + capture->id + "' stopped delivering pictures");
+                reported = true;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            continue;
+        }
+        failures = 0;
+        reported = false;
+        cv::cvtColor(bgr, rgba, bgr.channels() == 1 ? cv::COLOR_GRAY2RGBA : cv::COLOR_BGR2RGBA);
+        cv::flip(rgba, rgba, 0);
+        bool post = false;
+        {
+            std::lock_guard lock(capture->mutex);
+            capture->latest.assign(rgba.data, rgba.data + rgba.total() * 4);
+            capture->latestWidth = rgba.cols;
+            capture->latestHeight = rgba.rows;
+            capture->fresh = true;
+            post = !capture->posted && capture->scheduler;
+            if (post) capture->posted = true;
+        }
+        if (post) {
+            capture->scheduler->Post([weak] {
+                if (auto alive = weak.lock()) Deliver(alive);
+            });
+        }
+    }
+}
+
+class V4l2CameraService final : public ICameraService {
+public:
+    ~V4l2CameraService() override {
+        for (auto& [id, capture] : captures_) Halt(*capture);
+    }
+
+    // Linux has no camera permission prompt.
+    void RequestPermission(std::function<void(bool granted)> answered) override {
+        if (answered) answered(true);
+    }
+
+    // Desktop cameras face the user: every capture device counts as a front camera.
+    CameraDeviceQuery Query(CameraCriterion criterion) override {
+        CameraDeviceQuery query;
+        if (criterion == CameraCriterion::Rear) return query;
+        std::error_code error;
+        std::vector<std::string> paths;
+        for (const auto& entry : std::filesystem::directory_iterator("/dev", error)) {
+            const std::string name = entry.path().filename().string();
+            if (name.rfind("video", 0) == 0) paths.push_back(entry.path().string());
+        }
+        std::sort(paths.begin(), paths.end());
+        for (const auto& path : paths) {
+            if (IsCaptureDevice(path)) query.devices.push_back({path, true, 0.0f, 0.0f});
+        }
+        if (!query.devices.empty()) query.currentIndex = 0;
+        return query;
+    }
+
+    void SetPreviewResolution(const std::string& uniqueId, int32_t width, int32_t height) override {
+        Settings& s = settings_[uniqueId];
+        s.width = width;
+        s.height = height;
+    }
+    void SetPhotoResolution(const std::string&, int32_t, int32_t) override {}
+    void SetFrameRate(const std::string& uniqueId, int32_t fps) override { settings_[uniqueId].fps = fps; }
+    // The picture's orientation is the camera's own on a desktop.
+    void SetOrientation(const std::string&, int32_t) override {}
+
+    bool Start(const std::string& uniqueId, FrameHandler handler) override {
+        Stop(uniqueId);
+        auto capture = std::make_shared<Capture>();
+        capture->id = uniqueId;
+        const Settings& s = settings_[uniqueId];
+        if (!capture->capture.open(uniqueId, cv::CAP_V4L2)) {
+            engine::LogError(std::string(kTag) + " cannot open camera '" + uniqueId + "'");
+            return false;
+        }
+        capture->capture.set(cv::CAP_PROP_FRAME_WIDTH, s.width);
+        capture->capture.set(cv::CAP_PROP_FRAME_HEIGHT, s.height);
+        capture->capture.set(cv::CAP_PROP_FPS, s.fps);
+        capture->handler = std::move(handler);
+        capture->scheduler = engine::Scheduler::Current();
+        capture->running = true;
+        capture->thread = std::thread(CaptureLoop, capture);
+        captures_[uniqueId] = capture;
+        return true;
+    }
+
+    bool IsRunning(const std::string& uniqueId) const override {
+        auto it = captures_.find(uniqueId);
+        return it != captures_.end() && it->second->running;
+    }
+
+    void Stop(const std::string& uniqueId) override {
+        auto it = captures_.find(uniqueId);
+        if (it == captures_.end()) return;
+        Halt(*it->second);
+        captures_.erase(it);
+    }
+
+private:
+    struct Settings {
+        int width = 1280, height = 720, fps = 30;
+    };
+
+    static void Halt(Capture& capture) {
+        capture.running = false;
+        if (capture.thread.joinable()) capture.thread.join();
+        capture.capture.release();
+        std::lock_guard lock(capture.mutex);
+        capture.handler = nullptr;
+    }
+
+    std::map<std::string, Settings> settings_;
+    std::map<std::string, std::shared_ptr<Capture>> captures_;
+};
+
+}  // namespace
+
+std::shared_ptr<ICameraService> ICameraService::CreateDefault() { return std::make_shared<V4l2CameraService>(); }
+
+}  // namespace platform

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace platform {
+
+struct WebCamDevice {
+    std::string name;
+    bool isFrontFacing = false;
+};
+
+// One web-camera picture source. Main thread.
+class IWebCamera {
+public:
+    virtual ~IWebCamera() = default;
+    virtual void Play() = 0;
+    virtual void Stop() = 0;
+    virtual bool isPlaying() const = 0;
+    // A new picture arrived since the previous engine frame.
+    virtual bool didUpdateThisFrame() const = 0;
+    virtual int32_t width() const = 0;
+    virtual int32_t height() const = 0;
+    // width x height RGBA pixels, bottom row first.
+    virtual void GetPixels32(std::vector<uint8_t>& rgba) const = 0;
+};
+
+// The engine's web cameras and their authorization. Main thread.
+class IWebCamSystem {
+public:
+    virtual ~IWebCamSystem() = default;
+    virtual std::vector<WebCamDevice> devices() = 0;
+    // `finished` runs on the main thread once the request has been answered.
+    virtual void RequestAuthorization(std::function<void()> finished) = 0;
+    virtual bool HasAuthorization() = 0;
+    virtual std::unique_ptr<IWebCamera> Create(const std::string& deviceName, int32_t width, int32_t height,
+                                               int32_t fps) = 0;
+
+    // This engine has no web-camera layer of its own: it lists no device and holds authorization.
+    static std::shared_ptr<IWebCamSystem> CreateDefault();
+};
+
+}  // namespace platform
