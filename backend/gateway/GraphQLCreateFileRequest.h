@@ -1,7 +1,7 @@
 #pragma once
 
-#include "engine/base/Cancellation.h"
-#include "platform/graphql/HttpClient.h"
+#include "backend/gateway/GraphQLHttpClientOptions.h"
+#include "backend/gateway/HttpRequestMessage.h"
 
 #include <istream>
 #include <optional>
@@ -20,12 +20,10 @@ public:
     std::optional<std::string> filename;
 
     // The content type of the file part, from the name's extension (lower-cased);
-    // "application/octet-stream" when unknown.
+    // "application/octet-stream" when unknown. Backends keep a file's extension only with it.
     static std::string ContentTypeFor(const std::string& filename);
 
-    // Posts the body to configuration.BaseAddress with its headers. Throws ArgumentException
-    // "No file or filename supplied" before sending when either is missing; transfer failures are
-    // in the result's Error, cancellation throws OperationCanceledException.
-    platform::graphql::HttpPostResult Send(const platform::graphql::HttpClientConfiguration& configuration,
-                                           const engine::CancellationToken& cancellationToken) const;
+    // The POST to the options' endpoint. Throws ArgumentException "No file or filename supplied"
+    // when either is missing.
+    HttpRequestMessage ToHttpRequestMessage(const GraphQLHttpClientOptions& options) const;
 };

@@ -1,12 +1,13 @@
 #include "backend/gateway/ParseGraphQLManager.h"
 
 #include "backend/gateway/GraphQLCreateFileRequest.h"
+#include "backend/gateway/HttpTransport.h"
 #include "backend/operations/generated/UserPointerInput.h"
+#include "engine/async/Awaitables.h"
+#include "engine/async/WorkerPool.h"
 #include "engine/base/Log.h"
 #include "foundation/config/GlobalConfig.h"
 #include "foundation/logging/Logger.h"
-#include "platform/graphql/CurlHttpClient.h"
-#include "platform/graphql/CurlHttpClientFactory.h"
 #include "platform/graphql/Exceptions.h"
 #include "platform/graphql/GraphQLClientException.h"
 #include "platform/graphql/StandardSerializers.h"
@@ -16,6 +17,7 @@
 #include <fstream>
 #include <random>
 #include <stdexcept>
+#include <thread>
 
 namespace {
 
@@ -62,47 +64,82 @@ void ThrowOnErrors(const platform::graphql::OperationResult<T>& result) {
     throw platform::graphql::GraphQLClientException(*result.Errors);
 }
 
-// Runs work on a thread of its own and hands back its future.
-template <class F>
-auto Spawn(F work) {
-    return std::async(std::launch::async, std::move(work));
+// The first result of a watched operation, as a task completed where the result arrives.
+template <class T>
+engine::Task<platform::graphql::OperationResult<T>> FirstResult(
+    const platform::graphql::Observable<platform::graphql::OperationResult<T>>& observable) {
+    engine::CompletionSource<platform::graphql::OperationResult<T>> source;
+    auto task = source.GetTask();
+    observable.Subscribe([source](const platform::graphql::OperationResult<T>& result) mutable { source.SetResult(result); },
+                         [source](std::exception_ptr error) mutable { source.SetException(error); },
+                         [source]() mutable {
+                             source.SetException(std::make_exception_ptr(std::runtime_error("The operation ended without a result.")));
+                         });
+    return task;
+}
+
+// The typed client's executions run on the engine's worker pool (a thread of their own when no
+// pool runs, as before the engine starts).
+void RunOnWorker(std::function<void()> work) {
+    if (auto* pool = engine::WorkerPool::Current()) {
+        pool->Post(std::move(work));
+    } else {
+        std::thread(std::move(work)).detach();
+    }
 }
 
 }  // namespace
 
-// Makes the typed client's HTTP clients, watching their replies for a refused session token.
+// Makes the typed client's HTTP clients: each with the endpoint and the headers of the moment,
+// bounded by the request timeout, and watching its reply for a refused session token.
 class ParseGraphQLManager::SessionCheckingFactory : public platform::graphql::IHttpClientFactory {
 public:
     class Client : public platform::graphql::IHttpClient {
     public:
-        Client(std::shared_ptr<platform::graphql::IHttpClient> inner, std::weak_ptr<ParseGraphQLManager> owner)
-            : inner_(std::move(inner)), owner_(std::move(owner)) {}
+        Client(platform::graphql::HttpClientConfiguration configuration, std::chrono::milliseconds timeout,
+               std::weak_ptr<ParseGraphQLManager> owner)
+            : configuration_(std::move(configuration)), timeout_(timeout), owner_(std::move(owner)) {}
         platform::graphql::HttpPostResult PostJson(const std::string& body,
                                                    const engine::CancellationToken& cancellationToken) override {
-            auto reply = inner_->PostJson(body, cancellationToken);
+            HttpRequestMessage message;
+            message.url = configuration_.BaseAddress;
+            message.headers = configuration_.DefaultRequestHeaders;
+            message.jsonBody = body;
+            platform::graphql::HttpPostResult reply;
+            try {
+                reply = HttpTransport::Send(message, cancellationToken, timeout_);
+            } catch (const engine::OperationCanceledException&) {
+                reply.Error = "The request was cancelled.";
+            }
             if (IsInvalidSessionReply(reply)) {
-                auto token = HeaderValue(Configuration().DefaultRequestHeaders, parseSessionTokenHeaderKey);
+                auto token = HeaderValue(configuration_.DefaultRequestHeaders, parseSessionTokenHeaderKey);
                 if (auto owner = owner_.lock(); owner && token) owner->OnSessionTokenRejected(*token);
             }
             return reply;
         }
-        const platform::graphql::HttpClientConfiguration& Configuration() const override { return inner_->Configuration(); }
+        const platform::graphql::HttpClientConfiguration& Configuration() const override { return configuration_; }
 
     private:
-        std::shared_ptr<platform::graphql::IHttpClient> inner_;
+        platform::graphql::HttpClientConfiguration configuration_;
+        std::chrono::milliseconds timeout_;
         std::weak_ptr<ParseGraphQLManager> owner_;
     };
 
     explicit SessionCheckingFactory(ParseGraphQLManager* owner) : owner_(owner) {}
 
     std::shared_ptr<platform::graphql::IHttpClient> CreateClient(const std::string& name) override {
-        return std::make_shared<Client>(curl_.CreateClient(name), owner_->weak_from_this());
+        platform::graphql::HttpClientConfiguration configuration;
+        if (name == Codegen::GQLClient::ClientName) {
+            // A header the map holds is added in the map's order.
+            configuration.BaseAddress = owner_->endpoint_;
+            configuration.DefaultRequestHeaders = owner_->headers();
+        }
+        return std::make_shared<Client>(std::move(configuration), owner_->environment_.requestTimeout,
+                                        owner_->weak_from_this());
     }
-    platform::graphql::CurlHttpClientFactory& Curl() { return curl_; }
 
 private:
     ParseGraphQLManager* owner_;
-    platform::graphql::CurlHttpClientFactory curl_;
 };
 
 void ParseGraphQLManager::SetEnvironment(Environment environment) {
@@ -173,18 +210,22 @@ ParseGraphQLManager::ParseGraphQLManager(std::optional<std::string> optionalEndp
     std::string applicationId =
         environment_.applicationId ? *environment_.applicationId : GlobalConfig::instance().parseApplicationId;
 
-    auto factory = std::make_shared<SessionCheckingFactory>(this);
-    factory->Curl().AddConfiguration(Codegen::GQLClient::ClientName,
-                                     [this](platform::graphql::HttpClientConfiguration& configuration) {
-                                         configuration.BaseAddress = endpoint_;
-                                         std::lock_guard lock(headersMutex_);
-                                         for (const auto& header : headers_) configuration.DefaultRequestHeaders.push_back(header);
-                                     });
+    GraphQLHttpClientOptions clientOptions;
+    clientOptions.EndPoint = endpoint_;
+    clientOptions.RequestTimeout = environment_.requestTimeout;
+    clientOptions.UploadTimeout = environment_.uploadTimeout;
+    client_ = std::make_shared<GraphQLHttpClient>(std::move(clientOptions));
+    client_->SetReplyObserver([this](const platform::graphql::HttpPostResult& reply, const GraphQLHttpClient::Headers& sent) {
+        if (!IsInvalidSessionReply(reply)) return;
+        if (auto token = HeaderValue(sent, parseSessionTokenHeaderKey)) OnSessionTokenRejected(*token);
+    });
+
     Codegen::GQLClientOptions options;
-    options.HttpClientFactory = factory;
+    options.HttpClientFactory = std::make_shared<SessionCheckingFactory>(this);
     // The backend's free-form "Object" scalar, passed through as JSON documents.
     options.Serializers = {platform::graphql::CreateJsonDocumentSerializer("Object")};
     options.Strategy = platform::graphql::ExecutionStrategy::NetworkOnly;
+    options.Runner = &RunOnWorker;
     services_ = Codegen::GQLClientServiceCollectionExtensions::AddGQLClient(std::move(options));
     gqlClient_ = services_->Client;
 
@@ -220,6 +261,7 @@ void ParseGraphQLManager::SetHttpClientHeader(const std::string& key, const std:
     std::lock_guard lock(headersMutex_);
     std::erase_if(headers_, [&](const auto& header) { return header.first == key; });
     if (value) headers_.emplace_back(key, *value);
+    client_->SetDefaultRequestHeader(key, value);
 }
 
 std::vector<std::pair<std::string, std::string>> ParseGraphQLManager::headers() const {
@@ -292,116 +334,163 @@ void ParseGraphQLManager::OnSessionTokenRejected(const std::string& token) {
     SetCurrentUser(nullptr);
 }
 
-std::shared_future<ParseGraphQLManager::UserPtr> ParseGraphQLManager::GetCurrentLoginAnonymously() {
+engine::Task<ParseGraphQLManager::UserPtr> ParseGraphQLManager::GetCurrentLoginAnonymously() {
     std::lock_guard lock(loginMutex_);
-    if (loginAnonymouslyTaskRef_ &&
-        loginAnonymouslyTaskRef_->wait_for(std::chrono::seconds(0)) != std::future_status::ready) {
-        return *loginAnonymouslyTaskRef_;
-    }
-    loginAnonymouslyTaskRef_ = LogInAnonymously().share();
-    return *loginAnonymouslyTaskRef_;
+    if (loginAnonymouslyTaskRef_.IsPending()) return loginAnonymouslyTaskRef_;
+    loginAnonymouslyTaskRef_ = LogInAnonymously();
+    return loginAnonymouslyTaskRef_;
 }
 
-std::future<ParseGraphQLManager::UserPtr> ParseGraphQLManager::LogInAnonymously() {
+engine::Task<ParseGraphQLManager::UserPtr> ParseGraphQLManager::LogInAnonymously() {
     if (auto user = currentUser()) {
         Logger::Log("Already logged in.");
-        std::promise<UserPtr> done;
-        done.set_value(user);
-        return done.get_future();
+        return engine::Task<UserPtr>::FromResult(user);
     }
-    // The stored shared login keeps this callable alive; it lets go of the gateway once run.
-    return Spawn([self = shared_from_this()]() mutable {
-        auto keep = std::move(self);
-        return keep->LogInAnonymouslyNow();
-    });
+    return LogInAnonymouslyNow(shared_from_this());
 }
 
-ParseGraphQLManager::UserPtr ParseGraphQLManager::LogInAnonymouslyNow() {
+engine::Task<ParseGraphQLManager::UserPtr> ParseGraphQLManager::LogInAnonymouslyNow(std::shared_ptr<ParseGraphQLManager> self) {
     Logger::Log("Logging in anonymously ...");
     nlohmann::ordered_json authData = {{"anonymous", {{"id", NewUuid()}}}};
     auto document = std::make_shared<const platform::graphql::Json>(platform::graphql::Json::parse(authData.dump()));
-    auto result = gqlClient_->LogInAnonymously()->ExecuteAsync(document, engine::CancellationToken()).get();
+    auto result = co_await FirstResult(self->gqlClient_->LogInAnonymously()->Watch(document));
     ThrowOnErrors(result);
-    if (!result.Data || !result.Data->LogInWith() || !result.Data->LogInWith()->Viewer()) {
+    if (!result.Data || !result.Data->LogInWith() || !result.Data->LogInWith()->Viewer() ||
+        !result.Data->LogInWith()->Viewer()->User()) {
         throw platform::graphql::ArgumentNullException("viewer");
     }
-    const auto& viewer = result.Data->LogInWith()->Viewer();
-    if (!viewer->User()) throw platform::graphql::ArgumentNullException("viewer");
+    const auto viewer = result.Data->LogInWith()->Viewer();
+    co_await engine::SwitchToMainThread();
     auto user = std::make_shared<ParseCurrentUser>(viewer->SessionToken(), viewer->User()->ObjectId(),
                                                    viewer->User()->Username(), std::nullopt);
-    SetCurrentUser(user);
-    SetHttpClientHeader(parseSessionTokenHeaderKey, viewer->SessionToken());
-    if (environment_.createAccount) environment_.createAccount(*user->userId, false);
-    return user;
+    self->SetCurrentUser(user);
+    self->SetHttpClientHeader(parseSessionTokenHeaderKey, viewer->SessionToken());
+    if (self->environment_.createAccount) self->environment_.createAccount(*user->userId, false);
+    co_return user;
 }
 
-std::future<std::shared_ptr<const Codegen::ILogOutResult>> ParseGraphQLManager::LogOut() {
+engine::Task<std::shared_ptr<const Codegen::ILogOutResult>> ParseGraphQLManager::LogOut() {
     if (!currentUser()) {
         Logger::Log("Not logged in.");
-        std::promise<std::shared_ptr<const Codegen::ILogOutResult>> done;
-        done.set_value(nullptr);
-        return done.get_future();
+        return engine::Task<std::shared_ptr<const Codegen::ILogOutResult>>::FromResult(nullptr);
     }
-    auto self = shared_from_this();
-    return Spawn([self] {
-        Logger::Log("Logging out ...");
-        auto result = self->gqlClient_->LogOut()->ExecuteAsync(engine::CancellationToken()).get();
-        ThrowOnErrors(result);
-        if (!result.Data) throw platform::graphql::ArgumentNullException("output");
-        self->SetCurrentUser(nullptr);
-        return result.Data;
-    });
+    return LogOutNow(shared_from_this());
 }
 
-std::future<std::shared_ptr<const Codegen::IUpdateUserResult>> ParseGraphQLManager::SaveCurrentUserDataToRemote() {
+engine::Task<std::shared_ptr<const Codegen::ILogOutResult>> ParseGraphQLManager::LogOutNow(
+    std::shared_ptr<ParseGraphQLManager> self) {
+    Logger::Log("Logging out ...");
+    auto result = co_await FirstResult(self->gqlClient_->LogOut()->Watch());
+    ThrowOnErrors(result);
+    if (!result.Data) throw platform::graphql::ArgumentNullException("output");
+    co_await engine::SwitchToMainThread();
+    self->SetCurrentUser(nullptr);
+    co_return result.Data;
+}
+
+engine::Task<std::shared_ptr<const Codegen::IUpdateUserResult>> ParseGraphQLManager::SaveCurrentUserDataToRemote() {
     auto user = currentUser();
-    auto self = shared_from_this();
-    return Spawn([self, user]() -> std::shared_ptr<const Codegen::IUpdateUserResult> {
-        if (!user) return nullptr;
-        auto result = self->gqlClient_->UpdateUser()->ExecuteAsync(user->userId, user->ToUpdateUserFieldsInput(),
-                                                                  engine::CancellationToken()).get();
-        ThrowOnErrors(result);
-        std::string savedId;
-        if (result.Data && result.Data->UpdateUser() && result.Data->UpdateUser()->User()) {
-            savedId = result.Data->UpdateUser()->User()->ObjectId();
-        }
-        Logger::Log("Saved current user " + savedId + " to remote");
-        return result.Data;
-    });
+    if (!user) return engine::Task<std::shared_ptr<const Codegen::IUpdateUserResult>>::FromResult(nullptr);
+    return SaveToRemote(shared_from_this(), std::move(user));
 }
 
-std::future<bool> ParseGraphQLManager::UpdateCurrentUser(std::function<UserPtr(UserPtr)> updateDelegate,
-                                                         bool shouldSaveToRemoteFirst) {
+engine::Task<std::shared_ptr<const Codegen::IUpdateUserResult>> ParseGraphQLManager::SaveToRemote(
+    std::shared_ptr<ParseGraphQLManager> self, UserPtr user) {
+    auto result = co_await FirstResult(self->gqlClient_->UpdateUser()->Watch(user->userId, user->ToUpdateUserFieldsInput()));
+    co_await engine::SwitchToMainThread();
+    ThrowOnErrors(result);
+    std::string savedId;
+    if (result.Data && result.Data->UpdateUser() && result.Data->UpdateUser()->User()) {
+        savedId = result.Data->UpdateUser()->User()->ObjectId();
+    }
+    Logger::Log("Saved current user " + savedId + " to remote");
+    co_return result.Data;
+}
+
+engine::Task<bool> ParseGraphQLManager::UpdateCurrentUser(std::function<UserPtr(UserPtr)> updateDelegate,
+                                                          bool shouldSaveToRemoteFirst) {
     auto current = currentUser();
     UserPtr updated = current ? updateDelegate(current->Clone()) : nullptr;
-    if (!updated) {
-        std::promise<bool> done;
-        done.set_value(false);
-        return done.get_future();
-    }
-    auto self = shared_from_this();
-    if (!shouldSaveToRemoteFirst) {
-        SetCurrentUser(updated);
-        auto save = SaveCurrentUserDataToRemote();
-        return Spawn([save = std::move(save)]() mutable {
-            save.get();
-            return true;
-        });
-    }
-    return Spawn([self, updated] {
-        auto result = self->gqlClient_->UpdateUser()->ExecuteAsync(updated->userId, updated->ToUpdateUserFieldsInput(),
-                                                                  engine::CancellationToken()).get();
-        ThrowOnErrors(result);
-        Logger::Log("Saved user " + updated->userId.value_or("") + " to remote");
-        std::lock_guard lock(self->userMutex_);
-        if (self->currentUser_ && self->currentUser_->userId == updated->userId) {
-            self->SetCurrentUser(updated);
-            return true;
-        }
-        engine::LogError("Current user changed while saving to remote");
-        return false;
-    });
+    if (!updated) return engine::Task<bool>::FromResult(false);
+    if (!shouldSaveToRemoteFirst) return UpdateLocalFirst(shared_from_this(), std::move(updated));
+    return UpdateRemoteFirst(shared_from_this(), std::move(updated));
 }
+
+engine::Task<bool> ParseGraphQLManager::UpdateLocalFirst(std::shared_ptr<ParseGraphQLManager> self, UserPtr updated) {
+    self->SetCurrentUser(std::move(updated));
+    co_await self->SaveCurrentUserDataToRemote();
+    co_return true;
+}
+
+engine::Task<bool> ParseGraphQLManager::UpdateRemoteFirst(std::shared_ptr<ParseGraphQLManager> self, UserPtr updated) {
+    auto result =
+        co_await FirstResult(self->gqlClient_->UpdateUser()->Watch(updated->userId, updated->ToUpdateUserFieldsInput()));
+    co_await engine::SwitchToMainThread();
+    ThrowOnErrors(result);
+    Logger::Log("Saved user " + updated->userId.value_or("") + " to remote");
+    std::lock_guard lock(self->userMutex_);
+    if (self->currentUser_ && self->currentUser_->userId == updated->userId) {
+        self->SetCurrentUser(updated);
+        co_return true;
+    }
+    engine::LogError("Current user changed while saving to remote");
+    co_return false;
+}
+
+engine::Task<void> ParseGraphQLManager::Impersonate(std::string userId) {
+    return ImpersonateAfterLogin(shared_from_this(), std::move(userId));
+}
+
+engine::Task<void> ParseGraphQLManager::ImpersonateAfterLogin(std::shared_ptr<ParseGraphQLManager> self, std::string userId) {
+    co_await self->GetCurrentLoginAnonymously();
+    std::lock_guard lock(self->userMutex_);
+    if (!self->currentUser_) co_return;
+    // A copy with the other id takes the record's place, so that readers holding the record never
+    // see it change under them; subscribers are not told and nothing is stored.
+    auto impersonated = std::make_shared<ParseCurrentUser>(*self->currentUser_);
+    impersonated->userId = std::move(userId);
+    self->currentUser_ = std::move(impersonated);
+}
+
+namespace {
+
+// The state one subscription of a call with a login step shares with its login continuation.
+template <class T>
+struct AfterLoginState {
+    std::mutex mutex;
+    bool disposed = false;
+    platform::graphql::OperationSubscription inner;
+};
+
+// Awaits the login, then subscribes the operation for the user (on the thread that completed the
+// login); a failed login becomes "Current user not exist".
+template <class T>
+engine::Task<void> SubscribeAfterLogin(
+    engine::Task<ParseGraphQLManager::UserPtr> login,
+    std::function<ParseGraphQLManager::ResultObservable<T>(const ParseGraphQLManager::UserPtr&)> start,
+    std::shared_ptr<typename ParseGraphQLManager::ResultObservable<T>::Observer> observer,
+    std::shared_ptr<AfterLoginState<T>> state) {
+    ParseGraphQLManager::UserPtr user;
+    bool failed = false;
+    try {
+        user = co_await login;
+    } catch (...) {
+        failed = true;
+    }
+    if (failed) {
+        if (observer->OnError) observer->OnError(ParseGraphQLManager::currentUserNotExistException());
+        co_return;
+    }
+    std::lock_guard lock(state->mutex);
+    if (state->disposed) co_return;
+    try {
+        state->inner = start(user).Subscribe(observer->OnNext, observer->OnError, observer->OnCompleted);
+    } catch (...) {
+        if (observer->OnError) observer->OnError(std::current_exception());
+    }
+}
+
+}  // namespace
 
 template <class T>
 ParseGraphQLManager::ResultObservable<T> ParseGraphQLManager::AfterLogin(
@@ -409,28 +498,8 @@ ParseGraphQLManager::ResultObservable<T> ParseGraphQLManager::AfterLogin(
     auto login = GetCurrentLoginAnonymously();
     using Observer = typename ResultObservable<T>::Observer;
     return ResultObservable<T>([login, start](std::shared_ptr<Observer> observer) {
-        struct State {
-            std::mutex mutex;
-            bool disposed = false;
-            platform::graphql::OperationSubscription inner;
-        };
-        auto state = std::make_shared<State>();
-        platform::graphql::RunOnNewThread([login, start, observer, state] {
-            UserPtr user;
-            try {
-                user = login.get();
-            } catch (...) {
-                if (observer->OnError) observer->OnError(currentUserNotExistException());
-                return;
-            }
-            std::lock_guard lock(state->mutex);
-            if (state->disposed) return;
-            try {
-                state->inner = start(user).Subscribe(observer->OnNext, observer->OnError, observer->OnCompleted);
-            } catch (...) {
-                if (observer->OnError) observer->OnError(std::current_exception());
-            }
-        });
+        auto state = std::make_shared<AfterLoginState<T>>();
+        SubscribeAfterLogin<T>(login, start, observer, state).Forget("ParseGraphQLManager: call after login");
         return platform::graphql::OperationSubscription([state] {
             platform::graphql::OperationSubscription inner;
             {
@@ -533,15 +602,20 @@ ParseGraphQLManager::ResultObservable<Codegen::IDeleteGameSessionVideoResult> Pa
     return gqlClient_->DeleteGameSessionVideo()->Watch(sessionObjectId);
 }
 
-void ParseGraphQLManager::ThrowGraphQLErrorsIfNeeded(const std::optional<std::vector<std::string>>& errors) {
+void ParseGraphQLManager::ThrowGraphQLErrorsIfNeeded(const std::optional<std::vector<GraphQLError>>& errors) {
     if (!errors || errors->empty()) return;
-    for (const auto& message : *errors) Logger::LogError("Got GraphQLError: " + message);
-    throw std::runtime_error(errors->front());
+    for (const auto& error : *errors) Logger::LogError("Got GraphQLError: " + error.Message);
+    throw std::runtime_error(errors->front().Message);
 }
 
-CreateFileGQL::Response ParseGraphQLManager::UploadFile(const std::filesystem::path& path,
-                                                        const std::optional<std::string>& remoteFilename,
-                                                        const engine::CancellationToken& cancellationToken) {
+engine::Task<GraphQLCodeGen::CreateFileGQL::Response> ParseGraphQLManager::UploadFile(
+    std::filesystem::path path, std::optional<std::string> remoteFilename, engine::CancellationToken cancellationToken) {
+    return Upload(shared_from_this(), std::move(path), std::move(remoteFilename), std::move(cancellationToken));
+}
+
+engine::Task<GraphQLCodeGen::CreateFileGQL::Response> ParseGraphQLManager::Upload(
+    std::shared_ptr<ParseGraphQLManager> self, std::filesystem::path path, std::optional<std::string> remoteFilename,
+    engine::CancellationToken cancellationToken) {
     Logger::Log("Uploading file: " + path.string());
     std::ifstream file(path, std::ios::binary);
     if (!file) throw std::runtime_error("Could not open the file " + path.string() + ".");
@@ -549,45 +623,19 @@ CreateFileGQL::Response ParseGraphQLManager::UploadFile(const std::filesystem::p
     request.file = &file;
     request.filename = remoteFilename ? *remoteFilename : path.filename().string();
 
-    if (!currentUser()) GetCurrentLoginAnonymously().get();
-    platform::graphql::HttpClientConfiguration configuration;
-    configuration.BaseAddress = endpoint_;
-    configuration.DefaultRequestHeaders = headers();
-    platform::graphql::HttpPostResult reply = request.Send(configuration, cancellationToken);
+    std::exception_ptr failure;
+    GraphQLResponse<GraphQLCodeGen::CreateFileGQL::Response> response;
+    try {
+        response = co_await self->SendMutationAsync<GraphQLCodeGen::CreateFileGQL::Response>(request, cancellationToken, true);
+    } catch (...) {
+        failure = std::current_exception();
+    }
     file.close();
-    if (!reply.Error.empty()) throw std::runtime_error(reply.Error);
-    if (IsInvalidSessionReply(reply)) {
-        if (auto token = HeaderValue(configuration.DefaultRequestHeaders, parseSessionTokenHeaderKey)) {
-            OnSessionTokenRejected(*token);
-        }
+    if (failure) std::rethrow_exception(failure);
+    ThrowGraphQLErrorsIfNeeded(response.Errors);
+    if (!response.Data || !response.Data->createFile || !response.Data->createFile->fileInfo) {
+        throw std::runtime_error("The upload reply holds no file information.");
     }
-    if (reply.StatusCode < 200 || reply.StatusCode >= 300) {
-        throw std::runtime_error("Response status code does not indicate success: " + std::to_string(reply.StatusCode) + ".");
-    }
-    auto body = nlohmann::json::parse(reply.Body, nullptr, false);
-    if (!body.is_object()) throw std::runtime_error("The upload reply is not a JSON object.");
-    if (auto errors = body.find("errors"); errors != body.end() && errors->is_array()) {
-        std::vector<std::string> messages;
-        for (const auto& error : *errors) {
-            const auto message = error.is_object() ? error.find("message") : error.end();
-            messages.push_back(error.is_object() && message != error.end() && message->is_string() ? message->get<std::string>() : "");
-        }
-        ThrowGraphQLErrorsIfNeeded(messages);
-    }
-    CreateFileGQL::Response response;
-    const auto data = body.find("data");
-    if (data != body.end() && data->is_object()) {
-        const auto createFile = data->find("createFile");
-        if (createFile != data->end() && createFile->is_object()) {
-            response.createFile.emplace();
-            const auto info = createFile->find("fileInfo");
-            if (info != createFile->end() && info->is_object() && info->value("name", nlohmann::json()).is_string() &&
-                info->value("url", nlohmann::json()).is_string()) {
-                response.createFile->fileInfo = CreateFileGQL::FileInfoSelection{(*info)["name"], (*info)["url"]};
-            }
-        }
-    }
-    if (!response.createFile || !response.createFile->fileInfo) throw std::runtime_error("The upload reply holds no file information.");
-    Logger::Log("Uploaded file: " + response.createFile->fileInfo->url);
-    return response;
+    Logger::Log("Uploaded file: " + response.Data->createFile->fileInfo->url);
+    co_return *response.Data;
 }

@@ -1,9 +1,14 @@
 #pragma once
 
 #include "backend/gateway/CreateFileGQL.h"
+#include "backend/gateway/GraphQLError.h"
+#include "backend/gateway/GraphQLHttpClient.h"
+#include "backend/gateway/GraphQLRequest.h"
+#include "backend/gateway/GraphQLResponse.h"
 #include "backend/gateway/ParseCurrentUser.h"
 #include "backend/operations/generated/GQLClient.h"
 #include "backend/state/generated/GQLClientServiceCollectionExtensions.h"
+#include "engine/async/Task.h"
 #include "engine/base/Cancellation.h"
 #include "engine/storage/PreferenceStore.h"
 #include "engine/storage/ProtectedStorage.h"
@@ -11,10 +16,10 @@
 #include "platform/graphql/Observable.h"
 #include "platform/graphql/OperationResult.h"
 
+#include <chrono>
 #include <exception>
 #include <filesystem>
 #include <functional>
-#include <future>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -23,11 +28,13 @@
 #include <vector>
 
 // The app's one door to its backend: a GraphQL endpoint with Parse conventions. Holds the request
-// headers (application id always, session token while logged in), the typed client, the upload
-// client and the current user with its shared anonymous login.
+// headers (application id always, session token while logged in), the typed client, the plain
+// client (cloud functions and the upload) and the current user with its shared anonymous login.
 //
-// Thread-safe: callable from the main thread and from workers. Tasks are std::futures whose work
-// runs on threads of their own; current-user notifications arrive on the thread that assigns.
+// Thread-safe: callable from the main thread and from workers. Requests run on the engine's worker
+// pool; login, logout and the remote-first update assign the current user back on the main thread
+// (their tasks complete there), other calls complete where their reply arrives. Current-user
+// notifications arrive on the thread that assigns.
 class ParseGraphQLManager : public std::enable_shared_from_this<ParseGraphQLManager> {
 public:
     using ParseCurrentUser = ::ParseCurrentUser;
@@ -43,12 +50,15 @@ public:
 
     // What an instance is built with. Unset stores are the shared ones; an unset application id
     // is read from the configuration asset. createAccount is the analytics account hook, called
-    // with the new user's id after every successful login (wired by the app).
+    // on the main thread with the new user's id after every successful login (wired by the app).
+    // The timeouts bound each whole request (zero: no limit); a request past its limit fails.
     struct Environment {
         engine::PreferenceStore* preferences = nullptr;
         engine::ProtectedStorage* protectedStorage = nullptr;
         std::optional<std::string> applicationId;
         std::function<void(const std::string& userId, bool)> createAccount;
+        std::chrono::milliseconds requestTimeout{30000};
+        std::chrono::milliseconds uploadTimeout{600000};
     };
     // Used by the next Initialize; the app and tests set it before the first use.
     static void SetEnvironment(Environment environment);
@@ -69,14 +79,23 @@ public:
     void UnsubscribeCurrentUser(size_t id);
 
     void SetHttpClientHeader(const std::string& key, const std::optional<std::string>& value);
+    // The map the typed client's requests take their headers from.
     std::vector<std::pair<std::string, std::string>> headers() const;
+    // The plain client (cloud functions and the file upload); its default headers mirror headers().
+    const std::shared_ptr<GraphQLHttpClient>& client() const { return client_; }
 
-    // Login and the current user.
-    std::shared_future<UserPtr> GetCurrentLoginAnonymously();
-    std::future<UserPtr> LogInAnonymously();
-    std::future<std::shared_ptr<const Codegen::ILogOutResult>> LogOut();
-    std::future<std::shared_ptr<const Codegen::IUpdateUserResult>> SaveCurrentUserDataToRemote();
-    std::future<bool> UpdateCurrentUser(std::function<UserPtr(UserPtr)> updateDelegate, bool shouldSaveToRemoteFirst);
+    // Login and the current user. The shared login is one task that any number of callers await;
+    // a finished one (user or failure) is replaced by the next call.
+    engine::Task<UserPtr> GetCurrentLoginAnonymously();
+    engine::Task<UserPtr> LogInAnonymously();
+    // None when nobody was logged in.
+    engine::Task<std::shared_ptr<const Codegen::ILogOutResult>> LogOut();
+    engine::Task<std::shared_ptr<const Codegen::IUpdateUserResult>> SaveCurrentUserDataToRemote();
+    // updateDelegate maps a copy of the current user to the updated one, or to none to give up.
+    engine::Task<bool> UpdateCurrentUser(std::function<UserPtr(UserPtr)> updateDelegate, bool shouldSaveToRemoteFirst);
+    // After the shared login, later calls use userId as the current user's id; nothing is stored
+    // or notified.
+    engine::Task<void> Impersonate(std::string userId);
 
     // Game sessions; those that need a user log in first and fail with "Current user not exist"
     // when that fails. Nothing is sent before the observable is subscribed.
@@ -102,11 +121,22 @@ public:
     ResultObservable<Codegen::IGetGameSessionByLocalIdResult> GetGameSessionByLocalId(std::string localId);
     ResultObservable<Codegen::IDeleteGameSessionVideoResult> DeleteGameSessionVideo(std::string sessionObjectId);
 
+    // Sends a plain request (or one that builds its own message, such as GraphQLCreateFileRequest)
+    // through the plain client; with requiresAuth it first awaits the shared login when nobody is
+    // logged in, failing with the login's error. GraphQL errors stay in the response.
+    template <class T, class Request>
+    engine::Task<GraphQLResponse<T>> SendMutationAsync(Request request, engine::CancellationToken cancellationToken,
+                                                       bool requiresAuth) {
+        return SendMutation<T, Request>(shared_from_this(), std::move(request), std::move(cancellationToken), requiresAuth);
+    }
+
     // Logs each message as "Got GraphQLError: <message>", then throws one with the first message.
-    static void ThrowGraphQLErrorsIfNeeded(const std::optional<std::vector<std::string>>& errors);
-    // Runs on the calling thread (the upload worker); logs in first when nobody is logged in.
-    CreateFileGQL::Response UploadFile(const std::filesystem::path& path, const std::optional<std::string>& remoteFilename,
-                                       const engine::CancellationToken& cancellationToken);
+    static void ThrowGraphQLErrorsIfNeeded(const std::optional<std::vector<GraphQLError>>& errors);
+    // Logs in first when nobody is logged in; the file is streamed, closed in every case and left
+    // in place. Does not switch threads itself: it goes on where the reply (or the login) completes.
+    engine::Task<GraphQLCodeGen::CreateFileGQL::Response> UploadFile(std::filesystem::path path,
+                                                                     std::optional<std::string> remoteFilename,
+                                                                     engine::CancellationToken cancellationToken);
 
     // Builds, loads the stored user and binds storage; Initialize stores it as the instance.
     static std::shared_ptr<ParseGraphQLManager> Create(std::optional<std::string> optionalEndpoint, Environment environment);
@@ -122,7 +152,23 @@ private:
     void SaveCurrentUserDataToStorage(const UserPtr& user);
     void SetupBindings();
     void SetCurrentUser(UserPtr user);
-    UserPtr LogInAnonymouslyNow();
+    static engine::Task<UserPtr> LogInAnonymouslyNow(std::shared_ptr<ParseGraphQLManager> self);
+    static engine::Task<std::shared_ptr<const Codegen::ILogOutResult>> LogOutNow(std::shared_ptr<ParseGraphQLManager> self);
+    static engine::Task<std::shared_ptr<const Codegen::IUpdateUserResult>> SaveToRemote(
+        std::shared_ptr<ParseGraphQLManager> self, UserPtr user);
+    static engine::Task<bool> UpdateLocalFirst(std::shared_ptr<ParseGraphQLManager> self, UserPtr updated);
+    static engine::Task<bool> UpdateRemoteFirst(std::shared_ptr<ParseGraphQLManager> self, UserPtr updated);
+    static engine::Task<void> ImpersonateAfterLogin(std::shared_ptr<ParseGraphQLManager> self, std::string userId);
+    static engine::Task<GraphQLCodeGen::CreateFileGQL::Response> Upload(std::shared_ptr<ParseGraphQLManager> self,
+                                                                        std::filesystem::path path,
+                                                                        std::optional<std::string> remoteFilename,
+                                                                        engine::CancellationToken cancellationToken);
+    template <class T, class Request>
+    static engine::Task<GraphQLResponse<T>> SendMutation(std::shared_ptr<ParseGraphQLManager> self, Request request,
+                                                         engine::CancellationToken cancellationToken, bool requiresAuth) {
+        if (requiresAuth && !self->currentUser()) co_await self->GetCurrentLoginAnonymously();
+        co_return co_await self->client_->SendMutationAsync<T>(std::move(request), std::move(cancellationToken));
+    }
     // A reply refused the session token it carried: a current user holding that token is cleared.
     void OnSessionTokenRejected(const std::string& token);
     template <class T>
@@ -132,6 +178,7 @@ private:
     std::string endpoint_;
     mutable std::mutex headersMutex_;
     std::vector<std::pair<std::string, std::string>> headers_;
+    std::shared_ptr<GraphQLHttpClient> client_;
     std::shared_ptr<Codegen::GQLClientServices> services_;
     std::shared_ptr<const Codegen::IGQLClient> gqlClient_;
 
@@ -141,5 +188,5 @@ private:
     size_t nextSubscriber_ = 1;
 
     std::mutex loginMutex_;
-    std::optional<std::shared_future<UserPtr>> loginAnonymouslyTaskRef_;
+    engine::Task<UserPtr> loginAnonymouslyTaskRef_;
 };

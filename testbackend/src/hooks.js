@@ -7,7 +7,7 @@ const crypto = require('node:crypto');
 const MAX_LOGGED_REQUESTS = 500;
 // Bodies are kept up to this size; a longer one keeps its start, its size and its digest.
 const MAX_LOGGED_BODY_BYTES = 1024 * 1024;
-const FAULTS = ['http500', 'errors', 'errorsWithData', 'malformedBody', 'slow', 'wrongTypename'];
+const FAULTS = ['http500', 'errors', 'errorsWithData', 'malformedBody', 'slow', 'wrongTypename', 'reply'];
 
 class Hooks {
   constructor() {
@@ -47,7 +47,8 @@ class Hooks {
     return entry;
   }
 
-  // { operation, fault, message, delayMs, typename, times }; `times` absent means until cleared.
+  // { operation, fault, message, delayMs, typename, status, body, times }; `times` absent means
+  // until cleared. `reply` answers `body` (any JSON) with `status` (200 by default) as it stands.
   setFault(entry) {
     if (!entry || typeof entry.operation !== 'string' || !FAULTS.includes(entry.fault)) {
       throw new Error(`A fault needs "operation" and "fault", one of ${FAULTS.join(', ')}.`);
@@ -57,6 +58,10 @@ class Hooks {
     }
     if (entry.delayMs !== undefined && !(Number.isInteger(entry.delayMs) && entry.delayMs >= 0 && entry.delayMs <= 60000)) {
       throw new Error('"delayMs" must be an integer from 0 to 60000.');
+    }
+    if (entry.fault === 'reply' && (!('body' in entry) || (entry.status !== undefined
+      && !(Number.isInteger(entry.status) && entry.status >= 200 && entry.status <= 599)))) {
+      throw new Error('A "reply" fault needs "body" and, if given, an HTTP "status" from 200 to 599.');
     }
     this.faults.set(entry.operation, { ...entry });
   }

@@ -238,6 +238,7 @@ class TestBackend {
     if (fault) {
       const message = fault.message || `Fault "${fault.fault}" switched on for this operation.`;
       if (fault.fault === 'http500') return sendJson(res, 500, { error: message });
+      if (fault.fault === 'reply') return sendJson(res, fault.status || 200, fault.body);
       if (fault.fault === 'errors') return sendJson(res, 200, { errors: [{ message }] });
       if (fault.fault === 'malformedBody') {
         res.writeHead(200, { 'Content-Type': 'application/json; charset=utf-8' });
@@ -333,4 +334,4 @@ if (require.main === module) {
   });
 }
 
-module.exports = { TestBackend, settings, isLoopback };
+module.exports = { TestBackend, settings, isLoopback, sendJson, readBody, operationNameOf, replaceTypenames, delay };

@@ -59,6 +59,10 @@ test('each fault switch shapes the reply of its operation', async () => {
       assert.equal(r.json, undefined);
       assert.ok(r.text.startsWith('{"data"'));
     }],
+    ['reply', { status: 202, body: { data: { gameSessions: { edges: null } } } }, (r) => {
+      assert.equal(r.status, 202);
+      assert.deepEqual(r.json, { data: { gameSessions: { edges: null } } });
+    }],
     ['wrongTypename', { typename: 'Bogus' }, (r) => {
       const edge = r.json.data.gameSessions.edges[0];
       assert.equal(r.json.data.gameSessions.__typename, 'Bogus');

@@ -1,4 +1,7 @@
-// Runs the gateway against the test backend that scripts/test starts (build/testbackend/env).
+// Runs the gateway against a backend that testbackend/start starts (build/testbackend/env, or the
+// file JH_TEST_BACKEND_ENV names): our test backend, or with JH_TEST_BACKEND=parse Parse Server.
+#include "backend/gateway/GetSessionVideoUrlGQL.h"
+#include "backend/gateway/GetUserRandomSessionsGQL.h"
 #include "backend/gateway/GraphQLCreateFileRequest.h"
 #include "backend/gateway/ParseGraphQLManager.h"
 #include "backend/operations/generated/CreateGameSession_CreateGameSession_CreateGameSessionPayload.h"
@@ -10,12 +13,16 @@
 #include "backend/operations/generated/GetUserBestScoreAndSessionsCount_Best_GameSessionConnection.h"
 #include "backend/operations/generated/GetUserBestScoreAndSessionsCount_Sessions_GameSessionConnection.h"
 #include "engine/base/Log.h"
+#include "engine/base/MainThread.h"
 #include "engine/testing/LogCapture.h"
+#include "engine/testing/TestEngine.h"
 
 #include <curl/curl.h>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -23,18 +30,22 @@
 #include <map>
 #include <mutex>
 #include <set>
+#include <sstream>
 #include <thread>
 
 namespace fs = std::filesystem;
 using Manager = ParseGraphQLManager;
 using platform::graphql::DateTimeOffset;
+using GraphQLCodeGen::GetSessionVideoUrlGQL;
+using GraphQLCodeGen::GetUserRandomSessionsGQL;
 
 namespace {
 
 std::map<std::string, std::string> ReadBackendEnv() {
     std::map<std::string, std::string> values;
+    const char* named = std::getenv("JH_TEST_BACKEND_ENV");
     const char* source = std::getenv("JH_SOURCE_DIR");
-    fs::path file = fs::path(source ? source : fs::current_path().string()) / "build/testbackend/env";
+    fs::path file = named ? fs::path(named) : fs::path(source ? source : fs::current_path().string()) / "build/testbackend/env";
     std::ifstream in(file);
     std::string line;
     while (std::getline(in, line)) {
@@ -42,6 +53,40 @@ std::map<std::string, std::string> ReadBackendEnv() {
         if (eq != std::string::npos) values[line.substr(0, eq)] = line.substr(eq + 1);
     }
     return values;
+}
+
+// The backend the suite runs against, and the known ways in which Parse Server on PostgreSQL
+// answers differently from our test backend. The tests assert each difference where it shows.
+struct Backend {
+    bool selectedExplicitly = false;  // JH_TEST_BACKEND named it: a missing one is a failure
+    bool found = false;
+    std::string url, appId, adminUrl, serverUrl;
+    // PostgreSQL sorts absent values first in descending orders (our backend: last).
+    bool absentScoresFirstWhenDescending = false;
+    // Parse's GraphQL upload of files of 1 KB or less was seen to fail now and then; uploads there
+    // are at least this large.
+    size_t smallestUpload = 1;
+};
+
+const Backend& TheBackend() {
+    static const Backend backend = [] {
+        Backend b;
+        const char* selected = std::getenv("JH_TEST_BACKEND");
+        const std::string prefix = selected && std::string(selected) == "parse" ? "JH_PARSE_BACKEND_" : "JH_TEST_BACKEND_";
+        b.selectedExplicitly = selected != nullptr;
+        auto env = ReadBackendEnv();
+        b.found = env.count(prefix + "URL") > 0;
+        b.url = env[prefix + "URL"];
+        b.appId = env[prefix + "APP_ID"];
+        b.adminUrl = env[prefix + "ADMIN_URL"];
+        b.serverUrl = env[prefix + "SERVER_URL"];
+        if (prefix == "JH_PARSE_BACKEND_") {
+            b.absentScoresFirstWhenDescending = true;
+            b.smallestUpload = 64 * 1024;
+        }
+        return b;
+    }();
+    return backend;
 }
 
 // Every engine log line of the whole run, and every session token seen, for the final check.
@@ -108,38 +153,16 @@ HttpReply Http(const std::string& method, const std::string& url, const std::str
     return reply;
 }
 
-template <class T>
-platform::graphql::OperationResult<T> First(const Manager::ResultObservable<T>& observable) {
-    auto promise = std::make_shared<std::promise<platform::graphql::OperationResult<T>>>();
-    auto done = std::make_shared<std::once_flag>();
-    auto future = promise->get_future();
-    auto subscription = observable.Subscribe(
-        [promise, done](const platform::graphql::OperationResult<T>& result) {
-            std::call_once(*done, [&] { promise->set_value(result); });
-        },
-        [promise, done](std::exception_ptr error) { std::call_once(*done, [&] { promise->set_exception(error); }); });
-    auto result = future.get();
-    subscription.Dispose();
-    return result;
-}
-
-template <class T>
-std::string ErrorOf(const Manager::ResultObservable<T>& observable) {
-    try {
-        First(observable);
-    } catch (const std::exception& error) {
-        return error.what();
-    }
-    return "";
-}
-
 DateTimeOffset At(int minute) { return DateTimeOffset::FromParts(2026, 12, 1, 10, minute, 0, 0, 60); }
 
 class GatewayIntegrationTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        env_ = ReadBackendEnv();
-        if (!env_.count("JH_TEST_BACKEND_URL")) GTEST_SKIP() << "build/testbackend/env is missing";
+        const Backend& backend = TheBackend();
+        if (!backend.found) {
+            if (backend.selectedExplicitly) FAIL() << "the selected backend is not in the backend env file";
+            GTEST_SKIP() << "build/testbackend/env is missing";
+        }
         dir_ = fs::temp_directory_path() / ("jh-gateway-" + std::to_string(::getpid()) + "-" +
                                             ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(dir_);
@@ -147,9 +170,13 @@ protected:
         OpenStores();
         runId_ = dir_.filename().string();
         Admin("DELETE", "/faults");
+        Admin("DELETE", "/cloud-results");
     }
     void TearDown() override {
-        if (env_.count("JH_TEST_BACKEND_URL")) Admin("DELETE", "/faults");
+        if (TheBackend().found) {
+            Admin("DELETE", "/faults");
+            Admin("DELETE", "/cloud-results");
+        }
         manager_.reset();
         preferences_.reset();
         protected_.reset();
@@ -165,29 +192,81 @@ protected:
         Manager::Environment environment;
         environment.preferences = preferences_.get();
         environment.protectedStorage = protected_.get();
-        environment.applicationId = env_["JH_TEST_BACKEND_APP_ID"];
+        environment.applicationId = TheBackend().appId;
         environment.createAccount = [this](const std::string& userId, bool) {
+            EXPECT_TRUE(engine::MainThread::IsCurrent());
             std::lock_guard lock(accountsMutex_);
             accounts_.push_back(userId);
         };
+        environment.requestTimeout = requestTimeout_;
+        environment.uploadTimeout = requestTimeout_;
         return environment;
     }
 
     std::shared_ptr<Manager> Make(std::optional<std::string> endpoint = std::nullopt) {
-        manager_ = Manager::Create(endpoint ? endpoint : env_["JH_TEST_BACKEND_URL"], Environment());
+        manager_ = Manager::Create(endpoint ? endpoint : TheBackend().url, Environment());
+        // Every token the gateway ever holds, for the whole run's log check.
+        manager_->SubscribeCurrentUser([](const Manager::UserPtr& user) {
+            if (!user) return;
+            WholeRun().AddToken(user->sessionToken);
+            // Users are assigned on the main thread (logins and logouts switch back to it).
+            EXPECT_TRUE(engine::MainThread::IsCurrent());
+        });
         // Marks this test's requests in the backend's shared request log.
         manager_->SetHttpClientHeader(kRunHeader, runId_ + "-" + std::to_string(++gateways_));
         return manager_;
     }
 
-    Manager::UserPtr Login() {
-        auto user = manager_->GetCurrentLoginAnonymously().get();
-        WholeRun().AddToken(user->sessionToken);
-        return user;
+    // Runs frames until the task has finished and hands back its result (or rethrows). The
+    // time limit only keeps a broken backend from hanging the run.
+    template <class T>
+    T Await(const engine::Task<T>& task) {
+        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (!task.IsCompleted()) {
+            if (std::chrono::steady_clock::now() > limit) throw std::runtime_error("the task did not finish in 60 s");
+            engine_.RunFrames(1);
+            std::this_thread::yield();
+        }
+        return task.Result();
     }
 
+    // The first value of an observable (or its error), running frames meanwhile.
+    template <class T>
+    platform::graphql::OperationResult<T> First(const Manager::ResultObservable<T>& observable) {
+        engine::CompletionSource<platform::graphql::OperationResult<T>> source;
+        auto subscription = observable.Subscribe(
+            [source](const platform::graphql::OperationResult<T>& result) mutable { source.SetResult(result); },
+            [source](std::exception_ptr error) mutable { source.SetException(error); });
+        auto task = source.GetTask();
+        auto result = Await(task);
+        subscription.Dispose();
+        return result;
+    }
+
+    template <class T>
+    std::string ErrorOf(const Manager::ResultObservable<T>& observable) {
+        try {
+            First(observable);
+        } catch (const std::exception& error) {
+            return error.what();
+        }
+        return "";
+    }
+
+    template <class T>
+    std::string ErrorOf(const engine::Task<T>& task) {
+        try {
+            Await(task);
+        } catch (const std::exception& error) {
+            return error.what();
+        }
+        return "";
+    }
+
+    Manager::UserPtr Login() { return Await(manager_->GetCurrentLoginAnonymously()); }
+
     nlohmann::json Admin(const std::string& method, const std::string& route, const nlohmann::json& body = nullptr) {
-        auto reply = Http(method, env_["JH_TEST_BACKEND_ADMIN_URL"] + route, body.is_null() ? "" : body.dump());
+        auto reply = Http(method, TheBackend().adminUrl + route, body.is_null() ? "" : body.dump());
         return nlohmann::json::parse(reply.body, nullptr, false);
     }
     void Fault(const std::string& operation, const std::string& fault, nlohmann::json extra = nlohmann::json::object()) {
@@ -219,11 +298,22 @@ protected:
         return found;
     }
 
+    // A file of `size` bytes (at least the backend's smallest reliable upload) of varied content.
+    fs::path WriteFile(const std::string& name, size_t size) {
+        size = std::max(size, TheBackend().smallestUpload);
+        std::string content(size, '\0');
+        for (size_t i = 0; i < content.size(); ++i) content[i] = static_cast<char>(i * 31 % 251);
+        fs::path path = dir_ / name;
+        std::ofstream(path, std::ios::binary) << content;
+        return path;
+    }
+
     static constexpr const char* kRunHeader = "X-Jh-Test-Run";
-    std::map<std::string, std::string> env_;
+    engine::testing::TestEngine engine_;
     fs::path dir_;
     std::string runId_;
     int gateways_ = 0;
+    std::chrono::milliseconds requestTimeout_{30000};
     std::unique_ptr<engine::PreferenceStore> preferences_;
     std::unique_ptr<engine::ProtectedStorage> protected_;
     std::shared_ptr<Manager> manager_;
@@ -234,11 +324,11 @@ protected:
 
 TEST_F(GatewayIntegrationTest, ThreeConcurrentCallersShareOneLogin) {
     Make();
-    auto a = std::async(std::launch::async, [&] { return manager_->GetCurrentLoginAnonymously().get(); });
-    auto b = std::async(std::launch::async, [&] { return manager_->GetCurrentLoginAnonymously().get(); });
-    auto c = std::async(std::launch::async, [&] { return manager_->GetCurrentLoginAnonymously().get(); });
-    auto userA = a.get(), userB = b.get(), userC = c.get();
-    WholeRun().AddToken(userA->sessionToken);
+    // Three callers on three threads take the shared login at once.
+    auto take = [&] { return std::async(std::launch::async, [&] { return manager_->GetCurrentLoginAnonymously(); }); };
+    auto a = take(), b = take(), c = take();
+    auto taskA = a.get(), taskB = b.get(), taskC = c.get();
+    auto userA = Await(taskA), userB = Await(taskB), userC = Await(taskC);
     EXPECT_EQ(userA, userB);
     EXPECT_EQ(userA, userC);
     ASSERT_TRUE(userA->sessionToken && !userA->sessionToken->empty());
@@ -246,7 +336,7 @@ TEST_F(GatewayIntegrationTest, ThreeConcurrentCallersShareOneLogin) {
     EXPECT_EQ(accounts_, std::vector<std::string>{*userA->userId});
 
     // Logged in: a fresh login finishes at once and sends nothing.
-    EXPECT_EQ(manager_->GetCurrentLoginAnonymously().get(), userA);
+    EXPECT_EQ(Await(manager_->GetCurrentLoginAnonymously()), userA);
     EXPECT_EQ(Requests("LogInAnonymously").size(), 1u);
     EXPECT_EQ(log_.Count("Already logged in."), 1);
 }
@@ -258,7 +348,7 @@ TEST_F(GatewayIntegrationTest, SessionHeaderOnlyAfterLogin) {
     First(manager_->GetGameSessionByLocalId("no-such-session"));
     auto requests = Requests();
     ASSERT_EQ(requests.size(), 3u);
-    const std::string appId = env_["JH_TEST_BACKEND_APP_ID"];
+    const std::string appId = TheBackend().appId;
     for (int i = 0; i < 2; ++i) {
         EXPECT_EQ(requests[i]["headers"].value("x-parse-application-id", ""), appId) << i;
         EXPECT_FALSE(requests[i]["headers"].contains("x-parse-session-token")) << i;
@@ -338,8 +428,8 @@ TEST_F(GatewayIntegrationTest, RejectedSessionClearsTheUserAndNextCallLogsInAgai
     Make();
     auto user = Login();
     // Log the user out behind the gateway's back, with a second gateway over copied stores.
-    auto other = Manager::Create(env_["JH_TEST_BACKEND_URL"], Environment());
-    other->LogOut().get();
+    auto other = Manager::Create(TheBackend().url, Environment());
+    Await(other->LogOut());
     Make();
     ASSERT_FALSE(manager_->currentUser());  // the shared stores were cleared by the logout
     preferences_->SetString(Manager::currentUserStorageKey, user->ToStoredJson());
@@ -395,7 +485,12 @@ TEST_F(GatewayIntegrationTest, SessionsAreCreatedWithInputsInOrder) {
     EXPECT_EQ(best.Data->Sessions()->Count(), 2);
     ASSERT_TRUE(best.Data->Best() && best.Data->Best()->Edges());
     ASSERT_FALSE(best.Data->Best()->Edges()->empty());
-    EXPECT_EQ(best.Data->Best()->Edges()->front()->Node()->Score(), 0.5);
+    // The best of one scored and one unscored (battle) session, in score_DESC order.
+    if (TheBackend().absentScoresFirstWhenDescending) {
+        EXPECT_EQ(best.Data->Best()->Edges()->front()->Node()->Score(), std::nullopt);
+    } else {
+        EXPECT_EQ(best.Data->Best()->Edges()->front()->Node()->Score(), 0.5);
+    }
 
     // The video flag is cleared on the stored session.
     const auto& objectId = single.Data->CreateGameSession()->GameSession()->ObjectId();
@@ -414,7 +509,6 @@ TEST_F(GatewayIntegrationTest, QueriesLogInOnlyWhereNeededAndSendTheirVariables)
     auto byIds = First(manager_->GetUserGameSessionsByGameIds("someone-else", {"HopScotch", "JumpRope"}, 7));
     EXPECT_FALSE(byIds.HasErrors());
     auto user = manager_->currentUser();
-    WholeRun().AddToken(user->sessionToken);
     ASSERT_EQ(Requests("LogInAnonymously").size(), 1u);
     auto sent = Requests("GetUserGameSessionsByGameIds");
     ASSERT_EQ(sent.size(), 1u);
@@ -471,12 +565,31 @@ TEST_F(GatewayIntegrationTest, SessionSaveNeverWaitsForTheLogin) {
     EXPECT_FALSE(manager_->currentUser());
     auto result = First(save);
     EXPECT_FALSE(result.HasErrors());
-    WholeRun().AddToken(manager_->currentUser()->sessionToken);
     EXPECT_EQ(Requests("CreateGameSession").size(), 1u);
 }
 
+TEST_F(GatewayIntegrationTest, HeadersHoldOneValuePerKeyInBothClients) {
+    Make("http://127.0.0.1:9/graphql");
+    auto values = [](const std::vector<std::pair<std::string, std::string>>& headers, const std::string& key) {
+        std::vector<std::string> found;
+        for (const auto& [name, value] : headers) {
+            if (name == key) found.push_back(value);
+        }
+        return found;
+    };
+    manager_->SetHttpClientHeader("X-Test", "one");
+    manager_->SetHttpClientHeader("X-Test", "two");
+    EXPECT_EQ(values(manager_->headers(), "X-Test"), std::vector<std::string>{"two"});
+    EXPECT_EQ(values(manager_->client()->DefaultRequestHeaders(), "X-Test"), std::vector<std::string>{"two"});
+    manager_->SetHttpClientHeader("X-Test", std::nullopt);
+    EXPECT_TRUE(values(manager_->headers(), "X-Test").empty());
+    EXPECT_TRUE(values(manager_->client()->DefaultRequestHeaders(), "X-Test").empty());
+    EXPECT_EQ(values(manager_->client()->DefaultRequestHeaders(), Manager::parseAppIdHeaderKey),
+              std::vector<std::string>{TheBackend().appId});
+}
+
 TEST_F(GatewayIntegrationTest, OneInstanceUntilReinitalize) {
-    const std::string url = env_["JH_TEST_BACKEND_URL"];
+    const std::string url = TheBackend().url;
     Manager::SetEnvironment(Environment());
     Manager::Reinitalize(url);
     auto first = Manager::instance();
@@ -491,12 +604,14 @@ TEST_F(GatewayIntegrationTest, OneInstanceUntilReinitalize) {
 
 TEST_F(GatewayIntegrationTest, UploadsMultipartAndFetchesByUrl) {
     Make();
-    fs::path local = dir_ / "clip.mp4";
-    std::string content(70 * 1024, '\0');
-    for (size_t i = 0; i < content.size(); ++i) content[i] = static_cast<char>(i * 31 % 251);
-    std::ofstream(local, std::ios::binary) << content;
+    fs::path local = WriteFile("clip.mp4", 70 * 1024);
+    std::string content;
+    {
+        std::ifstream in(local, std::ios::binary);
+        content.assign(std::istreambuf_iterator<char>(in), {});
+    }
 
-    auto response = manager_->UploadFile(local, "Sessions_" + local.filename().string(), engine::CancellationToken());
+    auto response = Await(manager_->UploadFile(local, "Sessions_" + local.filename().string(), engine::CancellationToken()));
     ASSERT_TRUE(response.createFile && response.createFile->fileInfo);
     EXPECT_EQ(response.createFile->fileInfo->name, "Sessions_clip.mp4");
     EXPECT_EQ(Requests("LogInAnonymously").size(), 1u);  // logged in first
@@ -515,63 +630,78 @@ TEST_F(GatewayIntegrationTest, UploadsMultipartAndFetchesByUrl) {
     EXPECT_EQ(parts[2]["filename"], "Sessions_clip.mp4");
     EXPECT_EQ(parts[2]["headers"].value("content-type", ""), "video/mp4");
     EXPECT_EQ(parts[2]["size"], content.size());
-    EXPECT_TRUE(uploads[0]["headers"].contains("x-parse-session-token"));
-    EXPECT_TRUE(uploads[0]["headers"].contains("x-parse-application-id"));
+    EXPECT_EQ(uploads[0]["headers"].value("x-parse-session-token", ""), *manager_->currentUser()->sessionToken);
+    EXPECT_EQ(uploads[0]["headers"].value("x-parse-application-id", ""), TheBackend().appId);
 
-    auto fetched = Http("GET", response.createFile->fileInfo->url);
+    // The session file store reaches an uploaded file at root + "/files/" + app id + "/" + name.
+    const std::string url = TheBackend().serverUrl + "/files/" + TheBackend().appId + "/Sessions_clip.mp4";
+    EXPECT_EQ(response.createFile->fileInfo->url, url);
+    auto fetched = Http("GET", url);
     EXPECT_EQ(fetched.status, 200);
-    EXPECT_EQ(fetched.body, content);
+    EXPECT_TRUE(fetched.body == content);
     EXPECT_TRUE(fs::exists(local));
-    EXPECT_EQ(log_.Count("Uploaded file: " + response.createFile->fileInfo->url), 1);
+    EXPECT_EQ(log_.Count("Uploading file: " + local.string()), 1);
+    EXPECT_EQ(log_.Count("Uploaded file: " + url), 1);
 
     // Without a remote name the file's own name is used.
-    auto plain = manager_->UploadFile(local, std::nullopt, engine::CancellationToken());
+    auto plain = Await(manager_->UploadFile(local, std::nullopt, engine::CancellationToken()));
     EXPECT_EQ(plain.createFile->fileInfo->name, "clip.mp4");
 }
 
 TEST_F(GatewayIntegrationTest, UploadFailuresReachTheCaller) {
     Make();
     Login();
-    fs::path local = dir_ / "thumb.png";
-    std::ofstream(local, std::ios::binary) << std::string(2048, 'x');
+    fs::path local = WriteFile("thumb.png", 2048);
 
     Fault("createFile", "errorsWithData", {{"times", 1}, {"message", "second"}});
     // A refused name plus the switched-on error: two GraphQL errors, logged in order.
-    try {
-        manager_->UploadFile(local, "..", engine::CancellationToken());
-        ADD_FAILURE() << "the upload succeeded";
-    } catch (const std::exception& error) {
-        auto errors = log_.Messages(engine::LogLevel::Error);
-        std::vector<std::string> graphQLErrors;
-        for (const auto& line : errors) {
-            if (line.rfind("Got GraphQLError: ", 0) == 0) graphQLErrors.push_back(line);
-        }
-        ASSERT_EQ(graphQLErrors.size(), 2u);
-        EXPECT_EQ(graphQLErrors[1], "Got GraphQLError: second");
-        EXPECT_EQ(graphQLErrors[0], "Got GraphQLError: " + std::string(error.what()));
+    std::string failure = ErrorOf(manager_->UploadFile(local, "..", engine::CancellationToken()));
+    ASSERT_FALSE(failure.empty());
+    std::vector<std::string> graphQLErrors;
+    for (const auto& line : log_.Messages(engine::LogLevel::Error)) {
+        if (line.rfind("Got GraphQLError: ", 0) == 0) graphQLErrors.push_back(line);
     }
+    ASSERT_EQ(graphQLErrors.size(), 2u);
+    EXPECT_EQ(graphQLErrors[1], "Got GraphQLError: second");
+    EXPECT_EQ(graphQLErrors[0], "Got GraphQLError: " + failure);
     Admin("DELETE", "/faults");
 
-    for (const char* fault : {"http500", "errors", "malformedBody"}) {
-        Fault("createFile", fault, {{"times", 1}, {"message", "upload refused"}});
-        EXPECT_ANY_THROW(manager_->UploadFile(local, "t.png", engine::CancellationToken())) << fault;
+    // HTTP errors, GraphQL errors, unreadable bodies and replies without file information.
+    const std::vector<std::pair<std::string, nlohmann::json>> faults = {
+        {"http500", {}},
+        {"errors", {}},
+        {"malformedBody", {}},
+        {"reply", {{"body", {{"data", {{"createFile", {{"fileInfo", nullptr}}}}}}}}},
+        {"reply", {{"body", {{"data", {{"createFile", {{"fileInfo", {{"name", 7}, {"url", "u"}}}}}}}}}}},
+        {"reply", {{"body", {{"data", nullptr}, {"errors", nullptr}}}}},
+        {"reply", {{"status", 404}, {"body", {{"data", nullptr}}}}},
+    };
+    for (const auto& [fault, extra] : faults) {
+        nlohmann::json entry = extra;
+        entry["times"] = 1;
+        entry["message"] = "upload refused";
+        Fault("createFile", fault, entry);
+        EXPECT_FALSE(ErrorOf(manager_->UploadFile(local, "t.png", engine::CancellationToken())).empty()) << entry.dump();
         EXPECT_TRUE(fs::exists(local)) << fault;
     }
-    EXPECT_ANY_THROW(manager_->UploadFile(dir_ / "missing.png", std::nullopt, engine::CancellationToken()));
+    EXPECT_FALSE(ErrorOf(manager_->UploadFile(dir_ / "missing.png", std::nullopt, engine::CancellationToken())).empty());
 
     engine::CancellationSource cancelled;
     cancelled.Cancel();
-    EXPECT_THROW(manager_->UploadFile(local, "c.png", cancelled.Token()), engine::OperationCanceledException);
+    auto task = manager_->UploadFile(local, "c.png", cancelled.Token());
+    EXPECT_THROW(Await(task), engine::OperationCanceledException);
     EXPECT_TRUE(fs::exists(local));
+    // The file was closed in every case: it can be replaced and removed.
+    EXPECT_TRUE(fs::remove(local));
 }
 
 TEST_F(GatewayIntegrationTest, LogOutClearsEverything) {
     Make();
-    auto log0 = manager_->LogOut().get();
+    auto log0 = Await(manager_->LogOut());
     EXPECT_FALSE(log0);
     EXPECT_EQ(log_.Count("Not logged in."), 1);
     auto user = Login();
-    auto result = manager_->LogOut().get();
+    auto result = Await(manager_->LogOut());
     EXPECT_TRUE(result);
     EXPECT_FALSE(manager_->currentUser());
     EXPECT_FALSE(preferences_->HasKey(Manager::currentUserStorageKey));
@@ -582,38 +712,172 @@ TEST_F(GatewayIntegrationTest, LogOutClearsEverything) {
 
 TEST_F(GatewayIntegrationTest, UpdateCurrentUserLocalAndRemoteFirst) {
     Make();
-    EXPECT_FALSE(manager_->UpdateCurrentUser([](Manager::UserPtr user) { return user; }, false).get());
+    EXPECT_FALSE(Await(manager_->UpdateCurrentUser([](Manager::UserPtr user) { return user; }, false)));
     Login();
-    EXPECT_FALSE(manager_->UpdateCurrentUser([](Manager::UserPtr) { return Manager::UserPtr(); }, false).get());
+    EXPECT_FALSE(Await(manager_->UpdateCurrentUser([](Manager::UserPtr) { return Manager::UserPtr(); }, false)));
     EXPECT_TRUE(Requests("UpdateUser").empty());
 
-    EXPECT_TRUE(manager_->UpdateCurrentUser([](Manager::UserPtr user) {
+    EXPECT_TRUE(Await(manager_->UpdateCurrentUser([](Manager::UserPtr user) {
         user->screenNameForGlimmerbat = "Hopper";
         return user;
-    }, false).get());
+    }, false)));
     EXPECT_EQ(manager_->currentUser()->screenNameForGlimmerbat, "Hopper");
     EXPECT_EQ(nlohmann::json::parse(preferences_->GetString(Manager::currentUserStorageKey))["screenNameForGlimmerbat"], "Hopper");
 
     Fault("UpdateUser", "errors", {{"times", 1}});
-    EXPECT_ANY_THROW(manager_->UpdateCurrentUser([](Manager::UserPtr user) {
+    EXPECT_ANY_THROW(Await(manager_->UpdateCurrentUser([](Manager::UserPtr user) {
         user->contactEmail = "a@b.c";
         return user;
-    }, true).get());
+    }, true)));
     EXPECT_FALSE(manager_->currentUser()->contactEmail);
-    EXPECT_TRUE(manager_->UpdateCurrentUser([](Manager::UserPtr user) {
+    EXPECT_TRUE(Await(manager_->UpdateCurrentUser([](Manager::UserPtr user) {
         user->contactEmail = "a@b.c";
         return user;
-    }, true).get());
+    }, true)));
     EXPECT_EQ(manager_->currentUser()->contactEmail, "a@b.c");
     EXPECT_EQ(Requests("UpdateUser").size(), 3u);
+}
+
+TEST_F(GatewayIntegrationTest, CloudFunctionsThroughPlainRequests) {
+    Make();
+    // Without login: only the application id; the document, operation name and parameters as built.
+    nlohmann::ordered_json params = {{"localId", "local_abc"}};
+    auto url = Await(manager_->SendMutationAsync<GetSessionVideoUrlGQL::Response>(
+        GetSessionVideoUrlGQL::Request(GetSessionVideoUrlGQL::Variables{params}), engine::CancellationToken(), false));
+    EXPECT_FALSE(url.Errors);
+    ASSERT_TRUE(url.Data && url.Data->callCloudCode);
+    EXPECT_EQ(url.Data->callCloudCode->result,
+              nlohmann::json({{"downloadUrl", TheBackend().serverUrl + "/files/" + TheBackend().appId + "/Sessions_local_abc_720p.mp4"}}));
+    auto sent = Requests("GetSessionVideoUrl");
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0]["json"]["query"], GetSessionVideoUrlGQL::GetSessionVideoUrlDocument);
+    EXPECT_EQ(sent[0]["json"]["variables"], nlohmann::json({{"inputParams", params}}));
+    EXPECT_FALSE(sent[0]["headers"].contains("x-parse-session-token"));
+    EXPECT_TRUE(Requests("LogInAnonymously").empty());
+
+    // With login: one login first, then the request with both headers.
+    Admin("POST", "/cloud-results", {{"name", "GetUserRandomSessions"},
+                                     {"result", {{{"userId", "u"}, {"sessionId", "s"}, {"localId", "l"}, {"downloadUrl", "d"}}}}});
+    nlohmann::ordered_json randomParams = {{"userId", "u"}, {"since", 0}, {"until", 100}, {"limit", 5}};
+    auto random = Await(manager_->SendMutationAsync<GetUserRandomSessionsGQL::Response>(
+        GetUserRandomSessionsGQL::Request(GetUserRandomSessionsGQL::Variables{randomParams}), engine::CancellationToken(), true));
+    ASSERT_TRUE(random.Data && random.Data->callCloudCode);
+    ASSERT_TRUE(random.Data->callCloudCode->result.is_array());
+    EXPECT_EQ(random.Data->callCloudCode->result[0]["sessionId"], "s");
+    EXPECT_EQ(Requests("LogInAnonymously").size(), 1u);
+    auto randomSent = Requests("getUserRandomSessions");
+    ASSERT_EQ(randomSent.size(), 1u);
+    EXPECT_EQ(randomSent[0]["headers"].value("x-parse-session-token", ""), *manager_->currentUser()->sessionToken);
+    EXPECT_EQ(randomSent[0]["json"]["variables"]["inputParams"], randomParams);
+
+    // A function's failure arrives as a GraphQL error; the error rule logs it and fails with it.
+    Admin("POST", "/cloud-results", {{"name", "GetSessionVideoUrl"}, {"error", "no such session"}});
+    auto refused = Await(manager_->SendMutationAsync<GetSessionVideoUrlGQL::Response>(
+        GetSessionVideoUrlGQL::Request(GetSessionVideoUrlGQL::Variables{params}), engine::CancellationToken(), false));
+    ASSERT_TRUE(refused.Errors && !refused.Errors->empty());
+    EXPECT_EQ(refused.Errors->front().Message, "no such session");
+    EXPECT_THROW(Manager::ThrowGraphQLErrorsIfNeeded(refused.Errors), std::runtime_error);
+    EXPECT_EQ(log_.Count(engine::LogLevel::Error, "Got GraphQLError: no such session"), 1);
+
+    // A login that is needed and fails fails the send with the login's own error; nothing is sent.
+    Make("http://127.0.0.1:9/graphql");
+    auto offline = manager_->SendMutationAsync<GetSessionVideoUrlGQL::Response>(
+        GetSessionVideoUrlGQL::Request(GetSessionVideoUrlGQL::Variables{params}), engine::CancellationToken(), true);
+    std::string error = ErrorOf(offline);
+    EXPECT_FALSE(error.empty());
+    EXPECT_NE(error, "Current user not exist");
+}
+
+TEST_F(GatewayIntegrationTest, ImpersonateChangesOnlyTheIdInMemory) {
+    Make();
+    int notifications = 0;
+    manager_->SubscribeCurrentUser([&](const Manager::UserPtr&) { ++notifications; });
+    Await(manager_->Impersonate("someone-else"));  // logs in first
+    auto user = manager_->currentUser();
+    ASSERT_TRUE(user);
+    EXPECT_EQ(user->userId, "someone-else");
+    EXPECT_EQ(notifications, 2);  // the first value and the login, not the impersonation
+    EXPECT_NE(nlohmann::json::parse(preferences_->GetString(Manager::currentUserStorageKey))["userId"], "someone-else");
+    First(manager_->GetUserBestScoreAndSessionsCount("HopScotch"));
+    auto sent = Requests("GetUserBestScoreAndSessionsCount");
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0]["json"]["variables"]["userId"], "someone-else");
+    EXPECT_EQ(sent[0]["headers"].value("x-parse-session-token", ""), *user->sessionToken);
+}
+
+TEST_F(GatewayIntegrationTest, TimeoutsFailLikeTransportErrors) {
+    // Only the switched-slow requests run under the short limit.
+    const auto shortLimit = std::chrono::milliseconds(500);
+    const nlohmann::json slow = {{"times", 1}, {"delayMs", 5000}};
+    requestTimeout_ = shortLimit;
+    Make();
+    Fault("LogInAnonymously", "slow", slow);
+    EXPECT_EQ(ErrorOf(manager_->CreateSession("t", "g", At(0), At(1), false, 1.0f)), "Current user not exist");
+    EXPECT_FALSE(manager_->currentUser());
+    EXPECT_FALSE(preferences_->HasKey(Manager::currentUserStorageKey));
+
+    requestTimeout_ = std::chrono::milliseconds(30000);
+    Make();
+    auto user = Login();
+    requestTimeout_ = shortLimit;
+    Make();  // restores the user: nothing more to log in
+    Fault("CreateGameSession", "slow", slow);
+    EXPECT_TRUE(First(manager_->CreateSession("t", "g", At(0), At(1), false, 1.0f)).HasErrors());
+    fs::path local = WriteFile("late.mp4", 4096);
+    Fault("createFile", "slow", slow);
+    EXPECT_EQ(ErrorOf(manager_->UploadFile(local, std::nullopt, engine::CancellationToken())), "The request timed out.");
+    // A slow reply logs nobody out.
+    ASSERT_TRUE(manager_->currentUser());
+    EXPECT_EQ(manager_->currentUser()->sessionToken, user->sessionToken);
+}
+
+TEST_F(GatewayIntegrationTest, BadRepliesNeverCorruptTheStoredUser) {
+    Make();
+    // Logins whose replies lack the viewer or carry wrong types fail and store nothing.
+    const std::vector<nlohmann::json> logins = {
+        {{"data", {{"logInWith", nullptr}}}},
+        {{"data", {{"logInWith", {{"viewer", nullptr}}}}}},
+        {{"data", {{"logInWith", {{"__typename", "LogInWithPayload"}, {"viewer", {{"__typename", "Viewer"}, {"sessionToken", 7}}}}}}}},
+        {{"data", nullptr}},
+        nlohmann::json::array(),
+    };
+    for (const auto& body : logins) {
+        Fault("LogInAnonymously", "reply", {{"times", 1}, {"body", body}});
+        EXPECT_EQ(ErrorOf(manager_->CreateSession("l", "g", At(0), At(1), false, 1.0f)), "Current user not exist") << body.dump();
+        EXPECT_FALSE(manager_->currentUser()) << body.dump();
+        EXPECT_FALSE(preferences_->HasKey(Manager::currentUserStorageKey)) << body.dump();
+        EXPECT_FALSE(protected_->Get(Manager::sessionTokenEntryName)) << body.dump();
+    }
+    EXPECT_TRUE(accounts_.empty());
+
+    auto user = Login();
+    const std::string stored = preferences_->GetString(Manager::currentUserStorageKey);
+    // Queries and a logout whose replies are broken fail inside the result or the task; the user,
+    // its record and its token stay as they were.
+    const std::vector<nlohmann::json> queries = {
+        {{"data", {{"best", {{"__typename", "GameSessionConnection"}, {"edges", {nullptr}}}}}}},
+        {{"data", {{"best", 3}}}},
+        {{"errors", nullptr}},
+    };
+    for (const auto& body : queries) {
+        Fault("GetUserBestScoreAndSessionsCount", "reply", {{"times", 1}, {"body", body}});
+        EXPECT_TRUE(First(manager_->GetUserBestScoreAndSessionsCount("HopScotch")).HasErrors()) << body.dump();
+    }
+    Fault("LogOut", "reply", {{"times", 1}, {"body", {{"data", nullptr}}}});
+    EXPECT_FALSE(ErrorOf(manager_->LogOut()).empty());
+    Fault("LogOut", "http500", {{"times", 1}});
+    EXPECT_FALSE(ErrorOf(manager_->LogOut()).empty());
+    EXPECT_EQ(manager_->currentUser(), user);
+    EXPECT_EQ(preferences_->GetString(Manager::currentUserStorageKey), stored);
+    EXPECT_EQ(protected_->Get(Manager::sessionTokenEntryName), user->sessionToken);
 }
 
 TEST(GatewayErrorRuleTest, LogsEachErrorAndThrowsTheFirst) {
     engine::testing::LogCapture log;
     EXPECT_NO_THROW(Manager::ThrowGraphQLErrorsIfNeeded(std::nullopt));
-    EXPECT_NO_THROW(Manager::ThrowGraphQLErrorsIfNeeded(std::vector<std::string>{}));
+    EXPECT_NO_THROW(Manager::ThrowGraphQLErrorsIfNeeded(std::vector<GraphQLError>{}));
     try {
-        Manager::ThrowGraphQLErrorsIfNeeded(std::vector<std::string>{"first", "second"});
+        Manager::ThrowGraphQLErrorsIfNeeded(std::vector<GraphQLError>{{"first"}, {"second"}});
         ADD_FAILURE() << "no error";
     } catch (const std::runtime_error& error) {
         EXPECT_STREQ(error.what(), "first");
@@ -629,7 +893,96 @@ TEST(GatewayUploadRequestTest, OperationsTextAndContentTypes) {
     EXPECT_EQ(GraphQLCreateFileRequest::ContentTypeFor("t.jpg"), "image/jpeg");
     EXPECT_EQ(GraphQLCreateFileRequest::ContentTypeFor("noext"), "application/octet-stream");
     GraphQLCreateFileRequest missing;
-    EXPECT_THROW(missing.Send({}, engine::CancellationToken()), platform::graphql::ArgumentException);
+    EXPECT_THROW(missing.ToHttpRequestMessage({}), platform::graphql::ArgumentException);
+    std::istringstream stream("bytes");
+    missing.file = &stream;
+    EXPECT_THROW(missing.ToHttpRequestMessage({}), platform::graphql::ArgumentException);
+
+    GraphQLCreateFileRequest request;
+    request.file = &stream;
+    request.filename = "Sessions_a.jpg";
+    auto message = request.ToHttpRequestMessage({"http://h/graphql"});
+    EXPECT_EQ(message.url, "http://h/graphql");
+    ASSERT_EQ(message.parts.size(), 3u);
+    EXPECT_EQ(message.parts[0].name, "operations");
+    EXPECT_EQ(message.parts[1].name, "map");
+    EXPECT_EQ(message.parts[2].name, "0");
+    EXPECT_EQ(message.parts[2].stream, &stream);
+    EXPECT_EQ(message.parts[2].filename, "Sessions_a.jpg");
+}
+
+TEST(GatewayPlainRequestTest, DocumentsAndRequestBodies) {
+    struct Case {
+        GraphQLRequest request;
+        size_t length;
+        const char* firstLine;
+        const char* operationName;
+    };
+    const std::vector<Case> cases = {
+        {GetSessionVideoUrlGQL::getGetSessionVideoUrlGQL(), 201,
+         "        mutation GetSessionVideoUrl($inputParams: Object) {", "GetSessionVideoUrl"},
+        {GetUserRandomSessionsGQL::getGetUserRandomSessionsGQL(), 231,
+         "        mutation getUserRandomSessions($inputParams: Object) {", "getUserRandomSessions"},
+        {GraphQLCodeGen::CreateFileGQL::getCreateFileGQL(), 198, "        mutation createFile($file: Upload!) {", "createFile"},
+    };
+    for (const auto& c : cases) {
+        const std::string& text = c.request.Query;
+        EXPECT_EQ(text.size(), c.length) << c.operationName;
+        EXPECT_EQ(text.substr(0, 1), "\n") << c.operationName;
+        EXPECT_EQ(text.substr(1, text.find('\n', 1) - 1), c.firstLine);
+        EXPECT_EQ(text.substr(text.size() - 9), "\n        ") << c.operationName;
+        auto body = nlohmann::ordered_json::parse(c.request.ToJsonBody());
+        std::vector<std::string> keys;
+        for (auto it = body.begin(); it != body.end(); ++it) keys.push_back(it.key());
+        EXPECT_EQ(keys, (std::vector<std::string>{"query", "operationName", "variables"}));
+        EXPECT_EQ(body["operationName"], c.operationName);
+        EXPECT_TRUE(body["variables"].is_null());
+    }
+    // Members that are none are left out of the variables; a JSON document goes in unchanged.
+    EXPECT_EQ(GetSessionVideoUrlGQL::Request(GetSessionVideoUrlGQL::Variables{}).Variables, nlohmann::ordered_json::object());
+    nlohmann::ordered_json params = {{"userId", "u"}, {"gameId", nullptr}};
+    EXPECT_EQ(GetUserRandomSessionsGQL::Request(GetUserRandomSessionsGQL::Variables{params}).ToJsonBody(),
+              nlohmann::ordered_json({{"query", GetUserRandomSessionsGQL::GetUserRandomSessionsDocument},
+                                      {"operationName", "getUserRandomSessions"},
+                                      {"variables", {{"inputParams", params}}}}).dump());
+}
+
+TEST(GatewayPlainRequestTest, RepliesAreReadByMemberName) {
+    using Response = GraphQLResponse<GraphQLCodeGen::CreateFileGQL::Response>;
+    struct Case {
+        const char* body;
+        bool readable;
+        bool hasFileInfo;
+        size_t errors;
+    };
+    const std::vector<Case> cases = {
+        {R"({"data":{"createFile":{"fileInfo":{"name":"n","url":"u"}}}})", true, true, 0},
+        {R"({"data":{"createFile":{"fileInfo":{"name":"n","url":"u","size":3}},"extra":1}})", true, true, 0},
+        {R"({"data":{"createFile":{"fileInfo":null}}})", true, false, 0},
+        {R"({"data":{"createFile":{}}})", true, false, 0},
+        {R"({"data":null,"errors":[{"message":"a"},{"message":"b"}]})", true, false, 2},
+        {R"({"errors":[]})", true, false, 0},
+        {R"({"data":{"createFile":{"fileInfo":{"name":1,"url":"u"}}}})", false, false, 0},
+        {R"({"data":{"createFile":[]}})", false, false, 0},
+        {R"({"data":[]})", false, false, 0},
+        {R"({"errors":{"message":"a"}})", false, false, 0},
+        {R"({"errors":[{"code":1}]})", false, false, 0},
+        {R"([1])", false, false, 0},
+        {R"({"data":{"trunc)", false, false, 0},
+    };
+    for (const auto& c : cases) {
+        if (!c.readable) {
+            EXPECT_THROW(Response::Read(c.body), std::runtime_error) << c.body;
+            continue;
+        }
+        Response response = Response::Read(c.body);
+        bool hasFileInfo = response.Data && response.Data->createFile && response.Data->createFile->fileInfo;
+        EXPECT_EQ(hasFileInfo, c.hasFileInfo) << c.body;
+        EXPECT_EQ(response.Errors ? response.Errors->size() : 0u, c.errors) << c.body;
+    }
+    auto cloud = GraphQLResponse<GetUserRandomSessionsGQL::Response>::Read(R"({"data":{"callCloudCode":{"result":null}}})");
+    ASSERT_TRUE(cloud.Data && cloud.Data->callCloudCode);
+    EXPECT_TRUE(cloud.Data->callCloudCode->result.is_null());
 }
 
 }  // namespace
