@@ -16,4 +16,9 @@ public:
     float allocatedRam = 0.0f;  // MiB
     float reservedRam = 0.0f;
     float monoRam = 0.0f;
+    // Between StartTracking and StopTracking (the game cores call them on entering Playing and Ended).
+    bool isTracking = false;
+
+    void StartTracking() { isTracking = true; }
+    void StopTracking() { isTracking = false; }
 };

@@ -105,4 +105,10 @@ std::optional<GameId> GameIdMethods::StringToGameId(std::string_view text) {
 
 bool GameIdMethods::IsDefined(GameId id) { return Find(id) != nullptr; }
 
+bool GameIdMethods::RequiresCameraPermissions(GameId id) {
+    return id != GameId::Placeholder && id != GameId::MiniGameCollection;
+}
+
+bool GameIdMethods::IsSetupRecordingSupported(GameId) { return false; }
+
 }  // namespace Fizzmoor::Common

@@ -80,6 +80,10 @@ public:
     // The member whose name equals `text` exactly (case-sensitive).
     static std::optional<GameId> StringToGameId(std::string_view text);
     static bool IsDefined(GameId id);
+    // False only for Placeholder and MiniGameCollection.
+    static bool RequiresCameraPermissions(GameId id);
+    // No game supports setup recordings.
+    static bool IsSetupRecordingSupported(GameId id);
 };
 
 }  // namespace Fizzmoor::Common

@@ -19,6 +19,10 @@ const http = require('node:http');
 const path = require('node:path');
 const { createRequire } = require('node:module');
 const graphql = require('graphql');
+// Parse opens its log files when it is first loaded, under ./logs of whatever folder it was started
+// from unless told otherwise; keep them in the working folder.
+process.env.PARSE_SERVER_LOGS_FOLDER ||= path.join(
+  process.env.JH_TB_PARSE_DIR || path.resolve(__dirname, '..', '..', 'build', 'testbackend', 'parse'), 'logs');
 const { ParseServer, ParseGraphQLServer } = require('parse-server');
 const FSFilesAdapter = require('@parse/fs-files-adapter');
 const cloud = require('./cloud');

@@ -1,0 +1,42 @@
+#include "gameruntime/definitions/PlayerExtensions.h"
+
+#include <stdexcept>
+#include <string>
+
+namespace Fizzmoor::Common {
+namespace {
+
+[[noreturn]] void Unknown(Agent agent) {
+    throw std::invalid_argument("agent: unknown value " + std::to_string(static_cast<int32_t>(agent)));
+}
+
+}  // namespace
+
+int PlayerExtensions::Index(Agent agent) {
+    switch (agent) {
+        case Agent::PlayerOne: return 0;
+        case Agent::PlayerTwo: return 1;
+        case Agent::Environment: return -1;
+    }
+    Unknown(agent);
+}
+
+bool PlayerExtensions::IsPlayer(Agent agent) {
+    switch (agent) {
+        case Agent::PlayerOne:
+        case Agent::PlayerTwo: return true;
+        case Agent::Environment: return false;
+    }
+    Unknown(agent);
+}
+
+CustomLabel::Key PlayerExtensions::AsCustomLabelKey(Agent agent) {
+    switch (agent) {
+        case Agent::PlayerOne: return CustomLabel::Key::Player1;
+        case Agent::PlayerTwo: return CustomLabel::Key::Player2;
+        case Agent::Environment: break;
+    }
+    Unknown(agent);
+}
+
+}  // namespace Fizzmoor::Common
