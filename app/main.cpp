@@ -3,6 +3,7 @@
 #include "app/AppOptions.h"
 #include "app/AppStartup.h"
 #include "app/BootScene.h"
+#include "app/GameScenes.h"
 #include "engine/base/Log.h"
 #include "engine/core/Engine.h"
 #include "engine/render/RenderSystem.h"
@@ -44,6 +45,7 @@ int main(int argc, char** argv) {
     std::signal(SIGTERM, OnSignal);
 
     app::RegisterBootScene();
+    app::RegisterGameScenes(options);
 
     engine::Engine engine;
     if (!app::PrepareApp(engine)) return 1;

@@ -19,7 +19,16 @@ std::shared_ptr<platform::ICameraService> CameraServiceOf(const DetectionInputOp
     return options.cameraService ? options.cameraService : platform::ICameraService::CreateDefault();
 }
 
+DetectionInputOptions& AppInput() {
+    static DetectionInputOptions options;
+    return options;
+}
+
 }  // namespace
+
+void SetAppDetectionInput(DetectionInputOptions options) { AppInput() = std::move(options); }
+
+const DetectionInputOptions& AppDetectionInput() { return AppInput(); }
 
 std::string BundledTwoPlayerRecordingPath() {
     try {

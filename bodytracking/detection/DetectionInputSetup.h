@@ -39,6 +39,11 @@ CvDetectionManager& AddDetectionManager(engine::GameObject& owner, const Detecti
 // camera when the service lists one, else the bundled recording.
 DetectionInputKind ChooseDetectionInput(const DetectionInputOptions& options);
 
+// The input the program was started with (jollyhop's --poses and --video), which scene builders
+// hand to AddDetectionManager. Set once at start-up, before the first scene; main thread.
+void SetAppDetectionInput(DetectionInputOptions options);
+const DetectionInputOptions& AppDetectionInput();
+
 // The bundled two-player recording's path.
 std::string BundledTwoPlayerRecordingPath();
 

@@ -1,0 +1,22 @@
+#include "app/GameScenes.h"
+
+#include "bodytracking/detection/DetectionInputSetup.h"
+#include "engine/base/Log.h"
+#include "gameruntime/core/FixtureMiniGameScene.h"
+
+#include <fmt/format.h>
+
+namespace app {
+
+void RegisterGameScenes(const AppOptions& options) {
+    Lumo::DetectionInputOptions input;
+    input.posesFile = options.poses;
+    input.videoFile = options.video;
+    Lumo::SetAppDetectionInput(input);
+    if (!options.poses.empty()) engine::LogInfo(fmt::format("jollyhop: body tracking plays the pose recording {}", options.poses));
+    if (!options.video.empty()) engine::LogInfo(fmt::format("jollyhop: body tracking reads the video {}", options.video));
+
+    Fizzmoor::Common::FixtureMiniGameScene::Register();
+}
+
+}  // namespace app
