@@ -3,6 +3,7 @@
 #include "bodytracking/detection/DetectionInputSetup.h"
 #include "engine/base/Log.h"
 #include "gameruntime/core/FixtureMiniGameScene.h"
+#include "minigames/deduvuveda/RezOzovidaScene.h"
 
 #include <fmt/format.h>
 
@@ -17,6 +18,7 @@ void RegisterGameScenes(const AppOptions& options) {
     if (!options.video.empty()) engine::LogInfo(fmt::format("jollyhop: body tracking reads the video {}", options.video));
 
     Fizzmoor::Common::FixtureMiniGameScene::Register();
+    Fizzmoor::RezOzovida::RegisterRezOzovidaScene(input);
 }
 
 }  // namespace app

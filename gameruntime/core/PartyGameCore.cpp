@@ -13,20 +13,42 @@
 #include "engine/ui/RectTransform.h"
 #include "foundation/config/PlatformUtils.h"
 #include "foundation/devtools/DebugOptions.h"
+#include "foundation/storage/PlayerPrefsStore.h"
+#include "foundation/util/RandomUtils.h"
+#include "gameruntime/core/GameTimerControl.h"
 #include "gameruntime/core/PartyMinigameAnalyticsTracker.h"
 #include "gameruntime/eventbus/GameStateChannel.h"
 #include "gameruntime/eventbus/GameStateEvent.h"
 #include "gameruntime/eventbus/RBGameEventChannel.h"
 #include "gameruntime/sessions/BazaarPartyGameSessionController.h"
+#include "media/fakes/FirstToFivePartyCollage.h"
+#include "media/fakes/MetaGameVideoManager.h"
+#include "media/fakes/PartyFileManager.h"
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <exception>
+#include <filesystem>
+#include <system_error>
 
 namespace Fizzmoor::Common {
 namespace {
 
 constexpr const char* kLogPrefix = "PartyGameCore: ";
+
+// Runs one media step of the end of the game; its failure is logged and never keeps the game from
+// reaching Ended.
+template <class Step>
+engine::Task<void> RunMediaStep(const char* what, Step step) {
+    try {
+        co_await step();
+    } catch (const engine::OperationCanceledException&) {
+        throw;
+    } catch (const std::exception& error) {
+        engine::LogError(std::string(kLogPrefix) + what + " failed: " + error.what());
+    }
+}
 
 }  // namespace
 
@@ -54,6 +76,11 @@ void PartyGameCore::OnStarted() {
         subscribedSessionController_ = controller;
     } else {
         engine::LogError(std::string(kLogPrefix) + "sessionController is not set; scores and sessions are skipped");
+    }
+    if (activity) {
+        activity->shouldStartVideoRecording->Subscribe(
+            [this](const ActivityBase::Unit&) { RecordHighlight().Forget("PartyGameCore.RecordHighlight"); },
+            destroyCancellationToken());
     }
 }
 
@@ -158,7 +185,82 @@ void PartyGameCore::GameDidStart() {
         });
     }
     if (BazaarPartyGameSessionController* controller = sessionController.get(); controller && activity) {
-        session = controller->CreateSession(*activity);
+        session = controller->CreateSession(*activity, IsMiniGameRecordingEnabled());
+    }
+    StartMiniGameRecording();
+    SetupBinding();
+}
+
+bool PartyGameCore::IsMiniGameRecordingEnabled() const {
+    SceneRecordingManager* recorder = recordingManager.get();
+    return recorder && recorder->isRecordingEnabled();
+}
+
+void PartyGameCore::StartMiniGameRecording() {
+    SceneRecordingManager* recorder = recordingManager.get();
+    if (!recorder) return;
+    if (!recorder->isRecordingEnabled()) {
+        recorder->gameObject().SetActive(false);
+        return;
+    }
+    recorder->gameObject().SetActive(true);
+    recorder->StartRecordingIfNeeded(
+        {SceneRecordingManager::RecordingConfig::RecordingMode::Realtime, kRecordingFrameRate});
+}
+
+void PartyGameCore::SetupBinding() {
+    if (!useActivityDefaultThumbnailTiming || !activity || thumbnailBindingDone_) return;
+    thumbnailBindingDone_ = true;
+    activity->doThumbnailCapture->Subscribe(
+        [this](const ActivityBase::Unit&) {
+            if (thumbnailCapturer) thumbnailCapturer->doRawThumbnailCaptureWithSize.Publish(SceneCapturer::Size::P720);
+        },
+        destroyCancellationToken());
+}
+
+engine::Task<void> PartyGameCore::RecordHighlight() {
+    if (metaGameVideoRecordingStarted || !metaGameRecordingManager) co_return;
+    metaGameVideoRecordingStarted = true;
+    engine::CancellationToken token = destroyCancellationToken();
+    if (activity && activity->recordingDelay > 0.0f) co_await engine::Delay(activity->recordingDelay, token);
+    SceneRecordingManager* recorder = metaGameRecordingManager.get();
+    if (!recorder) co_return;
+
+    BestOfNMetagameConfig defaults;
+    const BestOfNMetagameConfig& config = bestOfNMetagameConfig ? *bestOfNMetagameConfig : defaults;
+    // A match of no rounds or a negative frame skip in the scene data would divide by zero.
+    int rounds = std::max(config.numberOfRounds, 1);
+    float seconds = std::clamp(std::ceil(config.metaGameVideoLength / static_cast<float>(rounds)), kMinHighlightSeconds,
+                               kMaxHighlightSeconds);
+    int baseRate = kRecordingFrameRate / (std::max(recorder->skipFrame, 0) + 1);
+    int frames = static_cast<int>(seconds * static_cast<float>(baseRate) * static_cast<float>(rounds) /
+                                  static_cast<float>(kRecordingFrameRate));
+    bool doubled = baseRate < frames;
+    int frameRate = doubled ? 2 * baseRate : baseRate;
+
+    recorder->audioInputType = SceneRecorder::AudioInputType::AudioSource;
+    recorder->SetContentCameras({squareCamera});
+    if (recorder->isRecording()) {
+        if (engine::AudioSource* source = recorder->recordingAudioSource.get()) source->UnPause();
+        recorder->ResumeRecording();
+    } else {
+        engine::LogInfo("Video output frame rate = " + std::to_string(frameRate));
+        if (engine::AudioSource* source = recorder->recordingAudioSource.get()) source->Play();
+        recorder->StartRecordingIfNeeded({SceneRecordingManager::RecordingConfig::RecordingMode::FixedTime, frameRate});
+    }
+    if (doubled) {
+        co_await engine::Delay(seconds * 0.5, token);
+        if (SceneRecordingManager* current = metaGameRecordingManager.get()) {
+            current->PauseAudioRecording();
+            if (engine::AudioSource* source = current->recordingAudioSource.get()) source->Pause();
+        }
+        co_await engine::Delay(seconds * 0.5, token);
+    } else {
+        co_await engine::Delay(seconds, token);
+    }
+    if (SceneRecordingManager* current = metaGameRecordingManager.get()) {
+        if (engine::AudioSource* source = current->recordingAudioSource.get()) source->Pause();
+        current->PauseRecording();
     }
 }
 
@@ -185,6 +287,10 @@ engine::Task<void> PartyGameCore::StartGameTimer() {
         }
         co_await engine::Delay(1.0, token);
         remaining -= 1;
+        if (metaGameRecordingManager && !metaGameVideoRecordingStarted && activity) {
+            activity->CheckVideoRecordingCondition(ActivityBase::VideoRecordingCondition::ConditionType::Time,
+                                                   static_cast<int>(duration - remaining));
+        }
     }
 }
 
@@ -196,6 +302,10 @@ void PartyGameCore::CheckForGameEndState() {
     BazaarPartyScoreController* rightController = controller->rightScoreController.get();
     int left = leftController ? leftController->score() : 0;
     int right = rightController ? rightController->score() : 0;
+    if (metaGameRecordingManager && !metaGameVideoRecordingStarted) {
+        activity->CheckVideoRecordingCondition(ActivityBase::VideoRecordingCondition::ConditionType::Score, left);
+        activity->CheckVideoRecordingCondition(ActivityBase::VideoRecordingCondition::ConditionType::Score, right);
+    }
     if (activity->enableMinScoreLimit && (activity->scoreMinimum >= left || activity->scoreMinimum >= right)) {
         state = GameState::Ending;
     } else if (activity->enableMaxScoreLimit && (left >= activity->scoreMaximum || right >= activity->scoreMaximum)) {
@@ -239,6 +349,7 @@ void PartyGameCore::GameEnding() {
             engine::LogError(std::string(kLogPrefix) + "ending the session failed: " + error.what());
         }
     }
+    StopGameTimerObject();
     didCapturePose.Remove(analyticsPoseHandle_);
     analyticsPoseHandle_ = 0;
 
@@ -269,6 +380,13 @@ engine::Task<void> PartyGameCore::PostProcessVideoAndEndGame() {
         if (postProcessVideoState != PostProcessVideoState::Waiting) co_return;
         postProcessVideoState = PostProcessVideoState::AfterWait;
     }
+    co_await RunMediaStep("stopping the mini-game recording", [this] { return StopMiniGameRecording(); });
+    co_await RunMediaStep("finishing the match highlight", [this] { return FinishOrPauseHighlight(); });
+    co_await RunMediaStep("saving the thumbnail", [this] { return SaveThumbnail(); });
+    if (FirstToFivePartyCollage* collage = FirstToFivePartyCollage::Current(); collage && session) {
+        collage->AddImage(FirstToFivePartyCollage::CollageComponentType::SessionThumbnail, session->localId,
+                          GetSaliencyScoreForGame(session->gameId));
+    }
     co_await engine::NextFrame(token);
 
     double endSoundSeconds = 0.0;
@@ -282,6 +400,56 @@ engine::Task<void> PartyGameCore::PostProcessVideoAndEndGame() {
     }
     if (endSoundSeconds > 0.0) co_await engine::Delay(endSoundSeconds, token);
     state = GameState::Ended;
+}
+
+void PartyGameCore::StopGameTimerObject() {
+    engine::GameObject* timer = engine::GameObject::FindWithTag(GameTimerControl::kTag);
+    if (!timer) return;
+    if (GameTimerControl* control = timer->GetComponent<GameTimerControl>(); control && !control->isTimerEnded()) {
+        control->EndTimer();
+    }
+}
+
+engine::Task<void> PartyGameCore::StopMiniGameRecording() {
+    if (!IsMiniGameRecordingEnabled() || !session) co_return;
+    std::string localId = session->localId;
+    co_await recordingManager.get()->StopRecordingIfNeeded(localId, SessionFileManager::Location::Temp, true);
+    if (SceneRecordingManager* recorder = recordingManager.get()) recorder->UnsetSceneRecorder();
+    if (MetaGameVideoManager* videos = MetaGameVideoManager::Current()) videos->AddMiniGameVideo(localId);
+}
+
+engine::Task<void> PartyGameCore::FinishOrPauseHighlight() {
+    SceneRecordingManager* recorder = metaGameRecordingManager.get();
+    if (!recorder) co_return;
+    if (CheckIsMetaGameAboutToEnd() || mIsEndedByStopButton) {
+        std::string id = Utils::RandomUtils::NewParseLocalId(10);
+        co_await recorder->StopRecordingIfNeeded(id, SessionFileManager::Location::Temp, true);
+        if (SceneRecordingManager* current = metaGameRecordingManager.get()) current->UnsetSceneRecorder();
+        if (MetaGameVideoManager* videos = MetaGameVideoManager::Current()) videos->AddMetaGameVideo(id);
+    } else {
+        if (engine::AudioSource* source = recorder->recordingAudioSource.get()) source->Pause();
+        recorder->PauseRecording();
+    }
+}
+
+engine::Task<void> PartyGameCore::SaveThumbnail() {
+    if (!session) co_return;
+    SceneRecordingManager* recorder = recordingManager.get();
+    SceneRecorder::Quality quality = recorder ? recorder->recordingQuality : SceneRecorder::Quality::P720;
+    SessionFileManager::Location location =
+        PlayerPrefsStore::saveSession() ? SessionFileManager::Location::Upload : SessionFileManager::Location::Temp;
+    std::string path = PartyFileManager::instance().GetLocalSessionVideoThumbnailPath(session->localId, quality, location);
+    engine::LogWarning("Saving thumbnail " + session->localId + " to " + path);
+    std::filesystem::path folder = std::filesystem::path(path).parent_path();
+    std::error_code error;
+    if (!std::filesystem::exists(folder, error)) {
+        co_await engine::SwitchToMainThread(destroyCancellationToken());
+        std::filesystem::create_directories(folder, error);
+        if (error) engine::LogError(std::string(kLogPrefix) + "cannot create " + folder.string() + ": " + error.message());
+    }
+    if (thumbnailCapturer) {
+        thumbnailCapturer->doThumbnailSaveDefaultToRawThumbnail.Publish({path, SceneCapturer::Size::P720});
+    }
 }
 
 void PartyGameCore::GameDidEnd() {

@@ -13,6 +13,8 @@
 #include "foundation/util/GameId.h"
 #include "foundation/util/GameState.h"
 #include "gameruntime/definitions/BestOfNMetagameConfig.h"
+#include "media/fakes/SceneRecordingManager.h"
+#include "media/fakes/ThumbnailCapturer.h"
 
 #include <cstdint>
 #include <functional>
@@ -45,13 +47,19 @@ class RBGameEventChannel;
 
 // Runs one two-player mini-game scene from camera hook-up to its end sound: the state machine,
 // the camera picture, the pose feed of the scene's rules, the game timer and score limits, the
-// play session, the round's match point and the scene event bus.
+// play session, the round's match point, the scene event bus, the mini-game and match-highlight
+// recordings and the session thumbnail.
 //
 // States: Initializing -> Setup (first camera frame) -> Playing (one frame after
 // OnInitialSetupDone) -> CountingDown (5 s left, or StartCountdown) -> Ending (5 s later, a score
 // limit, StopGame, app pause or a rule writing Ending) -> Ended (after the post-processing).
 // Every assigned state is first mirrored into gameStateChannel, then the core's entry step runs.
 // The bus is open from entering Playing until "OnGameEnding" is published.
+//
+// The end of a game, after the 500 ms wait: stop and register the mini-game recording, finish the
+// highlight in the deciding round (or after the stop button) or pause it for the next, save the
+// pending thumbnail (a raw 720-line capture when none is pending), add it to the party collage,
+// then the end sound and Ended. A failing media step is logged and never holds the game back.
 //
 // Main thread only. State assignments, the mirror, every listener and the entry steps run
 // synchronously inside the assignment; a state assigned from inside an entry step is delivered
@@ -73,6 +81,11 @@ public:
     // Seconds of the end countdown; the timer enters CountingDown with this much left.
     static constexpr int kCountdownSeconds = 5;
     static constexpr double kPostProcessWaitSeconds = 0.5;
+    // The mini-game recording runs on a real-time clock at this frame rate.
+    static constexpr int32_t kRecordingFrameRate = 30;
+    // Bounds of the seconds one game adds to the match highlight.
+    static constexpr float kMinHighlightSeconds = 4.0f;
+    static constexpr float kMaxHighlightSeconds = 6.0f;
 
     PartyGameCore();
     ~PartyGameCore() override;
@@ -99,6 +112,13 @@ public:
     engine::Ref<engine::Camera> mCamera;
     engine::Ref<engine::Camera> squareCamera;
     PostProcessVideoState postProcessVideoState = PostProcessVideoState::Init;
+    // Captures and saves the session thumbnail; games publish their capture requests on it.
+    std::shared_ptr<ThumbnailCapturer> thumbnailCapturer;
+    // The mini-game recording; a landing flow may switch its recording off.
+    engine::Ref<SceneRecordingManager> recordingManager;
+    // The match-highlight recording: set by the party-match flow after loading the scene, absent
+    // otherwise.
+    engine::Ref<SceneRecordingManager> metaGameRecordingManager;
     // On-screen frame of the camera picture; rules map poses onto it.
     engine::Ref<engine::ui::RectTransform> videoFrameTransform;
     // Whether the definition's thumbnail timing drives raw thumbnail captures.
@@ -161,6 +181,14 @@ private:
     void GameEnding();
     engine::Task<void> PostProcessVideoAndEndGame();
     void GameDidEnd();
+    bool IsMiniGameRecordingEnabled() const;
+    void StartMiniGameRecording();
+    void SetupBinding();
+    void StopGameTimerObject();
+    engine::Task<void> StopMiniGameRecording();
+    engine::Task<void> FinishOrPauseHighlight();
+    engine::Task<void> SaveThumbnail();
+    engine::Task<void> RecordHighlight();
     void PublishOnBus(const std::string& eventId);
     static void RunHandlers(const std::vector<std::function<void()>>& handlers, const char* what);
 
@@ -171,6 +199,7 @@ private:
     engine::EventHandle scoreChangedHandle_ = 0;
     engine::Ref<Lumo::CvDetectionManager> subscribedDetectionManager_;
     engine::Ref<BazaarPartyGameSessionController> subscribedSessionController_;
+    bool thumbnailBindingDone_ = false;
 };
 
 }  // namespace Fizzmoor::Common

@@ -39,4 +39,19 @@ CustomLabel::Key PlayerExtensions::AsCustomLabelKey(Agent agent) {
     Unknown(agent);
 }
 
+std::pair<glm::vec2, glm::vec2> PlayerExtensions::WorldSpaceLimits(Agent agent, glm::vec2 margins) {
+    switch (agent) {
+        case Agent::PlayerOne:
+            return {{margins.x - kPlayAreaHalfWidth, margins.y}, {-margins.x, kPlayAreaHeight - margins.y}};
+        case Agent::PlayerTwo:
+            return {{margins.x, margins.y}, {kPlayAreaHalfWidth - margins.x, kPlayAreaHeight - margins.y}};
+        case Agent::Environment: break;
+    }
+    Unknown(agent);
+}
+
+std::vector<std::pair<std::string, Agent>> PlayerExtensions::GetPlayerAgentDropdownOptions() {
+    return {{"Player One", Agent::PlayerOne}, {"Player Two", Agent::PlayerTwo}};
+}
+
 }  // namespace Fizzmoor::Common

@@ -4,6 +4,7 @@
 #include "engine/core/Prefab.h"
 #include "engine/core/Ref.h"
 #include "engine/reactive/Event.h"
+#include "foundation/analytics/ActivityBase.h"
 #include "foundation/messaging/AsyncMessageBroker.h"
 
 #include <glm/vec3.hpp>
@@ -18,7 +19,8 @@ class Scoreboard;
 
 // The one-score HUD of single-score scenes (found by the tag "ScoreController"): one running
 // score, shown on a scoreboard, with a personal-record celebration and a floating "+N" label.
-class ScoreController : public engine::Component {
+// Its changes drive the game definition's score thumbnail timing.
+class ScoreController : public engine::Component, public ActivityBase::ThumbnailTimingSource {
 public:
     static constexpr const char* kTag = "ScoreController";
 
@@ -45,6 +47,10 @@ public:
 
     void UpdateScore(int32_t scoreDelta, const std::optional<PopScoreConfig>& config = std::nullopt);
     void UpdatePersonalRecord(float highScore);
+
+    // Score; the deltas of onScoreUpdated.
+    Kind thumbnailTimingKind() const override { return Kind::Score; }
+    engine::Observable<int> thumbnailTimingDeltas() const override { return onScoreUpdated.AsAsyncEnumerable(); }
 
     void OnStarted() override;
     void OnFrame() override;

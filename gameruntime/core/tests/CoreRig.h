@@ -18,6 +18,7 @@
 #include "gameruntime/scores/PointsScore.h"
 #include "gameruntime/sessions/BazaarPartyGameSessionController.h"
 #include "gameruntime/sessions/RecordingSessionGateway.h"
+#include "media/fakes/SessionFileManager.h"
 #include "platform/analytics/IAttributionService.h"
 #include "platform/analytics/IEngagementService.h"
 #include "platform/analytics/RecordingAttribution.h"
@@ -100,6 +101,7 @@ public:
         platform::IAttributionService::SetCurrent(std::make_shared<platform::RecordingAttribution>());
         AnalyticsManager::ResetState();
         SessionGateway::SetCurrent(gateway);
+        SessionFileManager::SetRootFolder(folder_ / "sessions");
         PartyMinigameAnalyticsTracker::ResetState();
 
         test = std::make_unique<engine::testing::TestEngine>();
@@ -114,6 +116,7 @@ public:
         test.reset();
         AnalyticsManager::ResetState();
         SessionGateway::SetCurrent(nullptr);
+        SessionFileManager::SetRootFolder(std::nullopt);
         PartyMinigameAnalyticsTracker::ResetState();
         PlayerPrefsStore::UseStore(nullptr);
         prefs_.reset();

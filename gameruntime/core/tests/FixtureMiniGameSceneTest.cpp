@@ -23,6 +23,7 @@ TEST(FixtureMiniGameSceneTest, RunsAWholeGameByName) {
         platform::IAttributionService::SetCurrent(std::make_shared<platform::RecordingAttribution>());
         AnalyticsManager::ResetState();
         SessionGateway::SetCurrent(std::make_shared<RecordingSessionGateway>());
+        SessionFileManager::SetRootFolder(folder / "sessions");
 
         FixtureMiniGameScene::Register();
         FixtureMiniGameScene::Register();  // again: no change
@@ -51,6 +52,7 @@ TEST(FixtureMiniGameSceneTest, RunsAWholeGameByName) {
         }
         AnalyticsManager::ResetState();
         SessionGateway::SetCurrent(nullptr);
+        SessionFileManager::SetRootFolder(std::nullopt);
         PlayerPrefsStore::UseStore(nullptr);
     }
     std::filesystem::remove_all(folder);
