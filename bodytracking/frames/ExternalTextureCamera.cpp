@@ -1,10 +1,7 @@
 #include "bodytracking/frames/ExternalTextureCamera.h"
 
-#include "engine/async/Awaitables.h"
-#include "engine/base/Log.h"
-#include "platform/camera/RenderingPlugin.h"
-
 #include <algorithm>
+#include <utility>
 
 namespace Lumo {
 
@@ -21,15 +18,7 @@ std::shared_ptr<engine::Texture> ExternalTextureCamera::Open(PixelBufferDelegate
 }
 
 engine::Task<> ExternalTextureCamera::Run(engine::CancellationToken token) {
-    const RenderingPlugin_RenderEvent renderEvent = GetRenderEventFunc();
-    try {
-        while (!token.IsCancellationRequested()) {
-            if (renderEvent) renderEvent(kRenderEventId);
-            co_await engine::NextFrame(token);
-        }
-    } catch (const engine::OperationCanceledException&) {
-    }
-    engine::LogInfo("Cancel Run Task");
+    return RunRenderEvents(kRenderEventId, std::move(token));
 }
 
 }  // namespace Lumo

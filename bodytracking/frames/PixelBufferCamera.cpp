@@ -1,11 +1,11 @@
 #include "bodytracking/frames/PixelBufferCamera.h"
 
-#include "engine/async/Awaitables.h"
 #include "engine/base/Log.h"
 #include "platform/camera/RenderingPlugin.h"
 
 #include <algorithm>
 #include <string>
+#include <utility>
 
 namespace Lumo {
 
@@ -58,15 +58,7 @@ std::shared_ptr<engine::Texture> PixelBufferCamera::Open(PixelBufferDelegate cal
 }
 
 engine::Task<> PixelBufferCamera::Run(engine::CancellationToken token) {
-    const RenderingPlugin_RenderEvent renderEvent = GetRenderEventFunc();
-    try {
-        while (!token.IsCancellationRequested()) {
-            if (renderEvent) renderEvent(kRenderEventId);
-            co_await engine::NextFrame(token);
-        }
-    } catch (const engine::OperationCanceledException&) {
-    }
-    engine::LogInfo("Cancel Run Task");
+    return RunRenderEvents(kRenderEventId, std::move(token));
 }
 
 }  // namespace Lumo

@@ -1,7 +1,9 @@
 #include "bodytracking/frames/TrovaCamera.h"
 
 #include "bodytracking/frames/OrientationUtil.h"
+#include "engine/async/Awaitables.h"
 #include "engine/base/Log.h"
+#include "platform/camera/RenderingPlugin.h"
 
 namespace Lumo {
 
@@ -37,6 +39,18 @@ void TrovaCamera::SetScreenOrientation(int orientation) {
 void TrovaCamera::OnRequestedSize(int32_t width, int32_t height) {
     requestedWidth = width;
     requestedHeight = height;
+}
+
+engine::Task<> TrovaCamera::RunRenderEvents(int32_t eventId, engine::CancellationToken token) {
+    const RenderingPlugin_RenderEvent renderEvent = GetRenderEventFunc();
+    try {
+        while (!token.IsCancellationRequested()) {
+            if (renderEvent) renderEvent(eventId);
+            co_await engine::NextFrame(token);
+        }
+    } catch (const engine::OperationCanceledException&) {
+    }
+    engine::LogInfo("Cancel Run Task");
 }
 
 }  // namespace Lumo

@@ -58,6 +58,10 @@ public:
     void OnRequestedSize(int32_t width, int32_t height);
 
 protected:
+    // What Run does for a kind of session: sends the render plugin `eventId` once per engine frame
+    // until `token` is cancelled.
+    static engine::Task<> RunRenderEvents(int32_t eventId, engine::CancellationToken token);
+
     const TrovaCameraBridgeApi& bridge;
     // The routine Run started by Open.
     engine::Task<> runTask;

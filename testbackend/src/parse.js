@@ -7,10 +7,10 @@
 // "DateTime" that the client's documents use.
 //
 // Settings (environment):
-//   JH_TB_HOST (127.0.0.1), JH_TB_PARSE_PORT (51338; 0 picks a free port), JH_TB_APP_ID (jhtest),
+//   JH_TB_HOST (127.0.0.1), JH_TB_PARSE_PORT (21338; 0 picks a free port), JH_TB_APP_ID (jhtest),
 //   JH_TB_PARSE_MASTER_KEY (required: no built-in key), JH_TB_PARSE_DIR (build/testbackend/parse:
 //   working folder, files land in its files/), JH_TB_MAX_UPLOAD_BYTES (67108864),
-//   JH_TB_MAX_JSON_BYTES (4194304), JH_TB_PG_HOST (127.0.0.1), JH_TB_PG_PORT (55432),
+//   JH_TB_MAX_JSON_BYTES (4194304), JH_TB_PG_HOST (127.0.0.1), JH_TB_PG_PORT (25432),
 //   JH_TB_PARSE_DATABASE (jollyhop_parse), JH_TB_PG_USER (postgres).
 // Prints "parsebackend: listening on <url>" once Parse has loaded its schema and answers.
 
@@ -28,7 +28,9 @@ const FSFilesAdapter = require('@parse/fs-files-adapter');
 const cloud = require('./cloud');
 const { Hooks } = require('./hooks');
 const { parseMultipart } = require('./multipart');
-const { isLoopback, sendJson, readBody, operationNameOf, replaceTypenames, delay } = require('./server');
+const {
+  sendJson, readRequestBody, listen, operationNameOf, answerFault, altersResult, alterResult, handleAdmin, runMain,
+} = require('./admin');
 
 // The copies of express and the schema tools that Parse itself runs on.
 const parseRequire = createRequire(require.resolve('parse-server'));
@@ -52,7 +54,7 @@ const CLASS_PERMISSIONS = {
 function settings(env) {
   return {
     host: env.JH_TB_HOST || '127.0.0.1',
-    port: env.JH_TB_PARSE_PORT === undefined ? 51338 : Number(env.JH_TB_PARSE_PORT),
+    port: env.JH_TB_PARSE_PORT === undefined ? 21338 : Number(env.JH_TB_PARSE_PORT),
     appId: env.JH_TB_APP_ID || 'jhtest',
     masterKey: env.JH_TB_PARSE_MASTER_KEY || '',
     workDir: env.JH_TB_PARSE_DIR || path.join(REPO_ROOT, 'build', 'testbackend', 'parse'),
@@ -60,7 +62,7 @@ function settings(env) {
     maxJsonBytes: Number(env.JH_TB_MAX_JSON_BYTES || 4 * 1024 * 1024),
     database: {
       host: env.JH_TB_PG_HOST || '127.0.0.1',
-      port: Number(env.JH_TB_PG_PORT || 55432),
+      port: Number(env.JH_TB_PG_PORT || 25432),
       database: env.JH_TB_PARSE_DATABASE || 'jollyhop_parse',
       user: env.JH_TB_PG_USER || 'postgres',
     },
@@ -293,10 +295,7 @@ class ParseBackend {
         else res.destroy();
       });
     });
-    await new Promise((resolve, reject) => {
-      this.front.once('error', reject);
-      this.front.listen(config.port, config.host, resolve);
-    });
+    await listen(this.front, config.port, config.host);
     this.url = `http://${config.host}:${this.front.address().port}`;
 
     const app = express();
@@ -363,14 +362,9 @@ class ParseBackend {
     if (url.pathname === '/admin' || url.pathname.startsWith('/admin/')) return this.handleAdmin(req, res, url);
     if (!this.ready) return sendJson(res, 503, { error: 'starting' });
     const graphqlRequest = url.pathname === '/graphql';
-    const contentType = String(req.headers['content-type'] || '');
-    const multipart = contentType.toLowerCase().startsWith('multipart/form-data');
-    const limit = multipart ? this.config.maxUploadBytes + 1024 * 1024 : this.config.maxJsonBytes;
-    const body = req.method === 'POST' || req.method === 'PUT' ? await readBody(req, limit) : Buffer.alloc(0);
-    if (body === null) {
-      this.hooks.logRequest(req, null, null).truncated = true;
-      return sendJson(res, 413, { errors: [{ message: `The request body is larger than the limit of ${limit} bytes.` }] });
-    }
+    const received = await readRequestBody(req, res, this.hooks, this.config, ['POST', 'PUT']);
+    if (!received) return undefined;
+    const { body, contentType, multipart } = received;
     let parts = null;
     if (graphqlRequest && multipart) {
       try {
@@ -383,92 +377,31 @@ class ParseBackend {
     if (!graphqlRequest && !url.pathname.startsWith('/parse/')) return sendJson(res, 404, { error: 'not found' });
 
     const fault = graphqlRequest ? this.hooks.takeFault(operationOf(body, parts)) : null;
-    if (fault) {
-      const message = fault.message || `Fault "${fault.fault}" switched on for this operation.`;
-      if (fault.fault === 'http500') return sendJson(res, 500, { error: message });
-      if (fault.fault === 'reply') return sendJson(res, fault.status || 200, fault.body);
-      if (fault.fault === 'errors') return sendJson(res, 200, { errors: [{ message }] });
-      if (fault.fault === 'malformedBody') {
-        res.writeHead(200, { 'Content-Type': 'application/json; charset=utf-8' });
-        return res.end('{"data": {"truncated');
-      }
-      if (fault.fault === 'slow') await delay(fault.delayMs === undefined ? 2000 : fault.delayMs);
-    }
+    if (await answerFault(res, fault)) return undefined;
     const reply = await forward(this.target, req, body);
-    if (!fault || (fault.fault !== 'errorsWithData' && fault.fault !== 'wrongTypename')) return sendReply(res, reply);
+    if (!altersResult(fault)) return sendReply(res, reply);
     let json;
     try {
       json = JSON.parse(reply.body.toString('utf8'));
     } catch {
       return sendReply(res, reply);
     }
-    if (fault.fault === 'errorsWithData') {
-      json.errors = [...(json.errors || []), { message: fault.message || 'Fault "errorsWithData" switched on.' }];
-    }
-    if (fault.fault === 'wrongTypename' && json.data) json.data = replaceTypenames(json.data, fault.typename || 'WrongTypename');
+    alterResult(json, fault);
     return sendReply(res, reply, Buffer.from(JSON.stringify(json)));
   }
 
-  async handleAdmin(req, res, url) {
-    if (!isLoopback(req.socket.remoteAddress)) return sendJson(res, 403, { error: 'forbidden' });
-    const body = await readBody(req, this.config.maxJsonBytes);
-    let entry = null;
-    if (body && body.length) {
-      try {
-        entry = JSON.parse(body.toString('utf8'));
-      } catch (error) {
-        return sendJson(res, 400, { error: `Malformed JSON body: ${error.message}` });
-      }
-    }
-    const configure = (apply) => {
-      try {
-        apply(entry);
-      } catch (error) {
-        return sendJson(res, 400, { error: error.message });
-      }
-      return sendJson(res, 200, { ok: true });
-    };
-    switch (`${req.method} ${url.pathname}`) {
-      case 'GET /admin/health':
-        return sendJson(res, this.ready ? 200 : 503, { ok: this.ready, appId: this.config.appId, url: this.url, backend: 'parse' });
-      case 'GET /admin/requests':
-        return sendJson(res, 200, { requests: this.hooks.requests });
-      case 'DELETE /admin/requests':
-        this.hooks.requests = [];
-        return sendJson(res, 200, { ok: true });
-      case 'POST /admin/faults':
-        return configure((s) => this.hooks.setFault(s));
-      case 'DELETE /admin/faults':
-        this.hooks.clearFaults();
-        return sendJson(res, 200, { ok: true });
-      case 'POST /admin/cloud-results':
-        return configure((s) => this.hooks.setCloudResult(s));
-      case 'DELETE /admin/cloud-results':
-        this.hooks.cloudResults.clear();
-        return sendJson(res, 200, { ok: true });
-      default:
-        return sendJson(res, 404, { error: 'unknown admin route' });
-    }
+  handleAdmin(req, res, url) {
+    return handleAdmin(req, res, url, {
+      hooks: this.hooks,
+      maxJsonBytes: this.config.maxJsonBytes,
+      health: () => ({
+        status: this.ready ? 200 : 503,
+        body: { ok: this.ready, appId: this.config.appId, url: this.url, backend: 'parse' },
+      }),
+    });
   }
 }
 
-async function main() {
-  const backend = new ParseBackend(settings(process.env));
-  process.on('unhandledRejection', (error) => console.error(`parsebackend: unhandled failure: ${error}`));
-  const stop = () => {
-    backend.stop().finally(() => process.exit(0));
-  };
-  process.on('SIGTERM', stop);
-  process.on('SIGINT', stop);
-  const url = await backend.start();
-  console.log(`parsebackend: listening on ${url}`);
-}
-
-if (require.main === module) {
-  main().catch((error) => {
-    console.error(`parsebackend: could not start: ${error.stack || error}`);
-    process.exit(1);
-  });
-}
+if (require.main === module) runMain('parsebackend', () => new ParseBackend(settings(process.env)));
 
 module.exports = { ParseBackend, settings, classDefinitions };

@@ -3,21 +3,24 @@
 // folder, test hooks on a loopback-only admin route.
 //
 // Settings (environment):
-//   JH_TB_HOST (127.0.0.1), JH_TB_PORT (51337; 0 picks a free port), JH_TB_APP_ID (jhtest),
+//   JH_TB_HOST (127.0.0.1), JH_TB_PORT (21337; 0 picks a free port), JH_TB_APP_ID (jhtest),
 //   JH_TB_PUBLIC_URL (http://HOST:PORT), JH_TB_FILES_DIR (build/testbackend/files),
 //   JH_TB_MAX_UPLOAD_BYTES (67108864), JH_TB_MAX_JSON_BYTES (4194304),
-//   JH_TB_PG_HOST (127.0.0.1), JH_TB_PG_PORT (55432), JH_TB_PG_DATABASE (jollyhop), JH_TB_PG_USER (postgres).
+//   JH_TB_PG_HOST (127.0.0.1), JH_TB_PG_PORT (25432), JH_TB_PG_DATABASE (jollyhop), JH_TB_PG_USER (postgres).
 // Prints "testbackend: listening on <url>" once it accepts requests.
 
 const http = require('node:http');
 const fs = require('node:fs');
 const path = require('node:path');
-const { parse, validate, execute, Kind } = require('graphql');
+const { parse, validate, execute } = require('graphql');
 const { Api } = require('./api');
 const { Store } = require('./store');
 const { FileStore } = require('./files');
 const { Hooks } = require('./hooks');
 const { parseMultipart, graphqlRequestFromParts, RequestError } = require('./multipart');
+const {
+  sendJson, readRequestBody, listen, operationNameOf, answerFault, alterResult, handleAdmin, runMain,
+} = require('./admin');
 
 const REPO_ROOT = path.resolve(__dirname, '..', '..');
 
@@ -25,7 +28,7 @@ function settings(env) {
   const host = env.JH_TB_HOST || '127.0.0.1';
   return {
     host,
-    port: env.JH_TB_PORT === undefined ? 51337 : Number(env.JH_TB_PORT),
+    port: env.JH_TB_PORT === undefined ? 21337 : Number(env.JH_TB_PORT),
     appId: env.JH_TB_APP_ID || 'jhtest',
     publicUrl: env.JH_TB_PUBLIC_URL || '',
     filesDir: env.JH_TB_FILES_DIR || path.join(REPO_ROOT, 'build', 'testbackend', 'files'),
@@ -33,61 +36,11 @@ function settings(env) {
     maxJsonBytes: Number(env.JH_TB_MAX_JSON_BYTES || 4 * 1024 * 1024),
     database: {
       host: env.JH_TB_PG_HOST || '127.0.0.1',
-      port: Number(env.JH_TB_PG_PORT || 55432),
+      port: Number(env.JH_TB_PG_PORT || 25432),
       database: env.JH_TB_PG_DATABASE || 'jollyhop',
       user: env.JH_TB_PG_USER || 'postgres',
     },
   };
-}
-
-function isLoopback(address) {
-  return typeof address === 'string'
-    && (address.startsWith('127.') || address === '::1' || address.startsWith('::ffff:127.'));
-}
-
-function sendJson(res, status, value) {
-  const body = Buffer.from(JSON.stringify(value));
-  res.writeHead(status, { 'Content-Type': 'application/json; charset=utf-8', 'Content-Length': body.length });
-  res.end(body);
-}
-
-// The body, or null when it passed `limit` (what came past the limit is read and dropped).
-function readBody(req, limit) {
-  return new Promise((resolve, reject) => {
-    const chunks = [];
-    let size = 0;
-    let over = false;
-    req.on('data', (chunk) => {
-      size += chunk.length;
-      if (size > limit) over = true;
-      if (!over) chunks.push(chunk);
-      if (size > limit * 4 + 1024 * 1024) req.destroy();
-    });
-    req.on('end', () => resolve(over ? null : Buffer.concat(chunks)));
-    // A body far past the limit is cut off; the request then ends without 'end'.
-    req.on('close', () => resolve(null));
-    req.on('error', reject);
-  });
-}
-
-function operationNameOf(request, document) {
-  if (typeof request.operationName === 'string' && request.operationName) return request.operationName;
-  const operation = document && document.definitions.find((d) => d.kind === Kind.OPERATION_DEFINITION);
-  return operation && operation.name ? operation.name.value : '';
-}
-
-function replaceTypenames(value, typename) {
-  if (Array.isArray(value)) return value.map((v) => replaceTypenames(v, typename));
-  if (value && typeof value === 'object') {
-    const out = {};
-    for (const [k, v] of Object.entries(value)) out[k] = k === '__typename' ? typename : replaceTypenames(v, typename);
-    return out;
-  }
-  return value;
-}
-
-function delay(ms) {
-  return new Promise((resolve) => setTimeout(resolve, ms));
 }
 
 class TestBackend {
@@ -108,10 +61,7 @@ class TestBackend {
 
   async start() {
     await this.store.init();
-    await new Promise((resolve, reject) => {
-      this.server.once('error', reject);
-      this.server.listen(this.config.port, this.config.host, resolve);
-    });
+    await listen(this.server, this.config.port, this.config.host);
     const { port } = this.server.address();
     this.url = `http://${this.config.host}:${port}`;
     this.publicUrl = this.config.publicUrl || this.url;
@@ -170,14 +120,9 @@ class TestBackend {
   }
 
   async handleGraphql(req, res) {
-    const contentType = String(req.headers['content-type'] || '');
-    const multipart = contentType.toLowerCase().startsWith('multipart/form-data');
-    const limit = multipart ? this.config.maxUploadBytes + 1024 * 1024 : this.config.maxJsonBytes;
-    const body = req.method === 'POST' ? await readBody(req, limit) : Buffer.alloc(0);
-    if (body === null) {
-      this.hooks.logRequest(req, null, null).truncated = true;
-      return sendJson(res, 413, { errors: [{ message: `The request body is larger than the limit of ${limit} bytes.` }] });
-    }
+    const received = await readRequestBody(req, res, this.hooks, this.config, ['POST']);
+    if (!received) return undefined;
+    const { body, contentType, multipart } = received;
     let parts = null;
     let partsError = null;
     if (multipart) {
@@ -235,17 +180,7 @@ class TestBackend {
       return sendJson(res, 400, { errors: [error.toJSON ? error.toJSON() : { message: error.message }] });
     }
     const fault = this.hooks.takeFault(operationNameOf(request, document));
-    if (fault) {
-      const message = fault.message || `Fault "${fault.fault}" switched on for this operation.`;
-      if (fault.fault === 'http500') return sendJson(res, 500, { error: message });
-      if (fault.fault === 'reply') return sendJson(res, fault.status || 200, fault.body);
-      if (fault.fault === 'errors') return sendJson(res, 200, { errors: [{ message }] });
-      if (fault.fault === 'malformedBody') {
-        res.writeHead(200, { 'Content-Type': 'application/json; charset=utf-8' });
-        return res.end('{"data": {"truncated');
-      }
-      if (fault.fault === 'slow') await delay(fault.delayMs === undefined ? 2000 : fault.delayMs);
-    }
+    if (await answerFault(res, fault)) return undefined;
     const validationErrors = validate(this.api.schema, document);
     if (validationErrors.length) return sendJson(res, 400, { errors: validationErrors.map((e) => e.toJSON()) });
     const result = await execute({
@@ -257,81 +192,26 @@ class TestBackend {
     });
     const reply = { ...result };
     if (reply.errors) reply.errors = reply.errors.map((e) => e.toJSON());
-    if (fault && fault.fault === 'errorsWithData') {
-      reply.errors = [...(reply.errors || []), { message: fault.message || 'Fault "errorsWithData" switched on.' }];
-    }
-    if (fault && fault.fault === 'wrongTypename' && reply.data) {
-      reply.data = replaceTypenames(reply.data, fault.typename || 'WrongTypename');
-    }
+    alterResult(reply, fault);
     // A request that could not run at all (unknown operation, bad variables) has no data.
     return sendJson(res, reply.data === undefined ? 400 : 200, reply);
   }
 
-  async handleAdmin(req, res, url) {
-    if (!isLoopback(req.socket.remoteAddress)) return sendJson(res, 403, { error: 'forbidden' });
-    const body = await readBody(req, this.config.maxJsonBytes);
-    let entry = null;
-    if (body && body.length) {
-      try {
-        entry = JSON.parse(body.toString('utf8'));
-      } catch (error) {
-        return sendJson(res, 400, { error: `Malformed JSON body: ${error.message}` });
-      }
-    }
-    const route = `${req.method} ${url.pathname}`;
-    const configure = (apply) => {
-      try {
-        apply(entry);
-      } catch (error) {
-        return sendJson(res, 400, { error: error.message });
-      }
-      return sendJson(res, 200, { ok: true });
-    };
-    switch (route) {
-      case 'GET /admin/health':
-        return sendJson(res, 200, { ok: true, appId: this.config.appId, url: this.url });
-      case 'GET /admin/requests':
-        return sendJson(res, 200, { requests: this.hooks.requests });
-      case 'DELETE /admin/requests':
-        this.hooks.requests = [];
-        return sendJson(res, 200, { ok: true });
-      case 'POST /admin/faults':
-        return configure((s) => this.hooks.setFault(s));
-      case 'DELETE /admin/faults':
-        this.hooks.clearFaults();
-        return sendJson(res, 200, { ok: true });
-      case 'POST /admin/cloud-results':
-        return configure((s) => this.hooks.setCloudResult(s));
-      case 'DELETE /admin/cloud-results':
-        this.hooks.cloudResults.clear();
-        return sendJson(res, 200, { ok: true });
-      case 'DELETE /admin/data':
-        await this.store.clear();
-        await this.files.clear();
-        return sendJson(res, 200, { ok: true });
-      default:
-        return sendJson(res, 404, { error: 'unknown admin route' });
-    }
+  handleAdmin(req, res, url) {
+    return handleAdmin(req, res, url, {
+      hooks: this.hooks,
+      maxJsonBytes: this.config.maxJsonBytes,
+      health: () => ({ status: 200, body: { ok: true, appId: this.config.appId, url: this.url } }),
+      routes: {
+        'DELETE /admin/data': async () => {
+          await this.store.clear();
+          await this.files.clear();
+        },
+      },
+    });
   }
 }
 
-async function main() {
-  const backend = new TestBackend(settings(process.env));
-  process.on('unhandledRejection', (error) => console.error(`testbackend: unhandled failure: ${error}`));
-  const stop = () => {
-    backend.stop().finally(() => process.exit(0));
-  };
-  process.on('SIGTERM', stop);
-  process.on('SIGINT', stop);
-  const url = await backend.start();
-  console.log(`testbackend: listening on ${url}`);
-}
+if (require.main === module) runMain('testbackend', () => new TestBackend(settings(process.env)));
 
-if (require.main === module) {
-  main().catch((error) => {
-    console.error(`testbackend: could not start: ${error.stack || error}`);
-    process.exit(1);
-  });
-}
-
-module.exports = { TestBackend, settings, isLoopback, sendJson, readBody, operationNameOf, replaceTypenames, delay };
+module.exports = { TestBackend, settings };

@@ -10,7 +10,7 @@ const { Client } = require('pg');
 const { TestBackend, settings } = require('../src/server');
 
 const FIXTURES = path.join(__dirname, 'fixtures');
-const PG = { host: '127.0.0.1', port: Number(process.env.JH_TB_PG_PORT || 55432), user: 'postgres' };
+const PG = { host: '127.0.0.1', port: Number(process.env.JH_TB_PG_PORT || 25432), user: 'postgres' };
 const APP_ID = 'testapp';
 
 function documentText(name) {

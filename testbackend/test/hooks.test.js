@@ -3,7 +3,7 @@
 
 const test = require('node:test');
 const assert = require('node:assert/strict');
-const { isLoopback } = require('../src/server');
+const { isLoopback } = require('../src/admin');
 const { createWorld, startBackend, documentText } = require('./helpers');
 
 let world;

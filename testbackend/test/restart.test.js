@@ -124,20 +124,23 @@ test('the shared Parse Server serves the schema the client expects', async () =>
   const oldName = await graphql(url, appId, 'query Q($since: Date) { health }', { since: null });
   assert.equal(oldName.status, 400);
 
+  // A game id of this run alone: the shared instance keeps its data from one run to the next.
+  const gameId = `EngagedGame-${crypto.randomUUID()}`;
   const login = await graphql(url, appId,
     'mutation L($a: Object!) { logInWith(input: { authData: $a }) { viewer { sessionToken user { objectId } } } }',
     { a: { anonymous: { id: crypto.randomUUID() } } });
   const { sessionToken, user } = login.json.data.logInWith.viewer;
   const created = await graphql(url, appId,
     'mutation C($f: CreateGameSessionFieldsInput) { createGameSession(input: { fields: $f }) { gameSession { objectId } } }',
-    { f: { localId: 'engaged-1', gameId: 'EngagedGame', startAt: '2026-03-01T10:00:00.000Z', hasVideo: true,
+    { f: { localId: 'engaged-1', gameId, startAt: '2026-03-01T10:00:00.000Z', hasVideo: true,
       createdBy: { link: user.objectId } } }, sessionToken);
   assert.equal(created.status, 200, JSON.stringify(created.json));
   const root = await graphql(url, appId,
-    'query { getEngagedUsers(gameId: "EngagedGame", since: 0, until: 2000000000, limit: 3) { userId gameId numberOfRecordings } }');
+    'query Q($g: String) { getEngagedUsers(gameId: $g, since: 0, until: 2000000000, limit: 3) { userId gameId numberOfRecordings } }',
+    { g: gameId });
   assert.equal(root.status, 200, JSON.stringify(root.json));
   assert.deepEqual(root.json.data.getEngagedUsers.find((row) => row.userId === user.objectId),
-    { userId: user.objectId, gameId: 'EngagedGame', numberOfRecordings: 1 });
+    { userId: user.objectId, gameId, numberOfRecordings: 1 });
 
   const cloud = await graphql(url, appId,
     'mutation { callCloudCode(input: { functionName: GetSessionVideoUrl, params: { localId: "x" } }) { result } }');

@@ -10,7 +10,9 @@ extern "C" {
 
 #include <array>
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -34,11 +36,18 @@ inline std::string TempPath(const std::string& name) {
     return path;
 }
 
-// Encodes one solid-colour frame per entry of `colours` (lossless FFV1 in Matroska) at `fps`,
-// with `audioLevel` > 0 also a stereo 48 kHz float track of that constant level; returns the
-// path, empty on failure.
-inline std::string WriteTestVideo(const std::string& name, const std::vector<Rgb>& colours, int fps = 10,
-                                  int width = 64, int height = 48, float audioLevel = 0.0f) {
+// Rows of one RGBA picture of a test clip; `stride` in bytes.
+struct RgbaRows {
+    const uint8_t* data = nullptr;
+    int stride = 0;
+};
+
+// Encodes `count` RGBA pictures of `width` x `height`, `picture(i)` giving the i-th (valid until the
+// next call), as a lossless FFV1 clip in Matroska at `fps`; with `audioLevel` > 0 also a stereo
+// 48 kHz float track of that constant level. Returns the path (see TempPath), empty on failure.
+inline std::string WriteTestClip(const std::string& name, int width, int height, size_t count,
+                                 const std::function<RgbaRows(size_t)>& picture, int fps = 10,
+                                 float audioLevel = 0.0f) {
     auto path = TempPath(name + ".mkv");
     AVFormatContext* format = nullptr;
     if (avformat_alloc_output_context2(&format, nullptr, "matroska", path.c_str()) < 0) return {};
@@ -78,8 +87,8 @@ inline std::string WriteTestVideo(const std::string& name, const std::vector<Rgb
     frame->width = width;
     frame->height = height;
     ok = ok && av_frame_get_buffer(frame, 0) >= 0;
-    SwsContext* scaler = sws_getContext(width, height, AV_PIX_FMT_RGB24, width, height, AV_PIX_FMT_YUV444P,
-                                        SWS_BILINEAR, nullptr, nullptr, nullptr);
+    SwsContext* scaler = sws_getContext(width, height, AV_PIX_FMT_RGBA, width, height, AV_PIX_FMT_YUV444P,
+                                        SWS_POINT, nullptr, nullptr, nullptr);
     AVPacket* packet = av_packet_alloc();
     auto drain = [&] {
         while (avcodec_receive_packet(encoder, packet) == 0) {
@@ -89,16 +98,11 @@ inline std::string WriteTestVideo(const std::string& name, const std::vector<Rgb
             av_interleaved_write_frame(format, packet);
         }
     };
-    std::vector<uint8_t> rgb(static_cast<size_t>(width) * height * 3);
-    for (size_t i = 0; ok && i < colours.size(); ++i) {
-        for (size_t p = 0; p < rgb.size(); p += 3) {
-            rgb[p] = colours[i][0];
-            rgb[p + 1] = colours[i][1];
-            rgb[p + 2] = colours[i][2];
-        }
+    for (size_t i = 0; ok && i < count; ++i) {
         av_frame_make_writable(frame);
-        const uint8_t* src[1] = {rgb.data()};
-        int srcStride[1] = {width * 3};
+        const RgbaRows rows = picture(i);
+        const uint8_t* src[1] = {rows.data};
+        int srcStride[1] = {rows.stride};
         sws_scale(scaler, src, srcStride, 0, height, frame->data, frame->linesize);
         frame->pts = static_cast<int64_t>(i);
         ok = avcodec_send_frame(encoder, frame) >= 0;
@@ -134,6 +138,22 @@ inline std::string WriteTestVideo(const std::string& name, const std::vector<Rgb
     avio_closep(&format->pb);
     avformat_free_context(format);
     return ok ? path : std::string();
+}
+
+// One solid-colour frame per entry of `colours`, as WriteTestClip.
+inline std::string WriteTestVideo(const std::string& name, const std::vector<Rgb>& colours, int fps = 10,
+                                  int width = 64, int height = 48, float audioLevel = 0.0f) {
+    std::vector<uint8_t> rgba(static_cast<size_t>(width) * height * 4);
+    auto picture = [&](size_t i) {
+        for (size_t p = 0; p < rgba.size(); p += 4) {
+            rgba[p] = colours[i][0];
+            rgba[p + 1] = colours[i][1];
+            rgba[p + 2] = colours[i][2];
+            rgba[p + 3] = 255;
+        }
+        return RgbaRows{rgba.data(), width * 4};
+    };
+    return WriteTestClip(name, width, height, colours.size(), picture, fps, audioLevel);
 }
 
 // Colour of the pixel at (x, y) within `tolerance` per channel of `expected`, alpha opaque.
