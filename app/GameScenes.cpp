@@ -1,6 +1,7 @@
 #include "app/GameScenes.h"
 
 #include "bodytracking/detection/DetectionInputSetup.h"
+#include "bodytracking/testscene/PoseDetectionTestScene.h"
 #include "engine/base/Log.h"
 #include "gameruntime/core/FixtureMiniGameScene.h"
 #include "minigames/deduvuveda/RezOzovidaScene.h"
@@ -17,6 +18,7 @@ void RegisterGameScenes(const AppOptions& options) {
     if (!options.poses.empty()) engine::LogInfo(fmt::format("jollyhop: body tracking plays the pose recording {}", options.poses));
     if (!options.video.empty()) engine::LogInfo(fmt::format("jollyhop: body tracking reads the video {}", options.video));
 
+    Lumo::RegisterPoseDetectionTestScene();
     Fizzmoor::Common::FixtureMiniGameScene::Register();
     Fizzmoor::RezOzovida::RegisterRezOzovidaScene(input);
 }

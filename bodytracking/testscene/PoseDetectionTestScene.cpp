@@ -1,0 +1,101 @@
+#include "bodytracking/testscene/PoseDetectionTestScene.h"
+
+#include "bodytracking/detection/CvDetectionManager.h"
+#include "bodytracking/detection/DetectionInputSetup.h"
+#include "bodytracking/detection/PipelineStatusReporter.h"
+#include "bodytracking/testscene/PoseDetectionTestView.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Scene.h"
+#include "engine/core/SceneManager.h"
+#include "engine/render/Camera.h"
+#include "engine/render/Color.h"
+#include "engine/render/Texture.h"
+#include "engine/render/TextureIds.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/RawImage.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Text.h"
+
+namespace Lumo {
+
+namespace {
+
+constexpr float kStatusHeight = 28;
+constexpr float kStatusFontSize = 18;
+
+engine::ui::RectTransform& Stretch(engine::GameObject& object) {
+    engine::ui::RectTransform& rect = engine::ui::RectTransform::Of(object);
+    rect.SetAnchorMin({0, 0});
+    rect.SetAnchorMax({1, 1});
+    rect.SetOffsetMin({0, 0});
+    rect.SetOffsetMax({0, 0});
+    return rect;
+}
+
+// Along the top edge, full width.
+engine::ui::RectTransform& TopBand(engine::GameObject& object, float inset, float height) {
+    engine::ui::RectTransform& rect = engine::ui::RectTransform::Of(object);
+    rect.SetAnchorMin({0, 1});
+    rect.SetAnchorMax({1, 1});
+    rect.SetPivot({0.5f, 1});
+    rect.SetOffsetMin({inset, -height});
+    rect.SetOffsetMax({-inset, 0});
+    return rect;
+}
+
+}  // namespace
+
+void RegisterPoseDetectionTestScene() {
+    if (engine::SceneManager::IsRegistered(kPoseDetectionTestSceneName)) return;
+    engine::SceneManager::RegisterScene(kPoseDetectionTestSceneName, &BuildPoseDetectionTestScene);
+}
+
+void BuildPoseDetectionTestScene(engine::Scene& scene) {
+    engine::GameObject& cameraObject = scene.CreateGameObject("Main Camera");
+    cameraObject.SetTag(engine::Camera::kMainCameraTag);
+    auto& camera = cameraObject.AddComponent<engine::Camera>();
+    camera.orthographic = true;
+    camera.backgroundColor = engine::Color::Black();
+
+    engine::GameObject& canvasObject = scene.CreateGameObject("Canvas");
+    canvasObject.AddComponent<engine::ui::Canvas>();
+
+    engine::GameObject& imageObject = engine::GameObject::Create("OutputImage", &canvasObject);
+    Stretch(imageObject);
+    auto& outputImage = imageObject.AddComponent<engine::ui::RawImage>();
+    engine::ui::TextureRef black;
+    black.id = engine::TextureIds::IdOf(engine::Texture::Black());
+    black.width = 1;
+    black.height = 1;
+    outputImage.SetTexture(black);
+
+    engine::GameObject& statusBackground = engine::GameObject::Create("StatusBackground", &canvasObject);
+    TopBand(statusBackground, 0, kStatusHeight);
+    statusBackground.AddComponent<engine::ui::Image>().SetColor({0, 0, 0, 0.6f});
+    engine::GameObject& statusObject = engine::GameObject::Create("StatusText", &canvasObject);
+    TopBand(statusObject, 8, kStatusHeight);
+    auto& statusText = statusObject.AddComponent<engine::ui::Text>();
+    statusText.SetFontSize(kStatusFontSize);
+    statusText.SetColor({1, 1, 1, 1});
+    statusText.SetAlignment(engine::ui::UiTextAlignment::Left);
+
+    // Before the detection objects, so that its status bar is registered when they start.
+    engine::GameObject& viewObject = scene.CreateGameObject("PoseDetectionTestView");
+    auto& view = viewObject.AddComponent<PoseDetectionTestView>();
+
+    engine::GameObject& detectionObject = scene.CreateGameObject("CvDetectionManager");
+    CvDetectionManager& manager = AddDetectionManager(detectionObject, AppDetectionInput());
+    manager.showDebugFrame->value = true;
+    manager.renderPoseDebugInfo = true;
+    manager.renderRawBox = true;
+    manager.outputImage = &outputImage;
+    manager.outputImageFitMode = OutputImageFitMode::AspectFitToParent;
+    detectionObject.AddComponent<PipelineStatusReporter>().detectionManager = &manager;
+
+    view.detectionManager = &manager;
+    view.outputImage = &outputImage;
+    view.statusText = &statusText;
+}
+
+}  // namespace Lumo

@@ -1,0 +1,70 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "bodytracking/detection/RuntimeStatusBar.h"
+#include "engine/core/Component.h"
+#include "engine/core/Ref.h"
+#include "engine/reactive/Event.h"
+
+namespace engine {
+class Texture;
+namespace ui {
+class RawImage;
+class Text;
+}  // namespace ui
+}  // namespace engine
+
+namespace Lumo {
+
+class CvDetectionManager;
+class PoseDetection;
+
+// The test scene's picture and status line. The detection manager shows camera and video
+// frames (with its debug frame) itself; on the mock-detector path, which has no frames, this
+// draws each announced detection on a dark frame of the detection's frame size and shows it on
+// the same image. The status line (detections per second, players tracked, pipeline timings)
+// is rewritten every `statusInterval` seconds of real time. When no runtime status bar is
+// registered, its own `statusBar` is, while it lives. Main thread.
+class PoseDetectionTestView : public engine::Component {
+public:
+    static constexpr const char* kMockFrameName = "PoseDetectionTestView mock frame";
+
+    CvDetectionManager* detectionManager = nullptr;
+    engine::ui::RawImage* outputImage = nullptr;
+    engine::ui::Text* statusText = nullptr;
+    double statusInterval = 1.0;
+    RuntimeStatusBar statusBar;
+
+    // Null until the first mock detection is drawn.
+    const std::shared_ptr<engine::Texture>& mockFrame() const { return mockFrame_; }
+    // Slots holding a pose in the latest detection; 0 before the first.
+    int playersTracked() const { return playersTracked_; }
+    // Detections counted over the last full status interval.
+    double detectionsPerSecond() const { return detectionsPerSecond_; }
+    std::string StatusText() const;
+
+    void OnCreated() override;
+    void OnStarted() override;
+    void OnFrame() override;
+    void OnDestroyed() override;
+
+private:
+    void OnCapturePoseDetection(const std::shared_ptr<PoseDetection>& detection);
+    void DrawMockDetection(const PoseDetection& detection);
+    void ShowMockFrame();
+
+    engine::Ref<CvDetectionManager> subscribedManager_;
+    engine::EventHandle handle_ = 0;
+    std::shared_ptr<engine::Texture> mockFrame_;
+    bool ownsStatusBar_ = false;
+    bool frameSizeWarned_ = false;
+    int playersTracked_ = 0;
+    double detectionsPerSecond_ = 0;
+    std::int32_t detectionsInInterval_ = 0;
+    double intervalStart_ = 0;
+};
+
+}  // namespace Lumo
