@@ -25,17 +25,6 @@
 namespace Fizzmoor::Common {
 namespace {
 
-engine::Prefab GameControlViewTemplate() {
-    return engine::Prefab{"GameControlView", [](engine::GameObject& root) {
-                              root.AddComponent<engine::ui::Canvas>();
-                              root.AddComponent<engine::ui::CanvasGroup>();
-                              root.AddComponent<engine::ui::CanvasScaler>();
-                              engine::GameObject& overlay = engine::GameObject::Create("Overlay", &root);
-                              auto& view = root.AddComponent<GameControlView>();
-                              view.overlay = &overlay.AddComponent<engine::ui::CanvasGroup>();
-                          }};
-}
-
 std::shared_ptr<ActivityBase> FixtureActivity() {
     auto activity = std::make_shared<ActivityBase>();
     activity->id = GameId::QuickDemo;
@@ -102,7 +91,7 @@ void FixtureMiniGameScene::Build(engine::Scene& scene) {
     auto& ui = uiObject.AddComponent<PartyGameUIManager>();
     ui.gameCore = &core;
     ui.cvDetectionManager = &detection;
-    ui.gameControlViewTemplate = GameControlViewTemplate();
+    ui.gameControlViewTemplate = GameControlView::DefaultTemplate();
 }
 
 }  // namespace Fizzmoor::Common

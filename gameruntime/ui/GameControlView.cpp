@@ -3,6 +3,7 @@
 #include "engine/anim/Tweens.h"
 #include "engine/base/Cancellation.h"
 #include "engine/core/GameObject.h"
+#include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasScaler.h"
 #include "engine/ui/UiSystem.h"
 
@@ -73,4 +74,15 @@ engine::Task<void> GameControlView::ToggleOverlayAsync() {
 
 void GameControlView::OnTapStopButton() {
     if (pModel) pModel->onTapStopButton.Publish(EmptyMessage{});
+}
+
+engine::Prefab GameControlView::DefaultTemplate() {
+    return engine::Prefab{"GameControlView", [](engine::GameObject& root) {
+                              root.AddComponent<engine::ui::Canvas>();
+                              root.AddComponent<engine::ui::CanvasGroup>();
+                              root.AddComponent<engine::ui::CanvasScaler>();
+                              engine::GameObject& overlay = engine::GameObject::Create("Overlay", &root);
+                              auto& view = root.AddComponent<GameControlView>();
+                              view.overlay = &overlay.AddComponent<engine::ui::CanvasGroup>();
+                          }};
 }

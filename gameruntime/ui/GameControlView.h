@@ -2,6 +2,7 @@
 
 #include "engine/anim/Tween.h"
 #include "engine/async/Task.h"
+#include "engine/core/Prefab.h"
 #include "engine/core/Ref.h"
 #include "engine/ui/CanvasGroup.h"
 #include "foundation/views/View.h"
@@ -21,6 +22,9 @@ public:
     static constexpr float kWideAspect = 1.7777778f;  // 16:9
 
     GameControlView();
+
+    // A plain overlay for scenes without their own: a canvas with a fade group for the stop button.
+    static engine::Prefab DefaultTemplate();
 
     // The overlay's fade group (holds the Stop button).
     engine::Ref<engine::ui::CanvasGroup> overlay;

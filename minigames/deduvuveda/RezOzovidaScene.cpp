@@ -180,18 +180,6 @@ engine::Prefab IceBlockTemplate(std::shared_ptr<const RezOzovidaGameConfig> conf
     }};
 }
 
-// The in-game overlay with the stop button, shown by the UI manager when play starts.
-engine::Prefab GameControlViewTemplate() {
-    return engine::Prefab{"GameControlView", [](engine::GameObject& root) {
-        root.AddComponent<engine::ui::Canvas>();
-        root.AddComponent<engine::ui::CanvasGroup>();
-        root.AddComponent<engine::ui::CanvasScaler>();
-        engine::GameObject& overlay = engine::GameObject::Create("Overlay", &root);
-        auto& view = root.AddComponent<GameControlView>();
-        view.overlay = &overlay.AddComponent<engine::ui::CanvasGroup>();
-    }};
-}
-
 engine::Prefab ExplosionTemplate() {
     return engine::Prefab{"IceExplosion", [](engine::GameObject& root) {
         Chips(root, 28, 6.0f, 0.28f, true);
@@ -400,7 +388,7 @@ void RezOzovidaScene::Build(engine::Scene& scene, const RezOzovidaSceneSettings&
     auto& ui = uiObject.AddComponent<PartyGameUIManager>();
     ui.gameCore = &core;
     ui.cvDetectionManager = &detection;
-    ui.gameControlViewTemplate = GameControlViewTemplate();
+    ui.gameControlViewTemplate = GameControlView::DefaultTemplate();
 
     // The camera picture and the two players' body points.
     engine::GameObject& inputObject = scene.CreateGameObject("ARInputConfig");
