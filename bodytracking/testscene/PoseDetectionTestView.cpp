@@ -73,6 +73,7 @@ void PoseDetectionTestView::OnDestroyed() {
     if (ownsStatusBar_ && RuntimeStatusBar::instance == &statusBar) RuntimeStatusBar::instance = nullptr;
     ownsStatusBar_ = false;
     mockFrame_.reset();
+    mockPixels_.release();
 }
 
 std::string PoseDetectionTestView::StatusText() const {
@@ -101,7 +102,9 @@ void PoseDetectionTestView::DrawMockDetection(const PoseDetection& detection) {
         }
         return;
     }
-    cv::Mat frame(height, width, CV_8UC4, kMockBackground);
+    mockPixels_.create(height, width, CV_8UC4);
+    mockPixels_.setTo(kMockBackground);
+    cv::Mat& frame = mockPixels_;
     for (int slot = 0; slot < detection.NumOfPlayers(); ++slot) {
         const auto playerPose = detection.GetPlayerPose(slot);
         if (!playerPose || !playerPose->pose) continue;

@@ -4,6 +4,8 @@
 #include <memory>
 #include <string>
 
+#include <opencv2/core/mat.hpp>
+
 #include "bodytracking/detection/RuntimeStatusBar.h"
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
@@ -59,6 +61,7 @@ private:
     engine::Ref<CvDetectionManager> subscribedManager_;
     engine::EventHandle handle_ = 0;
     std::shared_ptr<engine::Texture> mockFrame_;
+    cv::Mat mockPixels_;  // drawing buffer, reused while the frame size stays
     bool ownsStatusBar_ = false;
     bool frameSizeWarned_ = false;
     int playersTracked_ = 0;

@@ -264,19 +264,16 @@ engine::Task<void> PartyGameCore::RecordHighlight() {
     }
 }
 
+int64_t PartyGameCore::GameDuration() const {
+    if (!activity || !activity->enableTimeLimit) return INT_MAX;
+    if (DebugOptions* options = DebugOptions::Current(); options && options->fastGames()) return kCountdownSeconds;
+    if (activity->overrideMetagameTimeLimit) return activity->customTimeLimit;
+    if (activity->metagameConfig) return activity->metagameConfig->defaultGameDuration;
+    return BestOfNMetagameConfig{}.defaultGameDuration;
+}
+
 engine::Task<void> PartyGameCore::StartGameTimer() {
-    int64_t duration = INT_MAX;
-    if (activity && activity->enableTimeLimit) {
-        if (DebugOptions* options = DebugOptions::Current(); options && options->fastGames()) {
-            duration = kCountdownSeconds;
-        } else if (activity->overrideMetagameTimeLimit) {
-            duration = activity->customTimeLimit;
-        } else if (activity->metagameConfig) {
-            duration = activity->metagameConfig->defaultGameDuration;
-        } else {
-            duration = BestOfNMetagameConfig{}.defaultGameDuration;
-        }
-    }
+    const int64_t duration = GameDuration();
     int64_t remaining = duration;
     engine::CancellationToken token = destroyCancellationToken();
     while (state.Value() == GameState::Playing) {

@@ -159,6 +159,9 @@ public:
     void StartGameSetup() {}
     // Scene-invoked by name 5 s after entering CountingDown: Ending while still active.
     void ShowResultForTimedGames();
+    // Seconds of play: the largest int without a time limit, 5 for fast games, the definition's own
+    // limit when it overrides the match's, else the match's.
+    int64_t GameDuration() const;
 
     void OnCreated() override;
     void OnStarted() override;

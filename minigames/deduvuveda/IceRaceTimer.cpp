@@ -2,9 +2,7 @@
 
 #include "engine/time/Time.h"
 #include "engine/ui/Text.h"
-#include "foundation/devtools/DebugOptions.h"
 #include "gameruntime/core/PartyGameCore.h"
-#include "gameruntime/definitions/BestOfNMetagameConfig.h"
 
 #include <fmt/format.h>
 
@@ -16,14 +14,7 @@ namespace Fizzmoor::RezOzovida {
 using Fizzmoor::Common::GameState;
 
 int32_t IceRaceTimer::GameDuration() const {
-    const ActivityBase* activity = gameCore ? gameCore->activity.get() : nullptr;
-    if (!activity || !activity->enableTimeLimit) return INT_MAX;
-    if (DebugOptions* options = DebugOptions::Current(); options && options->fastGames()) {
-        return Fizzmoor::Common::PartyGameCore::kCountdownSeconds;
-    }
-    if (activity->overrideMetagameTimeLimit) return activity->customTimeLimit;
-    if (activity->metagameConfig) return activity->metagameConfig->defaultGameDuration;
-    return BestOfNMetagameConfig{}.defaultGameDuration;
+    return gameCore ? static_cast<int32_t>(gameCore->GameDuration()) : INT_MAX;
 }
 
 void IceRaceTimer::OnStarted() {
