@@ -103,10 +103,10 @@ bool PrepareApp(engine::Engine& engine) {
     AnalyticsManager::SetCurrentUserIdSource([] { return std::optional<std::string>(); });
     // Each anonymous login creates the analytics account; logins finish on workers, analytics runs
     // on the main thread.
-    engine::Scheduler* mainThread = &engine.scheduler();
+    engine::Scheduler& scheduler = engine.scheduler();
     ParseGraphQLManager::Environment backend;
-    backend.createAccount = [mainThread](const std::string& userId, bool converted) {
-        mainThread->Post([userId, converted] { AnalyticsManager::shared().CreateAccount(userId, converted); });
+    backend.createAccount = [&scheduler](const std::string& userId, bool converted) {
+        scheduler.Post([userId, converted] { AnalyticsManager::shared().CreateAccount(userId, converted); });
     };
     ParseGraphQLManager::SetEnvironment(std::move(backend));
 
@@ -114,7 +114,6 @@ bool PrepareApp(engine::Engine& engine) {
     // when none opens.
     if (!engine::AudioDevice::Open()) engine::LogWarning("jollyhop: no audio device; running without sound");
 
-    engine::Scheduler& scheduler = engine.scheduler();
     engine::ContentSystem::Shared().SetDispatchTarget([&scheduler](auto work) { scheduler.Post(std::move(work)); });
     PrepareLocalisation();
 

@@ -144,9 +144,9 @@ engine::Task<void> ViewManager::HandleViewExit(View* view, bool animated) {
     }
 }
 
-engine::Task<void> ViewManager::CloseAllViews(bool animated) {
+std::vector<engine::Task<void>> ViewManager::CloseViewsDownTo(size_t keep, bool animated) {
     std::vector<engine::Task<void>> closes;
-    while (!viewStack.empty()) {
+    while (viewStack.size() > keep) {
         size_t before = viewStack.size();
         View* top = viewStack.back().get();
         if (!top) {
@@ -156,23 +156,18 @@ engine::Task<void> ViewManager::CloseAllViews(bool animated) {
         closes.push_back(CloseView(top, animated));
         if (viewStack.size() >= before) break;  // nothing was popped: guard against a stuck loop
     }
-    co_await engine::WhenAll(std::move(closes));
+    return closes;
+}
+
+engine::Task<void> ViewManager::CloseAllViews(bool animated) {
+    engine::Task<void> closing = engine::WhenAll(CloseViewsDownTo(0, animated));
+    co_await closing;
     allViewsAreClosed.Publish({});
 }
 
 engine::Task<void> ViewManager::PopToRootView(bool animated) {
-    std::vector<engine::Task<void>> closes;
-    while (viewStack.size() > 1) {
-        size_t before = viewStack.size();
-        View* top = viewStack.back().get();
-        if (!top) {
-            viewStack.pop_back();
-            continue;
-        }
-        closes.push_back(CloseView(top, animated));
-        if (viewStack.size() >= before) break;
-    }
-    co_await engine::WhenAll(std::move(closes));
+    engine::Task<void> closing = engine::WhenAll(CloseViewsDownTo(1, animated));
+    co_await closing;
 }
 
 engine::Task<void> ViewManager::CloseViewsAbove(View* targetView, bool animated) {

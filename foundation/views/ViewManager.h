@@ -143,6 +143,8 @@ public:
     View* TopView() const;
 
 private:
+    // Starts closing views from the top until `keep` are left; the closes still to be awaited.
+    std::vector<engine::Task<void>> CloseViewsDownTo(size_t keep, bool animated);
     void AdoptChild(ViewManager& child, View& top);
     engine::Task<void> OpenPermissionsAlert(bool gallery);
     static void OpenSettingsApp();
