@@ -22,6 +22,9 @@ namespace {
 struct Settings {
     glm::vec2 screenSize{1280.0f, 720.0f};
     float dpi = 0.0f;
+    std::optional<ScreenOrientation> orientation;
+    std::optional<Rect> safeArea;
+    std::vector<glm::vec2> displays;
     std::shared_ptr<ITextMeasurer> measurer;
     FixedAdvanceTextMeasurer fallback;
 };
@@ -193,6 +196,30 @@ float UiSystem::screenDpi() {
 }
 void UiSystem::SetScreenDpi(float dpi) {
     State().dpi = dpi;
+}
+ScreenOrientation UiSystem::screenOrientation() {
+    const Settings& s = State();
+    if (s.orientation) return *s.orientation;
+    return s.screenSize.y > s.screenSize.x ? ScreenOrientation::Portrait : ScreenOrientation::LandscapeLeft;
+}
+void UiSystem::SetScreenOrientation(std::optional<ScreenOrientation> orientation) {
+    State().orientation = orientation;
+}
+Rect UiSystem::safeArea() {
+    const Settings& s = State();
+    if (s.safeArea) return *s.safeArea;
+    return {0.0f, 0.0f, s.screenSize.x, s.screenSize.y};
+}
+void UiSystem::SetSafeArea(std::optional<Rect> area) {
+    State().safeArea = area;
+}
+std::vector<glm::vec2> UiSystem::displays() {
+    const Settings& s = State();
+    if (!s.displays.empty()) return s.displays;
+    return {s.screenSize};
+}
+void UiSystem::SetDisplays(std::vector<glm::vec2> renderingSizes) {
+    State().displays = std::move(renderingSizes);
 }
 
 ITextMeasurer& UiSystem::textMeasurer() {

@@ -2,11 +2,14 @@
 
 #include "engine/ui/ITextMeasurer.h"
 #include "engine/ui/RaycastResult.h"
+#include "engine/ui/Rect.h"
+#include "engine/ui/ScreenOrientation.h"
 #include "engine/ui/UiDrawList.h"
 
 #include <glm/glm.hpp>
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace engine::ui {
@@ -23,6 +26,18 @@ public:
     // Dots per inch as the platform reports it; 0 means unknown (scalers use their fallback).
     static float screenDpi();
     static void SetScreenDpi(float dpi);
+    // The orientation the platform reports; without one set, Portrait for a screen taller than
+    // wide and LandscapeLeft otherwise (a desktop window cannot be turned).
+    static ScreenOrientation screenOrientation();
+    static void SetScreenOrientation(std::optional<ScreenOrientation> orientation);
+    // The part of the screen (pixels, from the bottom-left) clear of notches and rounded corners;
+    // the whole screen unless one is set.
+    static Rect safeArea();
+    static void SetSafeArea(std::optional<Rect> area);
+    // Rendering sizes (pixels) of the connected displays, the main one first; the screen alone
+    // unless a list is set.
+    static std::vector<glm::vec2> displays();
+    static void SetDisplays(std::vector<glm::vec2> renderingSizes);
 
     // The measurer in use; the fixed-advance fallback until one is installed. Passing null puts
     // the fallback back.
