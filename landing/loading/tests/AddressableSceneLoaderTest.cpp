@@ -44,15 +44,24 @@ protected:
     std::shared_ptr<StreamLog> Download(const std::string& key) {
         auto log = std::make_shared<StreamLog>();
         auto stream = Await(AddressableSceneLoader::shared().DownloadSceneIfNeeded(key));
-        log->subscription = stream.Subscribe([log](const Item& item) { log->items.push_back(item); },
-                                             [log](std::exception_ptr error) {
-                                                 try {
-                                                     std::rethrow_exception(error);
-                                                 } catch (const std::exception& e) {
-                                                     log->error = e.what();
-                                                 }
-                                             },
-                                             [log] { log->completed = true; });
+        // Weak: the log holds the subscription, which holds these handlers.
+        std::weak_ptr<StreamLog> weak = log;
+        log->subscription = stream.Subscribe(
+            [weak](const Item& item) {
+                if (auto l = weak.lock()) l->items.push_back(item);
+            },
+            [weak](std::exception_ptr error) {
+                auto l = weak.lock();
+                if (!l) return;
+                try {
+                    std::rethrow_exception(error);
+                } catch (const std::exception& e) {
+                    l->error = e.what();
+                }
+            },
+            [weak] {
+                if (auto l = weak.lock()) l->completed = true;
+            });
         return log;
     }
 
