@@ -276,6 +276,9 @@ void Interpreter::Impl::BuildRuntime(Step& step) {
         case Kind::Logistic:
             status = xnn_define_sigmoid(subgraph.get(), in, out, 0);
             break;
+        case Kind::DepthToSpace:
+            status = xnn_define_depth_to_space(subgraph.get(), in, out, static_cast<uint32_t>(op.blockSize), 0);
+            break;
         case Kind::Concatenation:
             Fail("internal error: CONCATENATION planned for XNNPACK");
         }

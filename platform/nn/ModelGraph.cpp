@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <span>
+#include <type_traits>
 #include <fmt/format.h>
 
 #include "platform/nn/InterpreterError.h"
@@ -90,6 +92,7 @@ public:
         ReadGraphInputs();
         ReadOperators();
         ReadGraphOutputs();
+        DropDeadOperators();
         return std::move(graph_);
     }
 
@@ -123,6 +126,18 @@ private:
             if (!data || data->size() == 0) continue;
             tensor.isConstant = true;
             const size_t count = tensor.ElementCount();
+            const std::span<const std::uint8_t> bytes(data->data(), data->size());
+            if (const auto* sparsity = source->sparsity()) {
+                switch (tensor.type) {
+                case TensorType::Float32: tensor.floatData = Densify<float>(tensor, *sparsity, bytes); break;
+                case TensorType::Float16: halfData_[i] = Densify<std::uint16_t>(tensor, *sparsity, bytes); break;
+                case TensorType::Int32: tensor.intData = Densify<std::int32_t>(tensor, *sparsity, bytes); break;
+                default:
+                    Fail(fmt::format("sparse tensor '{}' has type {}; only Float32, Float16 and Int32 are supported",
+                                     tensor.name, TensorTypeName(tensor.type)));
+                }
+                continue;
+            }
             auto expectBytes = [&](size_t elementSize) {
                 if (data->size() != count * elementSize)
                     Fail(fmt::format("constant tensor '{}' of shape {} holds {} bytes, expected {}", tensor.name,
@@ -149,6 +164,169 @@ private:
             }
         }
         produced_.assign(graph_.tensors.size(), false);
+    }
+
+    // One index list of a sparse dimension, whatever its integer width.
+    static std::vector<size_t> IndexValues(fb::SparseIndexVector type, const void* vector, const std::string& where) {
+        std::vector<size_t> values;
+        auto copy = [&](const auto* list) {
+            if (!list || !list->values()) Fail(fmt::format("{}: an index list is missing", where));
+            for (auto v : *list->values()) {
+                if constexpr (std::is_signed_v<decltype(v)>)
+                    if (v < 0) Fail(fmt::format("{}: negative index {}", where, static_cast<long long>(v)));
+                values.push_back(static_cast<size_t>(v));
+            }
+        };
+        switch (type) {
+        case fb::SparseIndexVector::Int32Vector: copy(static_cast<const fb::Int32Vector*>(vector)); break;
+        case fb::SparseIndexVector::Uint16Vector: copy(static_cast<const fb::Uint16Vector*>(vector)); break;
+        case fb::SparseIndexVector::Uint8Vector: copy(static_cast<const fb::Uint8Vector*>(vector)); break;
+        default: Fail(fmt::format("{}: an index list is missing", where));
+        }
+        return values;
+    }
+
+    // Expands a sparse constant (TensorFlow Lite's compressed-dimension format, with optional
+    // blocks) into dense row-major values, checking every index against the shape.
+    template <typename T>
+    static std::vector<T> Densify(const ModelGraph::Tensor& tensor, const fb::SparsityParameters& sparsity,
+                                  std::span<const std::uint8_t> bytes) {
+        const std::string where = fmt::format("sparse tensor '{}'", tensor.name);
+        const size_t rank = tensor.shape.size();
+        if (rank == 0) Fail(fmt::format("{} has no shape", where));
+        if (bytes.size() % sizeof(T) != 0)
+            Fail(fmt::format("{} holds {} bytes, not a whole number of values", where, bytes.size()));
+        std::vector<T> values(bytes.size() / sizeof(T));
+        std::memcpy(values.data(), bytes.data(), bytes.size());
+
+        std::vector<int> order;
+        if (sparsity.traversal_order()) order.assign(sparsity.traversal_order()->begin(), sparsity.traversal_order()->end());
+        std::vector<int> blockMap;
+        if (sparsity.block_map()) blockMap.assign(sparsity.block_map()->begin(), sparsity.block_map()->end());
+        const auto* metadata = sparsity.dim_metadata();
+        const size_t levels = rank + blockMap.size();
+        if (order.size() != levels || !metadata || metadata->size() != levels)
+            Fail(fmt::format("{}: traversal order, block map and dimension metadata do not fit shape {}", where,
+                             ShapeText(tensor.shape)));
+        std::vector<bool> seen(levels, false);
+        for (size_t level = 0; level < levels; ++level) {
+            const int dim = order[level];
+            const bool valid = dim >= 0 && static_cast<size_t>(dim) < levels && !seen[dim] &&
+                               (level < rank) == (static_cast<size_t>(dim) < rank);
+            if (!valid) Fail(fmt::format("{}: traversal order is not a permutation of its dimensions", where));
+            seen[dim] = true;
+        }
+        std::vector<size_t> blockSize(blockMap.size()), blocks(rank, 1);
+        std::vector<bool> blocked(rank, false);
+        for (size_t k = 0; k < blockMap.size(); ++k) {
+            const int dim = blockMap[k];
+            const auto* level = metadata->Get(static_cast<flatbuffers::uoffset_t>(rank + k));
+            if (dim < 0 || static_cast<size_t>(dim) >= rank || blocked[dim] || !level ||
+                level->format() != fb::DimensionType::DENSE || level->dense_size() < 1 ||
+                tensor.shape[dim] % static_cast<size_t>(level->dense_size()) != 0)
+                Fail(fmt::format("{}: block {} does not fit shape {}", where, k, ShapeText(tensor.shape)));
+            blocked[dim] = true;
+            blockSize[k] = static_cast<size_t>(level->dense_size());
+        }
+        // Extent of each traversal level.
+        std::vector<size_t> extent(levels);
+        for (size_t level = 0; level < levels; ++level) {
+            const size_t dim = static_cast<size_t>(order[level]);
+            if (dim < rank) {
+                size_t size = tensor.shape[dim];
+                for (size_t k = 0; k < blockMap.size(); ++k)
+                    if (static_cast<size_t>(blockMap[k]) == dim) size /= blockSize[k];
+                extent[level] = size;
+            } else {
+                extent[level] = blockSize[dim - rank];
+            }
+        }
+        struct Level {
+            bool sparse = false;
+            std::vector<size_t> segments, indices;
+        };
+        std::vector<Level> format(levels);
+        for (size_t level = 0; level < levels; ++level) {
+            const auto* meta = metadata->Get(static_cast<flatbuffers::uoffset_t>(level));
+            if (!meta) Fail(fmt::format("{}: dimension metadata {} is missing", where, level));
+            if (meta->format() == fb::DimensionType::DENSE) {
+                if (meta->dense_size() < 0 || static_cast<size_t>(meta->dense_size()) != extent[level])
+                    Fail(fmt::format("{}: dense level {} has size {}, expected {}", where, level, meta->dense_size(),
+                                     extent[level]));
+            } else if (meta->format() == fb::DimensionType::SPARSE_CSR) {
+                format[level].sparse = true;
+                format[level].segments = IndexValues(meta->array_segments_type(), meta->array_segments(), where);
+                format[level].indices = IndexValues(meta->array_indices_type(), meta->array_indices(), where);
+                const auto& seg = format[level].segments;
+                if (seg.empty() || seg.front() != 0 || seg.back() != format[level].indices.size() ||
+                    !std::is_sorted(seg.begin(), seg.end()))
+                    Fail(fmt::format("{}: segments of level {} are inconsistent", where, level));
+                for (size_t index : format[level].indices)
+                    if (index >= extent[level])
+                        Fail(fmt::format("{}: index {} of level {} is outside its extent {}", where, index, level,
+                                         extent[level]));
+            } else {
+                Fail(fmt::format("{}: dimension {} has an unknown format", where, level));
+            }
+        }
+
+        std::vector<T> dense(tensor.ElementCount(), T{});
+        std::vector<size_t> index(levels, 0), original(rank, 0);
+        size_t next = 0;
+        // Depth-first over the levels; `parent` is the position of the enclosing element.
+        auto visit = [&](auto&& self, size_t level, size_t parent) -> void {
+            if (level == levels) {
+                for (size_t l = 0; l < rank; ++l) original[order[l]] = index[l];
+                for (size_t l = rank; l < levels; ++l) {
+                    const size_t k = static_cast<size_t>(order[l]) - rank;
+                    const size_t dim = static_cast<size_t>(blockMap[k]);
+                    original[dim] = original[dim] * blockSize[k] + index[l];
+                }
+                size_t flat = 0;
+                for (size_t d = 0; d < rank; ++d) flat = flat * tensor.shape[d] + original[d];
+                if (next >= values.size())
+                    Fail(fmt::format("{} holds {} values, fewer than its indices address", where, values.size()));
+                dense[flat] = values[next++];
+                return;
+            }
+            const Level& f = format[level];
+            if (!f.sparse) {
+                for (size_t i = 0; i < extent[level]; ++i) {
+                    index[level] = i;
+                    self(self, level + 1, parent * extent[level] + i);
+                }
+                return;
+            }
+            if (parent + 1 >= f.segments.size())
+                Fail(fmt::format("{}: level {} has too few segments", where, level));
+            for (size_t i = f.segments[parent]; i < f.segments[parent + 1]; ++i) {
+                index[level] = f.indices[i];
+                self(self, level + 1, i);
+            }
+        };
+        visit(visit, 0, 0);
+        if (next != values.size())
+            Fail(fmt::format("{} holds {} values, but its indices address {}", where, values.size(), next));
+        return dense;
+    }
+
+    // An operator whose result reaches no model output does no work for the caller; damage to a
+    // tensor index can leave one, and the executor must never be handed a result nobody reads.
+    void DropDeadOperators() {
+        std::vector<bool> live(graph_.tensors.size(), false);
+        for (int t : graph_.outputs) live[t] = true;
+        std::vector<bool> keep(graph_.operators.size(), false);
+        for (size_t i = graph_.operators.size(); i-- > 0;) {
+            const auto& op = graph_.operators[i];
+            if (!live[op.outputs[0]]) continue;
+            keep[i] = true;
+            for (int t : op.inputs)
+                if (t >= 0) live[t] = true;
+        }
+        std::vector<ModelGraph::Operator> kept;
+        for (size_t i = 0; i < graph_.operators.size(); ++i)
+            if (keep[i]) kept.push_back(std::move(graph_.operators[i]));
+        graph_.operators = std::move(kept);
     }
 
     int TensorIndex(std::int32_t index, const std::string& where) const {
@@ -223,6 +401,8 @@ private:
 
         switch (op_code) {
         case fb::BuiltinOperator::DEQUANTIZE: return FoldDequantize(op, where);
+        case fb::BuiltinOperator::DENSIFY: return FoldDensify(op, where);
+        case fb::BuiltinOperator::DEPTH_TO_SPACE: op.kind = ModelGraph::OpKind::DepthToSpace; break;
         case fb::BuiltinOperator::CONV_2D: op.kind = ModelGraph::OpKind::Conv2D; break;
         case fb::BuiltinOperator::DEPTHWISE_CONV_2D: op.kind = ModelGraph::OpKind::DepthwiseConv2D; break;
         case fb::BuiltinOperator::PRELU: op.kind = ModelGraph::OpKind::PRelu; break;
@@ -277,6 +457,28 @@ private:
                              ShapeText(output.shape), ShapeText(input.shape)));
         output.floatData.resize(halfData_[in].size());
         std::transform(halfData_[in].begin(), halfData_[in].end(), output.floatData.begin(), HalfToFloat);
+        output.isConstant = true;
+    }
+
+    // The sparse input was expanded when it was read: its dense values become the output's.
+    void FoldDensify(const ModelGraph::Operator& op, const std::string& where) {
+        if (op.inputs.size() != 1 || op.inputs[0] < 0 || op.outputs.size() != 1 || op.outputs[0] < 0)
+            Fail(fmt::format("{}: expected one input and one output", where));
+        const int in = op.inputs[0];
+        const int out = op.outputs[0];
+        auto& input = graph_.tensors[in];
+        auto& output = graph_.tensors[out];
+        if (!input.isConstant || !subgraph_->tensors()->Get(static_cast<flatbuffers::uoffset_t>(in))->sparsity())
+            Fail(fmt::format("{}: input '{}' is not a sparse constant", where, input.name));
+        if (in == out || output.isConstant || produced_[out] || output.type != input.type)
+            Fail(fmt::format("{}: output tensor '{}' must be a computed tensor of type {}", where, output.name,
+                             TensorTypeName(input.type)));
+        if (output.shape != input.shape)
+            Fail(fmt::format("{}: output tensor '{}' has shape {}, but the operator gives {}", where, output.name,
+                             ShapeText(output.shape), ShapeText(input.shape)));
+        output.floatData = input.floatData;
+        output.intData = input.intData;
+        halfData_[out] = halfData_[in];
         output.isConstant = true;
     }
 
@@ -533,6 +735,19 @@ private:
         case Kind::Logistic: {
             expectInputs(1, 1);
             return input(0, false).shape;
+        }
+        case Kind::DepthToSpace: {
+            expectInputs(1, 1);
+            const auto& x = input(0, false);
+            rank(x, 4);
+            const auto* options = source.builtin_options_as_DepthToSpaceOptions();
+            if (!options) Fail(fmt::format("{}: DepthToSpaceOptions are missing", where));
+            const int block = options->block_size();
+            if (block < 2 || block > 64 || x.shape[3] % static_cast<size_t>(block * block) != 0)
+                Fail(fmt::format("{}: block size {} does not fit {} channels", where, block, x.shape[3]));
+            op.blockSize = block;
+            const size_t b = static_cast<size_t>(block);
+            return {x.shape[0], x.shape[1] * b, x.shape[2] * b, x.shape[3] / (b * b)};
         }
         }
         Fail(fmt::format("{}: not supported", where));

@@ -14,7 +14,9 @@ namespace platform::nn {
 // A .tflite model read into plain values, checked for everything the interpreter relies on:
 // the flatbuffer is verified first, then every index, buffer size, operator parameter and shape
 // (each operator's output shape is worked out from its inputs and must equal the declared one).
-// Float16 constants behind DEQUANTIZE are converted to float32 here and the DEQUANTIZE dropped.
+// Sparse constants are expanded to dense values here and their DENSIFY dropped; float16
+// constants behind DEQUANTIZE are converted to float32 and the DEQUANTIZE dropped. Operators whose
+// results reach no model output are dropped.
 // Parse throws InterpreterError naming the first fault found.
 class ModelGraph {
 public:
@@ -31,6 +33,7 @@ public:
         Mean,
         FullyConnected,
         Logistic,
+        DepthToSpace,
     };
 
     struct Tensor {
@@ -68,6 +71,8 @@ public:
         std::vector<size_t> padBefore, padAfter;
         // FULLY_CONNECTED.
         bool keepNumDims = false;
+        // DEPTH_TO_SPACE.
+        int blockSize = 1;
     };
 
     static ModelGraph Parse(std::span<const std::uint8_t> modelData);

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <random>
 
 #include "platform/nn/Interpreter.h"
@@ -132,9 +134,62 @@ void Damage(const std::vector<std::uint8_t>& model, size_t truncations, size_t f
     EXPECT_GT(refused, 0u);
 }
 
+// Byte offsets of every operator's tensor indexes (their low bytes): a flip there rewires the
+// graph, which is the damage that reaches the executor's planning.
+std::vector<size_t> OperatorIndexBytes(const std::vector<std::uint8_t>& model) {
+    std::vector<size_t> offsets;
+    const auto* root = fb::GetModel(model.data());
+    for (const auto* op : *root->subgraphs()->Get(0)->operators())
+        for (const auto* list : {op->inputs(), op->outputs()})
+            if (list)
+                for (flatbuffers::uoffset_t i = 0; i < list->size(); ++i)
+                    offsets.push_back(static_cast<size_t>(reinterpret_cast<const std::uint8_t*>(list->Data()) +
+                                                          4 * i - model.data()));
+    return offsets;
+}
+
+// Single-bit flips of operator tensor indexes, in a child process so that an abort inside the
+// executor fails the test with the flip that caused it instead of ending the run.
+void RewireFlips(const std::string& file, size_t flips, unsigned seed) {
+    const auto model = LoadModelFile(file);
+    if (!model) GTEST_SKIP() << file << ".tflite is not in assets/mlModels (scripts/fetch-models)";
+    const auto offsets = OperatorIndexBytes(*model);
+    ASSERT_FALSE(offsets.empty());
+    EXPECT_EXIT(
+        {
+            std::mt19937 random(seed);
+            size_t refused = 0;
+            for (size_t i = 0; i < flips; ++i) {
+                std::vector<std::uint8_t> bytes = *model;
+                const size_t at = offsets[random() % offsets.size()];
+                const int bit = static_cast<int>(random() % 8);
+                std::fprintf(stderr, "flip of bit %d at offset %zu\n", bit, at);
+                bytes[at] ^= static_cast<std::uint8_t>(1u << bit);
+                if (!LoadAndRun(bytes)) ++refused;
+            }
+            std::fprintf(stderr, "%zu of %zu refused\n", refused, flips);
+            std::exit(refused > 0 ? 0 : 3);
+        },
+        ::testing::ExitedWithCode(0), "refused");
+}
+
+TEST(InterpreterFuzz, RewiredPalmModelIsRefusedOrRunsNeverAborts) { RewireFlips("palm_detection_192_full", 300, 11); }
+
+TEST(InterpreterFuzz, RewiredPersonDetectorIsRefusedOrRunsNeverAborts) { RewireFlips("pose_detection", 60, 12); }
+
 TEST(InterpreterFuzz, DamagedSmallModelsAreRefusedOrRunNeverCrash) {
     const auto model = MixedModel();
     Damage(model, model.size(), 4000, 20261226);
+}
+
+TEST(InterpreterFuzz, PalmModelWithAnOperatorLeftUnreadRuns) {
+    // One bit of a tensor index: an ADD's result is then read by nothing and is no model output.
+    auto model = LoadModelFile("palm_detection_192_full");
+    if (!model) GTEST_SKIP() << "palm_detection_192_full.tflite is not in assets/mlModels (scripts/fetch-models)";
+    ASSERT_GT(model->size(), 2279352u);
+    ASSERT_EQ((*model)[2279352], 0xc9);
+    (*model)[2279352] = 0xc8;
+    EXPECT_TRUE(LoadAndRun(*model));
 }
 
 TEST(InterpreterFuzz, DamagedPalmModelIsRefusedOrRunsNeverCrashes) {

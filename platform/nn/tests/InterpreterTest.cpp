@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
@@ -51,6 +53,10 @@ TestModelBuilder::Options ReducerOptions(bool keepDims) {
 }
 TestModelBuilder::Options FullyConnectedOptions(Act act) {
     return [=](flatbuffers::FlatBufferBuilder& b) { return fb::CreateFullyConnectedOptions(b, act).Union(); };
+}
+
+TestModelBuilder::Options DepthToSpaceOptions(int block) {
+    return [=](flatbuffers::FlatBufferBuilder& b) { return fb::CreateDepthToSpaceOptions(b, block).Union(); };
 }
 
 int Count(const std::vector<int>& shape) {
@@ -170,6 +176,24 @@ const std::vector<OpCase> kOpCases = {
          const int y = m.AddTensor({1, 6, 4, 5}, "y");
          m.AddOperator(fb::BuiltinOperator::PAD, {x, pads}, {y});
          m.SetInputs({x});
+         m.SetOutputs({y});
+     }},
+    {"DepthToSpaceBlock2",
+     [](TestModelBuilder& m) {
+         const int x = m.AddTensor({1, 3, 4, 8}, "x");
+         const int y = m.AddTensor({1, 6, 8, 2}, "y");
+         m.AddOperator(fb::BuiltinOperator::DEPTH_TO_SPACE, {x}, {y}, fb::BuiltinOptions::DepthToSpaceOptions,
+                       DepthToSpaceOptions(2));
+         m.SetInputs({x});
+         m.SetOutputs({y});
+     }},
+    {"DepthToSpaceBlock3AfterConv",
+     [](TestModelBuilder& m) {
+         Conv(m, {1, 2, 3, 2}, 18, 1, fb::Padding::VALID, 1, Act::NONE, true);
+         const int conv = 3;  // Conv adds x, weights, bias, then y
+         const int y = m.AddTensor({1, 6, 9, 2}, "up");
+         m.AddOperator(fb::BuiltinOperator::DEPTH_TO_SPACE, {conv}, {y}, fb::BuiltinOptions::DepthToSpaceOptions,
+                       DepthToSpaceOptions(3));
          m.SetOutputs({y});
      }},
     {"ResizeBilinearHalfPixel",
@@ -479,6 +503,165 @@ TEST(InterpreterCalls, MisuseIsAnErrorThatNamesIt) {
     EXPECT_EQ(message([&] { interpreter.GetOutputTensorData(0, output); }), "no error");
 }
 
+
+// ---------------------------------------------------------------------------------------------
+// Sparse constants are expanded at load: a model with sparse weights computes exactly what the
+// same model with those weights stored dense computes.
+
+std::vector<float> WithZeros(size_t n, unsigned seed) {
+    std::vector<float> values = Pattern(n, seed);
+    for (size_t i = 0; i < n; ++i)
+        if ((i * 7 + seed) % 3 != 0) values[i] = 0.0f;  // about two in three pruned
+    return values;
+}
+
+std::vector<std::uint8_t> Uint8Bytes(const std::vector<float>& values) {
+    std::vector<std::uint8_t> bytes(values.size() * 4);
+    std::memcpy(bytes.data(), values.data(), bytes.size());
+    return bytes;
+}
+
+std::uint16_t HalfOf(float value) {
+    // Exact for the values used: multiples of 1/256 in (-1, 1).
+    if (value == 0.0f) return 0;
+    const std::uint16_t sign = value < 0 ? 0x8000 : 0;
+    float magnitude = std::abs(value);
+    int exponent = 0;
+    while (magnitude < 1.0f) magnitude *= 2.0f, --exponent;
+    const auto mantissa = static_cast<std::uint16_t>(std::lround((magnitude - 1.0f) * 1024.0f));
+    return static_cast<std::uint16_t>(sign | ((exponent + 15) << 10) | mantissa);
+}
+
+struct SparseCase {
+    std::string name;
+    // Builds the model with the weights given dense (false) or sparse (true).
+    std::function<void(TestModelBuilder&, bool sparse)> build;
+};
+
+void PrintTo(const SparseCase& c, std::ostream* os) { *os << c.name; }
+
+void SparseConv(TestModelBuilder& m, bool sparse, bool half) {
+    const int x = m.AddTensor({1, 5, 5, 6}, "x");
+    std::vector<float> weights = WithZeros(4 * 6, 3);
+    for (float& w : weights) w = std::round(w * 256.0f) / 256.0f;
+    int w;
+    if (!sparse) {
+        w = m.AddConstant({4, 1, 1, 6}, weights, "w");
+    } else {
+        const int stored = m.AddCsrConstant({4, 1, 1, 6}, weights, "w_sparse");
+        int source = stored;
+        if (half) {
+            // The converter's form: sparse float16, DENSIFY, then DEQUANTIZE.
+            TestModelBuilder::Sparsity sparsity;
+            sparsity.traversalOrder = {0, 1, 2, 3};
+            sparsity.levels = {TestModelBuilder::SparseLevel::Dense(4), TestModelBuilder::SparseLevel::Dense(1),
+                               TestModelBuilder::SparseLevel::Dense(1), TestModelBuilder::SparseLevel::Csr({0}, {})};
+            std::vector<std::uint8_t> bytes;
+            for (int r = 0; r < 4; ++r) {
+                for (int c = 0; c < 6; ++c) {
+                    const float v = weights[r * 6 + c];
+                    if (v == 0.0f) continue;
+                    const std::uint16_t h = HalfOf(v);
+                    bytes.push_back(static_cast<std::uint8_t>(h & 0xff));
+                    bytes.push_back(static_cast<std::uint8_t>(h >> 8));
+                    sparsity.levels[3].indices.push_back(static_cast<std::uint8_t>(c));
+                }
+                sparsity.levels[3].segments.push_back(static_cast<std::uint8_t>(sparsity.levels[3].indices.size()));
+            }
+            source = m.AddSparseConstant({4, 1, 1, 6}, fb::TensorType::FLOAT16, bytes, sparsity, "w_half_sparse");
+            const int dense16 = m.AddTensor({4, 1, 1, 6}, "w_half", fb::TensorType::FLOAT16);
+            m.AddOperator(fb::BuiltinOperator::DENSIFY, {source}, {dense16});
+            w = m.AddTensor({4, 1, 1, 6}, "w");
+            m.AddOperator(fb::BuiltinOperator::DEQUANTIZE, {dense16}, {w});
+        } else {
+            w = m.AddTensor({4, 1, 1, 6}, "w");
+            m.AddOperator(fb::BuiltinOperator::DENSIFY, {source}, {w});
+        }
+    }
+    const int y = m.AddTensor({1, 5, 5, 4}, "y");
+    m.AddOperator(fb::BuiltinOperator::CONV_2D, {x, w}, {y}, fb::BuiltinOptions::Conv2DOptions,
+                  ConvOptions(fb::Padding::VALID, 1, Act::NONE));
+    m.SetInputs({x});
+    m.SetOutputs({y});
+}
+
+// FULLY_CONNECTED weights [units, depth] stored with the given sparsity; `stored` lists the
+// non-zero weights in traversal order and `dense` is what they expand to.
+void SparseFullyConnected(TestModelBuilder& m, bool sparse, std::vector<int> shape, std::vector<float> dense,
+                          std::vector<float> stored, TestModelBuilder::Sparsity sparsity) {
+    const int x = m.AddTensor({2, shape[1]}, "x");
+    int w;
+    if (sparse) {
+        const int source = m.AddSparseConstant(shape, fb::TensorType::FLOAT32, Uint8Bytes(stored), sparsity, "w_sparse");
+        w = m.AddTensor(shape, "w");
+        m.AddOperator(fb::BuiltinOperator::DENSIFY, {source}, {w});
+    } else {
+        w = m.AddConstant(shape, dense, "w");
+    }
+    const int y = m.AddTensor({2, shape[0]}, "y");
+    m.AddOperator(fb::BuiltinOperator::FULLY_CONNECTED, {x, w, -1}, {y});
+    m.SetInputs({x});
+    m.SetOutputs({y});
+}
+
+using Level = TestModelBuilder::SparseLevel;
+
+const std::vector<SparseCase> kSparseCases = {
+    {"CompressedRowsFloat32", [](TestModelBuilder& m, bool sparse) { SparseConv(m, sparse, false); }},
+    {"CompressedRowsFloat16ThenDequantize", [](TestModelBuilder& m, bool sparse) { SparseConv(m, sparse, true); }},
+    {"BlocksOfTwoColumns",
+     [](TestModelBuilder& m, bool sparse) {
+         // 3 x 4 in blocks of 1 x 2: row 0 keeps block 1, row 1 none, row 2 blocks 0 and 1.
+         SparseFullyConnected(m, sparse, {3, 4}, {0, 0, 1, 2, 0, 0, 0, 0, 3, 4, 5, -6}, {1, 2, 3, 4, 5, -6},
+                              {{0, 1, 2}, {1}, {Level::Dense(3), Level::Csr({0, 1, 1, 3}, {1, 0, 1}), Level::Dense(2)}});
+     }},
+    {"ColumnMajorTraversal",
+     [](TestModelBuilder& m, bool sparse) {
+         // 2 x 3 walked column by column: column 0 holds row 1, column 1 none, column 2 rows 0 and 1.
+         SparseFullyConnected(m, sparse, {2, 3}, {0, 0, 7, 8, 0, 9}, {8, 7, 9},
+                              {{1, 0}, {}, {Level::Dense(3), Level::Csr({0, 1, 1, 3}, {1, 0, 1})}});
+     }},
+};
+
+class SparseTest : public ::testing::TestWithParam<SparseCase> {};
+
+TEST_P(SparseTest, ComputesWhatTheDenseModelComputes) {
+    TestModelBuilder dense, sparse;
+    GetParam().build(dense, false);
+    GetParam().build(sparse, true);
+    const auto denseModel = dense.Finish();
+    const auto sparseModel = sparse.Finish();
+    const auto inputs = InputsFor(denseModel);
+    const auto expected = RunInterpreter(denseModel, inputs);
+    const auto actual = RunInterpreter(sparseModel, inputs);
+    EXPECT_EQ(actual, expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Encodings, SparseTest, ::testing::ValuesIn(kSparseCases),
+                         [](const auto& info) { return info.param.name; });
+
+TEST(InterpreterGraph, AnOperatorWhoseResultNobodyReadsIsDropped) {
+    // A damaged tensor index can leave an operator writing a tensor that is neither read nor a
+    // model output; it must not reach the executor (which aborts on such a value).
+    TestModelBuilder m;
+    const int a = m.AddTensor({1, 4, 4, 3}, "a");
+    const int b = m.AddTensor({1, 4, 4, 3}, "b");
+    const int unused = m.AddTensor({1, 4, 4, 3}, "unused");
+    const int unusedToo = m.AddTensor({1, 4, 4, 3}, "unused_too");
+    const int y = m.AddTensor({1, 4, 4, 3}, "y");
+    m.AddOperator(fb::BuiltinOperator::ADD, {a, b}, {unused}, fb::BuiltinOptions::AddOptions, AddOptions(Act::NONE));
+    m.AddOperator(fb::BuiltinOperator::LOGISTIC, {unused}, {unusedToo});
+    m.AddOperator(fb::BuiltinOperator::ADD, {a, b}, {y}, fb::BuiltinOptions::AddOptions, AddOptions(Act::RELU));
+    m.SetInputs({a, b});
+    m.SetOutputs({y});
+    const auto model = m.Finish();
+    const auto inputs = InputsFor(model);
+    const auto outputs = RunInterpreter(model, inputs, 2);
+    ASSERT_EQ(outputs.size(), 1u);
+    for (size_t i = 0; i < outputs[0].size(); ++i)
+        ASSERT_FLOAT_EQ(outputs[0][i], std::max(0.0f, inputs[0][i] + inputs[1][i])) << i;
+}
+
 // ---------------------------------------------------------------------------------------------
 // Models the interpreter refuses, and what the error names.
 
@@ -640,6 +823,92 @@ const std::vector<BadModelCase> kBadModels = {
          return m.Finish();
      },
      {"MEAN", "axes 1 and 2"}},
+    {"SparseIndexOutsideItsDimension",
+     [] {
+         TestModelBuilder m;
+         const int x = m.AddTensor({1, 3}, "x");
+         const int w = m.AddSparseConstant({2, 3}, fb::TensorType::FLOAT32, Uint8Bytes({1, 2}),
+                                           {{0, 1}, {}, {Level::Dense(2), Level::Csr({0, 1, 2}, {0, 3})}}, "weights");
+         const int dense = m.AddTensor({2, 3}, "dense");
+         const int y = m.AddTensor({1, 2}, "y");
+         m.AddOperator(fb::BuiltinOperator::DENSIFY, {w}, {dense});
+         m.AddOperator(fb::BuiltinOperator::FULLY_CONNECTED, {x, dense}, {y});
+         m.SetInputs({x});
+         m.SetOutputs({y});
+         return m.Finish();
+     },
+     {"'weights'", "index 3", "extent 3"}},
+    {"SparseValuesFewerThanIndices",
+     [] {
+         TestModelBuilder m;
+         const int x = m.AddTensor({1, 3}, "x");
+         const int w = m.AddSparseConstant({2, 3}, fb::TensorType::FLOAT32, Uint8Bytes({1, 2}),
+                                           {{0, 1}, {}, {Level::Dense(2), Level::Csr({0, 2, 3}, {0, 2, 1})}}, "weights");
+         const int dense = m.AddTensor({2, 3}, "dense");
+         const int y = m.AddTensor({1, 2}, "y");
+         m.AddOperator(fb::BuiltinOperator::DENSIFY, {w}, {dense});
+         m.AddOperator(fb::BuiltinOperator::FULLY_CONNECTED, {x, dense}, {y});
+         m.SetInputs({x});
+         m.SetOutputs({y});
+         return m.Finish();
+     },
+     {"'weights'", "2 values"}},
+    {"SparseSegmentsOutOfOrder",
+     [] {
+         TestModelBuilder m;
+         const int x = m.AddTensor({1, 3}, "x");
+         const int w = m.AddSparseConstant({2, 3}, fb::TensorType::FLOAT32, Uint8Bytes({1, 2}),
+                                           {{0, 1}, {}, {Level::Dense(2), Level::Csr({0, 3, 2}, {0, 1})}}, "weights");
+         const int dense = m.AddTensor({2, 3}, "dense");
+         const int y = m.AddTensor({1, 2}, "y");
+         m.AddOperator(fb::BuiltinOperator::DENSIFY, {w}, {dense});
+         m.AddOperator(fb::BuiltinOperator::FULLY_CONNECTED, {x, dense}, {y});
+         m.SetInputs({x});
+         m.SetOutputs({y});
+         return m.Finish();
+     },
+     {"'weights'", "segments"}},
+    {"SparseTraversalNotAPermutation",
+     [] {
+         TestModelBuilder m;
+         const int x = m.AddTensor({1, 3}, "x");
+         const int w = m.AddSparseConstant({2, 3}, fb::TensorType::FLOAT32, Uint8Bytes({1}),
+                                           {{0, 0}, {}, {Level::Dense(2), Level::Csr({0, 1, 1}, {0})}}, "weights");
+         const int dense = m.AddTensor({2, 3}, "dense");
+         const int y = m.AddTensor({1, 2}, "y");
+         m.AddOperator(fb::BuiltinOperator::DENSIFY, {w}, {dense});
+         m.AddOperator(fb::BuiltinOperator::FULLY_CONNECTED, {x, dense}, {y});
+         m.SetInputs({x});
+         m.SetOutputs({y});
+         return m.Finish();
+     },
+     {"'weights'", "permutation"}},
+    {"DensifyOfADenseConstant",
+     [] {
+         TestModelBuilder m;
+         const int x = m.AddTensor({1, 3}, "x");
+         const int w = m.AddConstant({2, 3}, Pattern(6, 1), "weights");
+         const int dense = m.AddTensor({2, 3}, "dense");
+         const int y = m.AddTensor({1, 2}, "y");
+         m.AddOperator(fb::BuiltinOperator::DENSIFY, {w}, {dense});
+         m.AddOperator(fb::BuiltinOperator::FULLY_CONNECTED, {x, dense}, {y});
+         m.SetInputs({x});
+         m.SetOutputs({y});
+         return m.Finish();
+     },
+     {"DENSIFY", "'weights'", "not a sparse constant"}},
+    {"DepthToSpaceBlockDoesNotFitChannels",
+     [] {
+         TestModelBuilder m;
+         const int x = m.AddTensor({1, 2, 2, 6}, "x");
+         const int y = m.AddTensor({1, 4, 4, 1}, "y");
+         m.AddOperator(fb::BuiltinOperator::DEPTH_TO_SPACE, {x}, {y}, fb::BuiltinOptions::DepthToSpaceOptions,
+                       DepthToSpaceOptions(2));
+         m.SetInputs({x});
+         m.SetOutputs({y});
+         return m.Finish();
+     },
+     {"DEPTH_TO_SPACE", "block size 2", "6 channels"}},
     {"OutputNeverWritten",
      [] {
          TestModelBuilder m;

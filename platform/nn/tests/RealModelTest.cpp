@@ -17,17 +17,24 @@ struct ModelCase {
     std::string file;
     std::vector<int> inputShape;
     std::vector<std::vector<int>> outputShapes;
+    // Allowed difference beyond 1e-3, as a fraction of the output's largest magnitude: the body
+    // landmark networks end in large sums (pixel coordinates, segmentation logits near 1000).
+    double relativeTolerance = 0;
 };
 
 void PrintTo(const ModelCase& c, std::ostream* os) { *os << c.file; }
 
-// The published palm-detection and hand-landmark networks that scripts/fetch-models places in
-// assets/mlModels; skipped when they are not there.
+// The published palm-detection, hand-landmark, person-detection and body-landmark networks that
+// scripts/fetch-models places in assets/mlModels; skipped when they are not there. The person
+// detector stores most weights sparse and upsamples with DEPTH_TO_SPACE.
 const std::vector<ModelCase> kModels = {
     {"palm_detection_192_full", {1, 192, 192, 3}, {{1, 2016, 18}, {1, 2016, 1}}},
     {"palm_detection_192_lite", {1, 192, 192, 3}, {{1, 2016, 18}, {1, 2016, 1}}},
     {"hand_landmark_224_full", {1, 224, 224, 3}, {{1, 63}, {1, 1}, {1, 1}, {1, 63}}},
     {"hand_landmark_224_lite", {1, 224, 224, 3}, {{1, 63}, {1, 1}, {1, 1}, {1, 63}}},
+    {"pose_detection", {1, 224, 224, 3}, {{1, 2254, 12}, {1, 2254, 1}}},
+    {"pose_landmark_lite", {1, 256, 256, 3}, {{1, 195}, {1, 1}, {1, 256, 256, 1}, {1, 64, 64, 39}, {1, 117}}, 2e-3},
+    {"pose_landmark_full", {1, 256, 256, 3}, {{1, 195}, {1, 1}, {1, 256, 256, 1}, {1, 64, 64, 39}, {1, 117}}, 2e-3},
 };
 
 // A fixed, smooth RGB image in [0, 1] with some structure for the network to respond to.
@@ -75,7 +82,7 @@ TEST_P(RealModelTest, OutputsEqualTheReferenceKernels) {
             worst = std::max(worst, std::abs(double(actual[i]) - expected[o][i]));
             largest = std::max(largest, std::abs(double(expected[o][i])));
         }
-        EXPECT_LE(worst, 1e-3) << "output " << o << " (largest magnitude " << largest << ")";
+        EXPECT_LE(worst, 1e-3 + GetParam().relativeTolerance * largest) << "output " << o << " (largest magnitude " << largest << ")";
         EXPECT_GT(largest, 0.0) << "output " << o << " is all zero";
         RecordProperty("worst_difference_output_" + std::to_string(o), std::to_string(worst));
     }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <stdexcept>
 #include <string>
@@ -87,7 +88,9 @@ private:
         Value value{Shape(t), {}};
         const size_t n = Count(value.shape);
         value.data.resize(n);
-        if (tensor->type() == fb::TensorType::FLOAT32) {
+        if (tensor->sparsity()) {
+            Sparse(*tensor, *data, value);
+        } else if (tensor->type() == fb::TensorType::FLOAT32) {
             std::memcpy(value.data.data(), data->data(), n * 4);
         } else if (tensor->type() == fb::TensorType::FLOAT16) {
             for (size_t i = 0; i < n; ++i) {
@@ -107,6 +110,57 @@ private:
         return values_[t] = std::move(value);
     }
 
+    static float Element(const fb::Tensor& tensor, const flatbuffers::Vector<std::uint8_t>& data, size_t i) {
+        if (tensor.type() == fb::TensorType::FLOAT16) {
+            std::uint16_t h;
+            std::memcpy(&h, data.data() + 2 * i, 2);
+            return FromHalf(h);
+        }
+        if (tensor.type() != fb::TensorType::FLOAT32) throw std::runtime_error("reference: sparse type");
+        float f;
+        std::memcpy(&f, data.data() + 4 * i, 4);
+        return f;
+    }
+
+    static std::vector<int> Indices(fb::SparseIndexVector type, const void* v) {
+        std::vector<int> out;
+        if (type == fb::SparseIndexVector::Uint8Vector)
+            for (auto x : *static_cast<const fb::Uint8Vector*>(v)->values()) out.push_back(x);
+        else if (type == fb::SparseIndexVector::Uint16Vector)
+            for (auto x : *static_cast<const fb::Uint16Vector*>(v)->values()) out.push_back(x);
+        else
+            for (auto x : *static_cast<const fb::Int32Vector*>(v)->values()) out.push_back(x);
+        return out;
+    }
+
+    // Compressed rows in row-major order (no blocks, identity traversal), the form the converter writes.
+    static void Sparse(const fb::Tensor& tensor, const flatbuffers::Vector<std::uint8_t>& data, Value& value) {
+        const auto& sp = *tensor.sparsity();
+        const size_t rank = value.shape.size();
+        if ((sp.block_map() && sp.block_map()->size() > 0) || sp.dim_metadata()->size() != rank)
+            throw std::runtime_error("reference: sparse blocks");
+        for (size_t i = 0; i < rank; ++i)
+            if (sp.traversal_order()->Get(i) != static_cast<int>(i)) throw std::runtime_error("reference: order");
+        size_t next = 0;
+        std::function<void(size_t, size_t, size_t)> walk = [&](size_t level, size_t parent, size_t flat) {
+            if (level == rank) {
+                value.data[flat] = Element(tensor, data, next++);
+                return;
+            }
+            const auto* meta = sp.dim_metadata()->Get(level);
+            const size_t extent = static_cast<size_t>(value.shape[level]);
+            if (meta->format() == fb::DimensionType::DENSE) {
+                for (size_t i = 0; i < extent; ++i) walk(level + 1, parent * extent + i, flat * extent + i);
+                return;
+            }
+            const auto segments = Indices(meta->array_segments_type(), meta->array_segments());
+            const auto indices = Indices(meta->array_indices_type(), meta->array_indices());
+            for (int i = segments.at(parent); i < segments.at(parent + 1); ++i)
+                walk(level + 1, static_cast<size_t>(i), flat * extent + static_cast<size_t>(indices.at(i)));
+        };
+        walk(0, 0, 0);
+    }
+
     void Execute(const fb::Operator& op) {
         const auto* code = model_->operator_codes()->Get(op.opcode_index());
         const auto builtin = static_cast<fb::BuiltinOperator>(
@@ -118,7 +172,23 @@ private:
         out.data.assign(Count(out.shape), 0.0f);
 
         switch (builtin) {
-        case fb::BuiltinOperator::DEQUANTIZE: out.data = in(0).data; break;
+        case fb::BuiltinOperator::DEQUANTIZE:
+        case fb::BuiltinOperator::DENSIFY: out.data = in(0).data; break;
+        case fb::BuiltinOperator::DEPTH_TO_SPACE: {
+            const Value& x = in(0);
+            const int b = op.builtin_options_as_DepthToSpaceOptions()->block_size();
+            const int N = out.shape[0], H = out.shape[1], W = out.shape[2], C = out.shape[3];
+            const int IW = x.shape[2], IC = x.shape[3];
+            for (int n = 0; n < N; ++n)
+                for (int y = 0; y < H; ++y)
+                    for (int xx = 0; xx < W; ++xx)
+                        for (int c = 0; c < C; ++c) {
+                            const int ic = ((y % b) * b + xx % b) * C + c;
+                            out.data[((static_cast<size_t>(n) * H + y) * W + xx) * C + c] =
+                                x.data[((static_cast<size_t>(n) * x.shape[1] + y / b) * IW + xx / b) * IC + ic];
+                        }
+            break;
+        }
         case fb::BuiltinOperator::CONV_2D:
         case fb::BuiltinOperator::DEPTHWISE_CONV_2D: {
             const bool depthwise = builtin == fb::BuiltinOperator::DEPTHWISE_CONV_2D;

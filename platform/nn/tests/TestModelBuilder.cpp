@@ -10,7 +10,7 @@ namespace fb = platform::nn::tflite;
 int TestModelBuilder::AddRecord(std::vector<int> shape, std::string name, fb::TensorType type,
                                 std::vector<std::uint8_t> data) {
     if (name.empty()) name = "t" + std::to_string(tensors_.size());
-    tensors_.push_back({std::move(shape), std::move(name), type, std::move(data)});
+    tensors_.push_back({std::move(shape), std::move(name), type, std::move(data), std::nullopt});
     return static_cast<int>(tensors_.size() - 1);
 }
 
@@ -37,6 +37,37 @@ int TestModelBuilder::AddIntConstant(std::vector<int> shape, std::vector<std::in
     return AddRecord(std::move(shape), std::move(name), fb::TensorType::INT32, Bytes(values));
 }
 
+int TestModelBuilder::AddSparseConstant(std::vector<int> shape, fb::TensorType type, std::vector<std::uint8_t> values,
+                                        Sparsity sparsity, std::string name) {
+    const int index = AddRecord(std::move(shape), std::move(name), type, std::move(values));
+    tensors_[index].sparsity = std::move(sparsity);
+    return index;
+}
+
+int TestModelBuilder::AddCsrConstant(std::vector<int> shape, const std::vector<float>& dense, std::string name) {
+    const int inner = shape.back();
+    const size_t rows = dense.size() / static_cast<size_t>(inner);
+    Sparsity sparsity;
+    for (size_t d = 0; d < shape.size(); ++d) {
+        sparsity.traversalOrder.push_back(static_cast<int>(d));
+        if (d + 1 < shape.size()) sparsity.levels.push_back(SparseLevel::Dense(shape[d]));
+    }
+    std::vector<float> stored;
+    SparseLevel last = SparseLevel::Csr({0}, {});
+    for (size_t r = 0; r < rows; ++r) {
+        for (int c = 0; c < inner; ++c) {
+            const float v = dense[r * static_cast<size_t>(inner) + static_cast<size_t>(c)];
+            if (v == 0.0f) continue;
+            stored.push_back(v);
+            last.indices.push_back(static_cast<std::uint8_t>(c));
+        }
+        last.segments.push_back(static_cast<std::uint8_t>(last.indices.size()));
+    }
+    sparsity.levels.push_back(std::move(last));
+    return AddSparseConstant(std::move(shape), fb::TensorType::FLOAT32, Bytes(stored), std::move(sparsity),
+                             std::move(name));
+}
+
 void TestModelBuilder::AddOperator(fb::BuiltinOperator code, std::vector<int> inputs, std::vector<int> outputs,
                                    fb::BuiltinOptions optionsType, Options options) {
     operators_.push_back({code, std::move(inputs), std::move(outputs), optionsType, std::move(options)});
@@ -54,8 +85,26 @@ std::vector<std::uint8_t> TestModelBuilder::Finish() const {
             buffers.push_back(fb::CreateBuffer(builder, builder.CreateVector(t.data)));
             buffer = static_cast<std::uint32_t>(buffers.size() - 1);
         }
+        flatbuffers::Offset<fb::SparsityParameters> sparsity;
+        if (t.sparsity) {
+            std::vector<flatbuffers::Offset<fb::DimensionMetadata>> levels;
+            for (const auto& level : t.sparsity->levels) {
+                if (level.segments.empty()) {
+                    levels.push_back(fb::CreateDimensionMetadata(builder, fb::DimensionType::DENSE, level.denseSize));
+                    continue;
+                }
+                const auto segments = fb::CreateUint8Vector(builder, builder.CreateVector(level.segments)).Union();
+                const auto indices = fb::CreateUint8Vector(builder, builder.CreateVector(level.indices)).Union();
+                levels.push_back(fb::CreateDimensionMetadata(builder, fb::DimensionType::SPARSE_CSR, 0,
+                                                             fb::SparseIndexVector::Uint8Vector, segments,
+                                                             fb::SparseIndexVector::Uint8Vector, indices));
+            }
+            sparsity = fb::CreateSparsityParameters(builder, builder.CreateVector(t.sparsity->traversalOrder),
+                                                    builder.CreateVector(t.sparsity->blockMap),
+                                                    builder.CreateVector(levels));
+        }
         tensors.push_back(fb::CreateTensor(builder, builder.CreateVector(t.shape), t.type, buffer,
-                                           builder.CreateString(t.name)));
+                                           builder.CreateString(t.name), 0, false, sparsity));
     }
     std::vector<fb::BuiltinOperator> codes;
     std::vector<flatbuffers::Offset<fb::Operator>> operators;

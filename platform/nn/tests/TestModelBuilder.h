@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,26 @@ public:
     int AddConstant(std::vector<int> shape, std::vector<float> values, std::string name = {});
     int AddHalfConstant(std::vector<int> shape, std::vector<std::uint16_t> values, std::string name = {});
     int AddIntConstant(std::vector<int> shape, std::vector<std::int32_t> values, std::string name = {});
+    // A sparse level: dense with its size, or compressed rows (segments and indices, 8-bit).
+    struct SparseLevel {
+        int denseSize = 0;
+        std::vector<std::uint8_t> segments, indices;
+        static SparseLevel Dense(int size) { return {size, {}, {}}; }
+        static SparseLevel Csr(std::vector<std::uint8_t> segments, std::vector<std::uint8_t> indices) {
+            return {0, std::move(segments), std::move(indices)};
+        }
+    };
+    struct Sparsity {
+        std::vector<int> traversalOrder;
+        std::vector<int> blockMap;
+        std::vector<SparseLevel> levels;
+    };
+    // A constant stored sparse: `values` are only the stored (non-zero) elements, in traversal order.
+    int AddSparseConstant(std::vector<int> shape, tflite::TensorType type, std::vector<std::uint8_t> values,
+                          Sparsity sparsity, std::string name = {});
+    // Compressed rows over the last dimension, every other dimension dense: what the converter
+    // writes for pruned convolution weights. Zeros of `dense` are left out.
+    int AddCsrConstant(std::vector<int> shape, const std::vector<float>& dense, std::string name = {});
     void AddOperator(tflite::BuiltinOperator code, std::vector<int> inputs, std::vector<int> outputs,
                      tflite::BuiltinOptions optionsType = tflite::BuiltinOptions::NONE, Options options = {});
     void SetInputs(std::vector<int> inputs) { inputs_ = std::move(inputs); }
@@ -33,6 +54,7 @@ private:
         std::string name;
         tflite::TensorType type;
         std::vector<std::uint8_t> data;
+        std::optional<Sparsity> sparsity;
     };
     struct OperatorRecord {
         tflite::BuiltinOperator code;
