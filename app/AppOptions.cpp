@@ -26,7 +26,8 @@ bool ParseDouble(const std::string& text, double& value) {
 const char* AppUsage() {
     return "usage: jollyhop [--headless] [--frames N | --seconds S] [--scene NAME] [--log-level debug|info|warning|error]\n"
            "                [--screenshot FILE.png|FILE.jpg] [--poses FILE.json | --video FILE]\n"
-           "                [--debug-option NAME=VALUE]... [--help]\n";
+           "                [--debug-option NAME=VALUE]... [--backend URL] [--backend-app-id ID]\n"
+           "                [--press Return|Escape|Space@SECONDS]... [--screenshot-at SECONDS:FILE]... [--help]\n";
 }
 
 std::optional<AppOptions> ParseAppOptions(const std::vector<std::string>& args, std::string& error) {
@@ -78,6 +79,35 @@ std::optional<AppOptions> ParseAppOptions(const std::vector<std::string>& args, 
                 return std::nullopt;
             }
             options.debugOptions.emplace_back(text.substr(0, equals), text.substr(equals + 1));
+        } else if (arg == "--backend") {
+            if (!value(options.backendUrl)) return std::nullopt;
+            if (options.backendUrl.rfind("http://", 0) != 0 && options.backendUrl.rfind("https://", 0) != 0) {
+                error = "--backend takes an http or https URL, not '" + options.backendUrl + "'";
+                return std::nullopt;
+            }
+        } else if (arg == "--backend-app-id") {
+            if (!value(options.backendAppId)) return std::nullopt;
+        } else if (arg == "--press") {
+            if (!value(text)) return std::nullopt;
+            size_t at = text.rfind('@');
+            double seconds = 0;
+            std::string key = at == std::string::npos ? std::string() : text.substr(0, at);
+            if ((key != "Return" && key != "Escape" && key != "Space") || !ParseDouble(text.substr(at + 1), seconds) ||
+                seconds < 0) {
+                error = "--press takes Return, Escape or Space, '@' and a number of seconds, not '" + text + "'";
+                return std::nullopt;
+            }
+            options.presses.emplace_back(key, seconds);
+        } else if (arg == "--screenshot-at") {
+            if (!value(text)) return std::nullopt;
+            size_t colon = text.find(':');
+            double seconds = 0;
+            if (colon == std::string::npos || colon + 1 >= text.size() || !ParseDouble(text.substr(0, colon), seconds) ||
+                seconds < 0) {
+                error = "--screenshot-at takes SECONDS:FILE, not '" + text + "'";
+                return std::nullopt;
+            }
+            options.timedScreenshots.emplace_back(seconds, text.substr(colon + 1));
         } else if (arg == "--log-level") {
             if (!value(text)) return std::nullopt;
             if (!engine::Log::ParseLevel(text, options.logLevel)) {

@@ -20,6 +20,12 @@ struct AppOptions {
     std::string poses;                // body tracking plays this pose recording instead of a camera
     std::string video;                // body tracking reads this video file instead of a camera
     std::vector<std::pair<std::string, std::string>> debugOptions;  // --debug-option NAME=VALUE
+    std::string backendUrl;           // the game backend's GraphQL endpoint instead of the configuration's
+    std::string backendAppId;         // its application id
+    // --press KEY@SECONDS: the key goes down once that much real time has passed (Return, Escape, Space).
+    std::vector<std::pair<std::string, double>> presses;
+    // --screenshot-at SECONDS:FILE: the frame at that real time is written to FILE.
+    std::vector<std::pair<double, std::string>> timedScreenshots;
     bool help = false;
 };
 

@@ -23,9 +23,41 @@
 #include "foundation/storage/SaveFileWrapper.h"
 #include "platform/analytics/IProductAnalyticsService.h"
 #include "platform/device/DeviceInfo.h"
+#include "engine/storage/AppPaths.h"
+#include "landing/loading/AddressableSceneLoader.h"
+#include "landing/loading/AddressableURLEvaluation.h"
+#include "landing/loading/ISceneContentSystem.h"
+#include "landing/metagame/GameRandomizer.h"
 
 namespace app {
 namespace {
+
+// What the game backend is built with; UseBackend changes its application id.
+ParseGraphQLManager::Environment& BackendEnvironment() {
+    static ParseGraphQLManager::Environment environment;
+    return environment;
+}
+
+// The landing's content: the scene loader starts empty, the location rewrite and the game choice
+// are set up after the first scene; remote content when the configuration names a content URL.
+void PrepareLandingContent(engine::Scheduler& scheduler) {
+    using namespace Fizzmoor::Common;
+    for (const char* name : {"AddressableSceneLoader.ResetLoadSceneState", "AddressableURLEvaluation",
+                             "GameRandomizer.ResetState"})
+        engine::SceneManager::RemoveStartupHooks(name);
+    engine::SceneManager::AddBeforeFirstSceneHook("AddressableSceneLoader.ResetLoadSceneState",
+                                                  [] { AddressableSceneLoader::ResetLoadSceneState(); });
+    engine::SceneManager::AddAfterFirstSceneLoadedHook("AddressableURLEvaluation",
+                                                       [] { AddressableURLEvaluation::SetInternalIdTransform(); });
+    engine::SceneManager::AddAfterFirstSceneLoadedHook("GameRandomizer.ResetState", [] { GameRandomizer::ResetState(); });
+    const std::string& contentUrl = GlobalConfig::instance().contentUrl;
+    if (!contentUrl.empty()) {
+        ISceneContentSystem::UseRemoteContent(contentUrl,
+                                              engine::AppPaths::StreamingAssetsPath() / "content" / "catalog.json",
+                                              engine::AppPaths::TemporaryCachePath() / "content",
+                                              [&scheduler](auto work) { scheduler.Post(std::move(work)); });
+    }
+}
 
 // The localisation system chooses the device's language, else English; the preference store and
 // the developer options read and set its selection; the localisation manager, with the four
@@ -104,11 +136,11 @@ bool PrepareApp(engine::Engine& engine) {
     // Each anonymous login creates the analytics account; logins finish on workers, analytics runs
     // on the main thread.
     engine::Scheduler& scheduler = engine.scheduler();
-    ParseGraphQLManager::Environment backend;
+    ParseGraphQLManager::Environment& backend = BackendEnvironment();
     backend.createAccount = [&scheduler](const std::string& userId, bool converted) {
         scheduler.Post([userId, converted] { AnalyticsManager::shared().CreateAccount(userId, converted); });
     };
-    ParseGraphQLManager::SetEnvironment(std::move(backend));
+    ParseGraphQLManager::SetEnvironment(backend);
 
     // Sound: SDL's audio device (its dummy driver when there is no sound card); the game runs silent
     // when none opens.
@@ -123,7 +155,16 @@ bool PrepareApp(engine::Engine& engine) {
         engine::LogError(std::string("jollyhop: ") + error.what());
         return false;
     }
+    PrepareLandingContent(scheduler);
     return true;
+}
+
+void UseBackend(const std::string& url, const std::string& appId) {
+    ParseGraphQLManager::Environment& backend = BackendEnvironment();
+    if (!appId.empty()) backend.applicationId = appId;
+    ParseGraphQLManager::SetEnvironment(backend);
+    ParseGraphQLManager::Reinitalize(url);
+    engine::LogInfo("jollyhop: the game backend is " + url);
 }
 
 bool ApplyDebugOptions(const std::vector<std::pair<std::string, std::string>>& options) {

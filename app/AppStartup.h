@@ -15,6 +15,10 @@ namespace app {
 // configuration, loaded by name. Returns false (logged) when the configuration cannot be loaded.
 bool PrepareApp(engine::Engine& engine);
 
+// Points the game backend at `url` (its GraphQL endpoint) with `appId` as the application id
+// (empty: the configuration's), instead of the configuration's endpoint. After PrepareApp.
+void UseBackend(const std::string& url, const std::string& appId);
+
 // Applies "--debug-option NAME=VALUE" settings once the developer options exist (after the first
 // scene). Returns false when any of them is not valid.
 bool ApplyDebugOptions(const std::vector<std::pair<std::string, std::string>>& options);

@@ -4,6 +4,7 @@
 #include "bodytracking/testscene/PoseDetectionTestScene.h"
 #include "engine/base/Log.h"
 #include "gameruntime/core/FixtureMiniGameScene.h"
+#include "landing/loading/LoadingScenes.h"
 #include "minigames/deduvuveda/RezOzovidaScene.h"
 
 #include <fmt/format.h>
@@ -18,6 +19,7 @@ void RegisterGameScenes(const AppOptions& options) {
     if (!options.poses.empty()) engine::LogInfo(fmt::format("jollyhop: body tracking plays the pose recording {}", options.poses));
     if (!options.video.empty()) engine::LogInfo(fmt::format("jollyhop: body tracking reads the video {}", options.video));
 
+    Fizzmoor::Common::LoadingScenes::Register();
     Lumo::RegisterPoseDetectionTestScene();
     Fizzmoor::Common::FixtureMiniGameScene::Register();
     Fizzmoor::RezOzovida::RegisterRezOzovidaScene(input);

@@ -6,6 +6,7 @@
 #include "app/GameScenes.h"
 #include "engine/base/Log.h"
 #include "engine/core/Engine.h"
+#include "engine/input/Input.h"
 #include "engine/render/RenderSystem.h"
 #include "foundation/devtools/DebugPanelView.h"
 
@@ -49,6 +50,7 @@ int main(int argc, char** argv) {
 
     engine::Engine engine;
     if (!app::PrepareApp(engine)) return 1;
+    if (!options.backendUrl.empty()) app::UseBackend(options.backendUrl, options.backendAppId);
     // Declared after the engine so it is torn down first. Without rendering the game still runs.
     std::unique_ptr<engine::RenderSystem> render;
     try {
@@ -73,10 +75,40 @@ int main(int argc, char** argv) {
     const auto start = Clock::now();
     auto nextFrame = start;
     long frames = 0;
+    auto presses = options.presses;
+    auto shots = options.timedScreenshots;
     while (!gStopRequested && !engine.quitRequested()) {
         if (options.frames && frames >= *options.frames) break;
-        if (options.seconds && std::chrono::duration<double>(Clock::now() - start).count() >= *options.seconds) break;
+        double elapsed = std::chrono::duration<double>(Clock::now() - start).count();
+        if (options.seconds && elapsed >= *options.seconds) break;
+        std::vector<engine::KeyCode> pressed;
+        for (auto it = presses.begin(); it != presses.end();) {
+            if (elapsed < it->second) {
+                ++it;
+                continue;
+            }
+            engine::KeyCode key = it->first == "Return" ? engine::KeyCode::Return
+                                  : it->first == "Escape" ? engine::KeyCode::Escape
+                                                          : engine::KeyCode::Space;
+            engine.input().Feed({key, true});
+            pressed.push_back(key);
+            engine::LogInfo(fmt::format("jollyhop: pressed {} at {:.1f} s", it->first, elapsed));
+            it = presses.erase(it);
+        }
         engine.RunFrame();
+        for (engine::KeyCode key : pressed) engine.input().Feed({key, false});
+        for (auto it = shots.begin(); it != shots.end();) {
+            if (elapsed < it->first) {
+                ++it;
+                continue;
+            }
+            if (render && render->SaveScreenshot(it->second)) {
+                engine::LogInfo("jollyhop: wrote " + it->second);
+            } else {
+                engine::LogError("jollyhop: could not write the screenshot " + it->second);
+            }
+            it = shots.erase(it);
+        }
         ++frames;
         nextFrame += std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(kTargetFrameSeconds));
         auto now = Clock::now();

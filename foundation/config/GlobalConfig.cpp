@@ -45,6 +45,7 @@ GlobalConfig GlobalConfig::FromJson(const nlohmann::json& json) {
     Read(json, "overrideDefaultSelectedTileIndex", config.overrideDefaultSelectedTileIndex);
     Read(json, "overrideAppVersion", config.overrideAppVersion);
     Read(json, "appVersion", config.appVersion);
+    Read(json, "contentUrl", config.contentUrl);
     return config;
 }
 

@@ -37,6 +37,9 @@ public:
     int32_t overrideDefaultSelectedTileIndex = 0;
     bool overrideAppVersion = false;
     std::string appVersion;
+    // Base address (http or https) the landing's remote content is fetched from; empty: the
+    // content that ships in the app's assets.
+    std::string contentUrl;
 
     // The build-wide half of the session-saving switch; nothing in the app turns it on.
     static bool enableSessionSaving;

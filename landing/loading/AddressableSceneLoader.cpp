@@ -209,6 +209,11 @@ engine::Task<void> AddressableSceneLoader::UnloadSceneAsync(std::string key) {
     }
 }
 
+void AddressableSceneLoader::ForgetFailedLoad(const std::string& key) {
+    auto it = loadSceneHandles_.find(key);
+    if (it != loadSceneHandles_.end() && it->second.Status() == engine::OperationStatus::Failed) loadSceneHandles_.erase(it);
+}
+
 engine::Task<void> AddressableSceneLoader::ClearCacheAsync(std::string key) {
     try {
         bool cleared = co_await ISceneContentSystem::Current().ClearDependencyCacheAsync(key);

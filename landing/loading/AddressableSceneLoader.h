@@ -53,6 +53,8 @@ public:
     // later load of it is refused instead of making a second copy of the scene.
     engine::Task<void> UnloadSceneAsync(std::string key);
     // Never faults; the outcome is logged.
+    // Drops the key of a load that failed (nothing of it is loaded), so it can be requested again.
+    void ForgetFailedLoad(const std::string& key);
     engine::Task<void> ClearCacheAsync(std::string key);
     engine::Task<void> ClearCacheAsync(std::vector<std::string> keys);
 

@@ -4,7 +4,11 @@
 
 #include <sys/statvfs.h>
 
+#include <nlohmann/json.hpp>
+
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <limits>
 
 namespace Fizzmoor::Common {
@@ -13,29 +17,33 @@ namespace {
 // The shared engine content system, with the free space of the filesystem its cache is on.
 class EngineSceneContentSystem final : public ISceneContentSystem {
 public:
+    // The remote system, when the app uses remote content; the shipped one otherwise.
+    std::unique_ptr<engine::ContentSystem> remote;
+    engine::ContentSystem& System() { return remote ? *remote : engine::ContentSystem::Shared(); }
+
     engine::Task<int64_t> GetDownloadSizeAsync(const std::string& key) override {
-        return engine::ContentSystem::Shared().GetDownloadSizeAsync(key);
+        return System().GetDownloadSizeAsync(key);
     }
     engine::DownloadHandle DownloadDependencies(const std::string& key) override {
-        return engine::ContentSystem::Shared().DownloadDependencies(key);
+        return System().DownloadDependencies(key);
     }
     engine::SceneLoadHandle LoadScene(const std::string& key, engine::LoadSceneMode mode, bool activateOnLoad,
                                       int priority) override {
-        return engine::ContentSystem::Shared().LoadScene(key, mode, activateOnLoad, priority);
+        return System().LoadScene(key, mode, activateOnLoad, priority);
     }
     engine::Task<void> UnloadSceneAsync(engine::SceneLoadHandle handle, bool releaseHandle) override {
-        return engine::ContentSystem::Shared().UnloadSceneAsync(std::move(handle), releaseHandle);
+        return System().UnloadSceneAsync(std::move(handle), releaseHandle);
     }
     engine::Task<bool> ClearDependencyCacheAsync(const std::string& key) override {
-        return engine::ContentSystem::Shared().ClearDependencyCacheAsync(key);
+        return System().ClearDependencyCacheAsync(key);
     }
     void Release(engine::DownloadHandle handle) override { handle.Release(); }
     void SetLocationRewrite(engine::ContentSystem::LocationRewrite rewrite) override {
-        engine::ContentSystem::Shared().SetLocationRewrite(std::move(rewrite));
+        System().SetLocationRewrite(std::move(rewrite));
     }
     int32_t AvailableSpaceInMB() override {
         // The cache folder may not exist yet: measure its nearest existing parent.
-        std::filesystem::path folder = engine::ContentSystem::Shared().CacheFolder();
+        std::filesystem::path folder = System().CacheFolder();
         std::error_code error;
         while (!folder.empty() && !std::filesystem::exists(folder, error)) folder = folder.parent_path();
         if (folder.empty()) folder = ".";
@@ -52,6 +60,11 @@ public:
     }
 };
 
+EngineSceneContentSystem& AppSystem() {
+    static EngineSceneContentSystem system;
+    return system;
+}
+
 std::shared_ptr<ISceneContentSystem>& Slot() {
     static std::shared_ptr<ISceneContentSystem> slot;
     return slot;
@@ -61,8 +74,38 @@ std::shared_ptr<ISceneContentSystem>& Slot() {
 
 ISceneContentSystem& ISceneContentSystem::Current() {
     if (Slot()) return *Slot();
-    static EngineSceneContentSystem system;
-    return system;
+    return AppSystem();
+}
+
+void ISceneContentSystem::UseRemoteContent(const std::string& contentUrl, const std::filesystem::path& catalogFile,
+                                           const std::filesystem::path& cacheFolder,
+                                           engine::DispatchQueue::Target dispatch) {
+    EngineSceneContentSystem& app = AppSystem();
+    app.remote.reset();
+    if (contentUrl.empty()) return;
+    engine::ContentCatalog catalog;
+    bool secure = contentUrl.rfind("https://", 0) == 0 || contentUrl.rfind("http://", 0) == 0;
+    if (!secure) {
+        engine::LogError("[Addressable] The content URL must be http or https; no remote content is available");
+    } else {
+        try {
+            std::ifstream stream(catalogFile, std::ios::binary);
+            if (!stream.is_open()) throw std::runtime_error("cannot open " + catalogFile.string());
+            std::stringstream text;
+            text << stream.rdbuf();
+            nlohmann::json document = nlohmann::json::parse(text.str());
+            if (!document.is_object()) throw std::runtime_error("the catalogue is not a JSON object");
+            document["location"] = contentUrl;
+            catalog = engine::ContentCatalog::Parse(document.dump(), catalogFile.parent_path());
+            engine::LogInfo("[Addressable] Remote content from " + contentUrl);
+        } catch (const std::exception& error) {
+            engine::LogError(std::string("[Addressable] Cannot read the content catalogue: ") + error.what() +
+                             "; no remote content is available");
+            catalog = engine::ContentCatalog();
+        }
+    }
+    app.remote = std::make_unique<engine::ContentSystem>(std::move(catalog), cacheFolder);
+    app.remote->SetDispatchTarget(std::move(dispatch));
 }
 
 void ISceneContentSystem::SetCurrent(std::shared_ptr<ISceneContentSystem> system) { Slot() = std::move(system); }

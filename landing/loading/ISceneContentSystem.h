@@ -6,6 +6,7 @@
 #include "engine/content/SceneLoadHandle.h"
 
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -35,6 +36,14 @@ public:
     static ISceneContentSystem& Current();
     // Tests put a double in; none goes back to the app's.
     static void SetCurrent(std::shared_ptr<ISceneContentSystem> system);
+
+    // Switches the app's scene content to remote content: the catalogue file's entries, fetched
+    // from `contentUrl` (http or https) into `cacheFolder`, callbacks handed to `dispatch`. A
+    // catalogue that cannot be read, or a URL that is not http(s), is logged and leaves an empty
+    // catalogue, so every key then fails with a message the loading screen shows. Empty URL: back
+    // to the shipped content.
+    static void UseRemoteContent(const std::string& contentUrl, const std::filesystem::path& catalogFile,
+                                 const std::filesystem::path& cacheFolder, engine::DispatchQueue::Target dispatch);
 };
 
 }  // namespace Fizzmoor::Common

@@ -1,0 +1,39 @@
+#pragma once
+
+#include "engine/async/Task.h"
+#include "engine/core/Component.h"
+#include "engine/reactive/Event.h"
+#include "landing/loading/GameServiceConfig.h"
+#include "landing/loading/IGameBackendLoginService.h"
+
+#include <memory>
+#include <string>
+
+namespace Fizzmoor::Common {
+
+// An anonymous login to the game-backend service when it starts: the login form follows the
+// platform (custom id in the editor and elsewhere, the device id on Android and Apple players).
+// Raises loginSuccess or loginError on the main thread; a missing title id raises neither.
+class GameServiceLogin : public engine::Component {
+public:
+    static constexpr const char* kTitleIdMissing =
+        "GameServiceLogin: the game service's title id must be set before logging in";
+    static constexpr const char* kDefaultingToCustomId =
+        "Platform is not Android, iOS, or MacOS, defaulting to CustomId for login";
+
+    std::shared_ptr<const GameServiceConfig> config = std::make_shared<GameServiceConfig>();
+    engine::Event<const GameServiceLoginResult&> loginSuccess;
+    // The service's error report.
+    engine::Event<const std::string&> loginError;
+
+    void OnStarted() override;
+    // Runs the login again (after a failure).
+    void Login();
+
+private:
+    engine::Task<void> RunLogin();
+    void OnLoginSuccess(const GameServiceLoginResult& result);
+    void OnLoginFailure(const std::string& error);
+};
+
+}  // namespace Fizzmoor::Common
