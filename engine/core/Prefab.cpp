@@ -2,15 +2,17 @@
 
 #include "engine/base/Log.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/Scene.h"
 #include "engine/core/SceneManager.h"
 
 namespace engine {
 namespace {
 
-GameObject& Build(const Prefab& prefab, GameObject* parent, const glm::vec3* position, const glm::quat* rotation) {
+GameObject& Build(const Prefab& prefab, GameObject* parent, const glm::vec3* position, const glm::quat* rotation,
+                  Scene* scene = nullptr) {
     SceneManager* manager = SceneManager::Current();
     if (manager) manager->BeginBuild();
-    GameObject& root = GameObject::Create(prefab.name, parent);
+    GameObject& root = scene && !parent ? scene->CreateGameObject(prefab.name) : GameObject::Create(prefab.name, parent);
     try {
         if (prefab.build) prefab.build(root);
     } catch (const std::exception& error) {
@@ -25,6 +27,11 @@ GameObject& Build(const Prefab& prefab, GameObject* parent, const glm::vec3* pos
 }
 
 }  // namespace
+
+GameObject& Instantiate(const Prefab& prefab, Scene& scene, std::optional<glm::vec3> position,
+                        std::optional<glm::quat> rotation) {
+    return Build(prefab, nullptr, position ? &*position : nullptr, rotation ? &*rotation : nullptr, &scene);
+}
 
 GameObject& Instantiate(const Prefab& prefab, GameObject* parent) { return Build(prefab, parent, nullptr, nullptr); }
 

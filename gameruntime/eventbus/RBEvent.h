@@ -58,6 +58,12 @@ public:
     std::vector<ObjectLabel::Key> incomingColliderObjectLabels;
     // Payload: the contact that caused the event. Its pointers are valid only during the publish.
     std::optional<engine::Collision2D> collisionMetadata;
+    // Payload, written with collisionMetadata: weak handles of the contact's bodies (the
+    // publisher's own and the other one) and of the other object, so a reaction that runs after a
+    // delay can tell whether they still exist before it touches them.
+    engine::Ref<engine::Rigidbody2D> collisionOwnBody;
+    engine::Ref<engine::Rigidbody2D> collisionOtherBody;
+    engine::Ref<engine::GameObject> collisionOtherObject;
 
     // MovementDistance: source of pose detections.
     engine::Ref<Lumo::CvDetectionManager> detectionManager;
