@@ -2,6 +2,7 @@
 
 #include "bodytracking/detection/DetectionInputSetup.h"
 #include "bodytracking/testscene/PoseDetectionTestScene.h"
+#include "buildingblocks/fixturescene/BuildingBlocksFixtureScene.h"
 #include "engine/base/Log.h"
 #include "gameruntime/core/FixtureMiniGameScene.h"
 #include "landing/loading/LoadingScenes.h"
@@ -23,6 +24,9 @@ void RegisterGameScenes(const AppOptions& options) {
     Lumo::RegisterPoseDetectionTestScene();
     Fizzmoor::Common::FixtureMiniGameScene::Register();
     Fizzmoor::RezOzovida::RegisterRezOzovidaScene(input);
+    Fizzmoor::Common::BuildingBlocksFixtureSettings blocks;
+    blocks.input = input;
+    Fizzmoor::Common::BuildingBlocksFixtureScene::Register(blocks);
 }
 
 }  // namespace app
