@@ -1,6 +1,7 @@
 #include "buildingblocks/events/RBEventTrigger.h"
 
 #include "bodytracking/motion/CrazyMotionDetector.h"
+#include "buildingblocks/posemotion/PoseMovementDetector.h"
 #include "engine/base/Log.h"
 #include "engine/core/GameObject.h"
 #include "engine/physics2d/Collider2D.h"
@@ -103,8 +104,14 @@ void RBEventTrigger::OnStarted() {
     }
 }
 
+RBEventTrigger::RBEventTrigger() = default;
+
+RBEventTrigger::~RBEventTrigger() = default;
+
 void RBEventTrigger::SetUpMovementDetector() {
-    // WIRE: PoseMovementDetector.
+    movementDetector = std::make_unique<PoseMovementDetector>(gameEvent, destroyCancellationToken());
+    movementDetector->emitEvent.Subscribe([this](const PoseMovementDetector::Unit&) { PublishPoseMovementEvent(); },
+                                          destroyCancellationToken());
 }
 
 void RBEventTrigger::OnFrame() {

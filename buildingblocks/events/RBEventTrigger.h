@@ -19,6 +19,8 @@ struct CrazyMotionDetection;
 
 namespace Fizzmoor::Common {
 
+class PoseMovementDetector;
+
 // The publishing end of the scene event bus: publishes its own record `gameEvent` on its channel
 // whenever the condition of the record's type is met (a contact with an accepted object, a body
 // movement, vigorous shaking, a combination or a count of other events), or when another component
@@ -48,6 +50,8 @@ public:
     engine::ReactiveProperty<int> triggeredCount{0};
     // Set by the spawn manager that created this object; copied into every publish.
     std::optional<SpawnedObjectMetadata> spawnedObjectMetadata;
+    // MovementDistance: made at start from gameEvent; each of its signals publishes.
+    std::unique_ptr<PoseMovementDetector> movementDetector;
     // EventCombiner: the events seen within triggerTimeWindow, newest first; made at start.
     std::optional<Lumo::History<std::shared_ptr<RBEvent>>> receivedEvents;
     // EventCounter: watched events counted so far (never reset).
@@ -63,6 +67,9 @@ public:
     // The gate and the stamping; `otherObjectLabels` replaces the record's incoming labels when
     // given and not empty. True when the record was published.
     bool PublishEventInternal(const std::vector<ObjectLabel::Key>* otherObjectLabels = nullptr);
+
+    RBEventTrigger();
+    ~RBEventTrigger() override;
 
     void OnStarted() override;
     void OnFrame() override;

@@ -1,6 +1,9 @@
 #include "buildingblocks/events/RBEventTrigger.h"
 
+#include "bodytracking/detection/CvDetectionManager.h"
 #include "bodytracking/motion/CrazyMotionDetector.h"
+#include "buildingblocks/posemotion/PoseMovementDetector.h"
+#include "buildingblocks/posemotion/tests/MovementFixtures.h"
 #include "engine/core/GameObject.h"
 #include "engine/physics2d/CircleCollider2D.h"
 #include "engine/testing/TestEngine.h"
@@ -348,6 +351,44 @@ TEST_F(TriggerTest, ShakingPublishesAtMostTenTimesASecondAndStopsWithTheResults)
     EXPECT_EQ(Count("Shake"), after) << "no result within 0.1 s: no publish";
     ASSERT_GE(seen.size(), 2u);
     for (size_t i = 1; i < seen.size(); ++i) EXPECT_GE(seen[i].time - seen[i - 1].time, 0.1 - 1e-6);
+}
+
+// A wrist dropping 10 in within 0.3 s (a fifth of a 50-inch player) publishes once; the closed bus
+// holds a second drop back; destroying the trigger ends its detector's pose subscription.
+TEST_F(TriggerTest, AMovementTriggerPublishesEachSignalOfItsDetector) {
+    engine::GameObject& tracking = engine::GameObject::Create("CvDetectionManager");
+    tracking.SetActive(false);  // never starts a camera; the test raises its events
+    auto& manager = tracking.AddComponent<Lumo::CvDetectionManager>();
+    RBEventTrigger& trigger = Trigger("Wave", TriggerType::MovementDistance, "Dropped");
+    trigger.gameEvent->detectionManager = &manager;
+    trigger.gameEvent->targetPoseLabels = {CKey::Player1, CKey::LeftWrist};
+    trigger.gameEvent->measurementDirection = MeasurementDirection::DownOnly;
+    trigger.gameEvent->verticalDistance = 0.2f;
+    test.RunFrames(1);
+    ASSERT_TRUE(trigger.movementDetector);
+    constexpr double kPpi = 5.0;
+    const auto feed = [&](int wristY, double time) {
+        const testing::NodePixels nodes{{0, {100, 100}}, {1, {100, 125}}, {7, {100, wristY}}};  // nose, chest, wrist
+        manager.capturePoseDetection.Invoke(
+            std::make_shared<Lumo::PoseDetection>(testing::DetectionWith(testing::PoseWith(nodes, kPpi), time)));
+    };
+    feed(200, 0.0);  // the height estimate
+    feed(200, 0.1);
+    feed(225, 0.2);
+    feed(250, 0.3);  // 10 in down
+    EXPECT_EQ(Count("Dropped"), 1);
+    feed(200, 0.6);
+    channel->isReady = false;
+    feed(225, 0.7);
+    feed(250, 0.8);
+    EXPECT_EQ(Count("Dropped"), 1) << "the detector signalled, the gate refused";
+    channel->isReady = true;
+    engine::Destroy(&trigger.gameObject());
+    test.RunFrames(1);
+    feed(200, 1.2);
+    feed(225, 1.3);
+    feed(250, 1.4);
+    EXPECT_EQ(Count("Dropped"), 1);
 }
 
 TEST_F(TriggerTest, BadSetUpIsLoggedWithTheObjectAndNeverPublishes) {
