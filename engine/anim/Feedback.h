@@ -34,6 +34,7 @@ public:
 
     // The object of the player that owns this step; null before initialisation.
     GameObject* owner() const { return owner_; }
+    bool initialized() const { return owner_ != nullptr; }
 
 protected:
     virtual void CustomInitialization(GameObject& owner) { (void)owner; }

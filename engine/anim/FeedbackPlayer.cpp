@@ -11,9 +11,9 @@ Feedback* FeedbackPlayer::GetFeedback(int index) const {
 }
 
 void FeedbackPlayer::Initialization() {
-    if (initialized_) return;
-    initialized_ = true;
-    for (const auto& step : feedbacks_) step->Initialization(gameObject());
+    for (const auto& step : feedbacks_) {
+        if (!step->initialized()) step->Initialization(gameObject());
+    }
 }
 
 void FeedbackPlayer::OnStarted() { Initialization(); }
@@ -49,6 +49,7 @@ void FeedbackPlayer::Advance() {
     while (cursor_ < feedbacks_.size()) {
         Feedback& step = *feedbacks_[cursor_++];
         if (!step.active) continue;
+        if (!step.initialized()) step.Initialization(gameObject());
         step.Play(position_, intensity_);
         if (run != run_) return;  // the step restarted or stopped the sequence
         const float duration = step.FeedbackDuration();

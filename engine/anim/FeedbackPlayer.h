@@ -21,13 +21,13 @@ public:
     Event<> onPlay;
     Event<> onComplete;
 
-    // Appends a step; returns it for setting up.
+    // Appends a step; returns it for setting up. A step added after the player's initialisation
+    // is initialised when the sequence first reaches it.
     template <class T, class... Args>
     T& AddFeedback(Args&&... args) {
         auto step = std::make_unique<T>(std::forward<Args>(args)...);
         T& ref = *step;
         feedbacks_.push_back(std::move(step));
-        if (initialized_) ref.Initialization(gameObject());
         return ref;
     }
     // The steps in order.
@@ -35,7 +35,7 @@ public:
     // The step at `index`, null when out of range.
     Feedback* GetFeedback(int index) const;
 
-    // Initialises every step once; also done at start and at the first play.
+    // Initialises every step not yet initialised; done at start and at each play.
     void Initialization();
     // At the player's position, full intensity.
     void PlayFeedbacks();
@@ -52,7 +52,6 @@ private:
     void Advance();
 
     std::vector<std::unique_ptr<Feedback>> feedbacks_;
-    bool initialized_ = false;
     bool playing_ = false;
     size_t cursor_ = 0;
     float wait_ = 0.0f;
