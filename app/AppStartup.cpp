@@ -19,8 +19,10 @@
 #include "foundation/localisation/SystemLocaleSelector.h"
 #include "foundation/logging/Logger.h"
 #include "foundation/permissions/PermissionsManager.h"
+#include "foundation/screens/SettingsUtils.h"
 #include "foundation/storage/PlayerPrefsStore.h"
 #include "foundation/storage/SaveFileWrapper.h"
+#include "foundation/views/ViewManager.h"
 #include "platform/analytics/IProductAnalyticsService.h"
 #include "platform/device/DeviceInfo.h"
 #include "engine/storage/AppPaths.h"
@@ -28,6 +30,8 @@
 #include "landing/loading/AddressableURLEvaluation.h"
 #include "landing/loading/ISceneContentSystem.h"
 #include "landing/metagame/GameRandomizer.h"
+
+#include <atomic>
 
 namespace app {
 namespace {
@@ -104,6 +108,26 @@ void PrepareLocalisation() {
     });
 }
 
+// The backend gateway's logged-in user (reading it makes the gateway on first use); none while
+// nobody is logged in, or when the gateway cannot be made (logged). A read from inside the
+// gateway's own start-up answers none instead of starting it again.
+std::optional<std::string> CurrentBackendUserId() {
+    thread_local bool reading = false;
+    if (reading) return std::nullopt;
+    reading = true;
+    std::optional<std::string> id;
+    try {
+        if (const auto user = ParseGraphQLManager::instance()->currentUser()) id = user->userId;
+    } catch (const std::exception& error) {
+        static std::atomic<bool> logged{false};
+        if (!logged.exchange(true)) {
+            engine::LogError(std::string("jollyhop: no backend user for the logs and analytics: ") + error.what());
+        }
+    }
+    reading = false;
+    return id;
+}
+
 }  // namespace
 
 bool PrepareApp(engine::Engine& engine) {
@@ -125,14 +149,14 @@ bool PrepareApp(engine::Engine& engine) {
     });
 
     Logger::SetSources(Logger::Sources{
-        // No backend user is logged in before the gateway exists.
-        [] { return std::optional<std::string>(); },
+        CurrentBackendUserId,
         [] { return platform::DeviceInfo::deviceModel(); },
         [] { return PlayerPrefsStore::userSeed(); },
     });
 
-    // No backend user is logged in before the gateway exists.
-    AnalyticsManager::SetCurrentUserIdSource([] { return std::optional<std::string>(); });
+    AnalyticsManager::SetCurrentUserIdSource(CurrentBackendUserId);
+    // The permission alerts' "Go to Settings" opens the desktop's settings page for the app.
+    ViewManager::SetOpenSettingsApp([] { SettingsUtils::OpenSettingsApp(); });
     // Each anonymous login creates the analytics account; logins finish on workers, analytics runs
     // on the main thread.
     engine::Scheduler& scheduler = engine.scheduler();

@@ -6,6 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <fstream>
 #include <set>
 
@@ -44,7 +45,12 @@ TEST_F(LocalizedStringKeyTest, EveryKeyHasAnEnglishTextAndResolvesInEveryLanguag
         ASSERT_TRUE(english.contains(entry.key)) << entry.key;
         EXPECT_FALSE(english[entry.key].get<std::string>().empty()) << entry.key;
     }
-    EXPECT_EQ(english.size(), LocalizedStringKey::AllEntries().size()) << "en.json holds no key outside the list";
+    // Keys outside the list are the texts that screens place themselves (TV help, settings, surveys).
+    for (const auto& [key, value] : english.items()) {
+        EXPECT_TRUE(value.is_string() && !value.get<std::string>().empty()) << key;
+        EXPECT_TRUE(std::all_of(key.begin(), key.end(), [](char c) { return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_'; }))
+            << "not a lower-case snake_case key: " << key;
+    }
 
     engine::LocalizationSystem& localization = NewSystem("en_US.UTF-8");
     localization.Initialize();
