@@ -109,7 +109,9 @@ TEST_F(HandlerTest, TheGateAndTheFiltersDropEvents) {
     test.RunFrames(1);
     auto own = Event("Hit");
     own->senderId = handler.gameObject().instanceId();
-    channel->Publish(Event("Hit"));  // another sender
+    auto other = Event("Hit");
+    other->senderId = handler.gameObject().instanceId() + 1;
+    channel->Publish(other);
     channel->Publish(Event("Miss"));
     handler.SetEnabled(false);
     channel->Publish(own);
