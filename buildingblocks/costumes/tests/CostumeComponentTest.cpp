@@ -247,6 +247,18 @@ TEST_F(CostumeComponentTest, BadPosesCountAsLostAndNeverCrash) {
     EXPECT_TRUE(std::isfinite(Picture().transform().localScale().x));
 }
 
+TEST_F(CostumeComponentTest, EarsOnOnePointTurnNothingAndStayFinite) {
+    Build(Part::Hat);
+    std::shared_ptr<P> pose = Body();
+    pose->RightEar().x = pose->LeftEar().x;  // a zero-length ear line
+    pose->RightEar().y = pose->LeftEar().y;
+    Raise(pose);
+    Raise(pose);
+    const glm::quat rotation = costume->rotationContainer->transform().rotation();
+    EXPECT_NEAR(glm::degrees(glm::roll(rotation)), 0.0f, 1e-4f);
+    EXPECT_TRUE(std::isfinite(Position().x) && std::isfinite(Position().y));
+}
+
 TEST_F(CostumeComponentTest, ClampingKeepsThePieceInItsRange) {
     Build(Part::Nose, [](CostumeComponent& c) {
         c.clampX = true;
