@@ -30,6 +30,9 @@
 #include "landing/loading/AddressableURLEvaluation.h"
 #include "landing/loading/ISceneContentSystem.h"
 #include "landing/metagame/GameRandomizer.h"
+#include "landing/metagame/AnimatedSetupInstruction.h"
+#include "landing/analytics/PartyMetagameAnalyticsTracker.h"
+#include "gameruntime/setup/GameSetupViewModel.h"
 
 #include <atomic>
 
@@ -47,13 +50,23 @@ ParseGraphQLManager::Environment& BackendEnvironment() {
 void PrepareLandingContent(engine::Scheduler& scheduler) {
     using namespace Fizzmoor::Common;
     for (const char* name : {"AddressableSceneLoader.ResetLoadSceneState", "AddressableURLEvaluation",
-                             "GameRandomizer.ResetState"})
+                             "GameRandomizer.ResetState", "PartyMetagameAnalyticsTracker"})
         engine::SceneManager::RemoveStartupHooks(name);
     engine::SceneManager::AddBeforeFirstSceneHook("AddressableSceneLoader.ResetLoadSceneState",
                                                   [] { AddressableSceneLoader::ResetLoadSceneState(); });
     engine::SceneManager::AddAfterFirstSceneLoadedHook("AddressableURLEvaluation",
                                                        [] { AddressableURLEvaluation::SetInternalIdTransform(); });
     engine::SceneManager::AddAfterFirstSceneLoadedHook("GameRandomizer.ResetState", [] { GameRandomizer::ResetState(); });
+    // The metagame tracker lives for the app run, so it exists whenever the landing or a game runs.
+    engine::SceneManager::AddAfterFirstSceneLoadedHook("PartyMetagameAnalyticsTracker", [] {
+        engine::GameObject& object = engine::GameObject::Create("PartyMetagameAnalyticsTracker");
+        engine::DontDestroyOnLoad(&object);
+        object.AddComponent<PartyMetagameAnalyticsTracker>();
+    });
+    // The setup screens' rule stage lasts as long as the game's intro panel.
+    GameSetupViewModel::getAnimationTimeForGame = [](const ActivityBase& game) {
+        return static_cast<double>(AnimatedSetupInstruction::GetAnimationTimeForGame(&game));
+    };
     const std::string& contentUrl = GlobalConfig::instance().contentUrl;
     if (!contentUrl.empty()) {
         ISceneContentSystem::UseRemoteContent(contentUrl,

@@ -5,63 +5,42 @@
 #include "foundation/analytics/AnalyticsManager.h"
 #include "foundation/config/PlatformUtils.h"
 
-#include <string>
-
 namespace Fizzmoor::Common {
 namespace {
 
-std::optional<PartyMinigameAnalyticsTracker::MinigameTrackingValues> gValues;
-std::optional<std::string> gMetagameType;
-
-std::string Text(bool value) {
-    return value ? "True" : "False";
-}
+std::optional<MinigameTrackingValues> gValues;
+std::function<MetagameType()> gMetagameType;
 
 }  // namespace
 
-void PartyMinigameAnalyticsTracker::SetMetagameType(std::optional<std::string> metagameType) {
-    gMetagameType = std::move(metagameType);
+void PartyMinigameAnalyticsTracker::SetMetagameTypeSource(std::function<MetagameType()> source) {
+    gMetagameType = std::move(source);
 }
 
-const std::optional<PartyMinigameAnalyticsTracker::MinigameTrackingValues>& PartyMinigameAnalyticsTracker::activeValues() {
-    return gValues;
-}
+const std::optional<MinigameTrackingValues>& PartyMinigameAnalyticsTracker::activeValues() { return gValues; }
 
 void PartyMinigameAnalyticsTracker::ResetState() {
     gValues.reset();
-    gMetagameType.reset();
+    gMetagameType = nullptr;
 }
 
 void PartyMinigameAnalyticsTracker::TrackBeginMinigame(GameId gameId) {
-    std::string metagameType = gMetagameType.value_or("Unknown");
+    MetagameType type = gMetagameType ? gMetagameType() : MetagameType::Unknown;
     AnalyticsManager::shared().TrackEvent("party_begin_minigame", AnalyticsValue::Object()
                                                                      .Set("game_id", GameIdMethods::Name(gameId))
-                                                                     .Set("metagame_type", metagameType)
+                                                                     .Set("metagame_type", EnumName(type))
                                                                      .Set("is_apple_build", PlatformUtils::isAppleBuild)
                                                                      .Set("is_mobile", PlatformUtils::isMobile)
                                                                      .Set("is_iOS", PlatformUtils::isIos));
-    MinigameTrackingValues values;
-    values.gameId = gameId;
-    values.metagameType = metagameType;
-    values.startTime = engine::Time::unscaledTime();
-    gValues = values;
+    gValues.emplace(gameId, type, static_cast<float>(engine::Time::unscaledTime()));
 }
 
 void PartyMinigameAnalyticsTracker::HandlePoseDetected(const Lumo::PoseDetection& detection) {
     if (!gValues) {
-        engine::LogInfo(kNoValuesForPose);
+        engine::LogError(kNoValuesForPose);
         return;
     }
-    int players = 0;
-    if (detection.playerPoseByPlayerIndex) {
-        for (const auto& pose : *detection.playerPoseByPlayerIndex) {
-            if (pose && pose->pose) ++players;
-        }
-    }
-    gValues->totalFrames += 1;
-    if (players >= 1) gValues->detectedFramesWithAtLeastOnePlayer += 1;
-    if (players == 2) gValues->detectedFramesWithTwoPlayers += 1;
-    if (players > 2) gValues->detectedFramesWithMoreThanTwoPlayers += 1;
+    gValues->OnPoseDetected(detection);
 }
 
 void PartyMinigameAnalyticsTracker::TrackEndMinigame(bool isEndedByStopButton, int player1Score, int player2Score) {
@@ -70,24 +49,8 @@ void PartyMinigameAnalyticsTracker::TrackEndMinigame(bool isEndedByStopButton, i
         return;
     }
     AnalyticsManager::shared().TrackPlayedAnyGameEventForAttribution();
-    MinigameTrackingValues values = *gValues;
-    values.gameDuration = engine::Time::unscaledTime() - values.startTime;
-    values.isEndedByStopButton = isEndedByStopButton;
-    values.player1Score = player1Score;
-    values.player2Score = player2Score;
-    AnalyticsManager::shared().TrackEvent(
-        "party_end_minigame",
-        AnalyticsValue::Object()
-            .Set("gameId", GameIdMethods::Name(values.gameId))
-            .Set("totalFrames", std::to_string(values.totalFrames))
-            .Set("detectedFramesWithAtLeastOnePlayer", std::to_string(values.detectedFramesWithAtLeastOnePlayer))
-            .Set("detectedFramesWithTwoPlayers", std::to_string(values.detectedFramesWithTwoPlayers))
-            .Set("detectedFramesWithMoreThanTwoPlayers", std::to_string(values.detectedFramesWithMoreThanTwoPlayers))
-            .Set("gameDuration", std::to_string(values.gameDuration))
-            .Set("isEndedByStopButton", Text(values.isEndedByStopButton))
-            .Set("player1Score", std::to_string(values.player1Score))
-            .Set("player2Score", std::to_string(values.player2Score))
-            .Set("metagameType", values.metagameType));
+    gValues->OnEndGame(isEndedByStopButton, player1Score, player2Score, static_cast<float>(engine::Time::unscaledTime()));
+    AnalyticsManager::shared().TrackEvent("party_end_minigame", gValues->GetAnalyticsProperties());
     gValues.reset();
 }
 

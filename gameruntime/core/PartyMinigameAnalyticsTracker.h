@@ -2,38 +2,26 @@
 
 #include "bodytracking/records/PoseDetection.h"
 #include "foundation/util/GameId.h"
+#include "gameruntime/core/MinigameTrackingValues.h"
+#include "gameruntime/definitions/MetagameType.h"
 
+#include <functional>
 #include <optional>
-#include <string>
 
 namespace Fizzmoor::Common {
 
 // The per-game analytics of a party mini-game: "party_begin_minigame" when play starts, pose
-// statistics while it runs, "party_end_minigame" when it ends. Holds the tracking values of at
-// most one game. Main thread.
+// statistics while it runs, "party_end_minigame" with the 23 tracking values when it ends. Holds
+// the values of at most one game; a second begin drops the first without an event. The metagame
+// kind comes from the metagame tracker (Unknown outside a metagame). Main thread.
 class PartyMinigameAnalyticsTracker {
 public:
     static constexpr const char* kNoValuesForPose =
         "Called HandlePoseDetected but no active tracking values...returning early";
     static constexpr const char* kNoValuesForEnd = "Called TrackEndMinigame but no active tracking values...returning early";
 
-    // The measures of one game, sent as text properties named after the fields.
-    struct MinigameTrackingValues {
-        GameId gameId = GameId::Placeholder;
-        std::string metagameType;
-        double startTime = 0.0;  // unscaled seconds
-        long totalFrames = 0;
-        long detectedFramesWithAtLeastOnePlayer = 0;
-        long detectedFramesWithTwoPlayers = 0;
-        long detectedFramesWithMoreThanTwoPlayers = 0;
-        double gameDuration = 0.0;  // seconds, set when closed
-        bool isEndedByStopButton = false;
-        int player1Score = 0;
-        int player2Score = 0;
-    };
-
-    // The active match type's member name, set by the party flow; "Unknown" when none.
-    static void SetMetagameType(std::optional<std::string> metagameType);
+    // Where the running metagame's kind is read at each begin; none: Unknown.
+    static void SetMetagameTypeSource(std::function<MetagameType()> source);
 
     static void TrackBeginMinigame(GameId gameId);
     static void HandlePoseDetected(const Lumo::PoseDetection& detection);
@@ -41,7 +29,7 @@ public:
 
     // The values of the game being tracked; none outside a game.
     static const std::optional<MinigameTrackingValues>& activeValues();
-    // Drops the values and the match type (tests).
+    // Drops the values and the metagame source (tests).
     static void ResetState();
 };
 

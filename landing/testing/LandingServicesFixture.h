@@ -3,11 +3,13 @@
 // Test support of the landing folders: scratch stores, recording analytics services, a fake
 // device, a manual-clock engine with a captured log, and the local clock driven by the frames.
 
+#include "engine/localization/LocalizationSystem.h"
 #include "engine/storage/PreferenceStore.h"
 #include "engine/storage/SaveFileStore.h"
 #include "engine/testing/TestEngine.h"
 #include "foundation/analytics/AnalyticsManager.h"
 #include "foundation/appstate/AppClock.h"
+#include "foundation/localisation/LocalizationExtensions.h"
 #include "foundation/storage/PlayerPrefsStore.h"
 #include "foundation/storage/SaveFileUtils.h"
 #include "platform/analytics/RecordingAttribution.h"
@@ -56,6 +58,8 @@ protected:
     }
 
     void TearDown() override {
+        LocalizationExtensions::UseSystem(nullptr);
+        strings.reset();
         AppClock::SetSource({});
         test.reset();
         AnalyticsManager::ResetState();
@@ -65,6 +69,17 @@ protected:
         prefs.reset();
         saveFile.reset();
         std::filesystem::remove_all(folder);
+    }
+
+    // The app's string tables, in the language with that code.
+    engine::LocalizationSystem& UseAppStrings(const std::string& code = "en") {
+        const char* source = std::getenv("JH_SOURCE_DIR");
+        strings = std::make_unique<engine::LocalizationSystem>(std::filesystem::path(source ? source : ".") / "assets" /
+                                                               "localization");
+        strings->Initialize();
+        strings->SetSelectedLocale(engine::Locale::CreateLocale(code));
+        LocalizationExtensions::UseSystem(strings.get());
+        return *strings;
     }
 
     // Event names in order, and the properties of the events of one name without what the service
@@ -100,4 +115,5 @@ protected:
     std::shared_ptr<platform::RecordingAttribution> attribution;
     std::shared_ptr<platform::FakeDeviceStatus> device;
     std::unique_ptr<engine::testing::TestEngine> test;
+    std::unique_ptr<engine::LocalizationSystem> strings;
 };

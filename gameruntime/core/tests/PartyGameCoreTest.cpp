@@ -331,7 +331,7 @@ TEST(PartyGameCoreTest, SessionLivesFromPlayingAndPosesReachTheRules) {
     rig.detection->capturePoseDetection.Invoke(std::make_shared<Lumo::PoseDetection>());
     EXPECT_EQ(poses, 2);
     ASSERT_TRUE(PartyMinigameAnalyticsTracker::activeValues().has_value());
-    EXPECT_EQ(PartyMinigameAnalyticsTracker::activeValues()->totalFrames, 1) << "only poses during play are counted";
+    EXPECT_EQ(PartyMinigameAnalyticsTracker::activeValues()->totalFrames(), 1) << "only poses during play are counted";
     rig.SetScores(4, 2);
     rig.core->StopGame(true);
     EXPECT_EQ(rig.core->session->leftPlayerScore, 4.0f);
