@@ -157,7 +157,8 @@ engine::Prefab BalloonTemplate(std::shared_ptr<RBGameEventChannel> channel, int 
         knot.transform().SetLocalPosition({0.0f, -kBalloonRadius - 0.3f, 0.0f});
 
         const std::string pop = BuildingBlocksFixtureScene::PopEvent(player);
-        TouchTrigger(root, channel, pop, player);
+        // Popped once, even when both hands reach it in one step.
+        TouchTrigger(root, channel, pop, player).cooldown = 1.0f;
         RBEventHandler& score = Handler(root, channel, ReactionType::UpdatePlayerScore, {pop});
         score.shouldMatchSender = true;
         RBEventHandler& destroy = Handler(root, channel, ReactionType::DestroyObject, {pop});

@@ -17,6 +17,8 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
+
 namespace Fizzmoor::Common {
 
 SpawnManager::SpawnManager() {
@@ -248,6 +250,11 @@ bool SpawnManager::SpawnAtPosition(int positionIndex, int objectIndex) {
         }
     }
     std::erase_if(spawnedObjects, [](const engine::Ref<engine::GameObject>& object) { return !object; });
+    if (!returnedIds_.empty()) {
+        std::unordered_set<int> live;
+        for (const auto& object : spawnedObjects) live.insert(object->instanceId());
+        std::erase_if(returnedIds_, [&live](int id) { return live.count(id) == 0; });
+    }
     for (engine::GameObject* place : places) CreateOne(*place, positionIndex, config, objectIndex);
     onObjectSpawned.Invoke();
     return true;
@@ -318,6 +325,14 @@ bool SpawnManager::CreateOne(engine::GameObject& position, int positionIndex, co
 void SpawnManager::ReturnObjectToPool(const std::shared_ptr<RBEvent>& e) {
     if (!e || !e->spawnedObjectMetadata || e->spawnedObjectMetadata->spawnerId != gameObject().instanceId()) return;
     const SpawnedObjectMetadata metadata = *e->spawnedObjectMetadata;
+    const bool known = std::any_of(spawnedObjects.begin(), spawnedObjects.end(), [&e](const auto& object) {
+        return object && object->instanceId() == e->senderId;
+    });
+    if (known && !returnedIds_.insert(e->senderId).second) {
+        engine::LogWarning(fmt::format("SpawnManager: object {} of {} was returned already; no second replacement.",
+                                       e->senderId, Where()));
+        return;
+    }
     spawnPositionPool.Return(metadata.positionIndex);
     objectToSpawnPool.Return(metadata.objectToSpawnIndex);
     engine::LogInfo(fmt::format(fmt::runtime(kReturned), metadata.ToString(), spawnPositionPool.ToString(),

@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <unordered_set>
 #include <vector>
 
 class BestOfNMetagameConfig;
@@ -116,7 +117,8 @@ public:
     bool SpawnNext();
     bool SpawnNextDecrementingObjectToSpawn();
     void DestroyAll();
-    // Frees the position and object of an event's spawned object (only this spawner's).
+    // Frees the position and object of an event's spawned object (only this spawner's). A second
+    // return of the same live object changes nothing.
     void ReturnObjectToPool(const std::shared_ptr<RBEvent>& e);
     // Live spawned objects.
     int LiveSpawnedObjectCount() const;
@@ -137,6 +139,9 @@ private:
 
     bool timerSubscribed_ = false;
     bool invalid_ = false;
+    // Instance ids of spawned objects already handed back, so a second event of the same object
+    // (two hands popping it in one step) cannot spawn a second replacement.
+    std::unordered_set<int> returnedIds_;
 };
 
 }  // namespace Fizzmoor::Common

@@ -225,6 +225,13 @@ TEST_F(SpawnTest, AReturnedObjectWithReplacementSpawnsAtItsPositionAtOnce) {
     done->spawnedObjectMetadata = second->spawnedObjectMetadata;
     spawner.ReturnObjectToPool(done);
     EXPECT_EQ(Positions(spawner), (std::vector<int>{0, 1, 1})) << "the limit does not apply to replacements";
+    // The same object finished twice (popped by two hands in one step): one replacement only.
+    done->senderId = spawner.spawnedObjects[1]->instanceId();
+    auto again = std::make_shared<RBEvent>(*done);
+    spawner.ReturnObjectToPool(done);
+    spawner.ReturnObjectToPool(again);
+    EXPECT_EQ(Positions(spawner), (std::vector<int>{0, 1, 1, 1}));
+    EXPECT_TRUE(test.log().Contains("was returned already; no second replacement"));
 }
 
 TEST_F(SpawnTest, TheGameDurationClockSignalsTheFrameAfterStartThenEveryIntervalOfTheCurve) {
