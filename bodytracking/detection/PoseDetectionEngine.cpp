@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <limits>
 #include <stdexcept>
 
@@ -11,6 +12,7 @@
 #include "bodytracking/frames/ProfilerUtil.h"
 #include "bodytracking/detection/RuntimeStatusBar.h"
 #include "bodytracking/devtools/PoseDrawingUtils.h"
+#include "bodytracking/detection/TopDownTrovaPoseDetector.h"
 #include "bodytracking/pose/AltRuntimeTrovaPoseDetector.h"
 #include "bodytracking/pose/PlayerTrackingUtils.h"
 #include "bodytracking/pose/PoseUtils.h"
@@ -20,6 +22,8 @@
 #include "bodytracking/records/Colors.h"
 #include "engine/async/Awaitables.h"
 #include "engine/base/Log.h"
+#include "engine/storage/AppPaths.h"
+#include "bodytracking/pose/FileUtils.h"
 
 namespace Lumo {
 
@@ -46,6 +50,10 @@ std::shared_ptr<TrovaPoseDetectorBase> PoseDetectionEngine::CreateDefaultPoseDet
         if (!request.altRuntimeConfig->model) throw std::runtime_error("the alternative runtime has no model asset");
         return std::make_shared<AltRuntimeTrovaPoseDetector>(request.inputSize, *request.altRuntimeConfig->model);
     }
+    if (request.topDown)
+        return std::make_shared<TopDownTrovaPoseDetector>(
+            request.inputSize, request.processorType == ProcessorType::RKNN ? ProcessorType::CPU : request.processorType,
+            request.modelName, request.numOfPlayers);
     if (request.processorType == ProcessorType::RKNN)
         return std::make_shared<RknnTrovaPoseDetector>(request.inputSize, request.modelName);
     return std::make_shared<TrovaPoseDetector>(request.inputSize, request.processorType, request.modelName);
@@ -74,23 +82,33 @@ PoseDetectionEngine::PoseDetectionEngine(double frameWidthHeightRatio, std::shar
         } catch (const std::exception& e) {
             engine::LogError(fmt::format("Failed to create detector with processor:{0} and model:{1}", kAltRuntimeLabel, e.what()));
         }
-        if (RuntimeStatusBar::instance)
+        backendName = kAltRuntimeLabel;
+        if (RuntimeStatusBar::instance) {
             RuntimeStatusBar::instance->poseDetectionStatus = StatusText(
                 std::string(kAltRuntimeLabel), std::nullopt, poseInputSize, std::nullopt,
                 poseDetector ? std::nullopt : std::optional(DetectionError::FailedToCreatePoseDetector));
+            RuntimeStatusBar::instance->poseModelUnusable = !poseDetector;
+        }
     } else {
         const auto [selectedProcessor, selectedModel] = this->poseDetectionConfig->AutoSelect(modelPreference, hasOverwritePoseConfigForGPU);
         processorType = selectedProcessor;
         modelName = selectedModel;
+        const bool topDown = ShouldUseTopDown(*this->poseDetectionConfig, selectedModel, *poseInputSize, processorType);
+        if (topDown) {
+            modelName = this->poseDetectionConfig->CurrentTopDownLandmarkModelName();
+            engine::LogInfo(fmt::format("Pose back-end: {} ({} and {})", kTopDownBackend,
+                                        TopDownTrovaPoseDetector::kDetectorModelName, modelName));
+        }
+        backendName = topDown ? kTopDownBackend : kBottomUpBackend;
         try {
-            poseDetector = poseDetectorFactory({*poseInputSize, processorType, modelName, nullptr});
+            poseDetector = poseDetectorFactory({*poseInputSize, processorType, modelName, nullptr, topDown, numOfPlayers});
             if (!poseDetector) throw std::runtime_error("no runner");
             WriteStatus(std::nullopt);
         } catch (const std::exception& e) {
             poseDetector.reset();
             engine::LogError(fmt::format("Failed to create detector with processor:{0} and model:{1}", ProcessorName(processorType),
                                          modelName));
-            engine::LogDebug(e.what());
+            engine::LogError(e.what());
             WriteStatus(DetectionError::FailedToCreatePoseDetector);
         }
     }
@@ -98,6 +116,31 @@ PoseDetectionEngine::PoseDetectionEngine(double frameWidthHeightRatio, std::shar
     playerPoseFlowByPlayerIndex = PlayerTrackingUtils::CreatePlayerPoseFlows(numOfPlayers, playerPositions);
     for (int slot = 0; slot < numOfPlayers; ++slot)
         pose3dInfoComputerByPlayerIndex.emplace(slot, Pose3dInfoComputer(slot, Pose3dInfoComputer::Algorithm::UseLengthPrior));
+}
+
+bool PoseDetectionEngine::ShouldUseTopDown(const PoseDetectionConfig& config, const std::string& bottomUpModel,
+                                           cv::Size2d inputSize, ProcessorType processorType) {
+    switch (config.poseBackend) {
+    case PoseBackend::BottomUp: return false;
+    case PoseBackend::TopDown: return true;
+    case PoseBackend::Auto: break;
+    }
+    std::string file = TrovaPoseDetector::ModelFileName(bottomUpModel, inputSize);
+    if (processorType == ProcessorType::RKNN) file = file.substr(0, file.size() - std::string(".tflite").size()) + ".rknn";
+    std::error_code error;
+    std::filesystem::path path = FileUtils::ModelPath(file);
+    try {
+        if (!FileUtils::IsPathRooted(path.string())) path = engine::AppPaths::StreamingAssetsPath() / path;
+    } catch (const std::exception&) {
+    }
+    if (std::filesystem::is_regular_file(path, error)) return false;
+    engine::LogInfo(fmt::format("No bottom-up pose model at {}; the top-down back-end runs", path.string()));
+    return true;
+}
+
+std::string PoseDetectionEngine::ModelLabel() const {
+    if (backendName == kTopDownBackend) return kTopDownBackend + ":" + modelName;
+    return modelName;
 }
 
 PoseDetectionEngine::~PoseDetectionEngine() {
@@ -201,7 +244,7 @@ void PoseDetectionEngine::ProcessPoseResult(PoseResult result, double frameTime,
     const double now = BasicUtils::NowMs();
     if (RuntimeStatusBar* bar = RuntimeStatusBar::instance) {
         bar->AddMetricSample("Pose", now - startTime, "ms");
-        bar->poseDetectionStatus = StatusText(modelName.empty() ? std::nullopt : std::optional(modelName),
+        bar->poseDetectionStatus = StatusText(modelName.empty() ? std::nullopt : std::optional(ModelLabel()),
                                               modelName.empty() ? std::nullopt : std::optional(processorType), poseInputSize,
                                               parallelDecode, std::nullopt);
     }
@@ -227,9 +270,10 @@ std::vector<std::shared_ptr<PlayerPose>> PoseDetectionEngine::TrackPosesAndUpdat
 void PoseDetectionEngine::WriteStatus(std::optional<DetectionError> error) const {
     RuntimeStatusBar* bar = RuntimeStatusBar::instance;
     if (!bar) return;
-    bar->poseDetectionStatus = StatusText(modelName.empty() ? std::nullopt : std::optional(modelName),
+    bar->poseDetectionStatus = StatusText(modelName.empty() ? std::nullopt : std::optional(ModelLabel()),
                                           modelName.empty() ? std::nullopt : std::optional(processorType), poseInputSize,
                                           std::nullopt, error);
+    bar->poseModelUnusable = error.has_value();
 }
 
 std::string PoseDetectionEngine::StatusText(const std::optional<std::string>& modelName, std::optional<ProcessorType> processorType,

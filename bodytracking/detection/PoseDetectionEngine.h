@@ -32,6 +32,9 @@ struct PoseDetectorRequest {
     ProcessorType processorType = ProcessorType::CPU;
     std::string modelName;
     std::shared_ptr<AltRuntimeConfig> altRuntimeConfig;
+    // The two-stage runner: modelName is then its body-landmark model.
+    bool topDown = false;
+    std::int32_t numOfPlayers = 1;
 };
 
 // The multi-person pose pipeline behind capturePoseDetection: input-size choice, runner, throttle,
@@ -70,8 +73,13 @@ public:
     cv::Mat curFrame;
     // The detection job in flight, or none.
     engine::Task<> task;
-    // Empty for the alternative runtime.
+    // Empty for the alternative runtime; the body-landmark model for the top-down back-end.
     std::string modelName;
+    // The running back-end: kBottomUpBackend, kTopDownBackend or the alternative runtime's label;
+    // empty without a runner.
+    std::string backendName;
+    static inline const std::string kBottomUpBackend = "bottom-up";
+    static inline const std::string kTopDownBackend = "top-down";
     ProcessorType processorType = ProcessorType::CPU;
     std::optional<cv::Size2d> poseInputSize;
     // The engine's own copy of the frame being detected, reused for every detection; written only
@@ -111,6 +119,14 @@ public:
     std::vector<std::string> DebugLines() const;
     std::optional<cv::Size2d> GetPoseDetectorInputSize() const;
     void CleanUp();
+
+    // Chooses the back-end as the configuration says: Auto runs the bottom-up network when its
+    // model file is in mlModels and the top-down networks otherwise.
+    static bool ShouldUseTopDown(const PoseDetectionConfig& config, const std::string& bottomUpModel,
+                                 cv::Size2d inputSize, ProcessorType processorType);
+    // The model as the status texts name it: "top-down:pose_landmark_full" for the top-down
+    // back-end, the plain model name otherwise.
+    std::string ModelLabel() const;
 
     // The runtime status bar's pose-detection text.
     static std::string StatusText(const std::optional<std::string>& modelName, std::optional<ProcessorType> processorType,

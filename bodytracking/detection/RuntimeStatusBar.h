@@ -21,6 +21,8 @@ public:
     static RuntimeStatusBar* instance;
 
     std::string poseDetectionStatus;
+    // The pose engine has no runner (no input size for the frame, or no model it could load).
+    bool poseModelUnusable = false;
     std::string cameraDeviceStatus;
     std::string expiryStatus;
     std::string pipelineStatus;

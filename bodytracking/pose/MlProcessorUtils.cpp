@@ -5,6 +5,7 @@
 
 #include <fmt/format.h>
 
+#include "bodytracking/records/GlobalOptions.h"
 #include "engine/base/Log.h"
 
 namespace Lumo {
@@ -47,16 +48,26 @@ ProcessorType MlProcessorUtils::GetPreferredProcessorByDevice() {
 }
 
 void MlProcessorUtils::InitializeInterpreterOptions(platform::nn::InterpreterOptions& options, ProcessorType processorType) {
-    InitializeInterpreterOptions(options, processorType, std::thread::hardware_concurrency());
+    InitializeInterpreterOptions(options, processorType, std::thread::hardware_concurrency(),
+                                 GlobalOptions::shared().cpuThreadsWithoutDelegate);
 }
 
 void MlProcessorUtils::InitializeInterpreterOptions(platform::nn::InterpreterOptions& options, ProcessorType processorType,
-                                                    unsigned processorCount) {
+                                                    unsigned processorCount, int threadsWithoutDelegate) {
     switch (processorType) {
-    case ProcessorType::GPU: options.AddGpuDelegate(); break;
-    case ProcessorType::NNAPI: options.SetUseNNAPI(true); break;
-    case ProcessorType::CPU: options.threads = static_cast<int>(std::clamp(processorCount, 1u, 4u)); break;
-    case ProcessorType::HEXAGON: options.AddHexagonDelegate(); break;
+    case ProcessorType::GPU:
+        options.AddGpuDelegate();
+        options.threads = std::max(1, threadsWithoutDelegate);
+        break;
+    case ProcessorType::NNAPI:
+        options.SetUseNNAPI(true);
+        options.threads = std::max(1, threadsWithoutDelegate);
+        break;
+    case ProcessorType::CPU: options.threads = GlobalOptions::DefaultCpuThreads(processorCount); break;
+    case ProcessorType::HEXAGON:
+        options.AddHexagonDelegate();
+        options.threads = std::max(1, threadsWithoutDelegate);
+        break;
     default:
         engine::LogError(fmt::format("ProcessorType:{} InitializeInterpreterOptions not implemented",
                                      ProcessorTypeString(processorType).value_or("")));

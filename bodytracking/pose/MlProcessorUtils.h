@@ -25,10 +25,12 @@ struct MlProcessorUtils {
     // Logs "DeviceModel: {device} Preferred Processor: {processor}".
     static ProcessorType GetPreferredProcessorByDevice();
 
-    // CPU threads = min(4, processorCount); RKNN is logged as not implemented.
+    // CPU threads = min(4, processorCount); RKNN is logged as not implemented. GPU, NNAPI and
+    // Hexagon have no delegate here: the request is recorded and the CPU runs with
+    // GlobalOptions.cpuThreadsWithoutDelegate threads.
     static void InitializeInterpreterOptions(platform::nn::InterpreterOptions& options, ProcessorType processorType);
     static void InitializeInterpreterOptions(platform::nn::InterpreterOptions& options, ProcessorType processorType,
-                                             unsigned processorCount);
+                                             unsigned processorCount, int threadsWithoutDelegate);
 };
 
 template <>

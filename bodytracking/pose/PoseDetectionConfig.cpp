@@ -13,6 +13,9 @@ const std::vector<std::string> PoseDetectionConfig::poseModelNames = {
     MODEL_MNV1_FUSE3_256P, MODEL_MNV1_A50_FUSE3_256P, MODEL_MNV1_A50_FUSE5_256P,
     MODEL_MNV1_FUSE3_INT8, MODEL_MNV1_A50_FUSE3_INT8, MODEL_MNV1_A50_FUSE5_INT8};
 
+const std::vector<std::string> PoseDetectionConfig::topDownLandmarkModelNames = {
+    MODEL_POSE_LANDMARK_LITE, MODEL_POSE_LANDMARK_FULL, MODEL_POSE_LANDMARK_HEAVY};
+
 const std::map<DeviceModel, ModelPreferenceMap> PoseDetectionConfig::preferredModelMap = {
     {DeviceModel::TrovaBoxA, {{{ModelPreference::Accurate, MODEL_MNV1_FUSE3_INT8}, {ModelPreference::Fast, MODEL_MNV1_FUSE3_INT8}}}},
     {DeviceModel::TrovaBoxB, {{{ModelPreference::Accurate, MODEL_MNV1_FUSE3_256P}, {ModelPreference::Fast, MODEL_MNV1_FUSE3_256P}}}},
@@ -33,6 +36,26 @@ void PoseDetectionConfig::Set(const PoseDetectionConfig& target) {
     autoProcessorSelection = target.autoProcessorSelection;
     poseModelInputScaleLevel = target.poseModelInputScaleLevel;
     processorIndex = target.processorIndex;
+    poseBackend = target.poseBackend;
+    topDownLandmarkModelIndex = target.topDownLandmarkModelIndex;
+}
+
+std::string PoseDetectionConfig::CurrentTopDownLandmarkModelName() const {
+    const auto count = static_cast<std::int32_t>(topDownLandmarkModelNames.size());
+    return topDownLandmarkModelNames.at(static_cast<std::size_t>(std::clamp(topDownLandmarkModelIndex, 0, count - 1)));
+}
+
+void PoseDetectionConfig::SetTopDownLandmarkModelToNext() {
+    topDownLandmarkModelIndex = (topDownLandmarkModelIndex + 1) % static_cast<int>(topDownLandmarkModelNames.size());
+}
+
+void PoseDetectionConfig::SetTopDownLandmarkModel(const std::string& name) {
+    const auto it = std::find(topDownLandmarkModelNames.begin(), topDownLandmarkModelNames.end(), name);
+    if (it == topDownLandmarkModelNames.end()) {
+        engine::LogError("Model not found: " + name);
+        return;
+    }
+    topDownLandmarkModelIndex = static_cast<int>(it - topDownLandmarkModelNames.begin());
 }
 
 std::string PoseDetectionConfig::CurrentPoseModelName() const {

@@ -15,6 +15,11 @@ namespace Lumo {
 
 enum class ModelPreference { Accurate = 0, Fast = 1 };
 
+// Which pose network back-end runs: the bottom-up network of poseModelNames, the two-stage
+// top-down networks (person detector, then body landmarks), or the bottom-up one when its model
+// file is present and the top-down one otherwise.
+enum class PoseBackend { Auto = 0, BottomUp = 1, TopDown = 2 };
+
 // Model name per preference.
 struct ModelPreferenceMap {
     std::map<ModelPreference, std::string> preferredModelMap;
@@ -32,6 +37,11 @@ public:
     static inline const std::string MODEL_MNV1_A50_FUSE3_INT8 = "mnv1_a50_fuse3_int8";
     static inline const std::string MODEL_MNV1_A50_FUSE5_INT8 = "mnv1_a50_fuse5_int8";
     static const std::vector<std::string> poseModelNames;
+    // Body-landmark models of the top-down back-end, lightest first.
+    static inline const std::string MODEL_POSE_LANDMARK_LITE = "pose_landmark_lite";
+    static inline const std::string MODEL_POSE_LANDMARK_FULL = "pose_landmark_full";
+    static inline const std::string MODEL_POSE_LANDMARK_HEAVY = "pose_landmark_heavy";
+    static const std::vector<std::string> topDownLandmarkModelNames;
     static const std::map<DeviceModel, ModelPreferenceMap> preferredModelMap;
 
     std::int32_t poseModelIndex = 0;
@@ -42,9 +52,17 @@ public:
     // Raised whenever the processor index is set through the operations below.
     engine::Event<> OnProcessorChange;
     std::int32_t processorIndex = 0;
+    PoseBackend poseBackend = PoseBackend::Auto;
+    // Index into topDownLandmarkModelNames.
+    std::int32_t topDownLandmarkModelIndex = 1;
 
     // [(L*16/9, L), (L, L*16/9)] as (width, height), integer division.
     static std::vector<cv::Size> GetSizeOptions(int scaleLevel);
+
+    std::string CurrentTopDownLandmarkModelName() const;
+    void SetTopDownLandmarkModelToNext();
+    // Sets the index; an unknown name logs "Model not found: " and the name and changes nothing.
+    void SetTopDownLandmarkModel(const std::string& name);
 
     // Copies the values (not the event); raises nothing.
     void Set(const PoseDetectionConfig& target);

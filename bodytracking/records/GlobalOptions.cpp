@@ -1,5 +1,8 @@
 #include "bodytracking/records/GlobalOptions.h"
 
+#include <algorithm>
+#include <thread>
+
 namespace Lumo {
 
 GlobalOptions& GlobalOptions::shared() {
@@ -15,7 +18,12 @@ void GlobalOptions::InitializeDefaults() {
     InitializeDefaults(PreprocessorSymbols::Build(), DeviceUtils::GetLumoDeviceModel());
 }
 
+int GlobalOptions::DefaultCpuThreads(unsigned processorCount) {
+    return static_cast<int>(std::clamp(processorCount, 1u, 4u));
+}
+
 void GlobalOptions::InitializeDefaults(const PreprocessorSymbols& symbols, DeviceModel deviceModel) {
+    cpuThreadsWithoutDelegate = DefaultCpuThreads(std::thread::hardware_concurrency());
     if (symbols.IsTrovaLumoEnableInternal || symbols.IsDevelopment || symbols.IsEditor) enableInternalFeatures = true;
     if (!symbols.IsAndroid) return;
     switch (deviceModel) {

@@ -79,6 +79,8 @@ void PoseDetectionTestView::OnDestroyed() {
 std::string PoseDetectionTestView::StatusText() const {
     std::string text = fmt::format("Detections/s: {:.0f}  Players: {}", detectionsPerSecond_, playersTracked_);
     const RuntimeStatusBar* bar = RuntimeStatusBar::instance;
+    if (bar && bar->poseModelUnusable) text += "  No usable pose model (see the log)";
+    if (bar && !bar->poseDetectionStatus.empty()) text += "  Pose:" + bar->poseDetectionStatus;
     if (bar && !bar->pipelineStatus.empty()) text += "  " + bar->pipelineStatus;
     if (bar && !bar->cameraDeviceStatus.empty()) text += "  " + bar->cameraDeviceStatus;
     return text;

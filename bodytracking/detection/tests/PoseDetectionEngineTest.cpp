@@ -1,4 +1,7 @@
+#include <filesystem>
+#include <fstream>
 #include <memory>
+#include <unistd.h>
 #include <optional>
 #include <string>
 #include <thread>
@@ -20,9 +23,11 @@ using testing::FakePoseDetectorFactory;
 using testing::MakeFrame;
 using testing::MakeStandingPose;
 
-// A configuration that keeps its own model and processor (no device choice).
+// A configuration that keeps its own model and processor (no device choice) on the bottom-up
+// back-end.
 std::shared_ptr<PoseDetectionConfig> FixedConfig(ProcessorType processor = ProcessorType::GPU) {
     auto config = std::make_shared<PoseDetectionConfig>();
+    config->poseBackend = PoseBackend::BottomUp;
     config->autoModelSelection = false;
     config->autoProcessorSelection = false;
     config->SetDefaultModel(PoseDetectionConfig::MODEL_MNV1_FUSE3_256P);
@@ -77,8 +82,17 @@ TEST_F(PoseDetectionEngineTest, ThrottleStartsAbout30PerSecondFromFramesAt50PerS
     // The credit of the first start lets the first frames start back to back.
     ASSERT_GE(started.size(), 6u);
     EXPECT_EQ((std::vector<int>(started.begin(), started.begin() + 5)), (std::vector<int>{0, 1, 2, 3, 4}));
-    // Later starts space out: never two frames in a row in the second half.
-    for (size_t i = started.size() / 2; i + 1 < started.size(); ++i) EXPECT_GE(started[i + 1] - started[i], 1);
+    // Later starts space out at 30 per second from 50 frames per second: one or two frames apart,
+    // two thirds of them two apart, and never two single gaps in a row.
+    int singleGaps = 0, gaps = 0;
+    for (size_t i = started.size() / 2; i + 1 < started.size(); ++i) {
+        const int gap = started[i + 1] - started[i];
+        EXPECT_TRUE(gap == 1 || gap == 2) << "gap of " << gap << " frames after start " << i;
+        if (gap == 1 && i > started.size() / 2) EXPECT_NE(started[i] - started[i - 1], 1) << "start " << i;
+        singleGaps += gap == 1 ? 1 : 0;
+        ++gaps;
+    }
+    EXPECT_NEAR(static_cast<double>(singleGaps) / gaps, 1.0 / 3.0, 0.02);
     int inSecondHalf = 0;
     for (int k : started) inSecondHalf += k > 500 ? 1 : 0;
     EXPECT_NEAR(inSecondHalf, 300, 2);
@@ -288,6 +302,65 @@ TEST_F(PoseDetectionEngineTest, RequestCarriesModelProcessorAndSize) {
     EXPECT_EQ(factory_.requests[0].processorType, ProcessorType::GPU);
     EXPECT_EQ(factory_.requests[0].inputSize, cv::Size2d(144, 256));
     EXPECT_EQ(factory_.requests[0].altRuntimeConfig, nullptr);
+}
+
+std::shared_ptr<PoseDetectionConfig> ConfigWithBackend(PoseBackend backend) {
+    auto config = FixedConfig();
+    config->poseBackend = backend;
+    config->SetTopDownLandmarkModel(PoseDetectionConfig::MODEL_POSE_LANDMARK_LITE);
+    return config;
+}
+
+TEST_F(PoseDetectionEngineTest, TheBackEndFollowsTheConfigurationAndTheModelFiles) {
+    // The bottom-up model files exist nowhere public: the automatic choice runs the top-down
+    // networks unless the file is placed in mlModels.
+    const auto assets = std::filesystem::temp_directory_path() / ("jh_backend_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(assets / "mlModels");
+    setenv("JH_ASSETS_DIR", assets.c_str(), 1);
+    struct Case {
+        const char* name;
+        PoseBackend backend;
+        bool bottomUpFilePresent;
+        bool topDown;
+        std::string model, status;
+    };
+    const Case cases[] = {
+        {"auto without the file", PoseBackend::Auto, false, true, "pose_landmark_lite", " top-down:pose_landmark_lite GPU 144"},
+        {"auto with the file", PoseBackend::Auto, true, false, "mnv1_fuse3_256p", " mnv1_fuse3_256p GPU 144"},
+        {"top-down asked for", PoseBackend::TopDown, true, true, "pose_landmark_lite", " top-down:pose_landmark_lite GPU 144"},
+        {"bottom-up asked for", PoseBackend::BottomUp, false, false, "mnv1_fuse3_256p", " mnv1_fuse3_256p GPU 144"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto file = assets / "mlModels" / "mnv1_fuse3_256p_w256xh144.tflite";
+        std::filesystem::remove(file);
+        if (c.bottomUpFilePresent) std::ofstream(file) << "model";
+        RuntimeStatusBar bar;
+        RuntimeStatusBar::instance = &bar;
+        factory_.requests.clear();
+        PoseDetectionEngine poseEngine(256.0 / 144.0, ConfigWithBackend(c.backend), nullptr, 0, 2, std::nullopt, true, false,
+                                       ModelPreference::Accurate);
+        ASSERT_EQ(factory_.requests.size(), 1u);
+        EXPECT_EQ(factory_.requests[0].topDown, c.topDown);
+        EXPECT_EQ(factory_.requests[0].modelName, c.model);
+        EXPECT_EQ(factory_.requests[0].numOfPlayers, 2);
+        EXPECT_EQ(poseEngine.backendName, c.topDown ? PoseDetectionEngine::kTopDownBackend : PoseDetectionEngine::kBottomUpBackend);
+        EXPECT_EQ(bar.poseDetectionStatus, c.status);
+        EXPECT_FALSE(bar.poseModelUnusable);
+        RuntimeStatusBar::instance = nullptr;
+    }
+    unsetenv("JH_ASSETS_DIR");
+    std::filesystem::remove_all(assets);
+}
+
+TEST_F(PoseDetectionEngineTest, NoUsableModelIsMarkedOnTheBar) {
+    RuntimeStatusBar bar;
+    RuntimeStatusBar::instance = &bar;
+    factory_.detector = nullptr;
+    auto poseEngine = std::make_unique<PoseDetectionEngine>(256.0 / 144.0, ConfigWithBackend(PoseBackend::TopDown), nullptr,
+                                                            0, 1, std::nullopt, true, false, ModelPreference::Accurate);
+    EXPECT_TRUE(bar.poseModelUnusable);
+    EXPECT_EQ(bar.poseDetectionStatus, " Err(top-down:pose_landmark_lite GPU) 144");
 }
 
 TEST_F(PoseDetectionEngineTest, DebugLinesAndDrawing) {

@@ -48,9 +48,11 @@ TEST(SSDDecoderTest, DefaultBoxesOfTheBallSettings) {
     };
     const Case cases[] = {
         {0, 3, 2 * 2 + 0, 16, {40, 56}},
-        {0, 5, 6 * 2 + 1, std::sqrt(0.125 * 0.25) * 128, {104, 88}},
+        // The second box for aspect ratio 1 has the geometric mean of this and the next layer's
+        // scale: sqrt(0.125 * 0.25) * 128 and sqrt(0.25 * 0.5) * 128.
+        {0, 5, 6 * 2 + 1, 22.627417, {104, 88}},
         {1, 1, 1 * 2 + 0, 32, {48, 48}},
-        {1, 2, 2 * 2 + 1, std::sqrt(0.25 * 0.5) * 128, {80, 80}},
+        {1, 2, 2 * 2 + 1, 45.254834, {80, 80}},
     };
     for (const auto& c : cases) {
         auto m = maps;
@@ -64,8 +66,6 @@ TEST(SSDDecoderTest, DefaultBoxesOfTheBallSettings) {
         EXPECT_EQ(predictions[0].clazz, "other");
         EXPECT_NEAR(predictions[0].score, 0.9, 1e-6);
     }
-    EXPECT_NEAR(std::sqrt(0.125 * 0.25) * 128, 22.63, 0.01);
-    EXPECT_NEAR(std::sqrt(0.25 * 0.5) * 128, 45.25, 0.01);
 }
 
 TEST(SSDDecoderTest, OffsetsThresholdAndTopLeftTest) {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include "bodytracking/pose/PoseDetectionConfig.h"
 #include "bodytracking/records/GlobalOptions.h"
 
@@ -127,6 +129,7 @@ TEST(PoseDetectionConfigTest, AutoSelectOnAnNpuBox) {
 }
 
 TEST(MlProcessorUtilsTest, InterpreterOptionsPerProcessor) {
+    // A processor without a delegate here runs the CPU with the setting's threads (3 below).
     struct Case {
         ProcessorType processor;
         unsigned cores;
@@ -136,17 +139,27 @@ TEST(MlProcessorUtilsTest, InterpreterOptionsPerProcessor) {
     const Case cases[] = {
         {ProcessorType::CPU, 8, 4, false, false, false},
         {ProcessorType::CPU, 2, 2, false, false, false},
-        {ProcessorType::GPU, 8, 1, true, false, false},
-        {ProcessorType::NNAPI, 8, 1, false, true, false},
-        {ProcessorType::HEXAGON, 8, 1, false, false, true},
+        {ProcessorType::GPU, 8, 3, true, false, false},
+        {ProcessorType::NNAPI, 8, 3, false, true, false},
+        {ProcessorType::HEXAGON, 8, 3, false, false, true},
         {ProcessorType::RKNN, 8, 1, false, false, false},
     };
     for (const auto& c : cases) {
+        SCOPED_TRACE(MlProcessorUtils::ProcessorTypeString(c.processor).value_or("?"));
         platform::nn::InterpreterOptions options;
-        MlProcessorUtils::InitializeInterpreterOptions(options, c.processor, c.cores);
+        MlProcessorUtils::InitializeInterpreterOptions(options, c.processor, c.cores, 3);
         EXPECT_EQ(options.threads, c.threads);
         EXPECT_EQ(options.HasGpuDelegate(), c.gpu);
         EXPECT_EQ(options.UseNNAPI(), c.nnapi);
         EXPECT_EQ(options.HasHexagonDelegate(), c.hexagon);
     }
+}
+
+TEST(MlProcessorUtilsTest, ThreadsWithoutDelegateDefaultToTheMachine) {
+    EXPECT_EQ(GlobalOptions::DefaultCpuThreads(0), 1);
+    EXPECT_EQ(GlobalOptions::DefaultCpuThreads(2), 2);
+    EXPECT_EQ(GlobalOptions::DefaultCpuThreads(15), 4);
+    GlobalOptions options;
+    options.InitializeDefaults(PreprocessorSymbols{}, DeviceModel::Others);
+    EXPECT_EQ(options.cpuThreadsWithoutDelegate, GlobalOptions::DefaultCpuThreads(std::thread::hardware_concurrency()));
 }

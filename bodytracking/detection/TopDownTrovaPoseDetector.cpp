@@ -1,0 +1,436 @@
+#include "bodytracking/detection/TopDownTrovaPoseDetector.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <numbers>
+#include <stdexcept>
+
+#include <fmt/format.h>
+#include <opencv2/imgproc.hpp>
+
+#include "bodytracking/pose/FileUtils.h"
+#include "bodytracking/pose/InterpreterUtils.h"
+#include "bodytracking/pose/PoseDetectionConfig.h"
+#include "bodytracking/pose/PoseUtils.h"
+#include "engine/base/Log.h"
+#include "engine/storage/AppPaths.h"
+
+namespace Lumo {
+
+namespace {
+
+// Regions are the key points' circle enlarged by this much, as the published pipeline does.
+constexpr float kRegionScale = 1.25f;
+// Raw detector scores are clipped to this before the sigmoid.
+constexpr float kScoreClip = 100.0f;
+constexpr int kDetectorBoxValues = 4 + 2 * TopDownTrovaPoseDetector::kDetectorKeypointCount;
+constexpr int kLandmarkValues = 5;  // x, y, z, visibility, presence
+// A region smaller than this many pixels holds no person worth a landmark run.
+constexpr float kMinRegionSize = 8.0f;
+
+// Body landmark feeding each of the 18 nodes; the chest (-1) is the shoulders' midpoint.
+constexpr std::array<int, Pose::nodeNumber> kLandmarkOfNode = {
+    0,   // Nose
+    -1,  // Chest
+    12,  // RightShoulder
+    14,  // RightElbow
+    16,  // RightWrist
+    11,  // LeftShoulder
+    13,  // LeftElbow
+    15,  // LeftWrist
+    24,  // RightHip
+    26,  // RightKnee
+    28,  // RightAnkle
+    23,  // LeftHip
+    25,  // LeftKnee
+    27,  // LeftAnkle
+    5,   // RightEye
+    2,   // LeftEye
+    8,   // RightEar
+    7,   // LeftEar
+};
+constexpr int kLeftShoulderLandmark = 11;
+constexpr int kRightShoulderLandmark = 12;
+
+float Sigmoid(float value) { return 1.0f / (1.0f + std::exp(-value)); }
+
+float NormalizeRadians(float angle) {
+    const float twoPi = 2.0f * std::numbers::pi_v<float>;
+    return angle - twoPi * std::floor((angle + std::numbers::pi_v<float>) / twoPi);
+}
+
+float Iou(const cv::Rect2f& a, const cv::Rect2f& b) {
+    const float intersection = (a & b).area();
+    const float unionArea = a.area() + b.area() - intersection;
+    return unionArea > 0 ? intersection / unionArea : 0.0f;
+}
+
+int ElementCount(const platform::nn::TensorInfo& info) {
+    int count = 1;
+    for (int d : info.shape) count *= d;
+    return count;
+}
+
+std::string FullPath(const std::string& relative) {
+    try {
+        return (engine::AppPaths::StreamingAssetsPath() / relative).string();
+    } catch (const std::exception&) {
+        return relative;
+    }
+}
+
+std::vector<std::uint8_t> LoadModel(const std::string& name) {
+    const std::string path = FileUtils::ModelPath(TopDownTrovaPoseDetector::ModelFileName(name));
+    engine::LogInfo("Loading model at: " + path);
+    std::vector<std::uint8_t> bytes = FileUtils::LoadFile(path);
+    if (bytes.empty()) throw std::runtime_error(FullPath(path) + " doesn't exist (scripts/fetch-models)");
+    return bytes;
+}
+
+}  // namespace
+
+cv::Rect2f TopDownTrovaPoseDetector::Region::Bounds() const {
+    // The rotated square's axis-aligned hull.
+    const float extent = size * (std::abs(std::cos(rotation)) + std::abs(std::sin(rotation)));
+    return {center.x - extent / 2, center.y - extent / 2, extent, extent};
+}
+
+cv::Point2f TopDownTrovaPoseDetector::Region::ToFrame(cv::Point2f cropPoint, float cropSize) const {
+    const float dx = (cropPoint.x / cropSize - 0.5f) * size;
+    const float dy = (cropPoint.y / cropSize - 0.5f) * size;
+    const float c = std::cos(rotation), s = std::sin(rotation);
+    return {center.x + dx * c - dy * s, center.y + dx * s + dy * c};
+}
+
+SsdAnchorsCalculator::Options TopDownTrovaPoseDetector::AnchorOptions() {
+    SsdAnchorsCalculator::Options options;
+    options.inputSizeWidth = options.inputSizeHeight = kDetectorInputSize;
+    options.minScale = 0.1484375f;
+    options.maxScale = 0.75f;
+    options.anchorOffsetX = 0.5f;
+    options.anchorOffsetY = 0.5f;
+    options.numLayers = 5;
+    options.strides = {8, 16, 32, 32, 32};
+    options.aspectRatios = {1.0f};
+    options.reduceBoxesInLowestLayer = false;
+    options.interpolatedScaleAspectRatio = 1.0f;
+    options.fixedAnchorSize = true;
+    return options;
+}
+
+bool TopDownTrovaPoseDetector::ModelFilesPresent(const std::string& landmarkModelName) {
+    for (const std::string& name : {kDetectorModelName, landmarkModelName}) {
+        std::error_code error;
+        if (!std::filesystem::is_regular_file(FullPath(FileUtils::ModelPath(ModelFileName(name))), error)) return false;
+    }
+    return true;
+}
+
+TopDownTrovaPoseDetector::TopDownTrovaPoseDetector(cv::Size2d mlInputSize, ProcessorType processorType,
+                                                   const std::string& landmarkModelName, std::int32_t maxPersons)
+    : TrovaPoseDetectorBase(mlInputSize), maxPersons(std::max(1, maxPersons)), landmarkModelName(landmarkModelName) {
+    const auto& names = PoseDetectionConfig::topDownLandmarkModelNames;
+    if (std::find(names.begin(), names.end(), landmarkModelName) == names.end())
+        throw std::invalid_argument("unknown body-landmark model: " + landmarkModelName);
+    engine::LogInfo(fmt::format("processorType: {}", MlProcessorUtils::ProcessorTypeString(processorType).value_or("")));
+    platform::nn::InterpreterOptions options;
+    MlProcessorUtils::InitializeInterpreterOptions(options, processorType);
+    const auto detectorBytes = LoadModel(kDetectorModelName);
+    const auto landmarkBytes = LoadModel(landmarkModelName);
+    Initialize(detectorBytes, landmarkBytes, options);
+}
+
+TopDownTrovaPoseDetector::TopDownTrovaPoseDetector(cv::Size2d mlInputSize, std::span<const std::uint8_t> detectorModel,
+                                                   std::span<const std::uint8_t> landmarkModel,
+                                                   const platform::nn::InterpreterOptions& options,
+                                                   std::string landmarkModelName, std::int32_t maxPersons)
+    : TrovaPoseDetectorBase(mlInputSize), maxPersons(std::max(1, maxPersons)), landmarkModelName(std::move(landmarkModelName)) {
+    Initialize(detectorModel, landmarkModel, options);
+}
+
+void TopDownTrovaPoseDetector::Initialize(std::span<const std::uint8_t> detectorModel,
+                                          std::span<const std::uint8_t> landmarkModel,
+                                          const platform::nn::InterpreterOptions& options) {
+    anchors = SsdAnchorsCalculator::Generate(AnchorOptions());
+    const int anchorCount = static_cast<int>(anchors.size());
+
+    detector = std::make_unique<platform::nn::Interpreter>(detectorModel, options);
+    InterpreterUtils::LogIOInfo(*detector);
+    const std::vector<int> detectorInput{1, kDetectorInputSize, kDetectorInputSize, 3};
+    if (detector->GetInputTensorCount() != 1 || detector->GetInputTensorInfo(0).shape != detectorInput ||
+        detector->GetOutputTensorCount() < 2 ||
+        detector->GetOutputTensorInfo(0).shape != std::vector<int>{1, anchorCount, kDetectorBoxValues} ||
+        detector->GetOutputTensorInfo(1).shape != std::vector<int>{1, anchorCount, 1})
+        throw std::runtime_error(fmt::format("{}: not the person-detection network (input [1, {}, {}, 3], outputs "
+                                             "[1, {}, {}] and [1, {}, 1] expected)",
+                                             kDetectorModelName, kDetectorInputSize, kDetectorInputSize, anchorCount,
+                                             kDetectorBoxValues, anchorCount));
+    detector->AllocateTensors();
+    detectorBoxes_.resize(static_cast<std::size_t>(anchorCount) * kDetectorBoxValues);
+    detectorScores_.resize(static_cast<std::size_t>(anchorCount));
+
+    landmarker = std::make_unique<platform::nn::Interpreter>(landmarkModel, options);
+    InterpreterUtils::LogIOInfo(*landmarker);
+    const std::vector<int> landmarkInput{1, kLandmarkInputSize, kLandmarkInputSize, 3};
+    landmarkValuesOutput_ = landmarkFlagOutput_ = -1;
+    for (int i = 0; i < landmarker->GetOutputTensorCount(); ++i) {
+        const int count = ElementCount(landmarker->GetOutputTensorInfo(i));
+        if (count == kLandmarkCount * kLandmarkValues && landmarkValuesOutput_ < 0) landmarkValuesOutput_ = i;
+        if (count == 1 && landmarkFlagOutput_ < 0) landmarkFlagOutput_ = i;
+    }
+    if (landmarker->GetInputTensorCount() != 1 || landmarker->GetInputTensorInfo(0).shape != landmarkInput ||
+        landmarkValuesOutput_ < 0 || landmarkFlagOutput_ < 0)
+        throw std::runtime_error(fmt::format("{}: not a body-landmark network (input [1, {}, {}, 3], outputs of {} "
+                                             "landmark values and a person flag expected)",
+                                             landmarkModelName, kLandmarkInputSize, kLandmarkInputSize,
+                                             kLandmarkCount * kLandmarkValues));
+    landmarker->AllocateTensors();
+    landmarkValues_.resize(static_cast<std::size_t>(kLandmarkCount) * kLandmarkValues);
+    landmarkFlag_.resize(1);
+}
+
+std::vector<TopDownTrovaPoseDetector::PersonDetection> TopDownTrovaPoseDetector::DecodeDetections(
+    const std::vector<float>& boxes, const std::vector<float>& scores) const {
+    // Candidates in detector-input pixels.
+    std::vector<PersonDetection> candidates;
+    const float size = static_cast<float>(kDetectorInputSize);
+    for (std::size_t i = 0; i < anchors.size() && i < scores.size(); ++i) {
+        if (!std::isfinite(scores[i])) continue;
+        const float score = Sigmoid(std::clamp(scores[i], -kScoreClip, kScoreClip));
+        if (score < minDetectionScore) continue;
+        const float* raw = &boxes[i * kDetectorBoxValues];
+        if (!std::all_of(raw, raw + kDetectorBoxValues, [](float v) { return std::isfinite(v); })) continue;
+        const float ax = anchors[i].x * size, ay = anchors[i].y * size;
+        PersonDetection candidate;
+        candidate.score = score;
+        const float w = raw[2], h = raw[3];
+        if (w <= 0 || h <= 0) continue;
+        candidate.box = {raw[0] + ax - w / 2, raw[1] + ay - h / 2, w, h};
+        for (int k = 0; k < kDetectorKeypointCount; ++k)
+            candidate.keypoints[k] = {raw[4 + 2 * k] + ax, raw[5 + 2 * k] + ay};
+        candidates.push_back(candidate);
+    }
+    std::sort(candidates.begin(), candidates.end(), [](const auto& a, const auto& b) { return a.score > b.score; });
+
+    // Weighted suppression: each kept person is the score-weighted mean of the boxes it overlaps.
+    std::vector<PersonDetection> kept;
+    std::vector<bool> used(candidates.size(), false);
+    for (std::size_t i = 0; i < candidates.size(); ++i) {
+        if (used[i]) continue;
+        PersonDetection merged = candidates[i];
+        float weight = 0;
+        cv::Point2f topLeft, bottomRight;
+        std::array<cv::Point2f, kDetectorKeypointCount> keypoints{};
+        for (std::size_t j = i; j < candidates.size(); ++j) {
+            if (used[j] || Iou(candidates[i].box, candidates[j].box) <= nmsIouThreshold) continue;
+            used[j] = true;
+            const float w = candidates[j].score;
+            weight += w;
+            topLeft += candidates[j].box.tl() * w;
+            bottomRight += candidates[j].box.br() * w;
+            for (int k = 0; k < kDetectorKeypointCount; ++k) keypoints[k] += candidates[j].keypoints[k] * w;
+        }
+        if (weight > 0) {
+            merged.box = cv::Rect2f(topLeft / weight, bottomRight / weight);
+            for (int k = 0; k < kDetectorKeypointCount; ++k) merged.keypoints[k] = keypoints[k] / weight;
+        }
+        kept.push_back(merged);
+    }
+    return kept;
+}
+
+std::vector<TopDownTrovaPoseDetector::PersonDetection> TopDownTrovaPoseDetector::DetectPersons(const cv::Mat& rgbFrame) {
+    if (rgbFrame.empty()) return {};
+    // Letterboxed into the square input, values in [-1, 1], padding 0.
+    const float size = static_cast<float>(kDetectorInputSize);
+    const float scale = std::min(size / static_cast<float>(rgbFrame.cols), size / static_cast<float>(rgbFrame.rows));
+    const int width = std::clamp(static_cast<int>(std::lround(rgbFrame.cols * scale)), 1, kDetectorInputSize);
+    const int height = std::clamp(static_cast<int>(std::lround(rgbFrame.rows * scale)), 1, kDetectorInputSize);
+    const int padX = (kDetectorInputSize - width) / 2;
+    const int padY = (kDetectorInputSize - height) / 2;
+    detectorInput_.create(kDetectorInputSize, kDetectorInputSize, CV_32FC3);
+    detectorInput_.setTo(cv::Scalar::all(0));
+    cv::Mat resized;
+    cv::resize(rgbFrame, resized, cv::Size(width, height), 0, 0, cv::INTER_LINEAR);
+    resized.convertTo(detectorInput_(cv::Rect(padX, padY, width, height)), CV_32FC3, 1.0 / 127.5, -1.0);
+    detector->SetInputTensorData(0, std::span<const float>(detectorInput_.ptr<float>(), detectorInput_.total() * 3));
+    detector->Invoke();
+    detector->GetOutputTensorData(0, detectorBoxes_);
+    detector->GetOutputTensorData(1, detectorScores_);
+    ++detectorRuns;
+
+    std::vector<PersonDetection> persons = DecodeDetections(detectorBoxes_, detectorScores_);
+    auto toFrame = [&](cv::Point2f p) { return cv::Point2f((p.x - padX) / scale, (p.y - padY) / scale); };
+    for (auto& person : persons) {
+        person.box = cv::Rect2f(toFrame(person.box.tl()), toFrame(person.box.br()));
+        for (auto& keypoint : person.keypoints) keypoint = toFrame(keypoint);
+    }
+    return persons;
+}
+
+std::vector<cv::Rect> TopDownTrovaPoseDetector::DetectionTiles(cv::Size frameSize) {
+    std::vector<cv::Rect> tiles{cv::Rect(cv::Point(0, 0), frameSize)};
+    const int shorter = std::min(frameSize.width, frameSize.height);
+    for (int divisor = 1; divisor <= 3; ++divisor) {
+        const int side = shorter / divisor;
+        if (side < kMinTileSize) break;
+        // Half-overlapping squares; the last one on each axis ends at the frame's edge.
+        auto starts = [&](int length) {
+            std::vector<int> result;
+            const int step = std::max(1, side / 2);
+            for (int start = 0;; start += step) {
+                if (start + side >= length) {
+                    result.push_back(std::max(0, length - side));
+                    break;
+                }
+                result.push_back(start);
+            }
+            return result;
+        };
+        for (int y : starts(frameSize.height))
+            for (int x : starts(frameSize.width)) {
+                const cv::Rect tile(x, y, side, side);
+                if (tile.size() != frameSize) tiles.push_back(tile);
+            }
+    }
+    return tiles;
+}
+
+std::vector<TopDownTrovaPoseDetector::PersonDetection> TopDownTrovaPoseDetector::ScanForPersons(const cv::Mat& rgbFrame) {
+    const std::vector<cv::Rect> tiles = DetectionTiles(rgbFrame.size());
+    std::vector<PersonDetection> persons;
+    const std::size_t runs = std::min<std::size_t>(tiles.size(), static_cast<std::size_t>(std::max(1, maxDetectorRunsPerFrame)));
+    for (std::size_t i = 0; i < runs; ++i) {
+        const cv::Rect tile = tiles[nextTile_ % tiles.size()];
+        nextTile_ = (nextTile_ + 1) % tiles.size();
+        for (PersonDetection person : DetectPersons(rgbFrame(tile))) {
+            const cv::Point2f offset(static_cast<float>(tile.x), static_cast<float>(tile.y));
+            person.box.x += offset.x;
+            person.box.y += offset.y;
+            for (auto& keypoint : person.keypoints) keypoint += offset;
+            persons.push_back(person);
+        }
+    }
+    std::stable_sort(persons.begin(), persons.end(), [](const auto& a, const auto& b) { return a.score > b.score; });
+    return persons;
+}
+
+TopDownTrovaPoseDetector::Region TopDownTrovaPoseDetector::RegionFromPoints(cv::Point2f center, cv::Point2f scalePoint) {
+    Region region;
+    region.center = center;
+    const cv::Point2f d = scalePoint - center;
+    region.size = 2.0f * std::sqrt(d.x * d.x + d.y * d.y) * kRegionScale;
+    region.rotation = NormalizeRadians(std::numbers::pi_v<float> / 2 - std::atan2(-d.y, d.x));
+    return region;
+}
+
+std::optional<TopDownTrovaPoseDetector::Landmarks> TopDownTrovaPoseDetector::RunLandmarks(const cv::Mat& rgbFrame,
+                                                                                          const Region& region) {
+    const float crop = static_cast<float>(kLandmarkInputSize);
+    const cv::Point2f source[3] = {region.ToFrame({0, 0}, crop), region.ToFrame({crop, 0}, crop),
+                                   region.ToFrame({0, crop}, crop)};
+    const cv::Point2f target[3] = {{0, 0}, {crop, 0}, {0, crop}};
+    const cv::Mat transform = cv::getAffineTransform(source, target);
+    cv::Mat cropped;
+    cv::warpAffine(rgbFrame, cropped, transform, cv::Size(kLandmarkInputSize, kLandmarkInputSize), cv::INTER_LINEAR,
+                   cv::BORDER_REPLICATE);
+    cropped.convertTo(landmarkInput_, CV_32FC3, 1.0 / 255.0);
+    landmarker->SetInputTensorData(0, std::span<const float>(landmarkInput_.ptr<float>(), landmarkInput_.total() * 3));
+    landmarker->Invoke();
+    landmarker->GetOutputTensorData(landmarkValuesOutput_, landmarkValues_);
+    landmarker->GetOutputTensorData(landmarkFlagOutput_, landmarkFlag_);
+
+    Landmarks result;
+    result.presence = landmarkFlag_[0];
+    bool finite = std::isfinite(result.presence);
+    for (int i = 0; i < kLandmarkCount && finite; ++i) {
+        const float* v = &landmarkValues_[static_cast<std::size_t>(i) * kLandmarkValues];
+        finite = std::isfinite(v[0]) && std::isfinite(v[1]) && std::isfinite(v[3]);
+        result.points[i] = region.ToFrame({v[0], v[1]}, crop);
+        result.visibility[i] = Sigmoid(v[3]);
+    }
+    if (!finite) {
+        engine::LogError(fmt::format("TopDownTrovaPoseDetector: {} gave values that are not finite; no pose for this region",
+                                     landmarkModelName));
+        return std::nullopt;
+    }
+    return result;
+}
+
+std::shared_ptr<Pose> TopDownTrovaPoseDetector::ToPose(const Landmarks& landmarks, cv::Size frameSize) const {
+    auto pose = PoseUtils::NewPose();
+    auto place = [&](PoseNode& node, cv::Point2f point, float confidence) {
+        const bool inside = point.x >= 0 && point.y >= 0 && point.x <= frameSize.width - 1.0f &&
+                            point.y <= frameSize.height - 1.0f;
+        node.x = static_cast<std::int32_t>(std::lround(std::clamp(point.x, 0.0f, std::max(0.0f, frameSize.width - 1.0f))));
+        node.y = static_cast<std::int32_t>(std::lround(std::clamp(point.y, 0.0f, std::max(0.0f, frameSize.height - 1.0f))));
+        node.confidence = confidence;
+        node.isDetected = inside && confidence >= minNodeConfidence;
+    };
+    for (int n = 0; n < Pose::nodeNumber; ++n) {
+        PoseNode& node = *pose->nodes[n];
+        const int landmark = kLandmarkOfNode[n];
+        if (landmark >= 0) {
+            place(node, landmarks.points[landmark], landmarks.visibility[landmark]);
+            continue;
+        }
+        const cv::Point2f mid = (landmarks.points[kLeftShoulderLandmark] + landmarks.points[kRightShoulderLandmark]) * 0.5f;
+        place(node, mid, std::min(landmarks.visibility[kLeftShoulderLandmark], landmarks.visibility[kRightShoulderLandmark]));
+    }
+    // As the bottom-up decoder's filter: fewer than five nodes is not a person.
+    if (pose->ValidNodeCount() < 5) return nullptr;
+    return pose;
+}
+
+PoseResult TopDownTrovaPoseDetector::Predict(const cv::Mat& frame) {
+    PoseResult result;
+    if (frame.empty() || frame.type() != CV_8UC4) {
+        engine::LogError("TopDownTrovaPoseDetector: the process frame must be a non-empty RGBA image");
+        return result;
+    }
+    cv::cvtColor(frame, rgbFrame_, cv::COLOR_RGBA2RGB);
+    const cv::Rect2f frameRect(0, 0, static_cast<float>(frame.cols), static_cast<float>(frame.rows));
+    auto usable = [&](const Region& region) {
+        if (!std::isfinite(region.center.x) || !std::isfinite(region.center.y) || !std::isfinite(region.size) ||
+            !std::isfinite(region.rotation) || region.size < kMinRegionSize)
+            return false;
+        return (region.Bounds() & frameRect).area() > 0;
+    };
+
+    if (static_cast<int>(regions.size()) < maxPersons) {
+        for (const PersonDetection& person : ScanForPersons(rgbFrame_)) {
+            if (static_cast<int>(regions.size()) >= maxPersons) break;
+            const Region region = RegionFromPoints(person.keypoints[0], person.keypoints[1]);
+            if (!usable(region)) continue;
+            const bool tracked = std::any_of(regions.begin(), regions.end(), [&](const Region& other) {
+                return Iou(region.Bounds(), other.Bounds()) > sameRegionIou;
+            });
+            if (!tracked) regions.push_back(region);
+        }
+    }
+
+    std::vector<Region> next;
+    for (const Region& region : regions) {
+        const std::optional<Landmarks> landmarks = RunLandmarks(rgbFrame_, region);
+        if (!landmarks || landmarks->presence < minPresence) continue;
+        const Region following = RegionFromPoints(landmarks->points[kBodyLandmarkCount], landmarks->points[kBodyLandmarkCount + 1]);
+        if (!usable(following)) continue;
+        // Two regions that converged on one person: the older track stays.
+        const bool duplicate = std::any_of(next.begin(), next.end(), [&](const Region& other) {
+            return Iou(following.Bounds(), other.Bounds()) > sameRegionIou;
+        });
+        if (duplicate) continue;
+        next.push_back(following);
+        if (auto pose = ToPose(*landmarks, frame.size())) result.poses.push_back(std::move(pose));
+    }
+    regions = std::move(next);
+    return result;
+}
+
+engine::Task<PoseResult> TopDownTrovaPoseDetector::PredictAsync(std::shared_ptr<cv::Mat> frame) {
+    co_return Predict(*frame);
+}
+
+}  // namespace Lumo
