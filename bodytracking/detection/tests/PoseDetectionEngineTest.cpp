@@ -88,7 +88,9 @@ TEST_F(PoseDetectionEngineTest, ThrottleStartsAbout30PerSecondFromFramesAt50PerS
     for (size_t i = started.size() / 2; i + 1 < started.size(); ++i) {
         const int gap = started[i + 1] - started[i];
         EXPECT_TRUE(gap == 1 || gap == 2) << "gap of " << gap << " frames after start " << i;
-        if (gap == 1 && i > started.size() / 2) EXPECT_NE(started[i] - started[i - 1], 1) << "start " << i;
+        if (gap == 1 && i > started.size() / 2) {
+            EXPECT_NE(started[i] - started[i - 1], 1) << "start " << i;
+        }
         singleGaps += gap == 1 ? 1 : 0;
         ++gaps;
     }
