@@ -1,9 +1,12 @@
 #include "Recorder.h"
 
 #include "engine/async/Awaitables.h"
+#include "engine/core/Prefab.h"
 #include "engine/testing/TestEngine.h"
 
 #include <gtest/gtest.h>
+
+#include <glm/gtc/quaternion.hpp>
 
 namespace engine::testing {
 namespace {
@@ -62,6 +65,25 @@ TEST_F(SceneManagerTest, AdditiveLoadKeepsTheActiveSceneAndFindsSearchEveryLoade
     test.scenes().UnloadSceneAsync("Game").WaitForCompletion();
     EXPECT_EQ(test.scenes().sceneCount(), 1);
     EXPECT_EQ(GameObject::FindWithTag("Player"), nullptr);
+}
+
+// What a component of an additively loaded scene makes belongs to that scene and goes with it.
+TEST_F(SceneManagerTest, ATemplateMadeInAGivenSceneIsUnloadedWithIt) {
+    ASSERT_TRUE(test.engine().Start("Menu"));
+    test.scenes().LoadScene("Game", LoadSceneMode::Additive).WaitForCompletion();
+    Scene* game = test.scenes().GetSceneByName("Game");
+    ASSERT_NE(game, nullptr);
+    const Prefab spark{"Spark", [](GameObject& root) { root.transform().SetEulerAngles({0, 0, 30}); }};
+    GameObject& atTemplate = Instantiate(spark, *game, glm::vec3(1, 2, 0));
+    GameObject& turned = Instantiate(spark, *game, glm::vec3(3, 0, 0), glm::angleAxis(glm::radians(90.0f), glm::vec3(0, 0, 1)));
+    EXPECT_EQ(atTemplate.scene(), game);
+    EXPECT_EQ(test.scenes().GetActiveScene()->name(), "Menu") << "not the active scene";
+    EXPECT_EQ(atTemplate.transform().position(), glm::vec3(1, 2, 0));
+    EXPECT_NEAR(atTemplate.transform().eulerAngles().z, 30.0f, 1e-3f) << "the template's own rotation";
+    EXPECT_NEAR(turned.transform().eulerAngles().z, 90.0f, 1e-3f);
+    Ref<GameObject> handle = &atTemplate;
+    test.scenes().UnloadSceneAsync("Game").WaitForCompletion();
+    EXPECT_FALSE(handle);
 }
 
 TEST_F(SceneManagerTest, HeldBackActivationWaitsAtNinetyPercent) {
