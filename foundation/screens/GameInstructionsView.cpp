@@ -45,7 +45,10 @@ void GameInstructionsView::UpdateViewWithNewGameBase(const ActivityBase& game) {
         std::filesystem::path path = game.thumbnail;
         if (path.is_relative()) path = engine::AppPaths::StreamingAssetsPath() / path;
         const engine::ui::TextureRef texture = engine::UiRenderer::LoadTextureRef(path.string());
-        if (engine::ui::RawImage* background = backgroundImage.get()) background->SetTexture(texture);
+        if (engine::ui::RawImage* background = backgroundImage.get()) {
+            background->SetTexture(texture);
+            background->gameObject().SetActive(true);
+        }
         if (engine::ui::AspectRatioFitter* fitter = backgroundImageAspectRatioFitter.get(); fitter && texture.height > 0) {
             fitter->SetAspectRatio(static_cast<float>(texture.width) / static_cast<float>(texture.height));
         }

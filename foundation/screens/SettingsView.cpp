@@ -77,10 +77,11 @@ void SettingsView::SetViewModel(std::shared_ptr<SettingsViewModel> model) {
 }
 
 void SettingsView::RefreshFooter() {
-    engine::ui::Text* footer = footerStringEvent.get();
+    LocalizedStringComponent* footer = footerStringEvent.get();
     if (!footer) return;
+    if (!footer->HasString()) footer->SetStringReference(LocalizedStringKey::LocalizationStringEntry{LocalizationTableName::Main, kFooterKey});
     engine::FormatArgument::Named named{{"version", version}, {"privacy", privacy}, {"terms", terms}};
-    footer->SetText(LocalizationExtensions::GetTableString(kFooterKey, LocalizationTableName::Main, {engine::FormatArgument(named)}));
+    footer->SetStringArguments({engine::FormatArgument(named)});
 }
 
 void SettingsView::OnStarted() {

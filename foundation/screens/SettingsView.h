@@ -5,6 +5,7 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/Toggle.h"
+#include "foundation/localisation/LocalizedStringComponent.h"
 #include "foundation/screens/SettingsViewModel.h"
 #include "foundation/ui/Switch.h"
 #include "foundation/views/View.h"
@@ -36,8 +37,9 @@ public:
     engine::Ref<engine::ui::Button> watchVideo, tvHelp, faqs, contactSupport, instagram, facebook, twitter, email,
         appInChinaPrivacyPolicy, appInChinaTermsOfUse;
     engine::Ref<Switch> toggleSwtich;
-    // Shows the localised footer template filled with version, privacy and terms.
-    engine::Ref<engine::ui::Text> footerStringEvent;
+    // The localised footer template ("settings_footer" unless the screen data names another),
+    // filled with version, privacy and terms.
+    engine::Ref<LocalizedStringComponent> footerStringEvent;
     std::vector<engine::Ref<engine::GameObject>> enableOnChinaAppStoreBuild;
     std::vector<engine::Ref<engine::GameObject>> disableOnChinaAppStoreBuild;
     std::string version;

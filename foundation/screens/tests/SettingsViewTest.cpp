@@ -28,11 +28,16 @@ protected:
         auto& toggle = switchObject.AddComponent<Switch>();
         GameObject& footer = GameObject::Create("Footer", &root);
         auto& footerText = footer.AddComponent<engine::ui::Text>();
+        auto& footerString = footer.AddComponent<LocalizedStringComponent>();
+        engine::Ref<engine::ui::Text> footerLabel(&footerText);
+        footerString.updateString.Add([footerLabel](const std::string& text) {
+            if (footerLabel) footerLabel->SetText(text);
+        });
         GameObject& contact = GameObject::Create("Contact", &root);
         auto& contactButton = contact.AddComponent<engine::ui::Button>();
         auto& view = root.AddComponent<SettingsView>();
         view.toggleSwtich = &toggle;
-        view.footerStringEvent = &footerText;
+        view.footerStringEvent = &footerString;
         view.contactSupport = &contactButton;
         for (const std::string& code : toggleCodes) {
             GameObject& object = GameObject::Create("Language " + code, &root);
@@ -153,7 +158,9 @@ TEST_F(SettingsViewTest, SaveVideoIsStoredOnlyWhenThePlayerChangesTheSwitch) {
     EXPECT_TRUE(sawSaveVideo);
     EXPECT_EQ(view.version, "2.3.4");
     EXPECT_EQ(view.privacy, "<link=\"https://www.jollyhop.app/privacy\">");
-    EXPECT_NE(view.footerStringEvent->text().find("2.3.4"), std::string::npos) << view.footerStringEvent->text();
+    const std::string footer = view.footerStringEvent->gameObject().GetComponent<engine::ui::Text>()->text();
+    EXPECT_EQ(footer, "Version 2.3.4 · <link=\"https://www.jollyhop.app/privacy\">Privacy Policy</link> · "
+                      "<link=\"https://www.jollyhop.app/terms\">Terms of Use</link>");
     EXPECT_EQ(EventNames().front(), "visit_settings");
 }
 
