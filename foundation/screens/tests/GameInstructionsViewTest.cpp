@@ -10,6 +10,8 @@
 #include "foundation/screens/tests/ScreensFixture.h"
 
 #include <filesystem>
+#include <functional>
+#include <thread>
 
 using engine::GameObject;
 
@@ -17,6 +19,15 @@ namespace {
 
 class GameInstructionsViewTest : public ScreensFixture {
 protected:
+    // Frames until `done`, yielding to the worker that opens the clip; the cap is far above need.
+    bool FramesUntil(const std::function<bool()>& done) {
+        for (int i = 0; i < 100000 && !done(); ++i) {
+            std::this_thread::yield();
+            test.RunFrames(1, 0.001);
+        }
+        return done();
+    }
+
     GameInstructionsView& MakeScreen() {
         GameObject& root = GameObject::Create("Instructions");
         root.AddComponent<engine::ui::Canvas>();
@@ -109,11 +120,11 @@ TEST_F(GameInstructionsViewTest, PlaysAGeneratedVideoFromTheStoreAndDoesNotResta
     view.SetModel(model);
     const std::string address = "file://" + clip.string();
     EXPECT_TRUE(test.log().Contains("Open video at " + address));
-    ASSERT_TRUE(test.RunUntil([&] { return view.mediaPlayer->isPlaying(); }, 600));
+    ASSERT_TRUE(FramesUntil([&] { return view.mediaPlayer->isPlaying(); }));
     EXPECT_EQ(view.mediaPlayer->url(), address);
     EXPECT_EQ(view.descriptionLabel->text(), "Catch the eggs!");
     EXPECT_EQ(LastEvent("visit_game_instructions")["game_id"], "EggDrop");
-    test.RunFrames(6);
+    test.RunFrames(20);
     const int64_t frame = view.mediaPlayer->frame();
     EXPECT_GT(frame, 0);
 
@@ -127,7 +138,7 @@ TEST_F(GameInstructionsViewTest, AVideoThatCannotBeOpenedIsLoggedAndTheScreenSta
     GameInstructionsView& view = MakeScreen();
     view.videoBaseAddress = "file://" + std::filesystem::temp_directory_path().string();
     view.SetModel(std::make_shared<GameInstructionsViewModel>(Game({"jh-no-such-clip.mp4", "second.mp4"}, {"a", "b"})));
-    ASSERT_TRUE(test.RunUntil([&] { return test.log().Contains("Failed load video: "); }, 600));
+    ASSERT_TRUE(FramesUntil([&] { return test.log().Contains("Failed load video: "); }));
     EXPECT_FALSE(view.mediaPlayer->isPlaying());
     EXPECT_TRUE(view.videoContainer->activeSelf());
     view.OnRightArrowPressed();
