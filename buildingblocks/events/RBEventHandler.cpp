@@ -136,6 +136,12 @@ bool RBEventHandler::React(const std::shared_ptr<RBEvent>& e) {
         case ReactionType::UpdateAnimationState:
             return UpdateAnimationState();
         case ReactionType::Custom:
+            if (!customResponse.HasHandlers() && !unboundLogged_) {
+                unboundLogged_ = true;
+                engine::LogError(fmt::format("RBEventHandler: the custom reaction on {} has no response bound; event "
+                                             "\"{}\" reached nothing.",
+                                             Where(), e->eventId));
+            }
             customResponse.Invoke(e);
             return true;
         case ReactionType::UpdatePlayerScore:

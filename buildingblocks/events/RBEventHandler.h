@@ -169,6 +169,7 @@ private:
 
     engine::Ref<engine::GameObject> lastSpawned_;
     bool subscribed_ = false;
+    bool unboundLogged_ = false;
 };
 
 }  // namespace Fizzmoor::Common

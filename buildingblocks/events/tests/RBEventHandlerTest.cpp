@@ -292,6 +292,15 @@ TEST_F(HandlerTest, AMissingSpawnTemplateIsRefusedWithTheObjectNamed) {
     EXPECT_EQ(handler.handledCount.Value(), 0);
 }
 
+TEST_F(HandlerTest, ACustomReactionWithNothingBoundIsLoggedOnceWithTheObject) {
+    RBEventHandler& handler = Handler(ReactionType::Custom);
+    handler.gameObject().SetName("Relay");
+    test.RunFrames(1);
+    channel->Publish(Event("Hit"));
+    channel->Publish(Event("Hit"));
+    EXPECT_EQ(test.log().Count(engine::LogLevel::Error, "the custom reaction on Relay has no response bound"), 1);
+}
+
 TEST_F(HandlerTest, NegativeDelaysAndCooldownsAndAMissingChannelAreRefused) {
     engine::GameObject& object = engine::GameObject::Create("Sloppy");
     object.SetActive(false);
