@@ -6,6 +6,7 @@
 #include "engine/base/Log.h"
 #include "gameruntime/core/FixtureMiniGameScene.h"
 #include "landing/loading/LoadingScenes.h"
+#include "media/recordingcontrol/RecordingExperimentScene.h"
 #include "minigames/deduvuveda/RezOzovidaScene.h"
 
 #include <fmt/format.h>
@@ -27,6 +28,7 @@ void RegisterGameScenes(const AppOptions& options) {
     Fizzmoor::Common::BuildingBlocksFixtureSettings blocks;
     blocks.input = input;
     Fizzmoor::Common::BuildingBlocksFixtureScene::Register(blocks);
+    Fizzmoor::Common::RecordingExperimentScene::Register();
 }
 
 }  // namespace app

@@ -21,9 +21,9 @@
 #include "gameruntime/eventbus/GameStateEvent.h"
 #include "gameruntime/eventbus/RBGameEventChannel.h"
 #include "gameruntime/sessions/BazaarPartyGameSessionController.h"
-#include "media/fakes/FirstToFivePartyCollage.h"
-#include "media/fakes/MetaGameVideoManager.h"
-#include "media/fakes/PartyFileManager.h"
+#include "media/party/FirstToFivePartyCollage.h"
+#include "media/party/MetaGameVideoManager.h"
+#include "media/sessionfiles/PartyFileManager.h"
 
 #include <algorithm>
 #include <climits>
@@ -339,6 +339,13 @@ void PartyGameCore::GameEnding() {
     if (gameEventChannel) gameEventChannel->isReady = false;
 
     BazaarPartyGameSessionController* controller = sessionController.get();
+    // A recording that failed or never reached its file leaves no video: the session is saved
+    // without one.
+    if (session && session->hasVideo) {
+        if (SceneRecordingManager* recorder = recordingManager.get(); recorder && !recorder->recordingHasVideo()) {
+            session->hasVideo = false;
+        }
+    }
     if (session && controller) {
         try {
             controller->EndSession(session, !mIsEndedByStopButton, false);

@@ -13,8 +13,8 @@
 #include "foundation/util/GameId.h"
 #include "foundation/util/GameState.h"
 #include "gameruntime/definitions/BestOfNMetagameConfig.h"
-#include "media/fakes/SceneRecordingManager.h"
-#include "media/fakes/ThumbnailCapturer.h"
+#include "media/capture/ThumbnailCapturer.h"
+#include "media/recordingcontrol/SceneRecordingManager.h"
 
 #include <cstdint>
 #include <functional>
@@ -113,7 +113,7 @@ public:
     engine::Ref<engine::Camera> squareCamera;
     PostProcessVideoState postProcessVideoState = PostProcessVideoState::Init;
     // Captures and saves the session thumbnail; games publish their capture requests on it.
-    std::shared_ptr<ThumbnailCapturer> thumbnailCapturer;
+    engine::Ref<ThumbnailCapturer> thumbnailCapturer;
     // The mini-game recording; a landing flow may switch its recording off.
     engine::Ref<SceneRecordingManager> recordingManager;
     // The match-highlight recording: set by the party-match flow after loading the scene, absent

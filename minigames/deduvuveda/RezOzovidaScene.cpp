@@ -30,7 +30,8 @@
 #include "gameruntime/core/MockCameraFeed.h"
 #include "gameruntime/core/PartyGameCore.h"
 #include "gameruntime/core/PartyGameUIManager.h"
-#include "media/fakes/RecordingThumbnailCapturer.h"
+#include "media/capture/ThumbnailCapturer.h"
+#include "media/recordingcontrol/SceneRecordingManager.h"
 #include "gameruntime/definitions/ActivityBaseLoader.h"
 #include "gameruntime/eventbus/GameStateChannel.h"
 #include "gameruntime/eventbus/RBGameEventChannel.h"
@@ -370,8 +371,15 @@ void RezOzovidaScene::Build(engine::Scene& scene, const RezOzovidaSceneSettings&
     core.videoInputCanvas = &videoCanvas;
     core.gameEventChannel = std::make_shared<RBGameEventChannel>();
     core.gameStateChannel = std::make_shared<GameStateChannel>();
-    // Pictures are taken by the session-media services; until they exist the requests are recorded.
-    core.thumbnailCapturer = std::make_shared<RecordingThumbnailCapturer>();
+    // The session video of what both cameras show, with the listener's sound, and its thumbnail.
+    engine::GameObject& recordingObject = scene.CreateGameObject("SceneRecordingManager");
+    auto& recording = recordingObject.AddComponent<SceneRecordingManager>();
+    recording.SetContentCameras({&backCamera, &camera});
+    recording.audioInputType = SceneRecorder::AudioInputType::CameraAudioListener;
+    // Every second frame of the 60 Hz loop: the recording's 30 frames per second.
+    recording.skipFrame = 1;
+    core.recordingManager = &recording;
+    core.thumbnailCapturer = &scene.CreateGameObject("ThumbnailCapturer").AddComponent<ThumbnailCapturer>();
     core.gameDidEndHandler.push_back([sessionRef = engine::Ref<BazaarPartyGameSessionController>(&session)] {
         if (!sessionRef) return;
         const int l = sessionRef->leftScoreController ? sessionRef->leftScoreController->score() : 0;

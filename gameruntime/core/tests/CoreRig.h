@@ -18,7 +18,7 @@
 #include "gameruntime/scores/PointsScore.h"
 #include "gameruntime/sessions/BazaarPartyGameSessionController.h"
 #include "gameruntime/sessions/RecordingSessionGateway.h"
-#include "media/fakes/SessionFileManager.h"
+#include "media/sessionfiles/SessionFileManager.h"
 #include "platform/analytics/IAttributionService.h"
 #include "platform/analytics/IEngagementService.h"
 #include "platform/analytics/RecordingAttribution.h"

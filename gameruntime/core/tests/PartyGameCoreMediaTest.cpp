@@ -2,11 +2,11 @@
 #include "gameruntime/core/PartyGameCore.h"
 #include "gameruntime/core/tests/CoreRig.h"
 #include "foundation/config/GlobalConfig.h"
-#include "media/fakes/RecordingMetaGameVideoManager.h"
-#include "media/fakes/RecordingPartyCollage.h"
-#include "media/fakes/RecordingSceneRecordingManager.h"
-#include "media/fakes/RecordingThumbnailCapturer.h"
-#include "media/fakes/SessionFileManager.h"
+#include "media/testing/RecordingMetaGameVideoManager.h"
+#include "media/testing/RecordingPartyCollage.h"
+#include "media/testing/RecordingSceneRecordingManager.h"
+#include "media/testing/RecordingThumbnailCapturer.h"
+#include "media/sessionfiles/SessionFileManager.h"
 
 #include <gtest/gtest.h>
 
@@ -37,7 +37,8 @@ class MediaFakes {
 public:
     std::shared_ptr<RecordingPartyCollage> collage = std::make_shared<RecordingPartyCollage>();
     std::shared_ptr<RecordingMetaGameVideoManager> videos = std::make_shared<RecordingMetaGameVideoManager>();
-    std::shared_ptr<RecordingThumbnailCapturer> capturer = std::make_shared<RecordingThumbnailCapturer>();
+    // Added to the scene by the test that needs it.
+    RecordingThumbnailCapturer* capturer = nullptr;
 
     MediaFakes() {
         FirstToFivePartyCollage::SetCurrent(collage);
@@ -149,6 +150,7 @@ TEST(PartyGameCoreMediaTest, AFailingRecordingStopNeitherBlocksTheEndNorTheThumb
     options.extra = [&](engine::Scene& scene, PartyGameCore& core) {
         addRecorder(scene, core);
         recorder->stopError = "disk full";
+        media.capturer = &scene.CreateGameObject("ThumbnailCapturer").AddComponent<RecordingThumbnailCapturer>();
         core.thumbnailCapturer = media.capturer;
     };
     CoreRig rig(options);
@@ -190,7 +192,8 @@ TEST(PartyGameCoreMediaTest, ThumbnailRequestsAndTheSaveAtTheEnd) {
         options.extra = [&](engine::Scene& scene, PartyGameCore& core) {
             addRecorder(scene, core);
             recorder->recordingQuality = c.quality;
-            core.thumbnailCapturer = media.capturer;
+            media.capturer = &scene.CreateGameObject("ThumbnailCapturer").AddComponent<RecordingThumbnailCapturer>();
+        core.thumbnailCapturer = media.capturer;
             core.useActivityDefaultThumbnailTiming = c.useActivityTiming;
         };
         CoreRig rig(options);

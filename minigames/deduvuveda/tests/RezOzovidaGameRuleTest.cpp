@@ -14,7 +14,7 @@
 #include "engine/testing/TestEngine.h"
 #include "engine/ui/RectTransform.h"
 #include "gameruntime/core/PartyGameCore.h"
-#include "media/fakes/RecordingThumbnailCapturer.h"
+#include "media/testing/RecordingThumbnailCapturer.h"
 #include "gameruntime/scores/BazaarPartyScoreController.h"
 #include "gameruntime/sessions/BazaarPartyGameSessionController.h"
 #include "minigames/deduvuveda/IceBlock.h"
@@ -67,6 +67,7 @@ protected:
             activity->id = Fizzmoor::Common::GameId::RezOzovida;
             activity->enableTimeLimit = false;
             core->activity = activity;
+            capturer = &scene.CreateGameObject("ThumbnailCapturer").AddComponent<Fizzmoor::Common::RecordingThumbnailCapturer>();
             core->thumbnailCapturer = capturer;
             core->sessionController = session;
             core->videoFrameTransform = &frame;
@@ -163,8 +164,7 @@ protected:
 
     engine::testing::TestEngine engine;
     PartyGameCore* core = nullptr;
-    std::shared_ptr<Fizzmoor::Common::RecordingThumbnailCapturer> capturer =
-        std::make_shared<Fizzmoor::Common::RecordingThumbnailCapturer>();
+    Fizzmoor::Common::RecordingThumbnailCapturer* capturer = nullptr;
     BazaarPartyGameSessionController* session = nullptr;
     BazaarPartyScoreController* left = nullptr;
     BazaarPartyScoreController* right = nullptr;

@@ -7,14 +7,24 @@
 #include "gameruntime/core/PartyGameCore.h"
 #include "gameruntime/scores/BazaarPartyScoreController.h"
 #include "gameruntime/sessions/BazaarPartyGameSessionController.h"
-#include "media/fakes/RecordingThumbnailCapturer.h"
+#include "engine/audio/AudioMixer.h"
+#include "engine/render/ImageCodec.h"
+#include "engine/render/RenderSystem.h"
+#include "media/recording/RollingMP4Recorder.h"
+#include "media/recordingcontrol/SceneRecordingManager.h"
+#include "media/sessionfiles/SessionFileManager.h"
+#include "platform/recording/tests/Ffprobe.h"
 #include "minigames/deduvuveda/IceBlock.h"
 #include "minigames/deduvuveda/RezOzovidaGameRule.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
 #include <iostream>
+#include <regex>
 #include <string>
+#include <unistd.h>
 
 namespace Fizzmoor::RezOzovida {
 namespace {
@@ -49,13 +59,81 @@ protected:
         }
     }
 
+    // A headless renderer, and the app's data folders in a scratch folder of this test.
+    void Render() {
+        engine::WindowSettings window;
+        window.width = 1280;
+        window.height = 720;
+        window.headless = true;
+        render = std::make_unique<engine::RenderSystem>(engine.engine(), window);
+    }
+
+    // Runs the game to its end: each frame mixes the frame's sound (the audio thread's work, on
+    // the test's clock) and waits until the recording's encoders have caught up, so that the
+    // video is the same however fast this machine is.
+    bool RunToEnded(PartyGameCore& core, bool* sawPlaying = nullptr) {
+        std::vector<float> sound;
+        return engine.RunUntil(
+            [&] {
+                if (sawPlaying) *sawPlaying = *sawPlaying || core.state.Value() == GameState::Playing;
+                engine::AudioMixer& mixer = engine::AudioMixer::Instance();
+                const int frames = static_cast<int>(mixer.sampleRate() * kFrame + 0.5);
+                sound.resize(static_cast<size_t>(frames * mixer.channels()));
+                mixer.Mix(sound.data(), frames);
+                if (auto* recording = engine.scenes().FindFirst<Fizzmoor::Common::SceneRecordingManager>(false)) {
+                    if (recording->sceneRecorder() && recording->sceneRecorder()->recorder) {
+                        recording->sceneRecorder()->recorder->WaitUntilEncoded();
+                    }
+                }
+                return core.state.Value() == GameState::Ended;
+            },
+            kMaxFrames, kFrame);
+    }
+
     int Score(int side) {
         auto* session = engine.scenes().FindFirst<Fizzmoor::Common::BazaarPartyGameSessionController>(false);
         return session->GetScoreController(side)->score();
     }
 
+    struct ScratchFolders {
+        ScratchFolders() {
+            root = std::filesystem::temp_directory_path() / ("jh_rez_" + std::to_string(::getpid()));
+            std::filesystem::remove_all(root);
+            setenv("JH_DATA_DIR", (root / "data").c_str(), 1);
+            setenv("JH_CACHE_DIR", (root / "cache").c_str(), 1);
+        }
+        ~ScratchFolders() {
+            if (!std::getenv("JH_KEEP_TEST_FILES")) std::filesystem::remove_all(root);
+        }
+        std::filesystem::path root;
+    };
+
+    ScratchFolders folders;
     engine::testing::TestEngine engine;
+    std::unique_ptr<engine::RenderSystem> render;
 };
+
+std::vector<std::filesystem::path> FilesUnder(const std::filesystem::path& folder, const std::string& extension) {
+    std::vector<std::filesystem::path> files;
+    std::error_code error;
+    for (auto it = std::filesystem::recursive_directory_iterator(folder, error);
+         it != std::filesystem::recursive_directory_iterator(); ++it) {
+        if (it->path().extension() == extension) files.push_back(it->path());
+    }
+    return files;
+}
+
+// "hh:mm:ss.fffffff" of the recorder's stop line, in seconds.
+double RecordedSeconds(const engine::testing::LogCapture& log) {
+    std::regex pattern("Recorded duration: (\\d+):(\\d+):(\\d+(\\.\\d+)?)");
+    for (const engine::testing::LogLine& line : log.Lines()) {
+        std::smatch match;
+        if (std::regex_search(line.message, match, pattern)) {
+            return std::stod(match[1]) * 3600 + std::stod(match[2]) * 60 + std::stod(match[3]);
+        }
+    }
+    return -1.0;
+}
 
 TEST_F(RezOzovidaSceneTest, RegistersUnderItsSceneName) {
     RegisterRezOzovidaScene();
@@ -64,27 +142,49 @@ TEST_F(RezOzovidaSceneTest, RegistersUnderItsSceneName) {
 
 // The whole scene on the bundled recording of two players swinging at their blocks.
 TEST_F(RezOzovidaSceneTest, TheSwingRecordingPlaysAGameToTheEndWithAWinner) {
+    Render();
     RezOzovidaSceneSettings settings;
     settings.input.posesFile = RezOzovidaScene::SwingRecordingPath();
     PartyGameCore& core = Load(settings);
     bool sawPlaying = false;
-    ASSERT_TRUE(engine.RunUntil(
-        [&] {
-            sawPlaying = sawPlaying || core.state.Value() == GameState::Playing;
-            return core.state.Value() == GameState::Ended;
-        },
-        kMaxFrames, kFrame));
+    ASSERT_TRUE(RunToEnded(core, &sawPlaying));
     PrintStatesAndScores();
     EXPECT_TRUE(sawPlaying);
     for (const char* state : {"Initializing", "Setup", "Playing", "Ending", "Ended"}) {
         EXPECT_TRUE(engine.log().Contains(std::string("State updated to ") + state)) << state;
     }
     EXPECT_TRUE(engine.log().Contains("RezOzovida: score "));
-    auto* capturer = dynamic_cast<Fizzmoor::Common::RecordingThumbnailCapturer*>(core.thumbnailCapturer.get());
-    ASSERT_NE(capturer, nullptr);
-    ASSERT_FALSE(capturer->captures.empty());
-    EXPECT_EQ(capturer->captures[0].size, Fizzmoor::Common::SceneCapturer::Size::P720) << "the half-way picture";
-    EXPECT_EQ(capturer->saves.size(), 1u) << "saved once at the end";
+    EXPECT_EQ(engine.log().Count(engine::LogLevel::Error, ""), 0) << "a clean run logs no error";
+
+    // The session's video and thumbnail, in the session's Temp folder (session saving is off).
+    ASSERT_TRUE(core.session);
+    using Fizzmoor::Common::SessionFileManager;
+    const std::string video = SessionFileManager::GetLocalSessionVideoPath(
+        core.session->localId, Fizzmoor::Common::SceneRecorder::Quality::P720, SessionFileManager::Location::Temp);
+    const std::string thumbnail = SessionFileManager::GetLocalSessionVideoThumbnailPath(
+        core.session->localId, Fizzmoor::Common::SceneRecorder::Quality::P720, SessionFileManager::Location::Temp);
+    ASSERT_TRUE(std::filesystem::exists(video)) << video;
+    auto probe = platform::testing::Probe(video);
+    EXPECT_EQ(probe["video_codec"], "h264");
+    EXPECT_EQ(probe["width"], "1280");
+    EXPECT_EQ(probe["height"], "720");
+    EXPECT_EQ(probe["r_frame_rate"], "30/1");
+    EXPECT_EQ(probe["audio_codec"], "aac");
+    const double recorded = RecordedSeconds(engine.log());
+    ASSERT_GT(recorded, 1.0);
+    EXPECT_NEAR(platform::testing::Duration(probe), recorded, 1.0 / 30.0 + 1e-3) << "within one frame";
+    RecordProperty("videoSeconds", std::to_string(platform::testing::Duration(probe)));
+    RecordProperty("recordedSeconds", std::to_string(recorded));
+    std::cout << "  [media] " << video << " " << probe["width"] << "x" << probe["height"] << " @ " << probe["r_frame_rate"]
+              << ", " << probe["duration"] << " s (recorded " << recorded << " s), audio " << probe["audio_codec"] << "\n";
+
+    ASSERT_TRUE(std::filesystem::exists(thumbnail)) << thumbnail;
+    engine::Image picture = engine::ImageCodec::DecodeFile(thumbnail);
+    EXPECT_EQ(picture.width, 1280) << "the half-way 720-line picture";
+    EXPECT_EQ(picture.height, 720);
+    EXPECT_TRUE(FilesUnder(engine::AppPaths::PersistentDataPath(), ".mp4").size() == 1u)
+        << "no writer file is left beside the session video";
+
     const int left = Score(0), right = Score(1);
     EXPECT_NE(left, right) << "the run has a winner";
     EXPECT_GT(left, 0);

@@ -1,0 +1,32 @@
+#pragma once
+
+#include "engine/async/Task.h"
+#include "media/capture/ImageUtils.h"
+#include "media/recording/AspectRatioUtils.h"
+
+#include <cstdint>
+#include <memory>
+
+namespace engine {
+class Camera;
+class Texture;
+}  // namespace engine
+
+namespace Fizzmoor::Common {
+
+// Still pictures of the game view.
+class SceneCapturer {
+public:
+    // Lines of a capture: 240 or 720 (16:9 gives 427 x 240 and 1280 x 720).
+    enum class Size : int32_t { P240 = 0, P720 = 1 };
+
+    // At the end of the current engine frame, renders `camera` once into a picture of `size`
+    // lines and `aspectRatio` and reads it back into a new texture the caller owns (opaque RGB).
+    // Another size throws std::invalid_argument; with nothing being rendered it throws
+    // std::runtime_error. `outputType` is accepted and not used. Main thread.
+    static engine::Task<std::shared_ptr<engine::Texture>> CaptureAsync(engine::Camera& camera, Size size,
+                                                                       AspectRatioUtils::AspectRatio aspectRatio,
+                                                                       ImageUtils::OutputType outputType);
+};
+
+}  // namespace Fizzmoor::Common

@@ -1,0 +1,228 @@
+#include "media/recording/SceneRecorder.h"
+
+#include "engine/audio/AudioListener.h"
+#include "engine/audio/AudioMixer.h"
+#include "engine/audio/AudioSettings.h"
+#include "engine/core/GameObject.h"
+#include "engine/render/Camera.h"
+#include "engine/render/RenderSystem.h"
+#include "engine/render/ShapeRenderer.h"
+#include "engine/storage/AppPaths.h"
+#include "engine/testing/TestEngine.h"
+#include "media/recording/RollingMP4Recorder.h"
+#include "platform/recording/tests/Ffprobe.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <filesystem>
+#include <optional>
+#include <thread>
+
+namespace Fizzmoor::Common {
+namespace {
+
+namespace fs = std::filesystem;
+using Config = SceneRecordingManagerRecordingConfig;
+using Mode = Config::RecordingMode;
+constexpr int64_t kUnlimited = RollingMP4Recorder::kUnlimited;
+
+class SceneRecorderTest : public ::testing::Test {
+protected:
+    SceneRecorderTest() {
+        root = fs::temp_directory_path() / ("jh_scenerecorder_" + std::to_string(::getpid()));
+        fs::remove_all(root);
+        setenv("JH_DATA_DIR", (root / "data").c_str(), 1);
+        setenv("JH_CACHE_DIR", (root / "cache").c_str(), 1);
+    }
+    ~SceneRecorderTest() override { fs::remove_all(root); }
+
+    void Render() {
+        engine::WindowSettings window;
+        window.width = 320;
+        window.height = 180;
+        window.headless = true;
+        render = std::make_unique<engine::RenderSystem>(test.engine(), window);
+    }
+
+    // A camera (with an audio listener when asked) over a coloured square.
+    engine::Camera& Scene(bool listener) {
+        engine::Camera* camera = nullptr;
+        test.LoadScene([&](engine::Scene& scene) {
+            engine::GameObject& object = scene.CreateGameObject("Camera");
+            object.transform().SetPosition({0, 0, -10});
+            camera = &object.AddComponent<engine::Camera>();
+            camera->orthographic = true;
+            camera->backgroundColor = engine::Color::FromBytes(30, 60, 200);
+            if (listener) object.AddComponent<engine::AudioListener>();
+            auto& square = scene.CreateGameObject("Square").AddComponent<engine::ShapeRenderer>();
+            square.size = {3.0f, 3.0f};
+            square.color = engine::Color::FromBytes(250, 220, 30);
+        });
+        return *camera;
+    }
+
+    // Pumps frames until the task is done: a stop finishes its file on a worker and comes back to
+    // the main thread at a frame, however long the worker takes.
+    template <class T>
+    T Await(engine::Task<T> task) {
+        for (int i = 0; i < 1'000'000 && !task.IsCompleted(); ++i) {
+            test.RunFrames(1);
+            std::this_thread::yield();
+        }
+        EXPECT_TRUE(task.IsCompleted());
+        return task.Result();
+    }
+
+    std::shared_ptr<SceneRecorder> Create(SceneRecorder::Quality quality, engine::Camera& camera,
+                                          SceneRecorder::AudioInputType audio, Config config) {
+        return Await(SceneRecorder::CreateAsync(quality, {&camera}, AspectRatioUtils::AspectRatio::SixteenToNine, audio,
+                                                {}, 0, config, kUnlimited, kUnlimited));
+    }
+
+    // Runs frames, mixing each frame's sound on the test's clock and waiting for the encoders.
+    void RunRecordedFrames(SceneRecorder& recorder, int frames) {
+        std::vector<float> sound;
+        for (int i = 0; i < frames; ++i) {
+            test.RunFrames(1);
+            engine::AudioMixer& mixer = engine::AudioMixer::Instance();
+            const int count = mixer.sampleRate() / 60;
+            sound.resize(static_cast<size_t>(count * mixer.channels()));
+            mixer.Mix(sound.data(), count);
+            recorder.recorder->WaitUntilEncoded();
+        }
+    }
+
+    fs::path root;
+    engine::testing::TestEngine test;
+    std::unique_ptr<engine::RenderSystem> render;
+};
+
+// The sizing table: presets, picture sizes, frame rates and bit rates.
+TEST_F(SceneRecorderTest, PresetsGiveTheWriterSettings) {
+    engine::Camera& camera = Scene(true);
+    struct Case {
+        const char* name;
+        SceneRecorder::Quality quality;
+        int frameRate;
+        int width, height;
+        float writerRate;
+        int videoBitRate;
+        int audioBitRatePerChannel;
+    };
+    const Case cases[] = {
+        {"720p at 30", SceneRecorder::Quality::P720, 30, 1280, 720, 30.0f, 2211840, 48000},
+        {"360p at 30: half the frame rate", SceneRecorder::Quality::P360, 30, 640, 360, 15.0f, 172800, 32000},
+        {"360p at 25: 12 fps", SceneRecorder::Quality::P360, 25, 640, 360, 12.0f, 138240, 32000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto recorder = Create(c.quality, camera, SceneRecorder::AudioInputType::CameraAudioListener,
+                               {Mode::FixedTime, c.frameRate});
+        EXPECT_EQ(recorder->width(), c.width);
+        EXPECT_EQ(recorder->height(), c.height);
+        EXPECT_EQ(recorder->writerFrameRate(), c.writerRate);
+        EXPECT_EQ(recorder->videoBitRate(), c.videoBitRate);
+        EXPECT_EQ(recorder->channelCount(), engine::AudioSettings::speakerModeChannels());
+        EXPECT_EQ(recorder->sampleRate(), engine::AudioSettings::outputSampleRate());
+        EXPECT_EQ(recorder->audioBitRate(), c.audioBitRatePerChannel * recorder->channelCount());
+    }
+    EXPECT_TRUE(test.log().Contains("SceneRecorder: Created 720p recorder with camera audio listener at 1280x720 "
+                                    "(video=2211kbps, audio=96kbps) in "));
+}
+
+TEST_F(SceneRecorderTest, NoListenerOnTheCamerasMeansNoAudio) {
+    engine::Camera& camera = Scene(false);
+    auto recorder = Create(SceneRecorder::Quality::P720, camera, SceneRecorder::AudioInputType::CameraAudioListener,
+                           {Mode::Realtime, 30});
+    EXPECT_EQ(recorder->audioInputType, SceneRecorder::AudioInputType::Disabled);
+    EXPECT_EQ(recorder->sampleRate(), 0);
+    EXPECT_EQ(recorder->channelCount(), 0);
+    EXPECT_TRUE(test.log().Contains("recorder with no audio at 1280x720"));
+    EXPECT_THROW(Await(SceneRecorder::CreateAsync(static_cast<SceneRecorder::Quality>(5), {&camera},
+                                                  AspectRatioUtils::AspectRatio::SixteenToNine,
+                                                  SceneRecorder::AudioInputType::Disabled, {}, 0, {Mode::Realtime, 30},
+                                                  kUnlimited, kUnlimited)),
+                 std::logic_error);
+    EXPECT_THROW(Await(SceneRecorder::CreateAsync(SceneRecorder::Quality::P720, {&camera},
+                                                  AspectRatioUtils::AspectRatio::SixteenToNine,
+                                                  SceneRecorder::AudioInputType::Disabled, {}, 0,
+                                                  {static_cast<Mode>(7), 30}, kUnlimited, kUnlimited)),
+                 std::out_of_range);
+}
+
+// A whole recording on the fixed-interval clock: 60 engine frames with a frame skip of 1 are 30
+// pictures, 1.5 s at 20 fps; the sound stops at the audio pause, the pictures go on.
+TEST_F(SceneRecorderTest, ARecordingStopsIntoThePreferredPath) {
+    Render();
+    engine::Camera& camera = Scene(true);
+    auto recorder = Await(SceneRecorder::CreateAsync(SceneRecorder::Quality::P720, {&camera},
+                                                     AspectRatioUtils::AspectRatio::SixteenToNine,
+                                                     SceneRecorder::AudioInputType::CameraAudioListener, {}, 1,
+                                                     {Mode::FixedTime, 20}, kUnlimited, kUnlimited));
+    recorder->StartRecording();
+    RunRecordedFrames(*recorder, 30);
+    recorder->PauseAudioRecording();
+    RunRecordedFrames(*recorder, 30);
+    const std::string target = (root / "sessions" / "Temp" / "local_abc_720p.mp4").string();
+    std::string path = Await(recorder->StopRecordingAsync(target));
+    EXPECT_EQ(path, target);
+    EXPECT_TRUE(test.log().Contains("SceneRecorder: Stopped recording in "));
+    EXPECT_TRUE(test.log().Contains("Recorded duration: 00:00:01.5000000. Saved to: " + target));
+    auto probe = platform::testing::Probe(path);
+    EXPECT_EQ(probe["width"], "1280");
+    EXPECT_EQ(probe["height"], "720");
+    EXPECT_EQ(probe["r_frame_rate"], "20/1");
+    EXPECT_EQ(probe["nb_read_frames"], "30");
+    EXPECT_EQ(probe["audio_codec"], "aac");
+    EXPECT_NEAR(platform::testing::Duration(probe), 1.5, 0.05);
+    EXPECT_THROW(Await(recorder->StopRecordingAsync(std::nullopt)), std::logic_error) << "a second stop fails";
+}
+
+TEST_F(SceneRecorderTest, AStopWithoutAPathGoesToTheTemporaryCacheFolder) {
+    Render();
+    engine::Camera& camera = Scene(false);
+    auto recorder = Create(SceneRecorder::Quality::P720, camera, SceneRecorder::AudioInputType::Disabled,
+                           {Mode::Realtime, 30});
+    recorder->StartRecording();
+    RunRecordedFrames(*recorder, 5);
+    fs::path path = Await(recorder->StopRecordingAsync(std::nullopt));
+    EXPECT_EQ(path.parent_path(), engine::AppPaths::TemporaryCachePath());
+    const std::string name = path.filename().string();
+    EXPECT_EQ(name.rfind("recording_", 0), 0u) << name;
+    EXPECT_EQ(name.size(), std::string("recording_20240131_235959_720p.mp4").size()) << name;
+    EXPECT_TRUE(name.ends_with("_720p.mp4")) << name;
+    EXPECT_TRUE(fs::exists(path));
+}
+
+// Bad input: a stop before the first picture, and a stop into a folder that cannot be made, both
+// fail the stop and leave no video anywhere.
+TEST_F(SceneRecorderTest, FailedStopsLeaveNoFile) {
+    Render();
+    engine::Camera& camera = Scene(false);
+    {
+        auto recorder = Create(SceneRecorder::Quality::P360, camera, SceneRecorder::AudioInputType::Disabled,
+                               {Mode::Realtime, 30});
+        recorder->StartRecording();
+        EXPECT_THROW(Await(recorder->StopRecordingAsync((root / "a.mp4").string())), std::runtime_error);
+    }
+    {
+        auto recorder = Create(SceneRecorder::Quality::P360, camera, SceneRecorder::AudioInputType::Disabled,
+                               {Mode::Realtime, 30});
+        recorder->StartRecording();
+        RunRecordedFrames(*recorder, 3);
+        fs::create_directories(root);
+        std::ofstream(root / "plain") << "x";
+        EXPECT_THROW(Await(recorder->StopRecordingAsync((root / "plain" / "b.mp4").string())), std::exception);
+    }
+    std::vector<std::string> videos;
+    for (const auto& entry : fs::recursive_directory_iterator(root)) {
+        if (entry.path().extension() == ".mp4") videos.push_back(entry.path().string());
+    }
+    EXPECT_TRUE(videos.empty()) << videos.front();
+}
+
+}  // namespace
+}  // namespace Fizzmoor::Common

@@ -1,0 +1,175 @@
+#include "media/recordingcontrol/SceneRecordingManager.h"
+
+#include "engine/core/GameObject.h"
+#include "engine/render/Camera.h"
+#include "engine/render/RenderSystem.h"
+#include "engine/testing/TestEngine.h"
+#include "foundation/analytics/AnalyticsManager.h"
+#include "media/recording/RollingMP4Recorder.h"
+#include "platform/recording/CameraInput.h"
+#include "platform/analytics/RecordingAttribution.h"
+#include "platform/analytics/RecordingEngagement.h"
+#include "platform/analytics/RecordingProductAnalytics.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <limits>
+#include <thread>
+
+namespace Fizzmoor::Common {
+namespace {
+
+namespace fs = std::filesystem;
+using Config = SceneRecordingManager::RecordingConfig;
+using Location = SessionFileManager::Location;
+
+class SceneRecordingManagerTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        root = fs::temp_directory_path() / ("jh_srm_" + std::to_string(::getpid()));
+        fs::remove_all(root);
+        setenv("JH_DATA_DIR", (root / "data").c_str(), 1);
+        setenv("JH_CACHE_DIR", (root / "cache").c_str(), 1);
+        SessionFileManager::SetRootFolder(root / "sessions");
+        platform::IProductAnalyticsService::SetCurrent(product);
+        platform::IEngagementService::SetCurrent(std::make_shared<platform::RecordingEngagement>());
+        platform::IAttributionService::SetCurrent(std::make_shared<platform::RecordingAttribution>());
+        AnalyticsManager::ResetState();
+        engine::WindowSettings window;
+        window.width = 160;
+        window.height = 90;
+        window.headless = true;
+        render = std::make_unique<engine::RenderSystem>(test.engine(), window);
+        test.LoadScene([&](engine::Scene& scene) {
+            engine::GameObject& object = scene.CreateGameObject("Camera");
+            object.transform().SetPosition({0, 0, -10});
+            camera = &object.AddComponent<engine::Camera>();
+            camera->orthographic = true;
+            manager = &scene.CreateGameObject("Recording").AddComponent<SceneRecordingManager>();
+            manager->recordingQuality = SceneRecorder::Quality::P360;
+            manager->audioInputType = SceneRecorder::AudioInputType::Disabled;
+            manager->skipFrame = 0;
+        });
+    }
+    void TearDown() override {
+        render.reset();
+        SessionFileManager::SetRootFolder(std::nullopt);
+        AnalyticsManager::ResetState();
+        fs::remove_all(root);
+    }
+
+    // Frames until the task is done (a stop finishes on a worker and returns at a frame).
+    void Await(engine::Task<void> task) {
+        for (int i = 0; i < 1'000'000 && !task.IsCompleted(); ++i) {
+            test.RunFrames(1);
+            std::this_thread::yield();
+        }
+        ASSERT_TRUE(task.IsCompleted());
+        task.Result();
+    }
+
+    std::vector<std::string> EventNames() const {
+        std::vector<std::string> names;
+        for (const auto& event : product->events()) names.push_back(event["event"].get<std::string>());
+        return names;
+    }
+
+    fs::path root;
+    std::shared_ptr<platform::RecordingProductAnalytics> product = std::make_shared<platform::RecordingProductAnalytics>();
+    engine::testing::TestEngine test;
+    std::unique_ptr<engine::RenderSystem> render;
+    engine::Camera* camera = nullptr;
+    SceneRecordingManager* manager = nullptr;
+};
+
+TEST_F(SceneRecordingManagerTest, StartWithoutACameraAndResumeBeforeStartAreRefused) {
+    manager->StartRecordingIfNeeded({});
+    EXPECT_FALSE(manager->isRecording());
+    EXPECT_EQ(test.log().Count(engine::LogLevel::Error, SceneRecordingManager::kNoContentCameraError), 1);
+    manager->ResumeRecording();
+    EXPECT_EQ(test.log().Count(engine::LogLevel::Error, SceneRecordingManager::kResumeBeforeStartError), 1);
+    engine::Task<void> stop = manager->StopRecordingIfNeeded("local_a", Location::Temp, false);
+    EXPECT_TRUE(stop.IsCompleted()) << "a stop with nothing recording completes at once";
+    EXPECT_FALSE(fs::exists(root / "sessions"));
+}
+
+// A recording from start to stop into the session file; a second start while recording does
+// nothing; the recorder survives the stop until it is unset.
+TEST_F(SceneRecordingManagerTest, RecordsIntoTheSessionFileOfALocalId) {
+    manager->SetContentCameras({camera});
+    manager->StartRecordingIfNeeded({Config::RecordingMode::FixedTime, 30});
+    EXPECT_TRUE(manager->isRecording()) << "set before the recorder exists";
+    test.RunFrames(1);
+    ASSERT_TRUE(manager->sceneRecorder());
+    std::shared_ptr<SceneRecorder> first = manager->sceneRecorder();
+    manager->StartRecordingIfNeeded({Config::RecordingMode::Realtime, 10});
+    EXPECT_EQ(manager->sceneRecorder(), first);
+    EXPECT_EQ(manager->sceneRecorder()->recorder->recorderExpiryTime, SceneRecordingManager::recorderExpiryTime);
+    EXPECT_EQ(manager->sceneRecorder()->recorder->recorderSpawnInterval, SceneRecordingManager::recorderSpawnInterval);
+    for (int i = 0; i < 10; ++i) {
+        test.RunFrames(1);
+        first->recorder->WaitUntilEncoded();
+    }
+    EXPECT_TRUE(manager->recordingHasVideo());
+    Await(manager->StopRecordingIfNeeded("local_abc", Location::Temp, true));
+    EXPECT_FALSE(manager->isRecording());
+    EXPECT_TRUE(fs::exists(root / "sessions" / "Temp" / "local_abc_360p.mp4"));
+    EXPECT_EQ(manager->sceneRecorder(), first) << "kept until unset";
+    EXPECT_FALSE(manager->recordingFailed());
+    manager->UnsetSceneRecorder();
+    EXPECT_FALSE(manager->sceneRecorder());
+    EXPECT_TRUE(manager->contentCameras().empty());
+}
+
+TEST_F(SceneRecordingManagerTest, UnlimitedDurationHandsTheLargestValueForBothLimits) {
+    manager->allowUnlimitedVideoDuration = true;
+    manager->SetContentCameras({camera});
+    manager->StartRecordingIfNeeded({Config::RecordingMode::Realtime, 30});
+    test.RunFrames(1);
+    ASSERT_TRUE(manager->sceneRecorder());
+    EXPECT_EQ(manager->sceneRecorder()->recorder->recorderExpiryTime, std::numeric_limits<int64_t>::max());
+    EXPECT_EQ(manager->sceneRecorder()->recorder->recorderSpawnInterval, std::numeric_limits<int64_t>::max());
+}
+
+// Bad input: a stop before the first picture, and a session folder that cannot be made. Each is
+// logged and reported, leaves no video and lets the next recording start.
+TEST_F(SceneRecordingManagerTest, AFailedSaveIsLoggedReportedAndLeavesNoFile) {
+    struct Case {
+        const char* name;
+        int frames;
+        bool blockFolder;
+    };
+    for (const Case& c : {Case{"stop before the first picture", 0, false}, Case{"unwritable folder", 5, true}}) {
+        SCOPED_TRACE(c.name);
+        product->ClearRecords();
+        fs::remove_all(root / "sessions");
+        if (c.blockFolder) {
+            fs::create_directories(root / "sessions");
+            std::ofstream(root / "sessions" / "Temp") << "a file where the folder should be";
+        }
+        manager->SetContentCameras({camera});
+        manager->StartRecordingIfNeeded({Config::RecordingMode::FixedTime, 30});
+        // Only the frame loop's own frames before the stop: none for the first case.
+        if (c.frames == 0) {
+            while (!manager->sceneRecorder()) test.RunFrames(1);
+            manager->sceneRecorder()->cameraInput.reset();
+        }
+        for (int i = 0; i < c.frames; ++i) test.RunFrames(1);
+        Await(manager->StopRecordingIfNeeded("local_bad", Location::Temp, false));
+        EXPECT_TRUE(manager->recordingFailed());
+        const std::vector<std::string> names = EventNames();
+        EXPECT_NE(std::find(names.begin(), names.end(), "failed_to_save_recording"), names.end());
+        std::vector<std::string> videos;
+        for (const auto& entry : fs::recursive_directory_iterator(root)) {
+            if (entry.path().extension() == ".mp4") videos.push_back(entry.path().string());
+        }
+        EXPECT_TRUE(videos.empty()) << videos.front();
+        manager->UnsetSceneRecorder();
+    }
+}
+
+}  // namespace
+}  // namespace Fizzmoor::Common

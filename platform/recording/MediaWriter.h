@@ -1,0 +1,40 @@
+#pragma once
+
+#include "engine/async/Task.h"
+
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace platform {
+
+// A finish with nothing to write: no picture was committed. No file is left.
+class NothingRecordedError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// The recording kit's writer: takes pictures and sound stamped in nanoseconds from the writer's
+// start and makes one file. Pictures are RGBA32 of frameSize, rows top-down; samples interleaved
+// floats at the writer's sample rate and channel count. Frame commits come from the main thread,
+// sample commits from an audio thread; a writer serialises them itself. Commits never wait for
+// encoding. A commit to a writer that has failed throws std::runtime_error with the cause.
+class MediaWriter {
+public:
+    virtual ~MediaWriter() = default;
+
+    virtual std::pair<int, int> frameSize() const = 0;
+    // `pixels` holds width * height * 4 bytes.
+    virtual void CommitFrame(const std::vector<uint8_t>& pixels, int64_t timestamp) = 0;
+    // `nativeBuffer` holds width * height * 4 bytes and need only live during the call.
+    virtual void CommitFrame(const uint8_t* nativeBuffer, int64_t timestamp) = 0;
+    virtual void CommitSamples(const std::vector<float>& samples, int64_t timestamp) = 0;
+    virtual void CommitSamples(const float* nativeBuffer, int sampleCount, int64_t timestamp) = 0;
+    // Ends the recording; the task gives the path of the finished file, or fails (and then no
+    // file is left). It completes on a worker thread. Called once.
+    virtual engine::Task<std::string> FinishWriting() = 0;
+};
+
+}  // namespace platform

@@ -1,0 +1,237 @@
+#include "platform/recording/MP4Writer.h"
+#include "platform/recording/tests/Ffprobe.h"
+#include "platform/recording/tests/WaitFor.h"
+
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <random>
+
+namespace platform {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::Probe;
+using testing::WaitFor;
+
+constexpr int64_t kSecond = 1'000'000'000;
+
+class MP4WriterTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        folder = fs::temp_directory_path() / ("jh_mp4_" + std::to_string(::getpid()) + "_" +
+                                              ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(folder);
+        fs::create_directories(folder);
+    }
+    void TearDown() override { fs::remove_all(folder); }
+
+    MP4Writer::Options InFolder() const {
+        MP4Writer::Options options;
+        options.folder = folder;
+        return options;
+    }
+
+    // A moving gradient so that the encoder has something to code.
+    static std::vector<uint8_t> Picture(int width, int height, int index) {
+        std::vector<uint8_t> rgba(static_cast<size_t>(width) * height * 4);
+        for (int y = 0; y < height; ++y) {
+            for (int x = 0; x < width; ++x) {
+                uint8_t* p = &rgba[(static_cast<size_t>(y) * width + x) * 4];
+                p[0] = static_cast<uint8_t>(x + index * 4);
+                p[1] = static_cast<uint8_t>(y * 2);
+                p[2] = static_cast<uint8_t>(index * 8);
+                p[3] = 255;
+            }
+        }
+        return rgba;
+    }
+
+    // `frames` pictures one frame apart and the matching tone, as a game would commit them.
+    static void Record(MP4Writer& writer, int width, int height, int frames, float fps, int rate, int channels) {
+        const int blockFrames = rate / static_cast<int>(fps);
+        std::vector<float> block(static_cast<size_t>(blockFrames) * channels);
+        int64_t sample = 0;
+        for (int i = 0; i < frames; ++i) {
+            const int64_t t = static_cast<int64_t>(std::llround(i * 1e9 / fps));
+            writer.CommitFrame(Picture(width, height, i), t);
+            if (rate > 0) {
+                for (int f = 0; f < blockFrames; ++f, ++sample) {
+                    for (int c = 0; c < channels; ++c) block[static_cast<size_t>(f * channels + c)] = 0.3f * std::sin(sample * 0.05f);
+                }
+                writer.CommitSamples(block, t);
+            }
+        }
+    }
+
+    size_t FilesInFolder() const { return static_cast<size_t>(std::distance(fs::directory_iterator(folder), fs::directory_iterator())); }
+
+    fs::path folder;
+};
+
+TEST_F(MP4WriterTest, WritesH264AndAacThatFfprobeReadsBack) {
+    MP4Writer::Options options = InFolder();
+    options.maxQueuedFrames = 64;  // the test commits faster than real time
+    auto writer = std::make_shared<MP4Writer>(320, 180, 30.0f, 48000, 2, 400000, 2, 96000, options);
+    const std::string name = fs::path(writer->path()).filename().string();
+    EXPECT_EQ(name.rfind("recording_", 0), 0u) << name;
+    EXPECT_EQ(name.size(), std::string("recording_2024_01_31_23_59_59_999.mp4").size()) << name;
+    Record(*writer, 320, 180, 45, 30.0f, 48000, 2);
+    std::string path = WaitFor(writer->FinishWriting());
+    EXPECT_EQ(path, writer->path());
+    EXPECT_EQ(writer->droppedFrames(), 0);
+    auto probe = Probe(path);
+    EXPECT_EQ(probe["video_codec"], "h264");
+    EXPECT_EQ(probe["width"], "320");
+    EXPECT_EQ(probe["height"], "180");
+    EXPECT_EQ(probe["r_frame_rate"], "30/1");
+    EXPECT_EQ(probe["nb_read_frames"], "45");
+    EXPECT_EQ(probe["audio_codec"], "aac");
+    EXPECT_EQ(probe["sample_rate"], "48000");
+    EXPECT_EQ(probe["channels"], "2");
+    EXPECT_NEAR(testing::Duration(probe), 1.5, 1.0 / 30.0) << "45 frames at 30 fps";
+}
+
+// Pictures go on the frame grid: a late one takes the next slot, one too early is skipped, and a
+// pause in the stamps leaves a gap of the same length.
+TEST_F(MP4WriterTest, PicturesFollowTheirTimestampsOnTheFrameGrid) {
+    auto writer = std::make_shared<MP4Writer>(64, 64, 10.0f, 0, 0, 100000, 2, 0, InFolder());
+    const std::vector<int64_t> stamps = {0, kSecond / 10 + kSecond / 40, kSecond / 10 + kSecond / 30, 2 * kSecond};
+    for (size_t i = 0; i < stamps.size(); ++i) writer->CommitFrame(Picture(64, 64, static_cast<int>(i)), stamps[i]);
+    std::string path = WaitFor(writer->FinishWriting());
+    EXPECT_EQ(writer->encodedFrames(), 4) << "the third picture takes slot 2, within a frame of its time";
+    auto probe = Probe(path);
+    EXPECT_EQ(probe["audio_codec"], "") << "no sound settings, no audio stream";
+    EXPECT_NEAR(testing::Duration(probe), 2.1, 0.1 + 1e-6) << "the last picture at 2 s";
+}
+
+struct FailureCase {
+    const char* name;
+    int width;
+    std::function<MP4Writer::Options(const fs::path&)> options;
+    bool commitPictures;
+};
+
+// Bad input: each ends with a failed finish, a logged cause and no file left behind.
+TEST_F(MP4WriterTest, FailuresLeaveNoFileAndFailTheFinish) {
+    const FailureCase cases[] = {
+        {"folder under a plain file", 320,
+         [](const fs::path& dir) {
+             std::ofstream(dir / "plain").put('x');
+             MP4Writer::Options o;
+             o.folder = dir / "plain" / "sub";
+             return o;
+         },
+         true},
+        {"encoder refuses an odd width", 321,
+         [](const fs::path& dir) {
+             MP4Writer::Options o;
+             o.folder = dir;
+             return o;
+         },
+         true},
+        {"unknown encoder", 320,
+         [](const fs::path& dir) {
+             MP4Writer::Options o;
+             o.folder = dir;
+             o.videoEncoder = "no-such-encoder";
+             return o;
+         },
+         true},
+        {"finished before the first picture", 320,
+         [](const fs::path& dir) {
+             MP4Writer::Options o;
+             o.folder = dir;
+             return o;
+         },
+         false},
+    };
+    for (const FailureCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(folder);
+        fs::create_directories(folder);
+        auto writer = std::make_shared<MP4Writer>(c.width, 180, 30.0f, 48000, 2, 400000, 2, 96000, c.options(folder));
+        if (c.commitPictures) {
+            try {
+                Record(*writer, c.width, 180, 3, 30.0f, 48000, 2);
+            } catch (const std::runtime_error&) {
+                // A commit after the failure reports it: also a correct outcome.
+            }
+        }
+        EXPECT_THROW(WaitFor(writer->FinishWriting()), std::runtime_error);
+        std::vector<std::string> left;
+        for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+            if (entry.path().extension() == ".mp4") left.push_back(entry.path().string());
+        }
+        EXPECT_TRUE(left.empty()) << left.front();
+        if (c.commitPictures) {
+            EXPECT_FALSE(writer->error().empty());
+        }
+    }
+}
+
+TEST_F(MP4WriterTest, AFinishWithoutPicturesSaysNothingWasRecorded) {
+    auto writer = std::make_shared<MP4Writer>(320, 180, 30.0f, 0, 0, 400000, 2, 0, InFolder());
+    EXPECT_THROW(WaitFor(writer->FinishWriting()), NothingRecordedError);
+    EXPECT_EQ(FilesInFolder(), 0u);
+}
+
+// Runs in a child process: may write only a small file (the kernel refuses the rest, as a full
+// disk would). Exits 0 when the recording failed and its file is gone.
+void RecordOntoAFullDisk(const fs::path& dir) {
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limit{};
+    limit.rlim_cur = 64 * 1024;
+    limit.rlim_max = 64 * 1024;
+    setrlimit(RLIMIT_FSIZE, &limit);
+    MP4Writer::Options options;
+    options.folder = dir;
+    options.maxQueuedFrames = 1000;
+    auto writer = std::make_shared<MP4Writer>(320, 180, 30.0f, 0, 0, 4000000, 2, 0, options);
+    std::mt19937 noise(7);
+    std::vector<uint8_t> rgba(320 * 180 * 4);
+    bool failed = false;
+    for (int i = 0; i < 90 && !failed; ++i) {
+        for (auto& b : rgba) b = static_cast<uint8_t>(noise());
+        try {
+            writer->CommitFrame(rgba, static_cast<int64_t>(i) * kSecond / 30);
+        } catch (const std::runtime_error&) {
+            failed = true;
+        }
+    }
+    try {
+        WaitFor(writer->FinishWriting());
+    } catch (const std::runtime_error&) {
+        failed = true;
+    }
+    const bool gone = !fs::exists(writer->path());
+    std::exit(failed && gone ? 0 : 1);
+}
+
+TEST_F(MP4WriterTest, AFullDiskFailsTheRecordingAndRemovesTheFile) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(RecordOntoAFullDisk(folder), ::testing::ExitedWithCode(0), "");
+}
+
+// The queue is bounded: pictures committed faster than they are encoded are dropped and counted.
+TEST_F(MP4WriterTest, PicturesBeyondTheQueueAreDroppedAndCounted) {
+    MP4Writer::Options options = InFolder();
+    options.maxQueuedFrames = 2;
+    options.preset = "slow";
+    auto writer = std::make_shared<MP4Writer>(640, 360, 30.0f, 0, 0, 1000000, 2, 0, options);
+    const std::vector<uint8_t> picture = Picture(640, 360, 1);
+    constexpr int kCommits = 60;
+    for (int i = 0; i < kCommits; ++i) writer->CommitFrame(picture, static_cast<int64_t>(i) * kSecond / 30);
+    std::string path = WaitFor(writer->FinishWriting());
+    EXPECT_EQ(writer->committedFrames() + writer->droppedFrames(), kCommits);
+    EXPECT_EQ(writer->encodedFrames(), writer->committedFrames());
+    EXPECT_EQ(Probe(path)["nb_read_frames"], std::to_string(writer->encodedFrames()));
+}
+
+}  // namespace
+}  // namespace platform
