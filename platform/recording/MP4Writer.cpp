@@ -284,7 +284,8 @@ MP4Writer::MP4Writer(int width, int height, float frameRate, int sampleRate, int
       audioBitRate_(audioBitRate),
       options_(std::move(options)) {
     std::string error;
-    if (width <= 0 || height <= 0 || !(frameRate > 0.0f)) {
+    // 4:2:0 pictures need even sizes; checked here, before an encoder is asked to open with them.
+    if (width <= 0 || height <= 0 || width % 2 != 0 || height % 2 != 0 || !(frameRate > 0.0f)) {
         error = fmt::format("bad picture settings {}x{} at {} fps", width, height, frameRate);
     } else {
         std::filesystem::path folder = options_.folder;

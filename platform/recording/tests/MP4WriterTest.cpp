@@ -128,7 +128,7 @@ TEST_F(MP4WriterTest, FailuresLeaveNoFileAndFailTheFinish) {
              return o;
          },
          true},
-        {"encoder refuses an odd width", 321,
+        {"an odd width, which 4:2:0 pictures cannot have", 321,
          [](const fs::path& dir) {
              MP4Writer::Options o;
              o.folder = dir;
