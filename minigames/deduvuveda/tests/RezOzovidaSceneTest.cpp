@@ -24,6 +24,7 @@
 #include <iostream>
 #include <regex>
 #include <string>
+#include <thread>
 #include <unistd.h>
 
 namespace Fizzmoor::RezOzovida {
@@ -70,24 +71,36 @@ protected:
 
     // Runs the game to its end: each frame mixes the frame's sound (the audio thread's work, on
     // the test's clock) and waits until the recording's encoders have caught up, so that the
-    // video is the same however fast this machine is.
+    // video is the same however fast this machine is. Play is bounded by kMaxFrames; once the
+    // game is ending, frames go on until the recording's file is finished on its worker (the
+    // core waits for it) and the game has ended.
     bool RunToEnded(PartyGameCore& core, bool* sawPlaying = nullptr) {
         std::vector<float> sound;
-        return engine.RunUntil(
-            [&] {
-                if (sawPlaying) *sawPlaying = *sawPlaying || core.state.Value() == GameState::Playing;
-                engine::AudioMixer& mixer = engine::AudioMixer::Instance();
-                const int frames = static_cast<int>(mixer.sampleRate() * kFrame + 0.5);
-                sound.resize(static_cast<size_t>(frames * mixer.channels()));
-                mixer.Mix(sound.data(), frames);
-                if (auto* recording = engine.scenes().FindFirst<Fizzmoor::Common::SceneRecordingManager>(false)) {
-                    if (recording->sceneRecorder() && recording->sceneRecorder()->recorder) {
-                        recording->sceneRecorder()->recorder->WaitUntilEncoded();
-                    }
+        auto frame = [&] {
+            if (sawPlaying) *sawPlaying = *sawPlaying || core.state.Value() == GameState::Playing;
+            engine::AudioMixer& mixer = engine::AudioMixer::Instance();
+            const int frames = static_cast<int>(mixer.sampleRate() * kFrame + 0.5);
+            sound.resize(static_cast<size_t>(frames * mixer.channels()));
+            mixer.Mix(sound.data(), frames);
+            if (auto* recording = engine.scenes().FindFirst<Fizzmoor::Common::SceneRecordingManager>(false)) {
+                if (recording->sceneRecorder() && recording->sceneRecorder()->recorder) {
+                    recording->sceneRecorder()->recorder->WaitUntilEncoded();
                 }
-                return core.state.Value() == GameState::Ended;
+            }
+        };
+        const bool ending = engine.RunUntil(
+            [&] {
+                frame();
+                return core.state.Value() == GameState::Ending || core.state.Value() == GameState::Ended;
             },
             kMaxFrames, kFrame);
+        if (!ending) return false;
+        for (int i = 0; i < 1'000'000 && core.state.Value() != GameState::Ended; ++i) {
+            engine.RunFrames(1, kFrame);
+            frame();
+            std::this_thread::yield();
+        }
+        return core.state.Value() == GameState::Ended;
     }
 
     int Score(int side) {
@@ -206,7 +219,7 @@ TEST_F(RezOzovidaSceneTest, AGameWithOnePlayerOnlyStillEnds) {
     RezOzovidaSceneSettings settings;
     settings.input.posesFile = (engine::AppPaths::StreamingAssetsPath() / "poses" / "one-player-jumping.json").string();
     PartyGameCore& core = Load(settings);
-    ASSERT_TRUE(engine.RunUntil([&] { return core.state.Value() == GameState::Ended; }, kMaxFrames, kFrame));
+    ASSERT_TRUE(RunToEnded(core));
     auto* rule = engine.scenes().FindFirst<RezOzovidaGameRule>(false);
     ASSERT_NE(rule, nullptr);
     EXPECT_FALSE(rule->activatedColliderForPlayer[1]);
@@ -218,7 +231,7 @@ TEST_F(RezOzovidaSceneTest, AGameWithNobodySeenEndsByTime) {
     RezOzovidaSceneSettings settings;
     settings.input.posesFile = "assets/poses/no-such-recording.json";
     PartyGameCore& core = Load(settings);
-    ASSERT_TRUE(engine.RunUntil([&] { return core.state.Value() == GameState::Ended; }, kMaxFrames, kFrame));
+    ASSERT_TRUE(RunToEnded(core));
     EXPECT_EQ(Score(0), 0);
     EXPECT_EQ(Score(1), 0);
     EXPECT_TRUE(engine.log().Contains("winner nobody"));
