@@ -79,9 +79,10 @@ void SettingsView::SetViewModel(std::shared_ptr<SettingsViewModel> model) {
 void SettingsView::RefreshFooter() {
     LocalizedStringComponent* footer = footerStringEvent.get();
     if (!footer) return;
-    if (!footer->HasString()) footer->SetStringReference(LocalizedStringKey::LocalizationStringEntry{LocalizationTableName::Main, kFooterKey});
+    // Arguments first, so the template is never looked up without them.
     engine::FormatArgument::Named named{{"version", version}, {"privacy", privacy}, {"terms", terms}};
     footer->SetStringArguments({engine::FormatArgument(named)});
+    if (!footer->HasString()) footer->SetStringReference(LocalizedStringKey::LocalizationStringEntry{LocalizationTableName::Main, kFooterKey});
 }
 
 void SettingsView::OnStarted() {

@@ -159,6 +159,7 @@ TEST_F(SettingsViewTest, SaveVideoIsStoredOnlyWhenThePlayerChangesTheSwitch) {
     EXPECT_EQ(view.version, "2.3.4");
     EXPECT_EQ(view.privacy, "<link=\"https://www.jollyhop.app/privacy\">");
     const std::string footer = view.footerStringEvent->gameObject().GetComponent<engine::ui::Text>()->text();
+    EXPECT_FALSE(test.log().Contains("no argument for placeholder")) << "never looked up without its arguments";
     EXPECT_EQ(footer, "Version 2.3.4 · <link=\"https://www.jollyhop.app/privacy\">Privacy Policy</link> · "
                       "<link=\"https://www.jollyhop.app/terms\">Terms of Use</link>");
     EXPECT_EQ(EventNames().front(), "visit_settings");
