@@ -26,6 +26,16 @@
 namespace Fizzmoor::Common {
 namespace {
 
+bool IsCancellation(const std::exception_ptr& error) {
+    try {
+        std::rethrow_exception(error);
+    } catch (const engine::OperationCanceledException&) {
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
 std::string ErrorText(std::exception_ptr error) {
     try {
         std::rethrow_exception(error);
@@ -97,19 +107,32 @@ void PartyLoadingView::OnStarted() {
         DownloadAddressablesIfNeeded().Forget("PartyLoadingView content check");
         return;
     }
-    engine::GameObject& object = engine::Instantiate(loginTemplate, nullptr);
+    // Under the screen: the login lives and ends with it.
+    engine::GameObject& object = engine::Instantiate(loginTemplate, &gameObject());
     loginInstance = object.GetComponent<GameServiceLogin>();
     if (!loginInstance) {
         ReportError(FailedStep::Login, "The login template carries no GameServiceLogin");
         return;
     }
     engine::Ref<PartyLoadingView> self(this);
-    loginInstance->loginSuccess.Add([self](const GameServiceLoginResult& result) {
-        if (self) self->HandleGameServiceLoginSuccess(result);
-    });
-    loginInstance->loginError.Add([self](const std::string& error) {
-        if (self) self->HandleGameServiceLoginFailure(error);
-    });
+    loginInstance->loginSuccess.Add(
+        [self](const GameServiceLoginResult& result) {
+            if (self) self->HandleGameServiceLoginSuccess(result);
+        },
+        this);
+    loginInstance->loginError.Add(
+        [self](const std::string& error) {
+            if (self) self->HandleGameServiceLoginFailure(error);
+        },
+        this);
+}
+
+void PartyLoadingView::OnDestroyed() {
+    View::OnDestroyed();
+    if (loginInstance) {
+        loginInstance->loginSuccess.RemoveOwner(this);
+        loginInstance->loginError.RemoveOwner(this);
+    }
 }
 
 void PartyLoadingView::HandleGameServiceLoginSuccess(const GameServiceLoginResult&) {
@@ -148,9 +171,11 @@ void PartyLoadingView::RetryFailedStep() {
 
 engine::Task<void> PartyLoadingView::DownloadAddressablesIfNeeded() {
     engine::Ref<PartyLoadingView> self(this);
-    co_await engine::WaitUntil([self] { return !self || self->firstUpdateOccurred; }, destroyCancellationToken());
+    // A raw capture: the wait ends cancelled when this screen is destroyed, and objects with
+    // destructors in a co_await expression are destroyed twice by this compiler.
+    co_await engine::WaitUntil([this] { return firstUpdateOccurred; }, destroyCancellationToken());
     if (!self) co_return;
-    co_await LoadPartyScenesAddressableGroup();
+    LoadPartyScenesAddressableGroup().Forget("PartyLoadingView content check");
 }
 
 engine::Task<void> PartyLoadingView::LoadPartyScenesAddressableGroup() {
@@ -168,7 +193,7 @@ engine::Task<void> PartyLoadingView::LoadPartyScenesAddressableGroup() {
             onPreloadNextScene.Publish(EmptyMessage{});
             startTime = static_cast<float>(engine::Time::time());
             shouldMockLoadingTime = true;
-            co_await engine::WaitUntil([self] { return !self || self->loadingProgress >= 1.0f; }, lifetime);
+            co_await engine::WaitUntil([this] { return loadingProgress >= 1.0f; }, lifetime);
             co_await engine::SwitchToMainThread();
             if (!self) co_return;
             checkingContent_ = false;
@@ -207,11 +232,11 @@ engine::Task<void> PartyLoadingView::LoadPartyScenesAddressableGroup() {
                 })
             .AddTo(lifetime);
         if (self) onPreloadNextScene.Publish(EmptyMessage{});
-    } catch (const engine::OperationCanceledException&) {
-        throw;
     } catch (...) {
+        // No rethrow inside a coroutine's handler: the failure is looked at after it.
         failure = std::current_exception();
     }
+    if (failure && IsCancellation(failure)) co_return;
     if (failure && self) {
         checkingContent_ = false;
         std::string message = ErrorText(failure);

@@ -60,6 +60,7 @@ public:
     void OnCreated() override;
     void OnStarted() override;
     void OnFrame() override;
+    void OnDestroyed() override;
 
     void TapPlayButton();
     void TapWatchVideo();

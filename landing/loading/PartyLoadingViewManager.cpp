@@ -18,6 +18,16 @@
 namespace Fizzmoor::Common {
 namespace {
 
+bool IsCancellation(const std::exception_ptr& error) {
+    try {
+        std::rethrow_exception(error);
+    } catch (const engine::OperationCanceledException&) {
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
 std::string Localized(const char* key) {
     return LocalizationExtensions::GetTableString(key, LocalizationTableName::Main, {});
 }
@@ -119,11 +129,11 @@ engine::Task<void> PartyLoadingViewManager::PreloadMetaGameListView() {
         AddressableSceneLoader::shared().ForgetFailedLoad(partyLandingSceneName);
         metaGameListViewLoadingTask = AddressableSceneLoader::shared().LoadSceneAsync(
             partyLandingSceneName, engine::LoadSceneMode::Single, false, 100);
-    } catch (const engine::OperationCanceledException&) {
-        throw;
     } catch (...) {
+        // No rethrow inside a coroutine's handler: the failure is looked at after it.
         failure = std::current_exception();
     }
+    if (failure && IsCancellation(failure)) co_return;
     if (!self) co_return;
     preloading_ = false;
     if (failure) {

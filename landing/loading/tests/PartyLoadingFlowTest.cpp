@@ -39,7 +39,8 @@ public:
     int failures = 0;
     int logins = 0;
     std::string title = "test-app";
-    bool isConfigured() const override { return true; }
+    bool configured = true;
+    bool isConfigured() const override { return configured; }
     std::string titleId() const override { return title; }
     engine::Task<GameServiceLoginResult> LoginWithCustomId(std::string, bool, std::string) override { return Login(); }
     engine::Task<GameServiceLoginResult> LoginWithAndroidDeviceId(std::string, bool, std::string) override {
