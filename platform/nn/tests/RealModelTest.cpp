@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <thread>
 
 #include "platform/nn/Interpreter.h"
 #include "platform/nn/tests/ReferenceKernels.h"
@@ -85,6 +86,23 @@ TEST_P(RealModelTest, OutputsEqualTheReferenceKernels) {
         EXPECT_LE(worst, 1e-3 + GetParam().relativeTolerance * largest) << "output " << o << " (largest magnitude " << largest << ")";
         EXPECT_GT(largest, 0.0) << "output " << o << " is all zero";
         RecordProperty("worst_difference_output_" + std::to_string(o), std::to_string(worst));
+    }
+}
+
+TEST(RealModelThreads, InvokeFromChangingThreadsCompletes) {
+    const auto model = LoadModelFile("pose_landmark_full");
+    if (!model) GTEST_SKIP() << "pose_landmark_full.tflite is not in assets/mlModels (scripts/fetch-models)";
+    InterpreterOptions options;
+    options.threads = 4;
+    Interpreter interpreter(*model, options);
+    interpreter.AllocateTensors();
+    const auto image = FixedImage(256, 256);
+    for (int i = 0; i < 20; ++i) {
+        std::thread worker([&] {
+            interpreter.SetInputTensorData(0, image);
+            interpreter.Invoke();
+        });
+        worker.join();
     }
 }
 
