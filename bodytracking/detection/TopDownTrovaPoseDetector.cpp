@@ -298,13 +298,25 @@ std::vector<cv::Rect> TopDownTrovaPoseDetector::DetectionTiles(cv::Size frameSiz
     return tiles;
 }
 
+std::size_t TopDownTrovaPoseDetector::CoarseTileCount(cv::Size frameSize) {
+    const auto tiles = DetectionTiles(frameSize);
+    const int shorter = std::min(frameSize.width, frameSize.height);
+    std::size_t count = 0;
+    while (count < tiles.size() && std::max(tiles[count].width, tiles[count].height) >= shorter) ++count;
+    return count;
+}
+
 std::vector<TopDownTrovaPoseDetector::PersonDetection> TopDownTrovaPoseDetector::ScanForPersons(const cv::Mat& rgbFrame) {
     const std::vector<cv::Rect> tiles = DetectionTiles(rgbFrame.size());
+    const std::size_t coarse = CoarseTileCount(rgbFrame.size());
+    std::vector<cv::Rect> scanned(tiles.begin(), tiles.begin() + static_cast<std::ptrdiff_t>(coarse));
+    const std::size_t fine = tiles.size() - coarse;
+    for (int i = 0; fine > 0 && i < fineTilesPerFrame; ++i) {
+        scanned.push_back(tiles[coarse + nextTile_ % fine]);
+        nextTile_ = (nextTile_ + 1) % fine;
+    }
     std::vector<PersonDetection> persons;
-    const std::size_t runs = std::min<std::size_t>(tiles.size(), static_cast<std::size_t>(std::max(1, maxDetectorRunsPerFrame)));
-    for (std::size_t i = 0; i < runs; ++i) {
-        const cv::Rect tile = tiles[nextTile_ % tiles.size()];
-        nextTile_ = (nextTile_ + 1) % tiles.size();
+    for (const cv::Rect& tile : scanned) {
         for (PersonDetection person : DetectPersons(rgbFrame(tile))) {
             const cv::Point2f offset(static_cast<float>(tile.x), static_cast<float>(tile.y));
             person.box.x += offset.x;
@@ -381,6 +393,9 @@ std::shared_ptr<Pose> TopDownTrovaPoseDetector::ToPose(const Landmarks& landmark
     }
     // As the bottom-up decoder's filter: fewer than five nodes is not a person.
     if (pose->ValidNodeCount() < 5) return nullptr;
+    float torso = 0;
+    for (int landmark : {11, 12, 23, 24}) torso += landmarks.visibility[landmark] / 4;
+    if (torso < minTorsoVisibility) return nullptr;
     return pose;
 }
 

@@ -69,17 +69,20 @@ public:
     float nmsIouThreshold = 0.3f;
     // A region is kept for the next frame while the person flag is at least this.
     float minPresence = 0.5f;
+    // A pose is reported only when its shoulders and hips are this visible on average: the
+    // landmark network also draws a body onto things that are not people.
+    float minTorsoVisibility = 0.5f;
     // A node is detected when its visibility is at least this: the bottom-up decoder's peak threshold.
     float minNodeConfidence = 0.1f;
     // A newly detected person overlapping a tracked region this much is the same person.
     float sameRegionIou = 0.4f;
     // Detected persons kept per frame (the number of player slots).
     std::int32_t maxPersons = 1;
-    // The detector sees small people only when they fill enough of its input: it scans the whole
-    // frame, then overlapping squares of the frame's shorter side, its half and its third
-    // (none under kMinTileSize pixels), at most this many per frame, continuing where the last
-    // frame stopped.
-    std::int32_t maxDetectorRunsPerFrame = 4;
+    // The detector sees small people only when they fill enough of its input. While a slot is
+    // free, each frame it scans the whole frame and the squares of the frame's shorter side
+    // (the coarse tiles), then this many of the squares of half and a third of that side (none
+    // under kMinTileSize pixels), continuing where the last frame stopped.
+    std::int32_t fineTilesPerFrame = 1;
     static constexpr int kMinTileSize = 64;
     std::string landmarkModelName;
     std::vector<SsdAnchor> anchors;
@@ -109,8 +112,10 @@ public:
     engine::Task<PoseResult> PredictAsync(std::shared_ptr<cv::Mat> frame) override;
     void CleanUp() override { regions.clear(); }
 
-    // The squares the detector scans, in scan order (the whole frame first).
+    // The squares the detector scans, in scan order (the whole frame first); the first
+    // CoarseTileCount of them are scanned on every frame that scans.
     static std::vector<cv::Rect> DetectionTiles(cv::Size frameSize);
+    static std::size_t CoarseTileCount(cv::Size frameSize);
 
     // The stages, in the order Predict runs them. DetectPersons runs the detector once on the
     // image; ScanForPersons on the next tiles of the frame, persons in frame pixels, best first.

@@ -81,12 +81,12 @@ std::vector<std::uint8_t> FakeDetector(int anchor, float reach) {
 // A landmark network that always sees an upright person filling the crop: body points spread
 // over the crop's middle, the region centre at the crop centre and the scale point `reach` crop
 // pixels above it; visibilities 5 (sigmoid 0.99).
-std::vector<std::uint8_t> FakeLandmarks(float presence, float reach = 100.0f, float value = 0.0f) {
+std::vector<std::uint8_t> FakeLandmarks(float presence, float reach = 100.0f, float value = 0.0f, float visibility = 5.0f) {
     std::vector<float> values(39 * 5, 0.0f);
     for (int i = 0; i < 33; ++i) {
         values[i * 5 + 0] = 80.0f + static_cast<float>(i % 6) * 20.0f;
         values[i * 5 + 1] = 40.0f + static_cast<float>(i) * 5.0f;  // nose (0) at the top, ankles low
-        values[i * 5 + 3] = 5.0f;
+        values[i * 5 + 3] = visibility;
     }
     values[33 * 5 + 0] = 128, values[33 * 5 + 1] = 128;
     values[34 * 5 + 0] = 128, values[34 * 5 + 1] = 128 - reach;
@@ -128,6 +128,7 @@ TEST(TopDownTrovaPoseDetectorTest, TilesCoverTheFrameAtThreeScales) {
     }
     // 360: x 0, 180, 280; 180: 7 columns by 3 rows; 120: 10 by 5.
     EXPECT_EQ(bySide, (std::map<int, int>{{120, 50}, {180, 21}, {360, 3}, {640, 1}}));
+    EXPECT_EQ(Detector::CoarseTileCount({640, 360}), 4u);
     // A 144-row frame has no third-size tiles (48 pixels is too small to upscale).
     for (const auto& tile : Detector::DetectionTiles({256, 144})) EXPECT_GE(tile.height, Detector::kMinTileSize);
 }
@@ -199,7 +200,8 @@ TEST_F(TopDownFixtureTest, TrackedRegionsSpareTheDetector) {
     const auto first = detector->Predict(frame);
     ASSERT_EQ(first.poses.size(), 1u);
     const auto runs = detector->detectorRuns;
-    EXPECT_EQ(runs, detector->maxDetectorRunsPerFrame);
+    // The whole frame, the three squares of its height and one smaller square.
+    EXPECT_EQ(runs, 5);
     ASSERT_EQ(detector->regions.size(), 1u);
     for (int i = 0; i < 3; ++i) EXPECT_EQ(detector->Predict(frame).poses.size(), 1u);
     EXPECT_EQ(detector->detectorRuns, runs) << "a confident person's landmarks give the next region";
@@ -217,7 +219,15 @@ TEST_F(TopDownFixtureTest, AnUnsurePersonGivesNoPoseAndTheDetectorRunsAgain) {
     EXPECT_TRUE(detector->Predict(frame).poses.empty());
     EXPECT_TRUE(detector->regions.empty());
     EXPECT_TRUE(detector->Predict(frame).poses.empty());
-    EXPECT_EQ(detector->detectorRuns, 2 * detector->maxDetectorRunsPerFrame);
+    EXPECT_EQ(detector->detectorRuns, 2 * 5);
+}
+
+TEST_F(TopDownFixtureTest, ABodyDrawnFaintlyIsNoPerson) {
+    // Every node passes the node threshold (sigmoid(-1.5) = 0.18) but the torso is too faint.
+    auto detector = Make(FakeDetector(1000, 40), FakeLandmarks(1.0f, 100.0f, 0.0f, -1.5f), 1);
+    EXPECT_TRUE(detector->Predict(GrayFrame(256, 144)).poses.empty());
+    detector->minTorsoVisibility = 0.1f;
+    EXPECT_EQ(detector->Predict(GrayFrame(256, 144)).poses.size(), 1u);
 }
 
 TEST_F(TopDownFixtureTest, ValuesThatAreNotNumbersGiveNoPoseAndAnError) {
