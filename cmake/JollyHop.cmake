@@ -55,6 +55,7 @@ endfunction()
 
 # jh_tests(NAME SOURCES ... [DEPS ...])
 # One GoogleTest binary, registered with CTest test by test.
+option(JH_TESTS_FULL_DEBUG_INFO "Full debug information (-g) in test sources, for stepping through a test" OFF)
 function(jh_tests name)
   if(NOT JH_BUILD_TESTS)
     return()
@@ -62,6 +63,11 @@ function(jh_tests name)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gmock GTest::gtest GTest::gtest_main)
+  # Test sources carry line tables only: enough for stack traces and sanitizer reports, and a
+  # quarter less compile time than full debug information in the RelWithDebInfo tree.
+  if(NOT JH_TESTS_FULL_DEBUG_INFO)
+    target_compile_options(${name} PRIVATE $<$<CONFIG:RelWithDebInfo,Debug>:-g1>)
+  endif()
   gtest_discover_tests(${name}
     WORKING_DIRECTORY ${PROJECT_SOURCE_DIR}
     # gtest_discover_tests keeps only the first entry of an ENVIRONMENT list; scripts/test
@@ -84,4 +90,14 @@ function(jh_opencv)
         INTERFACE_LINK_LIBRARIES ${JH_OPENCV_${module}_LIB})
     endif()
   endforeach()
+endfunction()
+
+# jh_unity_groups(TARGET): compiles the target's sources one UNITY_GROUP per translation unit
+# (sources without a group alone), when JH_UNITY_BUILD is on. The generated backend sources
+# carry their groups in generated/sources.cmake.
+option(JH_UNITY_BUILD "Compile grouped sources as one translation unit per group" ON)
+function(jh_unity_groups target)
+  if(JH_UNITY_BUILD)
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE GROUP)
+  endif()
 endfunction()

@@ -5,7 +5,7 @@ namespace Codegen {
 namespace {
 
 // 421 bytes; the hash below is its MD5.
-constexpr char kText[] = R"gql(query AdminGetGameSessionByLocalIds($localIds: [String!]) { gameSessions(where: { localId: { in: $localIds } }) { __typename edges { __typename node { __typename ... AdminUISessionTableRow ... on GameSession { id } } } } } fragment AdminUISessionTableRow on GameSession { objectId localId createdBy { __typename objectId ... on User { id } } gameId startAt endAt score battleLeftScore battleRightScore hasVideo duration })gql";
+constexpr char kAdminGetGameSessionByLocalIdsQueryDocumentText[] = R"gql(query AdminGetGameSessionByLocalIds($localIds: [String!]) { gameSessions(where: { localId: { in: $localIds } }) { __typename edges { __typename node { __typename ... AdminUISessionTableRow ... on GameSession { id } } } } } fragment AdminUISessionTableRow on GameSession { objectId localId createdBy { __typename objectId ... on User { id } } gameId startAt endAt score battleLeftScore battleRightScore hasVideo duration })gql";
 
 }  // namespace
 
@@ -17,7 +17,7 @@ const AdminGetGameSessionByLocalIdsQueryDocument& AdminGetGameSessionByLocalIdsQ
 AdminGetGameSessionByLocalIdsQueryDocument::AdminGetGameSessionByLocalIdsQueryDocument() : _hash{"md5Hash", "1f789bc21d2b5cc50d7df33c87dc131e"} {}
 
 std::string AdminGetGameSessionByLocalIdsQueryDocument::ToString() const {
-    return std::string(kText, sizeof kText - 1);
+    return std::string(kAdminGetGameSessionByLocalIdsQueryDocumentText, sizeof kAdminGetGameSessionByLocalIdsQueryDocumentText - 1);
 }
 
 platform::graphql::OperationKind AdminGetGameSessionByLocalIdsQueryDocument::Kind() const {
@@ -25,7 +25,7 @@ platform::graphql::OperationKind AdminGetGameSessionByLocalIdsQueryDocument::Kin
 }
 
 std::span<const uint8_t> AdminGetGameSessionByLocalIdsQueryDocument::Body() const {
-    return {reinterpret_cast<const uint8_t*>(kText), sizeof kText - 1};
+    return {reinterpret_cast<const uint8_t*>(kAdminGetGameSessionByLocalIdsQueryDocumentText), sizeof kAdminGetGameSessionByLocalIdsQueryDocumentText - 1};
 }
 
 const platform::graphql::DocumentHash& AdminGetGameSessionByLocalIdsQueryDocument::Hash() const {

@@ -5,7 +5,7 @@ namespace Codegen {
 namespace {
 
 // 418 bytes; the hash below is its MD5.
-constexpr char kText[] = R"gql(query AdminGetGameSessionBySessionIds($sessionIds: [ID!]) { gameSessions(where: { id: { in: $sessionIds } }) { __typename edges { __typename node { __typename ... AdminUISessionTableRow ... on GameSession { id } } } } } fragment AdminUISessionTableRow on GameSession { objectId localId createdBy { __typename objectId ... on User { id } } gameId startAt endAt score battleLeftScore battleRightScore hasVideo duration })gql";
+constexpr char kAdminGetGameSessionBySessionIdsQueryDocumentText[] = R"gql(query AdminGetGameSessionBySessionIds($sessionIds: [ID!]) { gameSessions(where: { id: { in: $sessionIds } }) { __typename edges { __typename node { __typename ... AdminUISessionTableRow ... on GameSession { id } } } } } fragment AdminUISessionTableRow on GameSession { objectId localId createdBy { __typename objectId ... on User { id } } gameId startAt endAt score battleLeftScore battleRightScore hasVideo duration })gql";
 
 }  // namespace
 
@@ -17,7 +17,7 @@ const AdminGetGameSessionBySessionIdsQueryDocument& AdminGetGameSessionBySession
 AdminGetGameSessionBySessionIdsQueryDocument::AdminGetGameSessionBySessionIdsQueryDocument() : _hash{"md5Hash", "c6708be07350621b57a466150c13a41c"} {}
 
 std::string AdminGetGameSessionBySessionIdsQueryDocument::ToString() const {
-    return std::string(kText, sizeof kText - 1);
+    return std::string(kAdminGetGameSessionBySessionIdsQueryDocumentText, sizeof kAdminGetGameSessionBySessionIdsQueryDocumentText - 1);
 }
 
 platform::graphql::OperationKind AdminGetGameSessionBySessionIdsQueryDocument::Kind() const {
@@ -25,7 +25,7 @@ platform::graphql::OperationKind AdminGetGameSessionBySessionIdsQueryDocument::K
 }
 
 std::span<const uint8_t> AdminGetGameSessionBySessionIdsQueryDocument::Body() const {
-    return {reinterpret_cast<const uint8_t*>(kText), sizeof kText - 1};
+    return {reinterpret_cast<const uint8_t*>(kAdminGetGameSessionBySessionIdsQueryDocumentText), sizeof kAdminGetGameSessionBySessionIdsQueryDocumentText - 1};
 }
 
 const platform::graphql::DocumentHash& AdminGetGameSessionBySessionIdsQueryDocument::Hash() const {

@@ -5,7 +5,7 @@ namespace Codegen {
 namespace {
 
 // 124 bytes; the hash below is its MD5.
-constexpr char kText[] = R"gql(mutation CreateFile($file: Upload!) { createFile(input: { upload: $file }) { __typename fileInfo { __typename name url } } })gql";
+constexpr char kCreateFileMutationDocumentText[] = R"gql(mutation CreateFile($file: Upload!) { createFile(input: { upload: $file }) { __typename fileInfo { __typename name url } } })gql";
 
 }  // namespace
 
@@ -17,7 +17,7 @@ const CreateFileMutationDocument& CreateFileMutationDocument::Instance() {
 CreateFileMutationDocument::CreateFileMutationDocument() : _hash{"md5Hash", "1384c40315c8de20bee05272287fee5c"} {}
 
 std::string CreateFileMutationDocument::ToString() const {
-    return std::string(kText, sizeof kText - 1);
+    return std::string(kCreateFileMutationDocumentText, sizeof kCreateFileMutationDocumentText - 1);
 }
 
 platform::graphql::OperationKind CreateFileMutationDocument::Kind() const {
@@ -25,7 +25,7 @@ platform::graphql::OperationKind CreateFileMutationDocument::Kind() const {
 }
 
 std::span<const uint8_t> CreateFileMutationDocument::Body() const {
-    return {reinterpret_cast<const uint8_t*>(kText), sizeof kText - 1};
+    return {reinterpret_cast<const uint8_t*>(kCreateFileMutationDocumentText), sizeof kCreateFileMutationDocumentText - 1};
 }
 
 const platform::graphql::DocumentHash& CreateFileMutationDocument::Hash() const {

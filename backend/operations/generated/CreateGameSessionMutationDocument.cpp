@@ -5,7 +5,7 @@ namespace Codegen {
 namespace {
 
 // 434 bytes; the hash below is its MD5.
-constexpr char kText[] = R"gql(mutation CreateGameSession($input: CreateGameSessionFieldsInput!) { createGameSession(input: { fields: $input }) { __typename gameSession { __typename ... GameSessionTileInfo ... on GameSession { id } } } } fragment GameSessionTileInfo on GameSession { objectId localId createdBy { __typename objectId ... on User { id } } gameId startAt endAt score battleLeftScore battleRightScore hasVideo levelPath duration endCause fruits stars })gql";
+constexpr char kCreateGameSessionMutationDocumentText[] = R"gql(mutation CreateGameSession($input: CreateGameSessionFieldsInput!) { createGameSession(input: { fields: $input }) { __typename gameSession { __typename ... GameSessionTileInfo ... on GameSession { id } } } } fragment GameSessionTileInfo on GameSession { objectId localId createdBy { __typename objectId ... on User { id } } gameId startAt endAt score battleLeftScore battleRightScore hasVideo levelPath duration endCause fruits stars })gql";
 
 }  // namespace
 
@@ -17,7 +17,7 @@ const CreateGameSessionMutationDocument& CreateGameSessionMutationDocument::Inst
 CreateGameSessionMutationDocument::CreateGameSessionMutationDocument() : _hash{"md5Hash", "5c62b8699b4dc21c4a2af92f73342768"} {}
 
 std::string CreateGameSessionMutationDocument::ToString() const {
-    return std::string(kText, sizeof kText - 1);
+    return std::string(kCreateGameSessionMutationDocumentText, sizeof kCreateGameSessionMutationDocumentText - 1);
 }
 
 platform::graphql::OperationKind CreateGameSessionMutationDocument::Kind() const {
@@ -25,7 +25,7 @@ platform::graphql::OperationKind CreateGameSessionMutationDocument::Kind() const
 }
 
 std::span<const uint8_t> CreateGameSessionMutationDocument::Body() const {
-    return {reinterpret_cast<const uint8_t*>(kText), sizeof kText - 1};
+    return {reinterpret_cast<const uint8_t*>(kCreateGameSessionMutationDocumentText), sizeof kCreateGameSessionMutationDocumentText - 1};
 }
 
 const platform::graphql::DocumentHash& CreateGameSessionMutationDocument::Hash() const {

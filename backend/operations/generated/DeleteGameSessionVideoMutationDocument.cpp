@@ -5,7 +5,7 @@ namespace Codegen {
 namespace {
 
 // 444 bytes; the hash below is its MD5.
-constexpr char kText[] = R"gql(mutation DeleteGameSessionVideo($objectId: ID!) { updateGameSession(input: { id: $objectId, fields: { hasVideo: false } }) { __typename gameSession { __typename ... GameSessionTileInfo ... on GameSession { id } } } } fragment GameSessionTileInfo on GameSession { objectId localId createdBy { __typename objectId ... on User { id } } gameId startAt endAt score battleLeftScore battleRightScore hasVideo levelPath duration endCause fruits stars })gql";
+constexpr char kDeleteGameSessionVideoMutationDocumentText[] = R"gql(mutation DeleteGameSessionVideo($objectId: ID!) { updateGameSession(input: { id: $objectId, fields: { hasVideo: false } }) { __typename gameSession { __typename ... GameSessionTileInfo ... on GameSession { id } } } } fragment GameSessionTileInfo on GameSession { objectId localId createdBy { __typename objectId ... on User { id } } gameId startAt endAt score battleLeftScore battleRightScore hasVideo levelPath duration endCause fruits stars })gql";
 
 }  // namespace
 
@@ -17,7 +17,7 @@ const DeleteGameSessionVideoMutationDocument& DeleteGameSessionVideoMutationDocu
 DeleteGameSessionVideoMutationDocument::DeleteGameSessionVideoMutationDocument() : _hash{"md5Hash", "9f443c5db29995ecc4334f7c31fde110"} {}
 
 std::string DeleteGameSessionVideoMutationDocument::ToString() const {
-    return std::string(kText, sizeof kText - 1);
+    return std::string(kDeleteGameSessionVideoMutationDocumentText, sizeof kDeleteGameSessionVideoMutationDocumentText - 1);
 }
 
 platform::graphql::OperationKind DeleteGameSessionVideoMutationDocument::Kind() const {
@@ -25,7 +25,7 @@ platform::graphql::OperationKind DeleteGameSessionVideoMutationDocument::Kind() 
 }
 
 std::span<const uint8_t> DeleteGameSessionVideoMutationDocument::Body() const {
-    return {reinterpret_cast<const uint8_t*>(kText), sizeof kText - 1};
+    return {reinterpret_cast<const uint8_t*>(kDeleteGameSessionVideoMutationDocumentText), sizeof kDeleteGameSessionVideoMutationDocumentText - 1};
 }
 
 const platform::graphql::DocumentHash& DeleteGameSessionVideoMutationDocument::Hash() const {

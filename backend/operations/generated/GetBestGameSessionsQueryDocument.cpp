@@ -5,7 +5,7 @@ namespace Codegen {
 namespace {
 
 // 575 bytes; the hash below is its MD5.
-constexpr char kText[] = R"gql(query GetBestGameSessions($gameId: String!, $since: DateTime!, $until: DateTime!, $limit: Int!) { best: gameSessions(where: { gameId: { equalTo: $gameId }, startAt: { greaterThanOrEqualTo: $since, lessThanOrEqualTo: $until } }, order: [ score_DESC ], first: $limit) { __typename edges { __typename node { __typename ... AdminUISessionTableRow ... on GameSession { id } } } } } fragment AdminUISessionTableRow on GameSession { objectId localId createdBy { __typename objectId ... on User { id } } gameId startAt endAt score battleLeftScore battleRightScore hasVideo duration })gql";
+constexpr char kGetBestGameSessionsQueryDocumentText[] = R"gql(query GetBestGameSessions($gameId: String!, $since: DateTime!, $until: DateTime!, $limit: Int!) { best: gameSessions(where: { gameId: { equalTo: $gameId }, startAt: { greaterThanOrEqualTo: $since, lessThanOrEqualTo: $until } }, order: [ score_DESC ], first: $limit) { __typename edges { __typename node { __typename ... AdminUISessionTableRow ... on GameSession { id } } } } } fragment AdminUISessionTableRow on GameSession { objectId localId createdBy { __typename objectId ... on User { id } } gameId startAt endAt score battleLeftScore battleRightScore hasVideo duration })gql";
 
 }  // namespace
 
@@ -17,7 +17,7 @@ const GetBestGameSessionsQueryDocument& GetBestGameSessionsQueryDocument::Instan
 GetBestGameSessionsQueryDocument::GetBestGameSessionsQueryDocument() : _hash{"md5Hash", "73b54c7c417af21b730fdef7043f9c30"} {}
 
 std::string GetBestGameSessionsQueryDocument::ToString() const {
-    return std::string(kText, sizeof kText - 1);
+    return std::string(kGetBestGameSessionsQueryDocumentText, sizeof kGetBestGameSessionsQueryDocumentText - 1);
 }
 
 platform::graphql::OperationKind GetBestGameSessionsQueryDocument::Kind() const {
@@ -25,7 +25,7 @@ platform::graphql::OperationKind GetBestGameSessionsQueryDocument::Kind() const 
 }
 
 std::span<const uint8_t> GetBestGameSessionsQueryDocument::Body() const {
-    return {reinterpret_cast<const uint8_t*>(kText), sizeof kText - 1};
+    return {reinterpret_cast<const uint8_t*>(kGetBestGameSessionsQueryDocumentText), sizeof kGetBestGameSessionsQueryDocumentText - 1};
 }
 
 const platform::graphql::DocumentHash& GetBestGameSessionsQueryDocument::Hash() const {

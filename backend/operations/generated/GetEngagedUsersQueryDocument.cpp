@@ -5,7 +5,7 @@ namespace Codegen {
 namespace {
 
 // 231 bytes; the hash below is its MD5.
-constexpr char kText[] = R"gql(query GetEngagedUsers($gameId: String, $since: Int!, $until: Int!, $limit: Int!) { getEngagedUsers(gameId: $gameId, since: $since, until: $until, limit: $limit) { __typename userId gameId numberOfRecordings numberOfRecordedDays } })gql";
+constexpr char kGetEngagedUsersQueryDocumentText[] = R"gql(query GetEngagedUsers($gameId: String, $since: Int!, $until: Int!, $limit: Int!) { getEngagedUsers(gameId: $gameId, since: $since, until: $until, limit: $limit) { __typename userId gameId numberOfRecordings numberOfRecordedDays } })gql";
 
 }  // namespace
 
@@ -17,7 +17,7 @@ const GetEngagedUsersQueryDocument& GetEngagedUsersQueryDocument::Instance() {
 GetEngagedUsersQueryDocument::GetEngagedUsersQueryDocument() : _hash{"md5Hash", "0c85342fc6f94bcedb7cf1803aea542f"} {}
 
 std::string GetEngagedUsersQueryDocument::ToString() const {
-    return std::string(kText, sizeof kText - 1);
+    return std::string(kGetEngagedUsersQueryDocumentText, sizeof kGetEngagedUsersQueryDocumentText - 1);
 }
 
 platform::graphql::OperationKind GetEngagedUsersQueryDocument::Kind() const {
@@ -25,7 +25,7 @@ platform::graphql::OperationKind GetEngagedUsersQueryDocument::Kind() const {
 }
 
 std::span<const uint8_t> GetEngagedUsersQueryDocument::Body() const {
-    return {reinterpret_cast<const uint8_t*>(kText), sizeof kText - 1};
+    return {reinterpret_cast<const uint8_t*>(kGetEngagedUsersQueryDocumentText), sizeof kGetEngagedUsersQueryDocumentText - 1};
 }
 
 const platform::graphql::DocumentHash& GetEngagedUsersQueryDocument::Hash() const {

@@ -5,7 +5,7 @@ namespace Codegen {
 namespace {
 
 // 279 bytes; the hash below is its MD5.
-constexpr char kText[] = R"gql(query GetFailedToSetupRecordings($gameId: String, $since: Int!, $until: Int!, $limit: Int!) { getFailedToSetupRecordings(gameId: $gameId, since: $since, until: $until, limit: $limit) { __typename userId localId gameId gameName startAt duration endCause appVersion downloadUrl } })gql";
+constexpr char kGetFailedToSetupRecordingsQueryDocumentText[] = R"gql(query GetFailedToSetupRecordings($gameId: String, $since: Int!, $until: Int!, $limit: Int!) { getFailedToSetupRecordings(gameId: $gameId, since: $since, until: $until, limit: $limit) { __typename userId localId gameId gameName startAt duration endCause appVersion downloadUrl } })gql";
 
 }  // namespace
 
@@ -17,7 +17,7 @@ const GetFailedToSetupRecordingsQueryDocument& GetFailedToSetupRecordingsQueryDo
 GetFailedToSetupRecordingsQueryDocument::GetFailedToSetupRecordingsQueryDocument() : _hash{"md5Hash", "75ce0fee017be01c6df7852cf4f6ba97"} {}
 
 std::string GetFailedToSetupRecordingsQueryDocument::ToString() const {
-    return std::string(kText, sizeof kText - 1);
+    return std::string(kGetFailedToSetupRecordingsQueryDocumentText, sizeof kGetFailedToSetupRecordingsQueryDocumentText - 1);
 }
 
 platform::graphql::OperationKind GetFailedToSetupRecordingsQueryDocument::Kind() const {
@@ -25,7 +25,7 @@ platform::graphql::OperationKind GetFailedToSetupRecordingsQueryDocument::Kind()
 }
 
 std::span<const uint8_t> GetFailedToSetupRecordingsQueryDocument::Body() const {
-    return {reinterpret_cast<const uint8_t*>(kText), sizeof kText - 1};
+    return {reinterpret_cast<const uint8_t*>(kGetFailedToSetupRecordingsQueryDocumentText), sizeof kGetFailedToSetupRecordingsQueryDocumentText - 1};
 }
 
 const platform::graphql::DocumentHash& GetFailedToSetupRecordingsQueryDocument::Hash() const {

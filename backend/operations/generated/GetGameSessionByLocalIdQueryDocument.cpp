@@ -5,7 +5,7 @@ namespace Codegen {
 namespace {
 
 // 452 bytes; the hash below is its MD5.
-constexpr char kText[] = R"gql(query GetGameSessionByLocalId($localId: String!) { gameSessions(where: { localId: { equalTo: $localId } }, first: 1) { __typename edges { __typename node { __typename ... GameSessionTileInfo ... on GameSession { id } } } } } fragment GameSessionTileInfo on GameSession { objectId localId createdBy { __typename objectId ... on User { id } } gameId startAt endAt score battleLeftScore battleRightScore hasVideo levelPath duration endCause fruits stars })gql";
+constexpr char kGetGameSessionByLocalIdQueryDocumentText[] = R"gql(query GetGameSessionByLocalId($localId: String!) { gameSessions(where: { localId: { equalTo: $localId } }, first: 1) { __typename edges { __typename node { __typename ... GameSessionTileInfo ... on GameSession { id } } } } } fragment GameSessionTileInfo on GameSession { objectId localId createdBy { __typename objectId ... on User { id } } gameId startAt endAt score battleLeftScore battleRightScore hasVideo levelPath duration endCause fruits stars })gql";
 
 }  // namespace
 
@@ -17,7 +17,7 @@ const GetGameSessionByLocalIdQueryDocument& GetGameSessionByLocalIdQueryDocument
 GetGameSessionByLocalIdQueryDocument::GetGameSessionByLocalIdQueryDocument() : _hash{"md5Hash", "a6acf53d9d9a8e5c029971765d479ffc"} {}
 
 std::string GetGameSessionByLocalIdQueryDocument::ToString() const {
-    return std::string(kText, sizeof kText - 1);
+    return std::string(kGetGameSessionByLocalIdQueryDocumentText, sizeof kGetGameSessionByLocalIdQueryDocumentText - 1);
 }
 
 platform::graphql::OperationKind GetGameSessionByLocalIdQueryDocument::Kind() const {
@@ -25,7 +25,7 @@ platform::graphql::OperationKind GetGameSessionByLocalIdQueryDocument::Kind() co
 }
 
 std::span<const uint8_t> GetGameSessionByLocalIdQueryDocument::Body() const {
-    return {reinterpret_cast<const uint8_t*>(kText), sizeof kText - 1};
+    return {reinterpret_cast<const uint8_t*>(kGetGameSessionByLocalIdQueryDocumentText), sizeof kGetGameSessionByLocalIdQueryDocumentText - 1};
 }
 
 const platform::graphql::DocumentHash& GetGameSessionByLocalIdQueryDocument::Hash() const {

@@ -5,7 +5,7 @@ namespace Codegen {
 namespace {
 
 // 241 bytes; the hash below is its MD5.
-constexpr char kText[] = R"gql(query GetLeastEngagedUsers($gameId: String, $since: Int!, $until: Int!, $limit: Int!) { getLeastEngagedUsers(gameId: $gameId, since: $since, until: $until, limit: $limit) { __typename userId gameId numberOfRecordings numberOfRecordedDays } })gql";
+constexpr char kGetLeastEngagedUsersQueryDocumentText[] = R"gql(query GetLeastEngagedUsers($gameId: String, $since: Int!, $until: Int!, $limit: Int!) { getLeastEngagedUsers(gameId: $gameId, since: $since, until: $until, limit: $limit) { __typename userId gameId numberOfRecordings numberOfRecordedDays } })gql";
 
 }  // namespace
 
@@ -17,7 +17,7 @@ const GetLeastEngagedUsersQueryDocument& GetLeastEngagedUsersQueryDocument::Inst
 GetLeastEngagedUsersQueryDocument::GetLeastEngagedUsersQueryDocument() : _hash{"md5Hash", "8a61b875d46d4b7ae1a80aea49f2e687"} {}
 
 std::string GetLeastEngagedUsersQueryDocument::ToString() const {
-    return std::string(kText, sizeof kText - 1);
+    return std::string(kGetLeastEngagedUsersQueryDocumentText, sizeof kGetLeastEngagedUsersQueryDocumentText - 1);
 }
 
 platform::graphql::OperationKind GetLeastEngagedUsersQueryDocument::Kind() const {
@@ -25,7 +25,7 @@ platform::graphql::OperationKind GetLeastEngagedUsersQueryDocument::Kind() const
 }
 
 std::span<const uint8_t> GetLeastEngagedUsersQueryDocument::Body() const {
-    return {reinterpret_cast<const uint8_t*>(kText), sizeof kText - 1};
+    return {reinterpret_cast<const uint8_t*>(kGetLeastEngagedUsersQueryDocumentText), sizeof kGetLeastEngagedUsersQueryDocumentText - 1};
 }
 
 const platform::graphql::DocumentHash& GetLeastEngagedUsersQueryDocument::Hash() const {

@@ -5,7 +5,7 @@ namespace Codegen {
 namespace {
 
 // 286 bytes; the hash below is its MD5.
-constexpr char kText[] = R"gql(query GetRandomGameSessions($gameId: String!, $since: Int!, $until: Int!, $limit: Int!) { getRandomGameSessions(gameId: $gameId, since: $since, until: $until, limit: $limit) { __typename objectId gameId localId createdBy startAt endAt score battleLeftScore battleRightScore duration } })gql";
+constexpr char kGetRandomGameSessionsQueryDocumentText[] = R"gql(query GetRandomGameSessions($gameId: String!, $since: Int!, $until: Int!, $limit: Int!) { getRandomGameSessions(gameId: $gameId, since: $since, until: $until, limit: $limit) { __typename objectId gameId localId createdBy startAt endAt score battleLeftScore battleRightScore duration } })gql";
 
 }  // namespace
 
@@ -17,7 +17,7 @@ const GetRandomGameSessionsQueryDocument& GetRandomGameSessionsQueryDocument::In
 GetRandomGameSessionsQueryDocument::GetRandomGameSessionsQueryDocument() : _hash{"md5Hash", "0b6eae436a0d0cb700d00fa8a614e91b"} {}
 
 std::string GetRandomGameSessionsQueryDocument::ToString() const {
-    return std::string(kText, sizeof kText - 1);
+    return std::string(kGetRandomGameSessionsQueryDocumentText, sizeof kGetRandomGameSessionsQueryDocumentText - 1);
 }
 
 platform::graphql::OperationKind GetRandomGameSessionsQueryDocument::Kind() const {
@@ -25,7 +25,7 @@ platform::graphql::OperationKind GetRandomGameSessionsQueryDocument::Kind() cons
 }
 
 std::span<const uint8_t> GetRandomGameSessionsQueryDocument::Body() const {
-    return {reinterpret_cast<const uint8_t*>(kText), sizeof kText - 1};
+    return {reinterpret_cast<const uint8_t*>(kGetRandomGameSessionsQueryDocumentText), sizeof kGetRandomGameSessionsQueryDocumentText - 1};
 }
 
 const platform::graphql::DocumentHash& GetRandomGameSessionsQueryDocument::Hash() const {

@@ -5,7 +5,7 @@ namespace Codegen {
 namespace {
 
 // 457 bytes; the hash below is its MD5.
-constexpr char kText[] = R"gql(query GetRecentJumpRopeSessions($userId: ID!, $since: DateTime!) { recent: gameSessions(where: { createdBy: { have: { objectId: { equalTo: $userId } } }, gameId: { equalTo: "moxiBand" }, startAt: { greaterThanOrEqualTo: $since } }, order: [ startAt_DESC ]) { __typename edges { __typename node { __typename startAt endAt jumpRopeInfo { __typename characterId0 characterId1 jumpCount calorie ... on JumpRopeGameInfo { id } } ... on GameSession { id } } } } })gql";
+constexpr char kGetRecentJumpRopeSessionsQueryDocumentText[] = R"gql(query GetRecentJumpRopeSessions($userId: ID!, $since: DateTime!) { recent: gameSessions(where: { createdBy: { have: { objectId: { equalTo: $userId } } }, gameId: { equalTo: "moxiBand" }, startAt: { greaterThanOrEqualTo: $since } }, order: [ startAt_DESC ]) { __typename edges { __typename node { __typename startAt endAt jumpRopeInfo { __typename characterId0 characterId1 jumpCount calorie ... on JumpRopeGameInfo { id } } ... on GameSession { id } } } } })gql";
 
 }  // namespace
 
@@ -17,7 +17,7 @@ const GetRecentJumpRopeSessionsQueryDocument& GetRecentJumpRopeSessionsQueryDocu
 GetRecentJumpRopeSessionsQueryDocument::GetRecentJumpRopeSessionsQueryDocument() : _hash{"md5Hash", "5e9712e0a54359fc0d98f8fa8ff218de"} {}
 
 std::string GetRecentJumpRopeSessionsQueryDocument::ToString() const {
-    return std::string(kText, sizeof kText - 1);
+    return std::string(kGetRecentJumpRopeSessionsQueryDocumentText, sizeof kGetRecentJumpRopeSessionsQueryDocumentText - 1);
 }
 
 platform::graphql::OperationKind GetRecentJumpRopeSessionsQueryDocument::Kind() const {
@@ -25,7 +25,7 @@ platform::graphql::OperationKind GetRecentJumpRopeSessionsQueryDocument::Kind() 
 }
 
 std::span<const uint8_t> GetRecentJumpRopeSessionsQueryDocument::Body() const {
-    return {reinterpret_cast<const uint8_t*>(kText), sizeof kText - 1};
+    return {reinterpret_cast<const uint8_t*>(kGetRecentJumpRopeSessionsQueryDocumentText), sizeof kGetRecentJumpRopeSessionsQueryDocumentText - 1};
 }
 
 const platform::graphql::DocumentHash& GetRecentJumpRopeSessionsQueryDocument::Hash() const {

@@ -5,7 +5,7 @@ namespace Codegen {
 namespace {
 
 // 156 bytes; the hash below is its MD5.
-constexpr char kText[] = R"gql(mutation GetSessionVideoUrl($inputParams: Object) { callCloudCode(input: { functionName: GetSessionVideoUrl, params: $inputParams }) { __typename result } })gql";
+constexpr char kGetSessionVideoUrlMutationDocumentText[] = R"gql(mutation GetSessionVideoUrl($inputParams: Object) { callCloudCode(input: { functionName: GetSessionVideoUrl, params: $inputParams }) { __typename result } })gql";
 
 }  // namespace
 
@@ -17,7 +17,7 @@ const GetSessionVideoUrlMutationDocument& GetSessionVideoUrlMutationDocument::In
 GetSessionVideoUrlMutationDocument::GetSessionVideoUrlMutationDocument() : _hash{"md5Hash", "0333bb4805139987cf766e8e70732541"} {}
 
 std::string GetSessionVideoUrlMutationDocument::ToString() const {
-    return std::string(kText, sizeof kText - 1);
+    return std::string(kGetSessionVideoUrlMutationDocumentText, sizeof kGetSessionVideoUrlMutationDocumentText - 1);
 }
 
 platform::graphql::OperationKind GetSessionVideoUrlMutationDocument::Kind() const {
@@ -25,7 +25,7 @@ platform::graphql::OperationKind GetSessionVideoUrlMutationDocument::Kind() cons
 }
 
 std::span<const uint8_t> GetSessionVideoUrlMutationDocument::Body() const {
-    return {reinterpret_cast<const uint8_t*>(kText), sizeof kText - 1};
+    return {reinterpret_cast<const uint8_t*>(kGetSessionVideoUrlMutationDocumentText), sizeof kGetSessionVideoUrlMutationDocumentText - 1};
 }
 
 const platform::graphql::DocumentHash& GetSessionVideoUrlMutationDocument::Hash() const {

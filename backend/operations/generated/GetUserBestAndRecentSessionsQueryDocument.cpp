@@ -5,7 +5,7 @@ namespace Codegen {
 namespace {
 
 // 837 bytes; the hash below is its MD5.
-constexpr char kText[] = R"gql(query GetUserBestAndRecentSessions($userId: ID!, $gameId: String!) { best: gameSessions(where: { createdBy: { have: { objectId: { equalTo: $userId } } }, gameId: { equalTo: $gameId } }, order: [ score_DESC ], first: 1) { __typename edges { __typename node { __typename ... GameSessionTileInfo ... on GameSession { id } } } } recent: gameSessions(where: { createdBy: { have: { objectId: { equalTo: $userId } } }, gameId: { equalTo: $gameId }, hasVideo: { notEqualTo: false } }, order: [ startAt_DESC ]) { __typename edges { __typename node { __typename ... GameSessionTileInfo ... on GameSession { id } } } } } fragment GameSessionTileInfo on GameSession { objectId localId createdBy { __typename objectId ... on User { id } } gameId startAt endAt score battleLeftScore battleRightScore hasVideo levelPath duration endCause fruits stars })gql";
+constexpr char kGetUserBestAndRecentSessionsQueryDocumentText[] = R"gql(query GetUserBestAndRecentSessions($userId: ID!, $gameId: String!) { best: gameSessions(where: { createdBy: { have: { objectId: { equalTo: $userId } } }, gameId: { equalTo: $gameId } }, order: [ score_DESC ], first: 1) { __typename edges { __typename node { __typename ... GameSessionTileInfo ... on GameSession { id } } } } recent: gameSessions(where: { createdBy: { have: { objectId: { equalTo: $userId } } }, gameId: { equalTo: $gameId }, hasVideo: { notEqualTo: false } }, order: [ startAt_DESC ]) { __typename edges { __typename node { __typename ... GameSessionTileInfo ... on GameSession { id } } } } } fragment GameSessionTileInfo on GameSession { objectId localId createdBy { __typename objectId ... on User { id } } gameId startAt endAt score battleLeftScore battleRightScore hasVideo levelPath duration endCause fruits stars })gql";
 
 }  // namespace
 
@@ -17,7 +17,7 @@ const GetUserBestAndRecentSessionsQueryDocument& GetUserBestAndRecentSessionsQue
 GetUserBestAndRecentSessionsQueryDocument::GetUserBestAndRecentSessionsQueryDocument() : _hash{"md5Hash", "04eba6508a7cdb58dbad57f933ad9553"} {}
 
 std::string GetUserBestAndRecentSessionsQueryDocument::ToString() const {
-    return std::string(kText, sizeof kText - 1);
+    return std::string(kGetUserBestAndRecentSessionsQueryDocumentText, sizeof kGetUserBestAndRecentSessionsQueryDocumentText - 1);
 }
 
 platform::graphql::OperationKind GetUserBestAndRecentSessionsQueryDocument::Kind() const {
@@ -25,7 +25,7 @@ platform::graphql::OperationKind GetUserBestAndRecentSessionsQueryDocument::Kind
 }
 
 std::span<const uint8_t> GetUserBestAndRecentSessionsQueryDocument::Body() const {
-    return {reinterpret_cast<const uint8_t*>(kText), sizeof kText - 1};
+    return {reinterpret_cast<const uint8_t*>(kGetUserBestAndRecentSessionsQueryDocumentText), sizeof kGetUserBestAndRecentSessionsQueryDocumentText - 1};
 }
 
 const platform::graphql::DocumentHash& GetUserBestAndRecentSessionsQueryDocument::Hash() const {

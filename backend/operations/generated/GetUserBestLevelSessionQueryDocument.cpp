@@ -5,7 +5,7 @@ namespace Codegen {
 namespace {
 
 // 699 bytes; the hash below is its MD5.
-constexpr char kText[] = R"gql(query GetUserBestLevelSession($userId: ID!, $gameId: String!, $levelPath: String!, $endCauses: [String!]) { best: gameSessions(where: { createdBy: { have: { objectId: { equalTo: $userId } } }, gameId: { equalTo: $gameId }, endCause: { in: $endCauses }, levelPath: { equalTo: $levelPath } }, order: [ score_DESC, stars_DESC, duration_DESC, fruits_DESC ], first: 1) { __typename edges { __typename node { __typename ... GameSessionTileInfo ... on GameSession { id } } } } } fragment GameSessionTileInfo on GameSession { objectId localId createdBy { __typename objectId ... on User { id } } gameId startAt endAt score battleLeftScore battleRightScore hasVideo levelPath duration endCause fruits stars })gql";
+constexpr char kGetUserBestLevelSessionQueryDocumentText[] = R"gql(query GetUserBestLevelSession($userId: ID!, $gameId: String!, $levelPath: String!, $endCauses: [String!]) { best: gameSessions(where: { createdBy: { have: { objectId: { equalTo: $userId } } }, gameId: { equalTo: $gameId }, endCause: { in: $endCauses }, levelPath: { equalTo: $levelPath } }, order: [ score_DESC, stars_DESC, duration_DESC, fruits_DESC ], first: 1) { __typename edges { __typename node { __typename ... GameSessionTileInfo ... on GameSession { id } } } } } fragment GameSessionTileInfo on GameSession { objectId localId createdBy { __typename objectId ... on User { id } } gameId startAt endAt score battleLeftScore battleRightScore hasVideo levelPath duration endCause fruits stars })gql";
 
 }  // namespace
 
@@ -17,7 +17,7 @@ const GetUserBestLevelSessionQueryDocument& GetUserBestLevelSessionQueryDocument
 GetUserBestLevelSessionQueryDocument::GetUserBestLevelSessionQueryDocument() : _hash{"md5Hash", "dc3863641a37a19a902374de1195f3b5"} {}
 
 std::string GetUserBestLevelSessionQueryDocument::ToString() const {
-    return std::string(kText, sizeof kText - 1);
+    return std::string(kGetUserBestLevelSessionQueryDocumentText, sizeof kGetUserBestLevelSessionQueryDocumentText - 1);
 }
 
 platform::graphql::OperationKind GetUserBestLevelSessionQueryDocument::Kind() const {
@@ -25,7 +25,7 @@ platform::graphql::OperationKind GetUserBestLevelSessionQueryDocument::Kind() co
 }
 
 std::span<const uint8_t> GetUserBestLevelSessionQueryDocument::Body() const {
-    return {reinterpret_cast<const uint8_t*>(kText), sizeof kText - 1};
+    return {reinterpret_cast<const uint8_t*>(kGetUserBestLevelSessionQueryDocumentText), sizeof kGetUserBestLevelSessionQueryDocumentText - 1};
 }
 
 const platform::graphql::DocumentHash& GetUserBestLevelSessionQueryDocument::Hash() const {

@@ -5,7 +5,7 @@ namespace Codegen {
 namespace {
 
 // 632 bytes; the hash below is its MD5.
-constexpr char kText[] = R"gql(query GetUserBestScoreAndSessionsCount($userId: ID!, $gameId: String!) { best: gameSessions(where: { createdBy: { have: { objectId: { equalTo: $userId } } }, gameId: { equalTo: $gameId } }, order: [ score_DESC ], first: 1) { __typename edges { __typename node { __typename score ... on GameSession { id } } } } sessions: gameSessions(where: { createdBy: { have: { objectId: { equalTo: $userId } } }, gameId: { equalTo: $gameId } }) { __typename count } visibleSessions: gameSessions(where: { createdBy: { have: { objectId: { equalTo: $userId } } }, gameId: { equalTo: $gameId }, hasVideo: { equalTo: true } }) { __typename count } })gql";
+constexpr char kGetUserBestScoreAndSessionsCountQueryDocumentText[] = R"gql(query GetUserBestScoreAndSessionsCount($userId: ID!, $gameId: String!) { best: gameSessions(where: { createdBy: { have: { objectId: { equalTo: $userId } } }, gameId: { equalTo: $gameId } }, order: [ score_DESC ], first: 1) { __typename edges { __typename node { __typename score ... on GameSession { id } } } } sessions: gameSessions(where: { createdBy: { have: { objectId: { equalTo: $userId } } }, gameId: { equalTo: $gameId } }) { __typename count } visibleSessions: gameSessions(where: { createdBy: { have: { objectId: { equalTo: $userId } } }, gameId: { equalTo: $gameId }, hasVideo: { equalTo: true } }) { __typename count } })gql";
 
 }  // namespace
 
@@ -17,7 +17,7 @@ const GetUserBestScoreAndSessionsCountQueryDocument& GetUserBestScoreAndSessions
 GetUserBestScoreAndSessionsCountQueryDocument::GetUserBestScoreAndSessionsCountQueryDocument() : _hash{"md5Hash", "489c907082593d307fa7e6fd56e1bce3"} {}
 
 std::string GetUserBestScoreAndSessionsCountQueryDocument::ToString() const {
-    return std::string(kText, sizeof kText - 1);
+    return std::string(kGetUserBestScoreAndSessionsCountQueryDocumentText, sizeof kGetUserBestScoreAndSessionsCountQueryDocumentText - 1);
 }
 
 platform::graphql::OperationKind GetUserBestScoreAndSessionsCountQueryDocument::Kind() const {
@@ -25,7 +25,7 @@ platform::graphql::OperationKind GetUserBestScoreAndSessionsCountQueryDocument::
 }
 
 std::span<const uint8_t> GetUserBestScoreAndSessionsCountQueryDocument::Body() const {
-    return {reinterpret_cast<const uint8_t*>(kText), sizeof kText - 1};
+    return {reinterpret_cast<const uint8_t*>(kGetUserBestScoreAndSessionsCountQueryDocumentText), sizeof kGetUserBestScoreAndSessionsCountQueryDocumentText - 1};
 }
 
 const platform::graphql::DocumentHash& GetUserBestScoreAndSessionsCountQueryDocument::Hash() const {

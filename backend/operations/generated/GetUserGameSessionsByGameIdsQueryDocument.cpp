@@ -5,7 +5,7 @@ namespace Codegen {
 namespace {
 
 // 586 bytes; the hash below is its MD5.
-constexpr char kText[] = R"gql(query GetUserGameSessionsByGameIds($userId: ID!, $gameIds: [String]!, $limit: Int!) { userGameSessions: gameSessions(where: { createdBy: { have: { objectId: { equalTo: $userId } } }, gameId: { in: $gameIds } }, order: [ startAt_DESC ], first: $limit) { __typename edges { __typename node { __typename ... GameSessionTileInfo ... on GameSession { id } } } } } fragment GameSessionTileInfo on GameSession { objectId localId createdBy { __typename objectId ... on User { id } } gameId startAt endAt score battleLeftScore battleRightScore hasVideo levelPath duration endCause fruits stars })gql";
+constexpr char kGetUserGameSessionsByGameIdsQueryDocumentText[] = R"gql(query GetUserGameSessionsByGameIds($userId: ID!, $gameIds: [String]!, $limit: Int!) { userGameSessions: gameSessions(where: { createdBy: { have: { objectId: { equalTo: $userId } } }, gameId: { in: $gameIds } }, order: [ startAt_DESC ], first: $limit) { __typename edges { __typename node { __typename ... GameSessionTileInfo ... on GameSession { id } } } } } fragment GameSessionTileInfo on GameSession { objectId localId createdBy { __typename objectId ... on User { id } } gameId startAt endAt score battleLeftScore battleRightScore hasVideo levelPath duration endCause fruits stars })gql";
 
 }  // namespace
 
@@ -17,7 +17,7 @@ const GetUserGameSessionsByGameIdsQueryDocument& GetUserGameSessionsByGameIdsQue
 GetUserGameSessionsByGameIdsQueryDocument::GetUserGameSessionsByGameIdsQueryDocument() : _hash{"md5Hash", "5b0749360f95a72cea16c8bd94a397c9"} {}
 
 std::string GetUserGameSessionsByGameIdsQueryDocument::ToString() const {
-    return std::string(kText, sizeof kText - 1);
+    return std::string(kGetUserGameSessionsByGameIdsQueryDocumentText, sizeof kGetUserGameSessionsByGameIdsQueryDocumentText - 1);
 }
 
 platform::graphql::OperationKind GetUserGameSessionsByGameIdsQueryDocument::Kind() const {
@@ -25,7 +25,7 @@ platform::graphql::OperationKind GetUserGameSessionsByGameIdsQueryDocument::Kind
 }
 
 std::span<const uint8_t> GetUserGameSessionsByGameIdsQueryDocument::Body() const {
-    return {reinterpret_cast<const uint8_t*>(kText), sizeof kText - 1};
+    return {reinterpret_cast<const uint8_t*>(kGetUserGameSessionsByGameIdsQueryDocumentText), sizeof kGetUserGameSessionsByGameIdsQueryDocumentText - 1};
 }
 
 const platform::graphql::DocumentHash& GetUserGameSessionsByGameIdsQueryDocument::Hash() const {

@@ -5,7 +5,7 @@ namespace Codegen {
 namespace {
 
 // 162 bytes; the hash below is its MD5.
-constexpr char kText[] = R"gql(mutation GetUserRandomSessions($inputParams: Object) { callCloudCode(input: { functionName: GetUserRandomSessions, params: $inputParams }) { __typename result } })gql";
+constexpr char kGetUserRandomSessionsMutationDocumentText[] = R"gql(mutation GetUserRandomSessions($inputParams: Object) { callCloudCode(input: { functionName: GetUserRandomSessions, params: $inputParams }) { __typename result } })gql";
 
 }  // namespace
 
@@ -17,7 +17,7 @@ const GetUserRandomSessionsMutationDocument& GetUserRandomSessionsMutationDocume
 GetUserRandomSessionsMutationDocument::GetUserRandomSessionsMutationDocument() : _hash{"md5Hash", "59be3c46d5ca381171fed84b886e503d"} {}
 
 std::string GetUserRandomSessionsMutationDocument::ToString() const {
-    return std::string(kText, sizeof kText - 1);
+    return std::string(kGetUserRandomSessionsMutationDocumentText, sizeof kGetUserRandomSessionsMutationDocumentText - 1);
 }
 
 platform::graphql::OperationKind GetUserRandomSessionsMutationDocument::Kind() const {
@@ -25,7 +25,7 @@ platform::graphql::OperationKind GetUserRandomSessionsMutationDocument::Kind() c
 }
 
 std::span<const uint8_t> GetUserRandomSessionsMutationDocument::Body() const {
-    return {reinterpret_cast<const uint8_t*>(kText), sizeof kText - 1};
+    return {reinterpret_cast<const uint8_t*>(kGetUserRandomSessionsMutationDocumentText), sizeof kGetUserRandomSessionsMutationDocumentText - 1};
 }
 
 const platform::graphql::DocumentHash& GetUserRandomSessionsMutationDocument::Hash() const {

@@ -5,7 +5,7 @@ namespace Codegen {
 namespace {
 
 // 357 bytes; the hash below is its MD5.
-constexpr char kText[] = R"gql(query GetUserRecordingStats($userIds: [String!], $gameIds: [String!], $since: Int!, $until: Int!, $includeGlobalGameStats: Boolean) { getUserRecordingStats(userIds: $userIds, gameIds: $gameIds, since: $since, until: $until, includeGlobalGameStats: $includeGlobalGameStats) { __typename userId gameId userCreatedAt numberOfRecordings numberOfRecordedDays } })gql";
+constexpr char kGetUserRecordingStatsQueryDocumentText[] = R"gql(query GetUserRecordingStats($userIds: [String!], $gameIds: [String!], $since: Int!, $until: Int!, $includeGlobalGameStats: Boolean) { getUserRecordingStats(userIds: $userIds, gameIds: $gameIds, since: $since, until: $until, includeGlobalGameStats: $includeGlobalGameStats) { __typename userId gameId userCreatedAt numberOfRecordings numberOfRecordedDays } })gql";
 
 }  // namespace
 
@@ -17,7 +17,7 @@ const GetUserRecordingStatsQueryDocument& GetUserRecordingStatsQueryDocument::In
 GetUserRecordingStatsQueryDocument::GetUserRecordingStatsQueryDocument() : _hash{"md5Hash", "82bbe7e3bb87434538c6a473de317431"} {}
 
 std::string GetUserRecordingStatsQueryDocument::ToString() const {
-    return std::string(kText, sizeof kText - 1);
+    return std::string(kGetUserRecordingStatsQueryDocumentText, sizeof kGetUserRecordingStatsQueryDocumentText - 1);
 }
 
 platform::graphql::OperationKind GetUserRecordingStatsQueryDocument::Kind() const {
@@ -25,7 +25,7 @@ platform::graphql::OperationKind GetUserRecordingStatsQueryDocument::Kind() cons
 }
 
 std::span<const uint8_t> GetUserRecordingStatsQueryDocument::Body() const {
-    return {reinterpret_cast<const uint8_t*>(kText), sizeof kText - 1};
+    return {reinterpret_cast<const uint8_t*>(kGetUserRecordingStatsQueryDocumentText), sizeof kGetUserRecordingStatsQueryDocumentText - 1};
 }
 
 const platform::graphql::DocumentHash& GetUserRecordingStatsQueryDocument::Hash() const {

@@ -5,7 +5,7 @@ namespace Codegen {
 namespace {
 
 // 208 bytes; the hash below is its MD5.
-constexpr char kText[] = R"gql(mutation LogInAnonymously($authData: Object!) { logInWith(input: { authData: $authData }) { __typename viewer { __typename user { __typename objectId username createdAt ... on User { id } } sessionToken } } })gql";
+constexpr char kLogInAnonymouslyMutationDocumentText[] = R"gql(mutation LogInAnonymously($authData: Object!) { logInWith(input: { authData: $authData }) { __typename viewer { __typename user { __typename objectId username createdAt ... on User { id } } sessionToken } } })gql";
 
 }  // namespace
 
@@ -17,7 +17,7 @@ const LogInAnonymouslyMutationDocument& LogInAnonymouslyMutationDocument::Instan
 LogInAnonymouslyMutationDocument::LogInAnonymouslyMutationDocument() : _hash{"md5Hash", "9b5182b533bade0b139853be8f8f5f6c"} {}
 
 std::string LogInAnonymouslyMutationDocument::ToString() const {
-    return std::string(kText, sizeof kText - 1);
+    return std::string(kLogInAnonymouslyMutationDocumentText, sizeof kLogInAnonymouslyMutationDocumentText - 1);
 }
 
 platform::graphql::OperationKind LogInAnonymouslyMutationDocument::Kind() const {
@@ -25,7 +25,7 @@ platform::graphql::OperationKind LogInAnonymouslyMutationDocument::Kind() const 
 }
 
 std::span<const uint8_t> LogInAnonymouslyMutationDocument::Body() const {
-    return {reinterpret_cast<const uint8_t*>(kText), sizeof kText - 1};
+    return {reinterpret_cast<const uint8_t*>(kLogInAnonymouslyMutationDocumentText), sizeof kLogInAnonymouslyMutationDocumentText - 1};
 }
 
 const platform::graphql::DocumentHash& LogInAnonymouslyMutationDocument::Hash() const {

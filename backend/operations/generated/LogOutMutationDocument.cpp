@@ -5,7 +5,7 @@ namespace Codegen {
 namespace {
 
 // 97 bytes; the hash below is its MD5.
-constexpr char kText[] = R"gql(mutation LogOut { logOut(input: { clientMutationId: "logOut" }) { __typename clientMutationId } })gql";
+constexpr char kLogOutMutationDocumentText[] = R"gql(mutation LogOut { logOut(input: { clientMutationId: "logOut" }) { __typename clientMutationId } })gql";
 
 }  // namespace
 
@@ -17,7 +17,7 @@ const LogOutMutationDocument& LogOutMutationDocument::Instance() {
 LogOutMutationDocument::LogOutMutationDocument() : _hash{"md5Hash", "77209adfa262b39ee376e0433c8e979f"} {}
 
 std::string LogOutMutationDocument::ToString() const {
-    return std::string(kText, sizeof kText - 1);
+    return std::string(kLogOutMutationDocumentText, sizeof kLogOutMutationDocumentText - 1);
 }
 
 platform::graphql::OperationKind LogOutMutationDocument::Kind() const {
@@ -25,7 +25,7 @@ platform::graphql::OperationKind LogOutMutationDocument::Kind() const {
 }
 
 std::span<const uint8_t> LogOutMutationDocument::Body() const {
-    return {reinterpret_cast<const uint8_t*>(kText), sizeof kText - 1};
+    return {reinterpret_cast<const uint8_t*>(kLogOutMutationDocumentText), sizeof kLogOutMutationDocumentText - 1};
 }
 
 const platform::graphql::DocumentHash& LogOutMutationDocument::Hash() const {

@@ -5,7 +5,7 @@ namespace Codegen {
 namespace {
 
 // 256 bytes; the hash below is its MD5.
-constexpr char kText[] = R"gql(mutation SaveJumpRopeUserInfo($userId: String!, $totalJumpCount: Float!, $totalJumpTime: Float!) { saveJumpRopeUserInfo(userId: $userId, totalJumpCount: $totalJumpCount, totalJumpTime: $totalJumpTime) { __typename totalJumpTimeDelta totalJumpCountDelta } })gql";
+constexpr char kSaveJumpRopeUserInfoMutationDocumentText[] = R"gql(mutation SaveJumpRopeUserInfo($userId: String!, $totalJumpCount: Float!, $totalJumpTime: Float!) { saveJumpRopeUserInfo(userId: $userId, totalJumpCount: $totalJumpCount, totalJumpTime: $totalJumpTime) { __typename totalJumpTimeDelta totalJumpCountDelta } })gql";
 
 }  // namespace
 
@@ -17,7 +17,7 @@ const SaveJumpRopeUserInfoMutationDocument& SaveJumpRopeUserInfoMutationDocument
 SaveJumpRopeUserInfoMutationDocument::SaveJumpRopeUserInfoMutationDocument() : _hash{"md5Hash", "f815e8d14b60d0fc98333b4ef86dbe7c"} {}
 
 std::string SaveJumpRopeUserInfoMutationDocument::ToString() const {
-    return std::string(kText, sizeof kText - 1);
+    return std::string(kSaveJumpRopeUserInfoMutationDocumentText, sizeof kSaveJumpRopeUserInfoMutationDocumentText - 1);
 }
 
 platform::graphql::OperationKind SaveJumpRopeUserInfoMutationDocument::Kind() const {
@@ -25,7 +25,7 @@ platform::graphql::OperationKind SaveJumpRopeUserInfoMutationDocument::Kind() co
 }
 
 std::span<const uint8_t> SaveJumpRopeUserInfoMutationDocument::Body() const {
-    return {reinterpret_cast<const uint8_t*>(kText), sizeof kText - 1};
+    return {reinterpret_cast<const uint8_t*>(kSaveJumpRopeUserInfoMutationDocumentText), sizeof kSaveJumpRopeUserInfoMutationDocumentText - 1};
 }
 
 const platform::graphql::DocumentHash& SaveJumpRopeUserInfoMutationDocument::Hash() const {

@@ -5,7 +5,7 @@ namespace Codegen {
 namespace {
 
 // 315 bytes; the hash below is its MD5.
-constexpr char kText[] = R"gql(mutation SaveSurvey($surveyId: String!, $answeredBy: ID!, $answers: Object, $gameId: String) { createSurvey(input: { fields: { surveyId: $surveyId, answeredBy: { link: $answeredBy }, answers: $answers, gameId: $gameId } }) { __typename survey { __typename objectId surveyId answers gameId ... on Survey { id } } } })gql";
+constexpr char kSaveSurveyMutationDocumentText[] = R"gql(mutation SaveSurvey($surveyId: String!, $answeredBy: ID!, $answers: Object, $gameId: String) { createSurvey(input: { fields: { surveyId: $surveyId, answeredBy: { link: $answeredBy }, answers: $answers, gameId: $gameId } }) { __typename survey { __typename objectId surveyId answers gameId ... on Survey { id } } } })gql";
 
 }  // namespace
 
@@ -17,7 +17,7 @@ const SaveSurveyMutationDocument& SaveSurveyMutationDocument::Instance() {
 SaveSurveyMutationDocument::SaveSurveyMutationDocument() : _hash{"md5Hash", "e3bc1517cf88440ebd10125fdae520ea"} {}
 
 std::string SaveSurveyMutationDocument::ToString() const {
-    return std::string(kText, sizeof kText - 1);
+    return std::string(kSaveSurveyMutationDocumentText, sizeof kSaveSurveyMutationDocumentText - 1);
 }
 
 platform::graphql::OperationKind SaveSurveyMutationDocument::Kind() const {
@@ -25,7 +25,7 @@ platform::graphql::OperationKind SaveSurveyMutationDocument::Kind() const {
 }
 
 std::span<const uint8_t> SaveSurveyMutationDocument::Body() const {
-    return {reinterpret_cast<const uint8_t*>(kText), sizeof kText - 1};
+    return {reinterpret_cast<const uint8_t*>(kSaveSurveyMutationDocumentText), sizeof kSaveSurveyMutationDocumentText - 1};
 }
 
 const platform::graphql::DocumentHash& SaveSurveyMutationDocument::Hash() const {

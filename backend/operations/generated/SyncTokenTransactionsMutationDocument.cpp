@@ -5,7 +5,7 @@ namespace Codegen {
 namespace {
 
 // 359 bytes; the hash below is its MD5.
-constexpr char kText[] = R"gql(mutation SyncTokenTransactions($transactions: [SyncTokenTransactionsInputTransactions!], $freeTokens: Int!, $paidTokens: Int!) { syncTokenTransactions(transactions: $transactions, freeTokens: $freeTokens, paidTokens: $paidTokens) { __typename processedLocalIds newTransactions { __typename localId userId change transactionType metadata isSyncedToClient } } })gql";
+constexpr char kSyncTokenTransactionsMutationDocumentText[] = R"gql(mutation SyncTokenTransactions($transactions: [SyncTokenTransactionsInputTransactions!], $freeTokens: Int!, $paidTokens: Int!) { syncTokenTransactions(transactions: $transactions, freeTokens: $freeTokens, paidTokens: $paidTokens) { __typename processedLocalIds newTransactions { __typename localId userId change transactionType metadata isSyncedToClient } } })gql";
 
 }  // namespace
 
@@ -17,7 +17,7 @@ const SyncTokenTransactionsMutationDocument& SyncTokenTransactionsMutationDocume
 SyncTokenTransactionsMutationDocument::SyncTokenTransactionsMutationDocument() : _hash{"md5Hash", "50d1f3b38617c19d69f96eb669462c36"} {}
 
 std::string SyncTokenTransactionsMutationDocument::ToString() const {
-    return std::string(kText, sizeof kText - 1);
+    return std::string(kSyncTokenTransactionsMutationDocumentText, sizeof kSyncTokenTransactionsMutationDocumentText - 1);
 }
 
 platform::graphql::OperationKind SyncTokenTransactionsMutationDocument::Kind() const {
@@ -25,7 +25,7 @@ platform::graphql::OperationKind SyncTokenTransactionsMutationDocument::Kind() c
 }
 
 std::span<const uint8_t> SyncTokenTransactionsMutationDocument::Body() const {
-    return {reinterpret_cast<const uint8_t*>(kText), sizeof kText - 1};
+    return {reinterpret_cast<const uint8_t*>(kSyncTokenTransactionsMutationDocumentText), sizeof kSyncTokenTransactionsMutationDocumentText - 1};
 }
 
 const platform::graphql::DocumentHash& SyncTokenTransactionsMutationDocument::Hash() const {

@@ -5,7 +5,7 @@ namespace Codegen {
 namespace {
 
 // 175 bytes; the hash below is its MD5.
-constexpr char kText[] = R"gql(mutation UpdateUser($id: ID!, $input: UpdateUserFieldsInput!) { updateUser(input: { id: $id, fields: $input }) { __typename user { __typename objectId ... on User { id } } } })gql";
+constexpr char kUpdateUserMutationDocumentText[] = R"gql(mutation UpdateUser($id: ID!, $input: UpdateUserFieldsInput!) { updateUser(input: { id: $id, fields: $input }) { __typename user { __typename objectId ... on User { id } } } })gql";
 
 }  // namespace
 
@@ -17,7 +17,7 @@ const UpdateUserMutationDocument& UpdateUserMutationDocument::Instance() {
 UpdateUserMutationDocument::UpdateUserMutationDocument() : _hash{"md5Hash", "2614e68f8358f42c303e26fe244d29eb"} {}
 
 std::string UpdateUserMutationDocument::ToString() const {
-    return std::string(kText, sizeof kText - 1);
+    return std::string(kUpdateUserMutationDocumentText, sizeof kUpdateUserMutationDocumentText - 1);
 }
 
 platform::graphql::OperationKind UpdateUserMutationDocument::Kind() const {
@@ -25,7 +25,7 @@ platform::graphql::OperationKind UpdateUserMutationDocument::Kind() const {
 }
 
 std::span<const uint8_t> UpdateUserMutationDocument::Body() const {
-    return {reinterpret_cast<const uint8_t*>(kText), sizeof kText - 1};
+    return {reinterpret_cast<const uint8_t*>(kUpdateUserMutationDocumentText), sizeof kUpdateUserMutationDocumentText - 1};
 }
 
 const platform::graphql::DocumentHash& UpdateUserMutationDocument::Hash() const {

@@ -166,3 +166,222 @@ set(BACKEND_OPERATIONS_GENERATED_SOURCES
   generated/UserPointerInput.cpp
   generated/UserPointerInputInputValueFormatter.cpp
 )
+# Unity groups: one translation unit per operation, one for the shared types, when the
+# target builds with UNITY_BUILD_MODE GROUP.
+set_source_files_properties(
+  generated/AdminGetGameSessionByLocalIdsQuery.cpp
+  generated/AdminGetGameSessionByLocalIdsQueryDocument.cpp
+  generated/AdminGetGameSessionByLocalIdsResult.cpp
+  generated/AdminGetGameSessionByLocalIds_GameSessions_Edges_GameSessionEdge.cpp
+  generated/AdminGetGameSessionByLocalIds_GameSessions_Edges_Node_CreatedBy_User.cpp
+  generated/AdminGetGameSessionByLocalIds_GameSessions_Edges_Node_GameSession.cpp
+  generated/AdminGetGameSessionByLocalIds_GameSessions_GameSessionConnection.cpp
+  PROPERTIES UNITY_GROUP AdminGetGameSessionByLocalIds)
+set_source_files_properties(
+  generated/AdminGetGameSessionBySessionIdsQuery.cpp
+  generated/AdminGetGameSessionBySessionIdsQueryDocument.cpp
+  generated/AdminGetGameSessionBySessionIdsResult.cpp
+  generated/AdminGetGameSessionBySessionIds_GameSessions_Edges_GameSessionEdge.cpp
+  generated/AdminGetGameSessionBySessionIds_GameSessions_Edges_Node_CreatedBy_User.cpp
+  generated/AdminGetGameSessionBySessionIds_GameSessions_Edges_Node_GameSession.cpp
+  generated/AdminGetGameSessionBySessionIds_GameSessions_GameSessionConnection.cpp
+  PROPERTIES UNITY_GROUP AdminGetGameSessionBySessionIds)
+set_source_files_properties(
+  generated/CreateFileMutation.cpp
+  generated/CreateFileMutationDocument.cpp
+  generated/CreateFileResult.cpp
+  generated/CreateFile_CreateFile_CreateFilePayload.cpp
+  generated/CreateFile_CreateFile_FileInfo_FileInfo.cpp
+  PROPERTIES UNITY_GROUP CreateFile)
+set_source_files_properties(
+  generated/CreateGameSessionFieldsInput.cpp
+  generated/CreateGameSessionFieldsInputInputValueFormatter.cpp
+  generated/CreateGameSessionMutation.cpp
+  generated/CreateGameSessionMutationDocument.cpp
+  generated/CreateGameSessionResult.cpp
+  generated/CreateGameSession_CreateGameSession_CreateGameSessionPayload.cpp
+  generated/CreateGameSession_CreateGameSession_GameSession_CreatedBy_User.cpp
+  generated/CreateGameSession_CreateGameSession_GameSession_GameSession.cpp
+  PROPERTIES UNITY_GROUP CreateGameSession)
+set_source_files_properties(
+  generated/DeleteGameSessionVideoMutation.cpp
+  generated/DeleteGameSessionVideoMutationDocument.cpp
+  generated/DeleteGameSessionVideoResult.cpp
+  generated/DeleteGameSessionVideo_UpdateGameSession_GameSession_CreatedBy_User.cpp
+  generated/DeleteGameSessionVideo_UpdateGameSession_GameSession_GameSession.cpp
+  generated/DeleteGameSessionVideo_UpdateGameSession_UpdateGameSessionPayload.cpp
+  PROPERTIES UNITY_GROUP DeleteGameSessionVideo)
+set_source_files_properties(
+  generated/GetBestGameSessionsQuery.cpp
+  generated/GetBestGameSessionsQueryDocument.cpp
+  generated/GetBestGameSessionsResult.cpp
+  generated/GetBestGameSessions_Best_Edges_GameSessionEdge.cpp
+  generated/GetBestGameSessions_Best_Edges_Node_CreatedBy_User.cpp
+  generated/GetBestGameSessions_Best_Edges_Node_GameSession.cpp
+  generated/GetBestGameSessions_Best_GameSessionConnection.cpp
+  PROPERTIES UNITY_GROUP GetBestGameSessions)
+set_source_files_properties(
+  generated/GetEngagedUsersQuery.cpp
+  generated/GetEngagedUsersQueryDocument.cpp
+  generated/GetEngagedUsersResult.cpp
+  generated/GetEngagedUsers_GetEngagedUsers_UserRecordingStats.cpp
+  PROPERTIES UNITY_GROUP GetEngagedUsers)
+set_source_files_properties(
+  generated/GetFailedToSetupRecordingsQuery.cpp
+  generated/GetFailedToSetupRecordingsQueryDocument.cpp
+  generated/GetFailedToSetupRecordingsResult.cpp
+  generated/GetFailedToSetupRecordings_GetFailedToSetupRecordings_SetupRecordingData.cpp
+  PROPERTIES UNITY_GROUP GetFailedToSetupRecordings)
+set_source_files_properties(
+  generated/GetGameSessionByLocalIdQuery.cpp
+  generated/GetGameSessionByLocalIdQueryDocument.cpp
+  generated/GetGameSessionByLocalIdResult.cpp
+  generated/GetGameSessionByLocalId_GameSessions_Edges_GameSessionEdge.cpp
+  generated/GetGameSessionByLocalId_GameSessions_Edges_Node_CreatedBy_User.cpp
+  generated/GetGameSessionByLocalId_GameSessions_Edges_Node_GameSession.cpp
+  generated/GetGameSessionByLocalId_GameSessions_GameSessionConnection.cpp
+  PROPERTIES UNITY_GROUP GetGameSessionByLocalId)
+set_source_files_properties(
+  generated/GetLeastEngagedUsersQuery.cpp
+  generated/GetLeastEngagedUsersQueryDocument.cpp
+  generated/GetLeastEngagedUsersResult.cpp
+  generated/GetLeastEngagedUsers_GetLeastEngagedUsers_UserRecordingStats.cpp
+  PROPERTIES UNITY_GROUP GetLeastEngagedUsers)
+set_source_files_properties(
+  generated/GetRandomGameSessionsQuery.cpp
+  generated/GetRandomGameSessionsQueryDocument.cpp
+  generated/GetRandomGameSessionsResult.cpp
+  generated/GetRandomGameSessions_GetRandomGameSessions_GameSessionData.cpp
+  PROPERTIES UNITY_GROUP GetRandomGameSessions)
+set_source_files_properties(
+  generated/GetRecentJumpRopeSessionsQuery.cpp
+  generated/GetRecentJumpRopeSessionsQueryDocument.cpp
+  generated/GetRecentJumpRopeSessionsResult.cpp
+  generated/GetRecentJumpRopeSessions_Recent_Edges_GameSessionEdge.cpp
+  generated/GetRecentJumpRopeSessions_Recent_Edges_Node_GameSession.cpp
+  generated/GetRecentJumpRopeSessions_Recent_Edges_Node_JumpRopeInfo_JumpRopeGameInfo.cpp
+  generated/GetRecentJumpRopeSessions_Recent_GameSessionConnection.cpp
+  PROPERTIES UNITY_GROUP GetRecentJumpRopeSessions)
+set_source_files_properties(
+  generated/GetSessionVideoUrlMutation.cpp
+  generated/GetSessionVideoUrlMutationDocument.cpp
+  generated/GetSessionVideoUrlResult.cpp
+  generated/GetSessionVideoUrl_CallCloudCode_CallCloudCodePayload.cpp
+  PROPERTIES UNITY_GROUP GetSessionVideoUrl)
+set_source_files_properties(
+  generated/GetUserBestAndRecentSessionsQuery.cpp
+  generated/GetUserBestAndRecentSessionsQueryDocument.cpp
+  generated/GetUserBestAndRecentSessionsResult.cpp
+  generated/GetUserBestAndRecentSessions_Best_Edges_GameSessionEdge.cpp
+  generated/GetUserBestAndRecentSessions_Best_Edges_Node_CreatedBy_User.cpp
+  generated/GetUserBestAndRecentSessions_Best_Edges_Node_GameSession.cpp
+  generated/GetUserBestAndRecentSessions_Best_GameSessionConnection.cpp
+  generated/GetUserBestAndRecentSessions_Recent_Edges_GameSessionEdge.cpp
+  generated/GetUserBestAndRecentSessions_Recent_Edges_Node_CreatedBy_User.cpp
+  generated/GetUserBestAndRecentSessions_Recent_Edges_Node_GameSession.cpp
+  generated/GetUserBestAndRecentSessions_Recent_GameSessionConnection.cpp
+  PROPERTIES UNITY_GROUP GetUserBestAndRecentSessions)
+set_source_files_properties(
+  generated/GetUserBestLevelSessionQuery.cpp
+  generated/GetUserBestLevelSessionQueryDocument.cpp
+  generated/GetUserBestLevelSessionResult.cpp
+  generated/GetUserBestLevelSession_Best_Edges_GameSessionEdge.cpp
+  generated/GetUserBestLevelSession_Best_Edges_Node_CreatedBy_User.cpp
+  generated/GetUserBestLevelSession_Best_Edges_Node_GameSession.cpp
+  generated/GetUserBestLevelSession_Best_GameSessionConnection.cpp
+  PROPERTIES UNITY_GROUP GetUserBestLevelSession)
+set_source_files_properties(
+  generated/GetUserBestScoreAndSessionsCountQuery.cpp
+  generated/GetUserBestScoreAndSessionsCountQueryDocument.cpp
+  generated/GetUserBestScoreAndSessionsCountResult.cpp
+  generated/GetUserBestScoreAndSessionsCount_Best_Edges_GameSessionEdge.cpp
+  generated/GetUserBestScoreAndSessionsCount_Best_Edges_Node_GameSession.cpp
+  generated/GetUserBestScoreAndSessionsCount_Best_GameSessionConnection.cpp
+  generated/GetUserBestScoreAndSessionsCount_Sessions_GameSessionConnection.cpp
+  generated/GetUserBestScoreAndSessionsCount_VisibleSessions_GameSessionConnection.cpp
+  PROPERTIES UNITY_GROUP GetUserBestScoreAndSessionsCount)
+set_source_files_properties(
+  generated/GetUserGameSessionsByGameIdsQuery.cpp
+  generated/GetUserGameSessionsByGameIdsQueryDocument.cpp
+  generated/GetUserGameSessionsByGameIdsResult.cpp
+  generated/GetUserGameSessionsByGameIds_UserGameSessions_Edges_GameSessionEdge.cpp
+  generated/GetUserGameSessionsByGameIds_UserGameSessions_Edges_Node_CreatedBy_User.cpp
+  generated/GetUserGameSessionsByGameIds_UserGameSessions_Edges_Node_GameSession.cpp
+  generated/GetUserGameSessionsByGameIds_UserGameSessions_GameSessionConnection.cpp
+  PROPERTIES UNITY_GROUP GetUserGameSessionsByGameIds)
+set_source_files_properties(
+  generated/GetUserRandomSessionsMutation.cpp
+  generated/GetUserRandomSessionsMutationDocument.cpp
+  generated/GetUserRandomSessionsResult.cpp
+  generated/GetUserRandomSessions_CallCloudCode_CallCloudCodePayload.cpp
+  PROPERTIES UNITY_GROUP GetUserRandomSessions)
+set_source_files_properties(
+  generated/GetUserRecordingStatsQuery.cpp
+  generated/GetUserRecordingStatsQueryDocument.cpp
+  generated/GetUserRecordingStatsResult.cpp
+  generated/GetUserRecordingStats_GetUserRecordingStats_UserRecordingStats.cpp
+  PROPERTIES UNITY_GROUP GetUserRecordingStats)
+set_source_files_properties(
+  generated/LogInAnonymouslyMutation.cpp
+  generated/LogInAnonymouslyMutationDocument.cpp
+  generated/LogInAnonymouslyResult.cpp
+  generated/LogInAnonymously_LogInWith_LogInWithPayload.cpp
+  generated/LogInAnonymously_LogInWith_Viewer_User_User.cpp
+  generated/LogInAnonymously_LogInWith_Viewer_Viewer.cpp
+  PROPERTIES UNITY_GROUP LogInAnonymously)
+set_source_files_properties(
+  generated/LogOutMutation.cpp
+  generated/LogOutMutationDocument.cpp
+  generated/LogOutResult.cpp
+  generated/LogOut_LogOut_LogOutPayload.cpp
+  PROPERTIES UNITY_GROUP LogOut)
+set_source_files_properties(
+  generated/SaveJumpRopeUserInfoMutation.cpp
+  generated/SaveJumpRopeUserInfoMutationDocument.cpp
+  generated/SaveJumpRopeUserInfoResult.cpp
+  generated/SaveJumpRopeUserInfo_SaveJumpRopeUserInfo_SaveJumpRopeUserInfoResult.cpp
+  PROPERTIES UNITY_GROUP SaveJumpRopeUserInfo)
+set_source_files_properties(
+  generated/SaveSurveyMutation.cpp
+  generated/SaveSurveyMutationDocument.cpp
+  generated/SaveSurveyResult.cpp
+  generated/SaveSurvey_CreateSurvey_CreateSurveyPayload.cpp
+  generated/SaveSurvey_CreateSurvey_Survey_Survey.cpp
+  PROPERTIES UNITY_GROUP SaveSurvey)
+set_source_files_properties(
+  generated/ACLInput.cpp
+  generated/ACLInputInputValueFormatter.cpp
+  generated/CreateJumpRopeGameInfoFieldsInput.cpp
+  generated/CreateJumpRopeGameInfoFieldsInputInputValueFormatter.cpp
+  generated/CreateUserFieldsInput.cpp
+  generated/CreateUserFieldsInputInputValueFormatter.cpp
+  generated/GQLClient.cpp
+  generated/JumpRopeGameInfoPointerInput.cpp
+  generated/JumpRopeGameInfoPointerInputInputValueFormatter.cpp
+  generated/PublicACLInput.cpp
+  generated/PublicACLInputInputValueFormatter.cpp
+  generated/RoleACLInput.cpp
+  generated/RoleACLInputInputValueFormatter.cpp
+  generated/UserACLInput.cpp
+  generated/UserACLInputInputValueFormatter.cpp
+  generated/UserPointerInput.cpp
+  generated/UserPointerInputInputValueFormatter.cpp
+  PROPERTIES UNITY_GROUP Shared)
+set_source_files_properties(
+  generated/SyncTokenTransactionsInputTransactions.cpp
+  generated/SyncTokenTransactionsInputTransactionsInputValueFormatter.cpp
+  generated/SyncTokenTransactionsMutation.cpp
+  generated/SyncTokenTransactionsMutationDocument.cpp
+  generated/SyncTokenTransactionsResult.cpp
+  generated/SyncTokenTransactions_SyncTokenTransactions_NewTransactions_SyncTokenTransactionsNewTransaction.cpp
+  generated/SyncTokenTransactions_SyncTokenTransactions_SyncTokenTransactionsResponse.cpp
+  PROPERTIES UNITY_GROUP SyncTokenTransactions)
+set_source_files_properties(
+  generated/UpdateUserFieldsInput.cpp
+  generated/UpdateUserFieldsInputInputValueFormatter.cpp
+  generated/UpdateUserMutation.cpp
+  generated/UpdateUserMutationDocument.cpp
+  generated/UpdateUserResult.cpp
+  generated/UpdateUser_UpdateUser_UpdateUserPayload.cpp
+  generated/UpdateUser_UpdateUser_User_User.cpp
+  PROPERTIES UNITY_GROUP UpdateUser)

@@ -125,3 +125,181 @@ set(BACKEND_STATE_GENERATED_SOURCES
   generated/UserRecordingStatsData.cpp
   generated/ViewerData.cpp
 )
+# Unity groups: one translation unit per operation, one for the shared types, when the
+# target builds with UNITY_BUILD_MODE GROUP.
+set_source_files_properties(
+  generated/AdminGetGameSessionByLocalIdsBuilder.cpp
+  generated/AdminGetGameSessionByLocalIdsResultFactory.cpp
+  generated/AdminGetGameSessionByLocalIdsResultInfo.cpp
+  generated/AdminGetGameSessionByLocalIds_GameSessions_Edges_Node_CreatedBy_UserFromUserEntityMapper.cpp
+  generated/AdminGetGameSessionByLocalIds_GameSessions_Edges_Node_GameSessionFromGameSessionEntityMapper.cpp
+  PROPERTIES UNITY_GROUP AdminGetGameSessionByLocalIds)
+set_source_files_properties(
+  generated/AdminGetGameSessionBySessionIdsBuilder.cpp
+  generated/AdminGetGameSessionBySessionIdsResultFactory.cpp
+  generated/AdminGetGameSessionBySessionIdsResultInfo.cpp
+  generated/AdminGetGameSessionBySessionIds_GameSessions_Edges_Node_CreatedBy_UserFromUserEntityMapper.cpp
+  generated/AdminGetGameSessionBySessionIds_GameSessions_Edges_Node_GameSessionFromGameSessionEntityMapper.cpp
+  PROPERTIES UNITY_GROUP AdminGetGameSessionBySessionIds)
+set_source_files_properties(
+  generated/CreateFileBuilder.cpp
+  generated/CreateFilePayloadData.cpp
+  generated/CreateFileResultFactory.cpp
+  generated/CreateFileResultInfo.cpp
+  PROPERTIES UNITY_GROUP CreateFile)
+set_source_files_properties(
+  generated/CreateGameSessionBuilder.cpp
+  generated/CreateGameSessionPayloadData.cpp
+  generated/CreateGameSessionResultFactory.cpp
+  generated/CreateGameSessionResultInfo.cpp
+  generated/CreateGameSession_CreateGameSession_GameSession_CreatedBy_UserFromUserEntityMapper.cpp
+  generated/CreateGameSession_CreateGameSession_GameSession_GameSessionFromGameSessionEntityMapper.cpp
+  PROPERTIES UNITY_GROUP CreateGameSession)
+set_source_files_properties(
+  generated/DeleteGameSessionVideoBuilder.cpp
+  generated/DeleteGameSessionVideoResultFactory.cpp
+  generated/DeleteGameSessionVideoResultInfo.cpp
+  generated/DeleteGameSessionVideo_UpdateGameSession_GameSession_CreatedBy_UserFromUserEntityMapper.cpp
+  generated/DeleteGameSessionVideo_UpdateGameSession_GameSession_GameSessionFromGameSessionEntityMapper.cpp
+  PROPERTIES UNITY_GROUP DeleteGameSessionVideo)
+set_source_files_properties(
+  generated/GetBestGameSessionsBuilder.cpp
+  generated/GetBestGameSessionsResultFactory.cpp
+  generated/GetBestGameSessionsResultInfo.cpp
+  generated/GetBestGameSessions_Best_Edges_Node_CreatedBy_UserFromUserEntityMapper.cpp
+  generated/GetBestGameSessions_Best_Edges_Node_GameSessionFromGameSessionEntityMapper.cpp
+  PROPERTIES UNITY_GROUP GetBestGameSessions)
+set_source_files_properties(
+  generated/GetEngagedUsersBuilder.cpp
+  generated/GetEngagedUsersResultFactory.cpp
+  generated/GetEngagedUsersResultInfo.cpp
+  PROPERTIES UNITY_GROUP GetEngagedUsers)
+set_source_files_properties(
+  generated/GetFailedToSetupRecordingsBuilder.cpp
+  generated/GetFailedToSetupRecordingsResultFactory.cpp
+  generated/GetFailedToSetupRecordingsResultInfo.cpp
+  PROPERTIES UNITY_GROUP GetFailedToSetupRecordings)
+set_source_files_properties(
+  generated/GetGameSessionByLocalIdBuilder.cpp
+  generated/GetGameSessionByLocalIdResultFactory.cpp
+  generated/GetGameSessionByLocalIdResultInfo.cpp
+  generated/GetGameSessionByLocalId_GameSessions_Edges_Node_CreatedBy_UserFromUserEntityMapper.cpp
+  generated/GetGameSessionByLocalId_GameSessions_Edges_Node_GameSessionFromGameSessionEntityMapper.cpp
+  PROPERTIES UNITY_GROUP GetGameSessionByLocalId)
+set_source_files_properties(
+  generated/GetLeastEngagedUsersBuilder.cpp
+  generated/GetLeastEngagedUsersResultFactory.cpp
+  generated/GetLeastEngagedUsersResultInfo.cpp
+  PROPERTIES UNITY_GROUP GetLeastEngagedUsers)
+set_source_files_properties(
+  generated/GetRandomGameSessionsBuilder.cpp
+  generated/GetRandomGameSessionsResultFactory.cpp
+  generated/GetRandomGameSessionsResultInfo.cpp
+  PROPERTIES UNITY_GROUP GetRandomGameSessions)
+set_source_files_properties(
+  generated/GetRecentJumpRopeSessionsBuilder.cpp
+  generated/GetRecentJumpRopeSessionsResultFactory.cpp
+  generated/GetRecentJumpRopeSessionsResultInfo.cpp
+  generated/GetRecentJumpRopeSessions_Recent_Edges_Node_GameSessionFromGameSessionEntityMapper.cpp
+  generated/GetRecentJumpRopeSessions_Recent_Edges_Node_JumpRopeInfo_JumpRopeGameInfoFromJumpRopeGameInfoEntityMapper.cpp
+  PROPERTIES UNITY_GROUP GetRecentJumpRopeSessions)
+set_source_files_properties(
+  generated/GetSessionVideoUrlBuilder.cpp
+  generated/GetSessionVideoUrlResultFactory.cpp
+  generated/GetSessionVideoUrlResultInfo.cpp
+  PROPERTIES UNITY_GROUP GetSessionVideoUrl)
+set_source_files_properties(
+  generated/GetUserBestAndRecentSessionsBuilder.cpp
+  generated/GetUserBestAndRecentSessionsResultFactory.cpp
+  generated/GetUserBestAndRecentSessionsResultInfo.cpp
+  generated/GetUserBestAndRecentSessions_Best_Edges_Node_CreatedBy_UserFromUserEntityMapper.cpp
+  generated/GetUserBestAndRecentSessions_Best_Edges_Node_GameSessionFromGameSessionEntityMapper.cpp
+  generated/GetUserBestAndRecentSessions_Recent_Edges_Node_CreatedBy_UserFromUserEntityMapper.cpp
+  generated/GetUserBestAndRecentSessions_Recent_Edges_Node_GameSessionFromGameSessionEntityMapper.cpp
+  PROPERTIES UNITY_GROUP GetUserBestAndRecentSessions)
+set_source_files_properties(
+  generated/GetUserBestLevelSessionBuilder.cpp
+  generated/GetUserBestLevelSessionResultFactory.cpp
+  generated/GetUserBestLevelSessionResultInfo.cpp
+  generated/GetUserBestLevelSession_Best_Edges_Node_CreatedBy_UserFromUserEntityMapper.cpp
+  generated/GetUserBestLevelSession_Best_Edges_Node_GameSessionFromGameSessionEntityMapper.cpp
+  PROPERTIES UNITY_GROUP GetUserBestLevelSession)
+set_source_files_properties(
+  generated/GetUserBestScoreAndSessionsCountBuilder.cpp
+  generated/GetUserBestScoreAndSessionsCountResultFactory.cpp
+  generated/GetUserBestScoreAndSessionsCountResultInfo.cpp
+  generated/GetUserBestScoreAndSessionsCount_Best_Edges_Node_GameSessionFromGameSessionEntityMapper.cpp
+  PROPERTIES UNITY_GROUP GetUserBestScoreAndSessionsCount)
+set_source_files_properties(
+  generated/GetUserGameSessionsByGameIdsBuilder.cpp
+  generated/GetUserGameSessionsByGameIdsResultFactory.cpp
+  generated/GetUserGameSessionsByGameIdsResultInfo.cpp
+  generated/GetUserGameSessionsByGameIds_UserGameSessions_Edges_Node_CreatedBy_UserFromUserEntityMapper.cpp
+  generated/GetUserGameSessionsByGameIds_UserGameSessions_Edges_Node_GameSessionFromGameSessionEntityMapper.cpp
+  PROPERTIES UNITY_GROUP GetUserGameSessionsByGameIds)
+set_source_files_properties(
+  generated/GetUserRandomSessionsBuilder.cpp
+  generated/GetUserRandomSessionsResultFactory.cpp
+  generated/GetUserRandomSessionsResultInfo.cpp
+  PROPERTIES UNITY_GROUP GetUserRandomSessions)
+set_source_files_properties(
+  generated/GetUserRecordingStatsBuilder.cpp
+  generated/GetUserRecordingStatsResultFactory.cpp
+  generated/GetUserRecordingStatsResultInfo.cpp
+  PROPERTIES UNITY_GROUP GetUserRecordingStats)
+set_source_files_properties(
+  generated/LogInAnonymouslyBuilder.cpp
+  generated/LogInAnonymouslyResultFactory.cpp
+  generated/LogInAnonymouslyResultInfo.cpp
+  generated/LogInAnonymously_LogInWith_Viewer_User_UserFromUserEntityMapper.cpp
+  PROPERTIES UNITY_GROUP LogInAnonymously)
+set_source_files_properties(
+  generated/LogOutBuilder.cpp
+  generated/LogOutPayloadData.cpp
+  generated/LogOutResultFactory.cpp
+  generated/LogOutResultInfo.cpp
+  PROPERTIES UNITY_GROUP LogOut)
+set_source_files_properties(
+  generated/SaveJumpRopeUserInfoBuilder.cpp
+  generated/SaveJumpRopeUserInfoResultData.cpp
+  generated/SaveJumpRopeUserInfoResultFactory.cpp
+  generated/SaveJumpRopeUserInfoResultInfo.cpp
+  PROPERTIES UNITY_GROUP SaveJumpRopeUserInfo)
+set_source_files_properties(
+  generated/SaveSurveyBuilder.cpp
+  generated/SaveSurveyResultFactory.cpp
+  generated/SaveSurveyResultInfo.cpp
+  generated/SaveSurvey_CreateSurvey_Survey_SurveyFromSurveyEntityMapper.cpp
+  PROPERTIES UNITY_GROUP SaveSurvey)
+set_source_files_properties(
+  generated/CallCloudCodePayloadData.cpp
+  generated/CreateSurveyPayloadData.cpp
+  generated/FileInfoData.cpp
+  generated/GQLClientServiceCollectionExtensions.cpp
+  generated/GameSessionConnectionData.cpp
+  generated/GameSessionDataData.cpp
+  generated/GameSessionEdgeData.cpp
+  generated/GameSessionEntity.cpp
+  generated/JumpRopeGameInfoEntity.cpp
+  generated/LogInWithPayloadData.cpp
+  generated/SetupRecordingDataData.cpp
+  generated/SurveyEntity.cpp
+  generated/UpdateGameSessionPayloadData.cpp
+  generated/UserEntity.cpp
+  generated/UserRecordingStatsData.cpp
+  generated/ViewerData.cpp
+  PROPERTIES UNITY_GROUP Shared)
+set_source_files_properties(
+  generated/SyncTokenTransactionsBuilder.cpp
+  generated/SyncTokenTransactionsNewTransactionData.cpp
+  generated/SyncTokenTransactionsResponseData.cpp
+  generated/SyncTokenTransactionsResultFactory.cpp
+  generated/SyncTokenTransactionsResultInfo.cpp
+  PROPERTIES UNITY_GROUP SyncTokenTransactions)
+set_source_files_properties(
+  generated/UpdateUserBuilder.cpp
+  generated/UpdateUserPayloadData.cpp
+  generated/UpdateUserResultFactory.cpp
+  generated/UpdateUserResultInfo.cpp
+  generated/UpdateUser_UpdateUser_User_UserFromUserEntityMapper.cpp
+  PROPERTIES UNITY_GROUP UpdateUser)

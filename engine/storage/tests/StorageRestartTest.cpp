@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <map>
 #include <string>
 #include <vector>
@@ -23,12 +24,16 @@ namespace {
 using testing_support::LogCapture;
 using testing_support::TempFolder;
 
-// The helper binary of this folder's tests; see StorageTestChild.cpp.
+// The helper binary of this folder's tests, built next to this one; see StorageTestChild.cpp.
+std::string ChildProgram() {
+    return (std::filesystem::read_symlink("/proc/self/exe").parent_path() / JH_STORAGE_TEST_CHILD).string();
+}
+
 class Child {
 public:
     explicit Child(const std::vector<std::string>& arguments) {
         std::vector<char*> argv;
-        std::string program = JH_STORAGE_TEST_CHILD;
+        std::string program = ChildProgram();
         argv.push_back(program.data());
         std::vector<std::string> copies = arguments;
         for (auto& argument : copies) argv.push_back(argument.data());
