@@ -15,6 +15,7 @@
 #include "engine/base/Log.h"
 #include "engine/base/MainThread.h"
 #include "engine/testing/LogCapture.h"
+#include "engine/testing/Requirements.h"
 #include "engine/testing/TestEngine.h"
 
 #include <curl/curl.h>
@@ -161,7 +162,7 @@ protected:
         const Backend& backend = TheBackend();
         if (!backend.found) {
             if (backend.selectedExplicitly) FAIL() << "the selected backend is not in the backend env file";
-            GTEST_SKIP() << "build/testbackend/env is missing";
+            JH_SKIP_UNLESS_REQUIRED("JH_REQUIRE_BACKEND", "build/testbackend/env is missing (testbackend/start)");
         }
         dir_ = fs::temp_directory_path() / ("jh-gateway-" + std::to_string(::getpid()) + "-" +
                                             ::testing::UnitTest::GetInstance()->current_test_info()->name());

@@ -10,6 +10,7 @@
 #include "bodytracking/detection/CvDetector.h"
 #include "bodytracking/detection/RuntimeStatusBar.h"
 #include "bodytracking/detection/tests/DetectionTestSupport.h"
+#include "engine/testing/Requirements.h"
 #include "engine/testing/TestEngine.h"
 
 namespace Lumo {
@@ -183,7 +184,7 @@ namespace {
 TEST_F(CoreDetectorTest, PalmDetectionsAreForwarded) {
     const char* source = std::getenv("JH_SOURCE_DIR");
     if (!source || !std::filesystem::exists(std::string(source) + "/assets/mlModels/palm_detection_192_full.tflite"))
-        GTEST_SKIP() << "palm_detection_192_full.tflite is not in assets/mlModels";
+        JH_SKIP_UNLESS_REQUIRED("JH_REQUIRE_MODELS", "palm_detection_192_full.tflite is not in assets/mlModels (scripts/fetch-models)");
     CoreDetectorRuntimeSettings runtime = Inline();
     runtime.shouldDetectPose = false;
     runtime.shouldDetectPalms = true;

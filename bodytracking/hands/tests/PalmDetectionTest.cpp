@@ -11,6 +11,7 @@
 #include "bodytracking/hands/PalmDetectionEngine.h"
 #include "bodytracking/hands/PalmDrawingUtils.h"
 #include "bodytracking/records/Colors.h"
+#include "engine/testing/Requirements.h"
 #include "engine/testing/TestEngine.h"
 
 using namespace Lumo;
@@ -213,10 +214,11 @@ TEST(PalmDetectionEngineTest, DetectionFramePaddingAndCentreSquare) {
 }
 
 TEST(PalmDetectionEngineTest, WrongShapedModelIsRefused) {
+    if (!HasModel("hand_landmark_224_lite"))
+        JH_SKIP_UNLESS_REQUIRED("JH_REQUIRE_MODELS", "hand_landmark_224_lite.tflite is not in assets/mlModels (scripts/fetch-models)");
     const std::filesystem::path root = std::filesystem::temp_directory_path() / ("palm-wrong-" + std::to_string(::getpid()));
     std::filesystem::create_directories(root / "mlModels");
     // A valid model file of another network: the hand-landmark model in place of the palm model.
-    if (!HasModel("hand_landmark_224_lite")) GTEST_SKIP() << "hand_landmark_224_lite.tflite is not in assets/mlModels";
     std::filesystem::copy_file(SourceDir() + "/assets/mlModels/hand_landmark_224_lite.tflite",
                                root / "mlModels" / "palm_detection_192_lite.tflite");
     setenv("JH_ASSETS_DIR", root.c_str(), 1);
@@ -231,8 +233,9 @@ class PalmPhotoTest : public ::testing::TestWithParam<PalmDetectorModel> {};
 
 TEST_P(PalmPhotoTest, FindsTheOpenHandInAPhotograph) {
     if (!HasModel(PalmDetectorModelName(GetParam())))
-        GTEST_SKIP() << PalmDetectorModelName(GetParam()) << ".tflite is not in assets/mlModels (scripts/fetch-models)";
-    if (!std::filesystem::exists(kHandPhoto)) GTEST_SKIP() << kHandPhoto << " is missing (Debian package opencv-doc)";
+        JH_SKIP_UNLESS_REQUIRED("JH_REQUIRE_MODELS", PalmDetectorModelName(GetParam()) << ".tflite is not in assets/mlModels (scripts/fetch-models)");
+    if (!std::filesystem::exists(kHandPhoto))
+        JH_SKIP_UNLESS_REQUIRED("JH_REQUIRE_MODELS", kHandPhoto << " is missing (Debian package opencv-doc)");
     RepositoryAssets assets;
     engine::testing::TestEngine test;
     HandDetectionConfig settings;
@@ -285,7 +288,8 @@ INSTANTIATE_TEST_SUITE_P(Models, PalmPhotoTest,
                          [](const auto& info) { return std::string(PalmDetectorModelName(info.param)); });
 
 TEST(PalmPhotoTest, AFrameWithoutAHandHasNoPalm) {
-    if (!HasModel("palm_detection_192_full")) GTEST_SKIP() << "palm_detection_192_full.tflite is not in assets/mlModels";
+    if (!HasModel("palm_detection_192_full"))
+        JH_SKIP_UNLESS_REQUIRED("JH_REQUIRE_MODELS", "palm_detection_192_full.tflite is not in assets/mlModels (scripts/fetch-models)");
     RepositoryAssets assets;
     HandDetectionConfig settings;
     settings.processorType = ProcessorType::CPU;

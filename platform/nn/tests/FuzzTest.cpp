@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <random>
 
+#include "engine/testing/Requirements.h"
 #include "platform/nn/Interpreter.h"
 #include "platform/nn/InterpreterError.h"
 #include "platform/nn/tests/TestModelBuilder.h"
@@ -194,7 +195,7 @@ TEST(InterpreterFuzz, PalmModelWithAnOperatorLeftUnreadRuns) {
 
 TEST(InterpreterFuzz, DamagedPalmModelIsRefusedOrRunsNeverCrashes) {
     const auto model = LoadModelFile("palm_detection_192_lite");
-    if (!model) GTEST_SKIP() << "palm_detection_192_lite.tflite is not in assets/mlModels (scripts/fetch-models)";
+    if (!model) JH_SKIP_UNLESS_REQUIRED("JH_REQUIRE_MODELS", "palm_detection_192_lite.tflite is not in assets/mlModels (scripts/fetch-models)");
     Damage(*model, 64, 400, 7, TablesStart(*model));
 }
 

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <thread>
 
+#include "engine/testing/Requirements.h"
 #include "platform/nn/Interpreter.h"
 #include "platform/nn/tests/ReferenceKernels.h"
 #include "platform/nn/tests/TestSupport.h"
@@ -26,8 +27,9 @@ struct ModelCase {
 void PrintTo(const ModelCase& c, std::ostream* os) { *os << c.file; }
 
 // The published palm-detection, hand-landmark, person-detection and body-landmark networks that
-// scripts/fetch-models places in assets/mlModels; skipped when they are not there. The person
-// detector stores most weights sparse and upsamples with DEPTH_TO_SPACE.
+// scripts/fetch-models places in assets/mlModels; skipped when they are not there, failed when the
+// run requires the models. The person detector stores most weights sparse and upsamples with
+// DEPTH_TO_SPACE.
 const std::vector<ModelCase> kModels = {
     {"palm_detection_192_full", {1, 192, 192, 3}, {{1, 2016, 18}, {1, 2016, 1}}},
     {"palm_detection_192_lite", {1, 192, 192, 3}, {{1, 2016, 18}, {1, 2016, 1}}},
@@ -56,7 +58,7 @@ class RealModelTest : public ::testing::TestWithParam<ModelCase> {};
 
 TEST_P(RealModelTest, OutputsEqualTheReferenceKernels) {
     const auto model = LoadModelFile(GetParam().file);
-    if (!model) GTEST_SKIP() << GetParam().file << ".tflite is not in assets/mlModels (scripts/fetch-models)";
+    if (!model) JH_SKIP_UNLESS_REQUIRED("JH_REQUIRE_MODELS", GetParam().file << ".tflite is not in assets/mlModels (scripts/fetch-models)");
 
     InterpreterOptions options;
     options.threads = 4;
