@@ -153,7 +153,7 @@ std::vector<size_t> OperatorIndexBytes(const std::vector<std::uint8_t>& model) {
 // executor fails the test with the flip that caused it instead of ending the run.
 void RewireFlips(const std::string& file, size_t flips, unsigned seed) {
     const auto model = LoadModelFile(file);
-    if (!model) GTEST_SKIP() << file << ".tflite is not in assets/mlModels (scripts/fetch-models)";
+    if (!model) JH_SKIP_UNLESS_REQUIRED("JH_REQUIRE_MODELS", file << ".tflite is not in assets/mlModels (scripts/fetch-models)");
     const auto offsets = OperatorIndexBytes(*model);
     ASSERT_FALSE(offsets.empty());
     EXPECT_EXIT(
@@ -186,7 +186,7 @@ TEST(InterpreterFuzz, DamagedSmallModelsAreRefusedOrRunNeverCrash) {
 TEST(InterpreterFuzz, PalmModelWithAnOperatorLeftUnreadRuns) {
     // One bit of a tensor index: an ADD's result is then read by nothing and is no model output.
     auto model = LoadModelFile("palm_detection_192_full");
-    if (!model) GTEST_SKIP() << "palm_detection_192_full.tflite is not in assets/mlModels (scripts/fetch-models)";
+    if (!model) JH_SKIP_UNLESS_REQUIRED("JH_REQUIRE_MODELS", "palm_detection_192_full.tflite is not in assets/mlModels (scripts/fetch-models)");
     ASSERT_GT(model->size(), 2279352u);
     ASSERT_EQ((*model)[2279352], 0xc9);
     (*model)[2279352] = 0xc8;
