@@ -15,6 +15,7 @@
 
 #include "bodytracking/detection/TopDownTrovaPoseDetector.h"
 #include "engine/testing/LogCapture.h"
+#include "engine/testing/Requirements.h"
 #include "platform/nn/InterpreterError.h"
 #include "platform/nn/tests/TestModelBuilder.h"
 
@@ -285,7 +286,7 @@ protected:
         detectorModel_ = ModelBytes(Detector::kDetectorModelName);
         landmarkModel_ = ModelBytes("pose_landmark_full");
         if (!detectorModel_ || !landmarkModel_)
-            GTEST_SKIP() << "pose_detection and pose_landmark_full are not in assets/mlModels (scripts/fetch-models)";
+            JH_SKIP_UNLESS_REQUIRED("JH_REQUIRE_MODELS", "pose_detection and pose_landmark_full are not in assets/mlModels (scripts/fetch-models)");
     }
     std::unique_ptr<Detector> Make(int persons) {
         return std::make_unique<Detector>(cv::Size2d(256, 144), *detectorModel_, *landmarkModel_, FourThreads(),
@@ -323,7 +324,7 @@ void ExpectPerson(const Pose& pose, const Person& person) {
 
 TEST_F(TopDownPhotoTest, FindsTheOnePlayerOfAPhotograph) {
     const cv::Mat photo = cv::imread(std::string(kPhotoFolder) + "messi5.jpg");
-    if (photo.empty()) GTEST_SKIP() << "messi5.jpg is missing (Debian package opencv-doc)";
+    if (photo.empty()) JH_SKIP_UNLESS_REQUIRED("JH_REQUIRE_MODELS", "messi5.jpg is missing (Debian package opencv-doc)");
     cv::Mat frame;
     cv::resize(Rgba(photo), frame, cv::Size(480, 300), 0, 0, cv::INTER_AREA);
     auto detector = Make(2);
@@ -335,7 +336,7 @@ TEST_F(TopDownPhotoTest, FindsTheOnePlayerOfAPhotograph) {
 
 TEST_F(TopDownPhotoTest, FindsTwoPlayersSideBySide) {
     const cv::Mat photo = cv::imread(std::string(kPhotoFolder) + "messi5.jpg");
-    if (photo.empty()) GTEST_SKIP() << "messi5.jpg is missing (Debian package opencv-doc)";
+    if (photo.empty()) JH_SKIP_UNLESS_REQUIRED("JH_REQUIRE_MODELS", "messi5.jpg is missing (Debian package opencv-doc)");
     // The photograph, then its mirror image: a player seen from the front on each half (a mirror
     // image of a person facing the camera looks like a person facing the camera).
     cv::Mat half, mirrored, frame;
