@@ -75,6 +75,28 @@ void BM_TwoPlayersTrackedFull(benchmark::State& state) { TwoPlayerStep(state, "p
 void BM_TwoPlayersDetectedLite(benchmark::State& state) { TwoPlayerStep(state, "pose_landmark_lite", true); }
 void BM_TwoPlayersDetectedFull(benchmark::State& state) { TwoPlayerStep(state, "pose_landmark_full", true); }
 
+// One person-detector run (224x224) at 1 and 4 threads: the detector's many small layers gain
+// less from threads than the landmark network.
+void BM_PersonDetector(benchmark::State& state) {
+    const auto model = Load(Lumo::TopDownTrovaPoseDetector::kDetectorModelName);
+    if (model.empty()) {
+        state.SkipWithError("pose_detection.tflite not found (scripts/fetch-models)");
+        return;
+    }
+    platform::nn::InterpreterOptions options;
+    options.threads = static_cast<int>(state.range(0));
+    platform::nn::Interpreter interpreter(model, options);
+    interpreter.AllocateTensors();
+    std::vector<float> input(224 * 224 * 3, 0.1f), boxes(2254 * 12), scores(2254);
+    for (auto _ : state) {
+        interpreter.SetInputTensorData(0, input);
+        interpreter.Invoke();
+        interpreter.GetOutputTensorData(0, boxes);
+        interpreter.GetOutputTensorData(1, scores);
+        benchmark::DoNotOptimize(scores.data());
+    }
+}
+
 void BM_PalmDetection192Full(benchmark::State& state) {
     const auto model = Load("palm_detection_192_full");
     if (model.empty()) {
@@ -99,6 +121,7 @@ BENCHMARK(BM_TwoPlayersTrackedLite)->Unit(benchmark::kMillisecond)->UseRealTime(
 BENCHMARK(BM_TwoPlayersTrackedFull)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_TwoPlayersDetectedLite)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_TwoPlayersDetectedFull)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_PersonDetector)->Arg(1)->Arg(4)->ArgName("threads")->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_PalmDetection192Full)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

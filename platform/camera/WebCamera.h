@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/camera/CameraService.h"
+
 namespace platform {
 
 struct WebCamDevice {
@@ -39,8 +41,26 @@ public:
     virtual std::unique_ptr<IWebCamera> Create(const std::string& deviceName, int32_t width, int32_t height,
                                                int32_t fps) = 0;
 
-    // This engine has no web-camera layer of its own: it lists no device and holds authorization.
+    // Web cameras over the device camera service (V4L2 capture devices): every camera it lists,
+    // authorization as its permission answers.
     static std::shared_ptr<IWebCamSystem> CreateDefault();
+};
+
+// IWebCamSystem over an ICameraService: the device names are the service's unique ids; a created
+// camera starts the service's camera on Play and keeps its newest picture. Main thread.
+class CameraServiceWebCamSystem final : public IWebCamSystem {
+public:
+    explicit CameraServiceWebCamSystem(std::shared_ptr<ICameraService> service);
+    std::vector<WebCamDevice> devices() override;
+    void RequestAuthorization(std::function<void()> finished) override;
+    bool HasAuthorization() override { return *authorized_; }
+    // None for a name the service does not list.
+    std::unique_ptr<IWebCamera> Create(const std::string& deviceName, int32_t width, int32_t height, int32_t fps) override;
+
+private:
+    std::shared_ptr<ICameraService> service_;
+    // Shared with a pending permission answer.
+    std::shared_ptr<bool> authorized_ = std::make_shared<bool>(false);
 };
 
 }  // namespace platform

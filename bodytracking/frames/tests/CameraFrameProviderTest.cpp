@@ -1,5 +1,7 @@
 #include "bodytracking/frames/TransientFrameViewportAdjustment.h"
 #include "bodytracking/frames/tests/CameraTestSupport.h"
+#include "platform/camera/ScriptedCameraService.h"
+#include "platform/camera/WebCamera.h"
 
 #include <opencv2/core.hpp>
 
@@ -178,14 +180,34 @@ TEST_F(CameraFrameProviderTest, AnInvalidFallbackOrientationOpensNoCamera) {
     EXPECT_FALSE(provider->isStarted);
 }
 
+TEST_F(CameraFrameProviderTest, TheCompatibilityModePlaysAWebCameraOfTheCameraService) {
+    MakeProvider(false);
+    provider->forceCompatibilityMode = true;
+    provider->webCamSystem = std::make_shared<platform::CameraServiceWebCamSystem>(service);
+    test->RunFrames(3);
+    ASSERT_TRUE(provider->isStarted);
+    EXPECT_EQ(service->runningId(), "front-wide") << "the last front-facing camera listed";
+    EXPECT_EQ(service->settings["front-wide"].previewWidth, 1280);
+    ASSERT_TRUE(Deliver(1280, 720));
+    test->RunFrames(1);
+    ASSERT_EQ(announced.frames.size(), 1u);
+    EXPECT_EQ(announced.frames[0].size(), cv::Size(256, 144));
+    EXPECT_TRUE(provider->isFirstFrameReceived);
+    test->RunFrames(2);
+    EXPECT_EQ(announced.frames.size(), 1u) << "one picture, one process frame";
+}
+
 TEST_F(CameraFrameProviderTest, WithNoWebCameraListedTheCompatibilityStartEndsWithAnError) {
     MakeProvider(false);
     provider->forceCompatibilityMode = true;
+    auto none = std::make_shared<platform::ScriptedCameraService>();
+    provider->webCamSystem = std::make_shared<platform::CameraServiceWebCamSystem>(none);
     test->RunFrames(3);
     EXPECT_TRUE(provider->hasPermission);
     EXPECT_FALSE(provider->isStarted);
     EXPECT_EQ(test->log().Count(engine::LogLevel::Error, "no web camera"), 1);
     EXPECT_EQ(service->permissionRequests, 0) << "the web camera asks its own authorization";
+    EXPECT_EQ(none->permissionRequests, 1);
     EXPECT_EQ(test->unobservedFailures(), 0);
 }
 
