@@ -44,13 +44,18 @@ TEST(ScriptedCameraServiceTest, QueriesByCriterionAndDeliversToTheRunningCamera)
     EXPECT_EQ(service.stops, 1);
 }
 
-TEST(WebCamSystemTest, TheEngineListsNoWebCamera) {
+TEST(WebCamSystemTest, TheDefaultListsTheCaptureDevicesOfTheCameraService) {
     auto system = IWebCamSystem::CreateDefault();
-    EXPECT_TRUE(system->devices().empty());
+    std::vector<std::string> expected, listed;
+    for (const auto& device : ICameraService::CreateDefault()->Query(CameraCriterion::Any).devices)
+        expected.push_back(device.uniqueId);
+    for (const auto& device : system->devices()) listed.push_back(device.name);
+    EXPECT_EQ(listed, expected);
     bool finished = false;
     system->RequestAuthorization([&] { finished = true; });
     EXPECT_TRUE(finished);
-    EXPECT_EQ(system->Create("any", 1280, 720, 30), nullptr);
+    EXPECT_TRUE(system->HasAuthorization());
+    EXPECT_EQ(system->Create("/dev/not-a-camera", 1280, 720, 30), nullptr);
 }
 
 }  // namespace
