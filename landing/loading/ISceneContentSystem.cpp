@@ -38,6 +38,8 @@ public:
         return System().ClearDependencyCacheAsync(key);
     }
     void Release(engine::DownloadHandle handle) override { handle.Release(); }
+    engine::AssetHandle LoadAsset(const std::string& key) override { return System().LoadAsset(key); }
+    void Release(engine::AssetHandle handle) override { handle.Release(); }
     void SetLocationRewrite(engine::ContentSystem::LocationRewrite rewrite) override {
         System().SetLocationRewrite(std::move(rewrite));
     }

@@ -28,6 +28,9 @@ public:
     virtual engine::Task<void> UnloadSceneAsync(engine::SceneLoadHandle handle, bool releaseHandle) = 0;
     virtual engine::Task<bool> ClearDependencyCacheAsync(const std::string& key) = 0;
     virtual void Release(engine::DownloadHandle handle) = 0;
+    // One asset by its reference (content key).
+    virtual engine::AssetHandle LoadAsset(const std::string& key) = 0;
+    virtual void Release(engine::AssetHandle handle) = 0;
     virtual void SetLocationRewrite(engine::ContentSystem::LocationRewrite rewrite) = 0;
     // Free space of the storage the content cache lives on, in whole MB.
     virtual int32_t AvailableSpaceInMB() = 0;

@@ -47,6 +47,22 @@ public:
         ++releases;
         handle.Release();
     }
+    std::map<std::string, std::shared_ptr<engine::detail::AssetState>> assets;
+    int assetReleases = 0;
+    engine::AssetHandle LoadAsset(const std::string& key) override {
+        auto state = std::make_shared<engine::detail::AssetState>();
+        state->key = key;
+        assets[key] = state;
+        return engine::AssetHandle(state);
+    }
+    void Release(engine::AssetHandle handle) override {
+        ++assetReleases;
+        handle.Release();
+    }
+    // Ends an asset load; callbacks run inside, as the content system's dispatch would run them.
+    void FinishAsset(const std::string& key, std::any value, bool ok = true) {
+        assets.at(key)->Finish(std::move(value), ok ? nullptr : std::make_exception_ptr(std::runtime_error("no such asset")));
+    }
     void SetLocationRewrite(engine::ContentSystem::LocationRewrite r) override { rewrite = std::move(r); }
     int32_t AvailableSpaceInMB() override { return freeMB; }
 
