@@ -167,6 +167,9 @@ void BuildLoadingScreen(GameObject& root) {
     GameObject& fillArea = Element(track, "FillArea", {0.0f, 0.0f}, {0.0f, 0.0f});
     Stretch(fillArea);
     GameObject& fill = Element(fillArea, "Fill", {0.0f, 0.0f}, {0.0f, 0.0f});
+    // The full height of the track; the slider moves the right edge.
+    RectTransform::Of(fill).SetAnchorMin({0.0f, 0.0f});
+    RectTransform::Of(fill).SetAnchorMax({0.0f, 1.0f});
     fill.AddComponent<engine::ui::Image>().SetColor(kAccent);
     auto& slider = track.AddComponent<engine::ui::Slider>();
     slider.SetInteractable(false);
