@@ -23,6 +23,17 @@ TEST(AppOptionsTest, ParsesEveryOption) {
     EXPECT_EQ(options->debugOptions[1].second, "NailedIt");
     EXPECT_TRUE(options->poses.empty());
 
+    auto road = ParseAppOptions({"--backend", "http://127.0.0.1:21330/graphql", "--backend-app-id", "jhtest", "--press",
+                                 "Return@8.5", "--screenshot-at", "1.5:splash.png"},
+                                error);
+    ASSERT_TRUE(road) << error;
+    EXPECT_EQ(road->backendUrl, "http://127.0.0.1:21330/graphql");
+    EXPECT_EQ(road->backendAppId, "jhtest");
+    ASSERT_EQ(road->presses.size(), 1u);
+    EXPECT_EQ(road->presses[0], (std::pair<std::string, double>{"Return", 8.5}));
+    ASSERT_EQ(road->timedScreenshots.size(), 1u);
+    EXPECT_EQ(road->timedScreenshots[0], (std::pair<double, std::string>{1.5, "splash.png"}));
+
     auto video = ParseAppOptions({"--video", "clip.mp4"}, error);
     ASSERT_TRUE(video) << error;
     EXPECT_EQ(video->video, "clip.mp4");
@@ -47,6 +58,12 @@ TEST(AppOptionsTest, RejectsBadInputWithAMessage) {
         {{"--debug-option", "=1"}, "NAME=VALUE"},
         {{"--poses"}, "needs a value"},
         {{"--poses", "a.json", "--video", "b.mp4"}, "give one of them"},
+        {{"--backend", "ftp://127.0.0.1/graphql"}, "http or https URL"},
+        {{"--press", "Enter@3"}, "Return, Escape or Space"},
+        {{"--press", "Return@soon"}, "Return, Escape or Space"},
+        {{"--press", "Return"}, "Return, Escape or Space"},
+        {{"--screenshot-at", "shot.png"}, "SECONDS:FILE"},
+        {{"--screenshot-at", "-1:shot.png"}, "SECONDS:FILE"},
     };
     for (const Case& c : cases) {
         std::string error;
