@@ -40,7 +40,8 @@ cv::Mat TwoPlayerFrame() {
     return frame;
 }
 
-void TwoPlayerStep(benchmark::State& state, const std::string& landmarkModel, bool detectEveryFrame) {
+void TwoPlayerStep(benchmark::State& state, const std::string& landmarkModel, bool detectEveryFrame,
+                   bool sideBySide = true) {
     const auto detectorModel = Load(Lumo::TopDownTrovaPoseDetector::kDetectorModelName);
     const auto landmarks = Load(landmarkModel);
     const cv::Mat frame = TwoPlayerFrame();
@@ -50,7 +51,10 @@ void TwoPlayerStep(benchmark::State& state, const std::string& landmarkModel, bo
     }
     platform::nn::InterpreterOptions options;
     options.threads = 4;
-    Lumo::TopDownTrovaPoseDetector runner(cv::Size2d(256, 144), detectorModel, landmarks, options, landmarkModel, 2);
+    // Made for one person, a runner has a single landmark interpreter on all four threads.
+    Lumo::TopDownTrovaPoseDetector runner(cv::Size2d(256, 144), detectorModel, landmarks, options, landmarkModel,
+                                          sideBySide ? 2 : 1);
+    runner.maxPersons = 2;
     // Until both players are tracked.
     for (int i = 0; i < 20 && runner.regions.size() < 2; ++i) runner.Predict(frame);
     if (runner.regions.size() < 2) {
@@ -72,6 +76,10 @@ void TwoPlayerStep(benchmark::State& state, const std::string& landmarkModel, bo
 
 void BM_TwoPlayersTrackedLite(benchmark::State& state) { TwoPlayerStep(state, "pose_landmark_lite", false); }
 void BM_TwoPlayersTrackedFull(benchmark::State& state) { TwoPlayerStep(state, "pose_landmark_full", false); }
+// The same with both landmark runs on one four-thread interpreter, one after the other.
+void BM_TwoPlayersTrackedFullOneAfterTheOther(benchmark::State& state) {
+    TwoPlayerStep(state, "pose_landmark_full", false, false);
+}
 void BM_TwoPlayersDetectedLite(benchmark::State& state) { TwoPlayerStep(state, "pose_landmark_lite", true); }
 void BM_TwoPlayersDetectedFull(benchmark::State& state) { TwoPlayerStep(state, "pose_landmark_full", true); }
 
@@ -119,6 +127,7 @@ void BM_PalmDetection192Full(benchmark::State& state) {
 
 BENCHMARK(BM_TwoPlayersTrackedLite)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_TwoPlayersTrackedFull)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_TwoPlayersTrackedFullOneAfterTheOther)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_TwoPlayersDetectedLite)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_TwoPlayersDetectedFull)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_PersonDetector)->Arg(1)->Arg(4)->ArgName("threads")->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 #include <filesystem>
+#include <future>
 #include <numbers>
 #include <stdexcept>
 
@@ -171,24 +172,32 @@ void TopDownTrovaPoseDetector::Initialize(std::span<const std::uint8_t> detector
     detectorBoxes_.resize(static_cast<std::size_t>(anchorCount) * kDetectorBoxValues);
     detectorScores_.resize(static_cast<std::size_t>(anchorCount));
 
-    landmarker = std::make_unique<platform::nn::Interpreter>(landmarkModel, options);
-    InterpreterUtils::LogIOInfo(*landmarker);
+    const int workers = maxPersons >= 2 && options.threads >= 2 ? 2 : 1;
+    platform::nn::InterpreterOptions workerOptions = options;
+    workerOptions.threads = std::max(1, options.threads / workers);
     const std::vector<int> landmarkInput{1, kLandmarkInputSize, kLandmarkInputSize, 3};
-    landmarkValuesOutput_ = landmarkFlagOutput_ = -1;
-    for (int i = 0; i < landmarker->GetOutputTensorCount(); ++i) {
-        const int count = ElementCount(landmarker->GetOutputTensorInfo(i));
-        if (count == kLandmarkCount * kLandmarkValues && landmarkValuesOutput_ < 0) landmarkValuesOutput_ = i;
-        if (count == 1 && landmarkFlagOutput_ < 0) landmarkFlagOutput_ = i;
+    for (int w = 0; w < workers; ++w) {
+        LandmarkWorker worker;
+        worker.interpreter = std::make_unique<platform::nn::Interpreter>(landmarkModel, workerOptions);
+        platform::nn::Interpreter& landmarker = *worker.interpreter;
+        if (w == 0) InterpreterUtils::LogIOInfo(landmarker);
+        landmarkValuesOutput_ = landmarkFlagOutput_ = -1;
+        for (int i = 0; i < landmarker.GetOutputTensorCount(); ++i) {
+            const int count = ElementCount(landmarker.GetOutputTensorInfo(i));
+            if (count == kLandmarkCount * kLandmarkValues && landmarkValuesOutput_ < 0) landmarkValuesOutput_ = i;
+            if (count == 1 && landmarkFlagOutput_ < 0) landmarkFlagOutput_ = i;
+        }
+        if (landmarker.GetInputTensorCount() != 1 || landmarker.GetInputTensorInfo(0).shape != landmarkInput ||
+            landmarkValuesOutput_ < 0 || landmarkFlagOutput_ < 0)
+            throw std::runtime_error(fmt::format("{}: not a body-landmark network (input [1, {}, {}, 3], outputs of {} "
+                                                 "landmark values and a person flag expected)",
+                                                 landmarkModelName, kLandmarkInputSize, kLandmarkInputSize,
+                                                 kLandmarkCount * kLandmarkValues));
+        landmarker.AllocateTensors();
+        worker.values.resize(static_cast<std::size_t>(kLandmarkCount) * kLandmarkValues);
+        worker.flag.resize(1);
+        landmarkers.push_back(std::move(worker));
     }
-    if (landmarker->GetInputTensorCount() != 1 || landmarker->GetInputTensorInfo(0).shape != landmarkInput ||
-        landmarkValuesOutput_ < 0 || landmarkFlagOutput_ < 0)
-        throw std::runtime_error(fmt::format("{}: not a body-landmark network (input [1, {}, {}, 3], outputs of {} "
-                                             "landmark values and a person flag expected)",
-                                             landmarkModelName, kLandmarkInputSize, kLandmarkInputSize,
-                                             kLandmarkCount * kLandmarkValues));
-    landmarker->AllocateTensors();
-    landmarkValues_.resize(static_cast<std::size_t>(kLandmarkCount) * kLandmarkValues);
-    landmarkFlag_.resize(1);
 }
 
 std::vector<TopDownTrovaPoseDetector::PersonDetection> TopDownTrovaPoseDetector::DecodeDetections(
@@ -339,7 +348,9 @@ TopDownTrovaPoseDetector::Region TopDownTrovaPoseDetector::RegionFromPoints(cv::
 }
 
 std::optional<TopDownTrovaPoseDetector::Landmarks> TopDownTrovaPoseDetector::RunLandmarks(const cv::Mat& rgbFrame,
-                                                                                          const Region& region) {
+                                                                                          const Region& region,
+                                                                                          std::size_t workerIndex) {
+    LandmarkWorker& worker = landmarkers.at(workerIndex);
     const float crop = static_cast<float>(kLandmarkInputSize);
     const cv::Point2f source[3] = {region.ToFrame({0, 0}, crop), region.ToFrame({crop, 0}, crop),
                                    region.ToFrame({0, crop}, crop)};
@@ -348,17 +359,17 @@ std::optional<TopDownTrovaPoseDetector::Landmarks> TopDownTrovaPoseDetector::Run
     cv::Mat cropped;
     cv::warpAffine(rgbFrame, cropped, transform, cv::Size(kLandmarkInputSize, kLandmarkInputSize), cv::INTER_LINEAR,
                    cv::BORDER_REPLICATE);
-    cropped.convertTo(landmarkInput_, CV_32FC3, 1.0 / 255.0);
-    landmarker->SetInputTensorData(0, std::span<const float>(landmarkInput_.ptr<float>(), landmarkInput_.total() * 3));
-    landmarker->Invoke();
-    landmarker->GetOutputTensorData(landmarkValuesOutput_, landmarkValues_);
-    landmarker->GetOutputTensorData(landmarkFlagOutput_, landmarkFlag_);
+    cropped.convertTo(worker.input, CV_32FC3, 1.0 / 255.0);
+    worker.interpreter->SetInputTensorData(0, std::span<const float>(worker.input.ptr<float>(), worker.input.total() * 3));
+    worker.interpreter->Invoke();
+    worker.interpreter->GetOutputTensorData(landmarkValuesOutput_, worker.values);
+    worker.interpreter->GetOutputTensorData(landmarkFlagOutput_, worker.flag);
 
     Landmarks result;
-    result.presence = landmarkFlag_[0];
+    result.presence = worker.flag[0];
     bool finite = std::isfinite(result.presence);
     for (int i = 0; i < kLandmarkCount && finite; ++i) {
-        const float* v = &landmarkValues_[static_cast<std::size_t>(i) * kLandmarkValues];
+        const float* v = &worker.values[static_cast<std::size_t>(i) * kLandmarkValues];
         finite = std::isfinite(v[0]) && std::isfinite(v[1]) && std::isfinite(v[3]);
         result.points[i] = region.ToFrame({v[0], v[1]}, crop);
         result.visibility[i] = Sigmoid(v[3]);
@@ -426,9 +437,29 @@ PoseResult TopDownTrovaPoseDetector::Predict(const cv::Mat& frame) {
         }
     }
 
+    // The landmark runs, the second person's beside the first's when there is a second worker.
+    std::vector<std::optional<Landmarks>> found(regions.size());
+    std::size_t first = 0;
+    while (first < regions.size()) {
+        if (landmarkers.size() >= 2 && first + 1 < regions.size()) {
+            auto second = std::async(std::launch::async, [&, index = first + 1] { return RunLandmarks(rgbFrame_, regions[index], 1); });
+            try {
+                found[first] = RunLandmarks(rgbFrame_, regions[first], 0);
+            } catch (...) {
+                second.wait();
+                throw;
+            }
+            found[first + 1] = second.get();
+            first += 2;
+        } else {
+            found[first] = RunLandmarks(rgbFrame_, regions[first], 0);
+            first += 1;
+        }
+    }
+
     std::vector<Region> next;
-    for (const Region& region : regions) {
-        const std::optional<Landmarks> landmarks = RunLandmarks(rgbFrame_, region);
+    for (std::size_t r = 0; r < regions.size(); ++r) {
+        const std::optional<Landmarks>& landmarks = found[r];
         if (!landmarks || landmarks->presence < minPresence) continue;
         const Region following = RegionFromPoints(landmarks->points[kBodyLandmarkCount], landmarks->points[kBodyLandmarkCount + 1]);
         if (!usable(following)) continue;

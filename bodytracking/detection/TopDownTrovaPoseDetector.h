@@ -87,7 +87,14 @@ public:
     std::string landmarkModelName;
     std::vector<SsdAnchor> anchors;
     std::unique_ptr<platform::nn::Interpreter> detector;
-    std::unique_ptr<platform::nn::Interpreter> landmarker;
+    // One landmark interpreter per person run side by side (two with two or more slots, each on
+    // half the threads); the first runs on the calling thread.
+    struct LandmarkWorker {
+        std::unique_ptr<platform::nn::Interpreter> interpreter;
+        cv::Mat input;
+        std::vector<float> values, flag;
+    };
+    std::vector<LandmarkWorker> landmarkers;
     // Tracked regions, at most maxPersons; carried from frame to frame.
     std::vector<Region> regions;
     // Detector network runs so far, for tests and the bench.
@@ -126,7 +133,7 @@ public:
     // Centre from key point `center`, side twice its distance to `scalePoint`, enlarged 1.25
     // times; rotation so that the scale point is up.
     static Region RegionFromPoints(cv::Point2f center, cv::Point2f scalePoint);
-    std::optional<Landmarks> RunLandmarks(const cv::Mat& rgbFrame, const Region& region);
+    std::optional<Landmarks> RunLandmarks(const cv::Mat& rgbFrame, const Region& region, std::size_t worker = 0);
     // The 18 nodes from the 33 body landmarks; nodes outside the frame are not detected.
     std::shared_ptr<Pose> ToPose(const Landmarks& landmarks, cv::Size frameSize) const;
 
@@ -136,9 +143,7 @@ private:
 
     cv::Mat rgbFrame_;
     cv::Mat detectorInput_;
-    cv::Mat landmarkInput_;
     std::vector<float> detectorBoxes_, detectorScores_;
-    std::vector<float> landmarkValues_, landmarkFlag_;
     int landmarkValuesOutput_ = 0;
     int landmarkFlagOutput_ = 1;
     std::size_t nextTile_ = 0;
