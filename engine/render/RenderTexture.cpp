@@ -99,6 +99,17 @@ Image RenderTexture::ReadPixels(PixelFormat format) const {
     return ImageCodec::Convert(image, format);
 }
 
+bool RenderTexture::ReadPixelsBottomUp(std::vector<uint8_t>& rgba) const {
+    auto* self = const_cast<RenderTexture*>(this);
+    if (!self->BindTarget()) return false;
+    rgba.resize(static_cast<size_t>(width_) * height_ * 4);
+    GlFunctions* gl = CurrentGl();
+    gl->PixelStorei(GL_PACK_ALIGNMENT, 1);
+    gl->ReadPixels(0, 0, width_, height_, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+    gl->BindFramebuffer(GL_FRAMEBUFFER, 0);
+    return true;
+}
+
 void RenderTexture::ReleaseTarget() {
     GlFunctions* gl = CurrentGl();
     if (gl && targetGeneration_ == CurrentGlGeneration()) {

@@ -2,6 +2,9 @@
 
 #include "engine/render/Texture.h"
 
+#include <cstdint>
+#include <vector>
+
 namespace engine {
 
 // A texture cameras draw into (a GL framebuffer with a colour texture and a 24-bit depth buffer).
@@ -15,6 +18,10 @@ public:
     void Resize(int width, int height) override;
     // The GPU contents, rows top-down.
     Image ReadPixels(PixelFormat format) const override;
+    // The GPU contents as RGBA32 rows bottom-up, as GL stores them, into `rgba` (resized to fit):
+    // no clearing, turning or converting, for read-backs every frame (recordings). False, and
+    // `rgba` unchanged, with no context.
+    bool ReadPixelsBottomUp(std::vector<uint8_t>& rgba) const;
 
     unsigned BindHandle() override;
     bool flippedVertically() const override { return true; }

@@ -105,11 +105,20 @@ void RollingMP4Recorder::CommitFrame(const std::vector<uint8_t>& pixels, int64_t
     CommitFrame(pixels.data(), timestamp);
 }
 
-void RollingMP4Recorder::CommitFrame(const uint8_t* nativeBuffer, int64_t) {
+void RollingMP4Recorder::CommitFrame(const uint8_t* nativeBuffer, int64_t) { CommitPicture(nativeBuffer, false); }
+
+void RollingMP4Recorder::CommitFrameBottomUp(const uint8_t* nativeBuffer, int64_t) { CommitPicture(nativeBuffer, true); }
+
+void RollingMP4Recorder::CommitPicture(const uint8_t* nativeBuffer, bool bottomUp) {
     std::lock_guard lock(mutex_);
     HandleRecordersBookkeeping(clock->timestamp());
     for (const RollingEntry& entry : rollingEntries_) {
-        entry.recorder->CommitFrame(nativeBuffer, clock->timestamp() - entry.creationTime);
+        const int64_t stamp = clock->timestamp() - entry.creationTime;
+        if (bottomUp) {
+            entry.recorder->CommitFrameBottomUp(nativeBuffer, stamp);
+        } else {
+            entry.recorder->CommitFrame(nativeBuffer, stamp);
+        }
     }
     TickClockIfNeeded();
     committedFrames_.fetch_add(1);

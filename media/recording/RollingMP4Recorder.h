@@ -60,6 +60,7 @@ public:
     std::pair<int, int> frameSize() const override { return {width, height}; }
     void CommitFrame(const std::vector<uint8_t>& pixels, int64_t timestamp) override;
     void CommitFrame(const uint8_t* nativeBuffer, int64_t timestamp) override;
+    void CommitFrameBottomUp(const uint8_t* nativeBuffer, int64_t timestamp) override;
     void CommitSamples(const std::vector<float>& samples, int64_t timestamp) override;
     void CommitSamples(const float* nativeBuffer, int sampleCount, int64_t timestamp) override;
     engine::Task<std::string> FinishWriting() override;
@@ -81,6 +82,7 @@ public:
 private:
     void FinishInBackground(std::vector<std::shared_ptr<platform::MediaWriter>> writers);
     static int64_t DropsOf(const platform::MediaWriter& writer);
+    void CommitPicture(const uint8_t* nativeBuffer, bool bottomUp);
 
     WriterFactory factory_;
     mutable std::mutex mutex_;

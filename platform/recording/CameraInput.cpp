@@ -49,9 +49,10 @@ void CameraInput::OnFrameRendered() {
         render->RenderCamera(*camera);
         camera->targetTexture = std::move(own);
     }
-    engine::Image picture = target_->ReadPixels(engine::PixelFormat::RGBA32);
+    // Read as GL stores the rows; the writer's colour conversion turns them over off this thread.
+    if (!target_->ReadPixelsBottomUp(picture_)) return;
     try {
-        writer_->CommitFrame(picture.pixels.data(), clock_->timestamp());
+        writer_->CommitFrameBottomUp(picture_.data(), clock_->timestamp());
         ++committed_;
         skipLeft_ = frameSkip_;
     } catch (const std::exception& e) {

@@ -192,7 +192,7 @@ struct MP4Writer::Encoder {
     }
 
     // False when the picture is skipped (no free slot within one frame of its time).
-    bool EncodePicture(const uint8_t* rgba, int64_t timestamp) {
+    bool EncodePicture(const uint8_t* rgba, int64_t timestamp, bool bottomUp) {
         double exact = static_cast<double>(timestamp) * fps / 1e9;
         int64_t slot = std::llround(exact);
         if (slot <= lastSlot) {
@@ -201,8 +201,10 @@ struct MP4Writer::Encoder {
         }
         lastSlot = slot;
         Check(av_frame_make_writable(picture), "picture buffer");
-        const uint8_t* source[1] = {rgba};
-        int stride[1] = {video->width * 4};
+        // Bottom-up rows: start at the last row and step backwards.
+        const int rowBytes = video->width * 4;
+        const uint8_t* source[1] = {bottomUp ? rgba + static_cast<size_t>(video->height - 1) * rowBytes : rgba};
+        int stride[1] = {bottomUp ? -rowBytes : rowBytes};
         sws_scale(scaler, source, stride, 0, video->height, picture->data, picture->linesize);
         picture->pts = slot;
         Check(avcodec_send_frame(video, picture), "encoding a picture");
@@ -362,6 +364,14 @@ void MP4Writer::CommitFrame(const std::vector<uint8_t>& pixels, int64_t timestam
 }
 
 void MP4Writer::CommitFrame(const uint8_t* nativeBuffer, int64_t timestamp) {
+    QueuePicture(nativeBuffer, timestamp, false);
+}
+
+void MP4Writer::CommitFrameBottomUp(const uint8_t* nativeBuffer, int64_t timestamp) {
+    QueuePicture(nativeBuffer, timestamp, true);
+}
+
+void MP4Writer::QueuePicture(const uint8_t* nativeBuffer, int64_t timestamp, bool bottomUp) {
     const size_t bytes = static_cast<size_t>(width_) * height_ * 4;
     std::vector<uint8_t> buffer;
     {
@@ -387,7 +397,7 @@ void MP4Writer::CommitFrame(const uint8_t* nativeBuffer, int64_t timestamp) {
             --queuedFrames_;
             return;
         }
-        queue_.push_back(Item{true, timestamp, std::move(buffer), {}});
+        queue_.push_back(Item{true, bottomUp, timestamp, std::move(buffer), {}});
     }
     committedFrames_.fetch_add(1);
     wake_.notify_one();
@@ -414,7 +424,7 @@ void MP4Writer::CommitSamples(const float* nativeBuffer, int sampleCount, int64_
             return;
         }
         queuedSamples_ += sampleCount;
-        queue_.push_back(Item{false, timestamp, {}, std::vector<float>(nativeBuffer, nativeBuffer + sampleCount)});
+        queue_.push_back(Item{false, false, timestamp, {}, std::vector<float>(nativeBuffer, nativeBuffer + sampleCount)});
     }
     wake_.notify_one();
 }
@@ -482,7 +492,7 @@ void MP4Writer::Run() {
         }
         try {
             if (item.video) {
-                if (encoder->EncodePicture(item.pixels.data(), item.timestamp)) {
+                if (encoder->EncodePicture(item.pixels.data(), item.timestamp, item.bottomUp)) {
                     anyPicture = true;
                     encodedFrames_.fetch_add(1);
                 }

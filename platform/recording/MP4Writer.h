@@ -55,6 +55,8 @@ public:
     std::pair<int, int> frameSize() const override { return {width_, height_}; }
     void CommitFrame(const std::vector<uint8_t>& pixels, int64_t timestamp) override;
     void CommitFrame(const uint8_t* nativeBuffer, int64_t timestamp) override;
+    // Bottom-up rows are turned over by the encoding thread's colour conversion.
+    void CommitFrameBottomUp(const uint8_t* nativeBuffer, int64_t timestamp) override;
     void CommitSamples(const std::vector<float>& samples, int64_t timestamp) override;
     void CommitSamples(const float* nativeBuffer, int sampleCount, int64_t timestamp) override;
     engine::Task<std::string> FinishWriting() override;
@@ -78,11 +80,13 @@ private:
     struct Encoder;
     struct Item {
         bool video = true;
+        bool bottomUp = false;
         int64_t timestamp = 0;
         std::vector<uint8_t> pixels;
         std::vector<float> samples;
     };
 
+    void QueuePicture(const uint8_t* buffer, int64_t timestamp, bool bottomUp);
     void ThrowIfFailed() const;
     void Run();
     void Fail(const std::string& cause, bool log = true);

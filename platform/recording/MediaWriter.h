@@ -2,6 +2,7 @@
 
 #include "engine/async/Task.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <stdexcept>
 #include <string>
@@ -30,6 +31,17 @@ public:
     virtual void CommitFrame(const std::vector<uint8_t>& pixels, int64_t timestamp) = 0;
     // `nativeBuffer` holds width * height * 4 bytes and need only live during the call.
     virtual void CommitFrame(const uint8_t* nativeBuffer, int64_t timestamp) = 0;
+    // The same with the rows bottom-up, as a GPU read-back gives them. By default the rows are
+    // turned into a top-down copy for CommitFrame; writers that can take them as they are do.
+    virtual void CommitFrameBottomUp(const uint8_t* nativeBuffer, int64_t timestamp) {
+        const auto [width, height] = frameSize();
+        const size_t stride = static_cast<size_t>(width) * 4;
+        std::vector<uint8_t> rows(stride * static_cast<size_t>(height));
+        for (int y = 0; y < height; ++y) {
+            std::copy_n(nativeBuffer + static_cast<size_t>(height - 1 - y) * stride, stride, rows.data() + y * stride);
+        }
+        CommitFrame(rows.data(), timestamp);
+    }
     virtual void CommitSamples(const std::vector<float>& samples, int64_t timestamp) = 0;
     virtual void CommitSamples(const float* nativeBuffer, int sampleCount, int64_t timestamp) = 0;
     // Ends the recording; the task gives the path of the finished file, or fails (and then no

@@ -185,7 +185,9 @@ TEST_F(RezOzovidaSceneTest, TheSwingRecordingPlaysAGameToTheEndWithAWinner) {
     EXPECT_EQ(probe["audio_codec"], "aac");
     const double recorded = RecordedSeconds(engine.log());
     ASSERT_GT(recorded, 1.0);
-    EXPECT_NEAR(platform::testing::Duration(probe), recorded, 1.0 / 30.0 + 1e-3) << "within one frame";
+    // The file ends one frame after its last picture starts, which lands within half a frame of
+    // the stop.
+    EXPECT_NEAR(platform::testing::Duration(probe), recorded, 1.5 / 30.0) << "within one frame and a half";
     RecordProperty("videoSeconds", std::to_string(platform::testing::Duration(probe)));
     RecordProperty("recordedSeconds", std::to_string(recorded));
     std::cout << "  [media] " << video << " " << probe["width"] << "x" << probe["height"] << " @ " << probe["r_frame_rate"]

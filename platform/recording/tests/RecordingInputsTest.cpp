@@ -70,7 +70,15 @@ protected:
 
 TEST_F(RecordingInputsTest, TheCameraInputCommitsTheCamerasPictureThenSkipsFrames) {
     engine::Camera* camera = nullptr;
-    test.LoadScene([&](engine::Scene& scene) { camera = &Camera(scene, engine::Color::FromBytes(200, 10, 30)); });
+    test.LoadScene([&](engine::Scene& scene) {
+        camera = &Camera(scene, engine::Color::FromBytes(200, 10, 30));
+        // A white band across the top of the picture shows which way up it arrives.
+        engine::GameObject& band = scene.CreateGameObject("Band");
+        band.transform().SetPosition({0.0f, 4.0f, 0.0f});
+        auto& shape = band.AddComponent<engine::ShapeRenderer>();
+        shape.size = {40.0f, 2.0f};
+        shape.color = engine::Color::White();
+    });
     auto writer = std::make_shared<KeepingWriter>(32, 18);
     auto clock = std::make_shared<FixedIntervalClock>(30.0);
     {
@@ -81,9 +89,11 @@ TEST_F(RecordingInputsTest, TheCameraInputCommitsTheCamerasPictureThenSkipsFrame
     test.RunFrames(3);
     ASSERT_EQ(writer->frames.size(), 3u) << "nothing after disposal";
     const auto& first = writer->frames[0];
-    EXPECT_NEAR(first[0], 200, 2);
-    EXPECT_NEAR(first[1], 10, 2);
     EXPECT_EQ(first.size(), 32u * 18u * 4u) << "the writer's frame size, not the screen's";
+    const size_t bottom = (17u * 32u + 16u) * 4u;
+    EXPECT_NEAR(first[bottom], 200, 2) << "background at the bottom";
+    EXPECT_NEAR(first[bottom + 1], 10, 2);
+    EXPECT_NEAR(first[16u * 4u + 1], 255, 2) << "the band at the top: rows arrive top-down";
 }
 
 TEST_F(RecordingInputsTest, AFailingWriterEndsTheCameraInputsCommitsWithOneError) {
