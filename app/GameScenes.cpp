@@ -5,6 +5,7 @@
 #include "buildingblocks/fixturescene/BuildingBlocksFixtureScene.h"
 #include "engine/base/Log.h"
 #include "gameruntime/core/FixtureMiniGameScene.h"
+#include "gameruntime/core/FixtureSinglePlayerScene.h"
 #include "landing/loading/LoadingScenes.h"
 #include "media/recordingcontrol/RecordingExperimentScene.h"
 #include "minigames/deduvuveda/RezOzovidaScene.h"
@@ -24,6 +25,7 @@ void RegisterGameScenes(const AppOptions& options) {
     Fizzmoor::Common::LoadingScenes::Register();
     Lumo::RegisterPoseDetectionTestScene();
     Fizzmoor::Common::FixtureMiniGameScene::Register();
+    Fizzmoor::Common::FixtureSinglePlayerScene::Register();
     Fizzmoor::RezOzovida::RegisterRezOzovidaScene(input);
     Fizzmoor::Common::BuildingBlocksFixtureSettings blocks;
     blocks.input = input;

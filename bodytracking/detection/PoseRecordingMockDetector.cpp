@@ -52,6 +52,9 @@ void PoseRecordingMockDetector::OnFrame() {
     const long long index = static_cast<long long>(after - frames.begin()) - 1;
     const long long global = cycle * static_cast<long long>(frames.size()) + index;
     if (global == lastAnnouncedFrame_) return;
+    // The detection's running time is the gap since the previous one, as a detector busy with
+    // every frame would take; the first has none.
+    const double sinceLast = throttleStarted_ ? now - lastDetectionFrameTime_ : 0.0;
 
     // The pose engine's cap: a surplus or deficit of earlier gaps carries over, at most one period.
     if (maxPoseDetectionFps > 0) {
@@ -67,7 +70,9 @@ void PoseRecordingMockDetector::OnFrame() {
     throttleStarted_ = true;
     lastDetectionFrameTime_ = now;
     lastAnnouncedFrame_ = global;
-    AnnouncePoseDetection(recording->MakeDetection(static_cast<size_t>(index), now));
+    std::shared_ptr<PoseDetection> detection = recording->MakeDetection(static_cast<size_t>(index), now);
+    detection->runningTimeInSeconds = sinceLast;
+    AnnouncePoseDetection(detection);
 }
 
 }  // namespace Lumo

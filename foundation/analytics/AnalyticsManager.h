@@ -2,7 +2,7 @@
 
 #include "foundation/analytics/ActivityBase.h"
 #include "foundation/analytics/AnalyticsValue.h"
-#include "foundation/analytics/MetricsTracker.h"
+#include "foundation/analytics/GamePlayMetrics.h"
 #include "foundation/analytics/Session.h"
 #include "foundation/analytics/ShareOutcome.h"
 #include "foundation/analytics/UploadTask.h"
@@ -82,7 +82,7 @@ public:
     void StartRecordingGame(const ActivityBase& game);
     void EndRecordingGame(const ActivityBase& game, const Session* session, bool endedCompletely, int duration,
                           bool isRestart);
-    void TrackGamePlayStats(const ActivityBase& game, const MetricsTracker& metrics, const std::string& timestamp,
+    void TrackGamePlayStats(const ActivityBase& game, const GamePlayMetrics& metrics, const std::string& timestamp,
                             const std::string& sessionLocalId);
     void FailedToSaveRecording(const std::string& path, const std::string& message);
     void TrackMetagameEndedEarly(GameId gameId);

@@ -83,7 +83,7 @@ void AnalyticsManager::EndRecordingGame(const ActivityBase& game, const Session*
     }
 }
 
-void AnalyticsManager::TrackGamePlayStats(const ActivityBase& game, const MetricsTracker& metrics,
+void AnalyticsManager::TrackGamePlayStats(const ActivityBase& game, const GamePlayMetrics& metrics,
                                           const std::string& timestamp, const std::string& sessionLocalId) {
     std::optional<std::string> userId = CurrentUserId();
     auto& device = platform::IDeviceStatus::Current();
@@ -101,7 +101,7 @@ void AnalyticsManager::TrackGamePlayStats(const ActivityBase& game, const Metric
         .Set("video_frame_height", metrics.frameHeight)
         .Set("allocated_memory", metrics.allocatedRam)
         .Set("reserved_memory", metrics.reservedRam)
-        .Set("mono_memory", metrics.monoRam)
+        .Set("mono_memory", metrics.managedRam)
         .Set("battery_status", platform::ToString(device.batteryStatus()))
         .Set("network_status", platform::ToString(device.reachability()));
     props.Merge(game.analyticsProperties());

@@ -15,11 +15,11 @@
 #include "foundation/devtools/DebugOptions.h"
 #include "foundation/storage/PlayerPrefsStore.h"
 #include "foundation/util/RandomUtils.h"
-#include "gameruntime/core/GameTimerControl.h"
 #include "gameruntime/core/PartyMinigameAnalyticsTracker.h"
 #include "gameruntime/eventbus/GameStateChannel.h"
 #include "gameruntime/eventbus/GameStateEvent.h"
 #include "gameruntime/eventbus/RBGameEventChannel.h"
+#include "gameruntime/scores/TimeController.h"
 #include "gameruntime/sessions/BazaarPartyGameSessionController.h"
 #include "media/party/FirstToFivePartyCollage.h"
 #include "media/party/MetaGameVideoManager.h"
@@ -407,10 +407,11 @@ engine::Task<void> PartyGameCore::PostProcessVideoAndEndGame() {
 }
 
 void PartyGameCore::StopGameTimerObject() {
-    engine::GameObject* timer = engine::GameObject::FindWithTag(GameTimerControl::kTag);
+    engine::GameObject* timer = engine::GameObject::FindWithTag(TimeController::kTag);
     if (!timer) return;
-    if (GameTimerControl* control = timer->GetComponent<GameTimerControl>(); control && !control->isTimerEnded()) {
-        control->EndTimer();
+    if (TimeController* control = timer->GetComponent<TimeController>();
+        control && control->state != TimeController::TimeState::Ended) {
+        control->state = TimeController::TimeState::Ended;
     }
 }
 

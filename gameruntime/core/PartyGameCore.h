@@ -8,11 +8,11 @@
 #include "engine/reactive/Event.h"
 #include "engine/reactive/ReactiveProperty.h"
 #include "foundation/analytics/ActivityBase.h"
-#include "foundation/analytics/MetricsTracker.h"
 #include "foundation/analytics/Session.h"
 #include "foundation/util/GameId.h"
 #include "foundation/util/GameState.h"
 #include "gameruntime/definitions/BestOfNMetagameConfig.h"
+#include "gameruntime/sessions/MetricsTracker.h"
 #include "media/capture/ThumbnailCapturer.h"
 #include "media/recordingcontrol/SceneRecordingManager.h"
 

@@ -8,7 +8,7 @@
 #include "foundation/views/AlertDialogView.h"
 #include "foundation/views/AlertDialogViewModel.h"
 #include "gameruntime/core/PartyGameCore.h"
-#include "gameruntime/core/GameSetupView.h"
+#include "gameruntime/setup/GameSetupView.h"
 #include "gameruntime/ui/GameControlView.h"
 #include "gameruntime/ui/GameControlViewModel.h"
 

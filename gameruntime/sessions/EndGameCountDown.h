@@ -1,21 +1,31 @@
 #pragma once
 
+#include "engine/anim/Animator.h"
 #include "engine/core/Component.h"
-
-#include <optional>
-#include <utility>
+#include "engine/core/Ref.h"
 
 namespace Fizzmoor::Common {
 
-// The end-of-game countdown and result widget of a two-player scene, as far as the session
-// controller drives it: its object is shown for the countdown and the result, and the result clip
-// is played with the two final scores.
+// The end-game countdown and result widget of a two-player scene. The session controller shows
+// its object when the end countdown starts and plays the result with the final scores; what the
+// three result triggers "p1win", "p2win" and "tie" show and sound like is the animator's data.
+// Main thread.
 class EndGameCountDown : public engine::Component {
 public:
-    // The scores of the last result played; none before.
-    std::optional<std::pair<int, int>> lastMatchResult;
+    static constexpr const char* kP1Win = "p1win";
+    static constexpr const char* kP2Win = "p2win";
+    static constexpr const char* kTie = "tie";
 
-    virtual void PlayMatchResultClip(int leftScore, int rightScore) { lastMatchResult = {leftScore, rightScore}; }
+    engine::Ref<engine::Animator> animator;
+
+    // "p1win" when player one's score is higher, "p2win" when player two's is, "tie" otherwise.
+    // Without an animator it logs and does nothing.
+    void PlayMatchResultClip(int player1Score, int player2Score);
+
+private:
+    const int p1WinTrigger_ = engine::Animator::StringToHash(kP1Win);
+    const int p2WinTrigger_ = engine::Animator::StringToHash(kP2Win);
+    const int tieTrigger_ = engine::Animator::StringToHash(kTie);
 };
 
 }  // namespace Fizzmoor::Common

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/async/Task.h"
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
 #include "engine/ui/Image.h"
@@ -37,6 +38,13 @@ public:
     bool needClearGround = false;
     // The parts that must lie inside a box that is not full-body.
     std::vector<PoseOption> requiredPoses;
+
+    // Fills the pass indicator from empty over animDuration seconds of game time, in 10 ms steps
+    // (the last fill set is the last below 1); nothing without an indicator.
+    void ShowPassAnimation();
+
+private:
+    engine::Task<void> FillIndicator();
 };
 
 }  // namespace Fizzmoor::Common

@@ -17,6 +17,10 @@ constexpr const char* kMissingBoxLayoutError = "Unable to get RectTransform from
 
 float Area(const GameSetupViewModel::Rect& rect) { return rect.width * rect.height; }
 
+// Relative slack of the overlap test: a part lying wholly inside a box must pass although
+// (x + width) - x is not exactly width in floats.
+constexpr float kOverlapTolerance = 1e-4f;
+
 // The layout rectangle of a direct child of a parent of `parentSize` container units: left and
 // top measured from the parent's top-left corner, y down.
 GameSetupViewModel::Rect LayoutInParent(const engine::ui::RectTransform& rect, glm::vec2 parentSize) {
@@ -292,7 +296,9 @@ bool GameSetupViewModel::CalibratePoseOnBox(const Lumo::Pose& pose, const GameSe
     for (const Rect& part : GetRequiredPosesForSetupBox(pose, box)) {
         const float area = Area(part);
         if (area == 0.0f) return false;
-        if (GetOverlapSize(boxRect, part) < area * config.goodPoseMinimalOverlapPercent) return false;
+        if (GetOverlapSize(boxRect, part) < area * config.goodPoseMinimalOverlapPercent * (1.0f - kOverlapTolerance)) {
+            return false;
+        }
     }
     if (box.useFullBody) {
         const Rect raw = ConvertRect2dToRect(pose.rawBox);

@@ -1,8 +1,11 @@
 #include "gameruntime/ui/ScoreController.h"
 
+#include "engine/base/Log.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/SceneManager.h"
 #include "engine/input/Input.h"
 #include "foundation/config/PlatformUtils.h"
+#include "gameruntime/ui/HighScoreSource.h"
 #include "gameruntime/ui/PopScore.h"
 #include "gameruntime/scores/Scoreboard.h"
 
@@ -19,6 +22,12 @@ void ScoreController::OnStarted() {
         position.z = transform().position().z;
         probe.transform().SetPosition(position);
         scoreboard = probe.GetComponentInChildren<Scoreboard>(true);
+    }
+    // A single-player core's fetched best score becomes the personal record.
+    if (HighScoreSource* core = engine::FindObjectOfType<HighScoreSource>(true)) {
+        core->fetchedHighScore()
+            .Subscribe([this](const float& highScore) { UpdatePersonalRecord(highScore); })
+            .AddTo(destroyCancellationToken());
     }
 }
 
@@ -54,6 +63,10 @@ void ScoreController::UpdateScore(int32_t scoreDelta, const std::optional<PopSco
 }
 
 void ScoreController::UpdatePersonalRecord(float highScore) {
+    if (!std::isfinite(highScore)) {
+        engine::LogWarning("ScoreController: a best score that is not a number is ignored");
+        return;
+    }
     personalRecord = static_cast<int32_t>(std::lround(highScore));
 }
 

@@ -10,7 +10,7 @@
 #include "engine/reactive/Event.h"
 #include "gameruntime/scores/PointsScore.h"
 #include "minigames/deduvuveda/IceBlock.h"
-#include "minigames/deduvuveda/IceRaceTimer.h"
+#include "gameruntime/scores/TimeController.h"
 #include "minigames/deduvuveda/PlayerHandColliders.h"
 #include "minigames/deduvuveda/RezOzovidaGameConfig.h"
 
@@ -50,7 +50,7 @@ public:
     engine::Ref<Fizzmoor::Common::BazaarPartyGameSessionController> sessionController;
     std::optional<engine::Prefab> popScoreTemplate;  // an object with a PopScore
     std::vector<PlayerHandColliders> playerIcePicks;  // one entry per player
-    engine::Ref<IceRaceTimer> timeController;  // the scene's game timer; not read
+    engine::Ref<Fizzmoor::Common::TimeController> timeController;  // the scene's game timer; not read
     std::array<bool, 2> activatedColliderForPlayer{false, false};
     std::array<std::shared_ptr<Fizzmoor::Common::PointsScore>, 2> playerScores{
         std::make_shared<Fizzmoor::Common::PointsScore>(0, false),

@@ -37,11 +37,20 @@
 #include "gameruntime/eventbus/RBGameEventChannel.h"
 #include "gameruntime/scores/BazaarPartyScoreController.h"
 #include "gameruntime/scores/Scoreboard.h"
+#include "gameruntime/scores/TimeController.h"
+#include "gameruntime/scores/Timer.h"
 #include "gameruntime/sessions/BazaarPartyGameSessionController.h"
+#include "gameruntime/sessions/EndGameCountDown.h"
+#include "gameruntime/sessions/EndGameResultBanner.h"
+#include "gameruntime/sessions/MetricsTracker.h"
+#include "gameruntime/sessions/SessionAnalyticsTracker.h"
+#include "foundation/devtools/PerfStats.h"
+#include "foundation/util/SessionTimer.h"
+#include "gameruntime/setup/GameSetupView.h"
 #include "gameruntime/ui/GameControlView.h"
+#include "foundation/localisation/LocalizedStringKey.h"
 #include "minigames/deduvuveda/IceBlock.h"
 #include "minigames/deduvuveda/IceBlockOwnerTint.h"
-#include "minigames/deduvuveda/IceRaceTimer.h"
 #include "minigames/deduvuveda/IceSprites.h"
 #include "minigames/deduvuveda/ParticleDots.h"
 #include "minigames/deduvuveda/PlayerIcePick.h"
@@ -51,6 +60,7 @@
 #include <fmt/format.h>
 
 #include <array>
+#include <climits>
 
 namespace Fizzmoor::RezOzovida {
 namespace {
@@ -397,6 +407,17 @@ void RezOzovidaScene::Build(engine::Scene& scene, const RezOzovidaSceneSettings&
     ui.gameCore = &core;
     ui.cvDetectionManager = &detection;
     ui.gameControlViewTemplate = GameControlView::DefaultTemplate();
+    // The players stand in their boxes, read the rule and count down before play.
+    engine::GameObject& setupObject = scene.CreateGameObject("GameSetupView", &uiObject);
+    GameSetupView::DefaultTemplate(2).build(setupObject);
+    ui.gameSetupView = setupObject.GetComponent<GameSetupView>();
+    setupObject.SetActive(settings.withSetupScreen);
+    // The rule in the language selected when the setup opens.
+    core.state.Subscribe([activity = core.activity](const GameState& state) {
+        if (state == GameState::Setup && activity) {
+            activity->localizedShortRule = LocalizedStringKey::MINIGAME_SHORT_RULE_REZ_OZOVIDA.GetLocalizedString();
+        }
+    }).AddTo(setupObject.GetComponent<GameSetupView>()->destroyCancellationToken());
 
     // The camera picture and the two players' body points.
     engine::GameObject& inputObject = scene.CreateGameObject("ARInputConfig");
@@ -460,13 +481,44 @@ void RezOzovidaScene::Build(engine::Scene& scene, const RezOzovidaSceneSettings&
     timerRect.gameObject().SetTag("Timer");
     timerRect.gameObject().AddComponent<engine::ui::Image>().SetColor({0.05f, 0.08f, 0.15f, 0.8f});
     auto& timerTextRect = UiElement(scene, timerRect.gameObject(), "Time", {0.5f, 0.5f}, {0.0f, 0.0f}, {260.0f, 100.0f});
-    auto& timer = timerRect.gameObject().AddComponent<IceRaceTimer>();
-    timer.gameCore = &core;
-    timer.label = &UiText(timerTextRect.gameObject(), "00:00", 72.0f, {1.0f, 1.0f, 1.0f, 1.0f});
+    auto& timerWidget = timerRect.gameObject().AddComponent<Timer>();
+    timerWidget.defaultBackground = timerRect.gameObject().GetComponent<engine::ui::Image>();
+    timerWidget.timerLabel = &UiText(timerTextRect.gameObject(), "00:00", 72.0f, {1.0f, 1.0f, 1.0f, 1.0f});
+    auto& timer = timerRect.gameObject().AddComponent<TimeController>();
+    timer.timer = &timerWidget;
+    timer.audioSource = &timerRect.gameObject().AddComponent<engine::AudioSource>();
+    timer.fastTickEffect = SynthTones::Tick();
     rule.timeController = &timer;
-    timer.timeUp.Add([ruleRef = engine::Ref<RezOzovidaGameRule>(&rule)] {
-        if (ruleRef) ruleRef->HandleTimesUp();
+    // The timer runs the core's game length from the start of play; its time-up ends the game.
+    core.state.Subscribe([timerRef = engine::Ref<TimeController>(&timer), coreRef = engine::Ref<PartyGameCore>(&core)](
+                             const GameState& state) {
+        TimeController* live = timerRef.get();
+        if (!live || !coreRef || state != GameState::Playing || live->state != TimeController::TimeState::Initializing) {
+            return;
+        }
+        const int64_t duration = coreRef->GameDuration();
+        if (duration < INT_MAX) live->StartTimer(static_cast<int>(duration));
+    }).AddTo(timer.destroyCancellationToken());
+    timer.timeUpdated.Add([ruleRef = engine::Ref<RezOzovidaGameRule>(&rule)](int remaining) {
+        if (remaining == 0 && ruleRef) ruleRef->HandleTimesUp();
     });
+
+    // The end countdown and the result over everything.
+    engine::GameObject& endObject = scene.CreateGameObject("EndGameCountDown");
+    EndGameResultBanner::Template(SynthTones::Tick(), SynthTones::Win(), SynthTones::Tie()).build(endObject);
+    session.endGameCountDown = endObject.GetComponent<EndGameCountDown>();
+
+    // Play metrics and the session's analytics.
+    engine::GameObject& analyticsObject = scene.CreateGameObject("SessionAnalytics");
+    auto& metrics = analyticsObject.AddComponent<MetricsTracker>();
+    metrics.renderingFPS = &analyticsObject.AddComponent<PerfStats>();
+    metrics.detectionManager = &detection;
+    core.metricsTracker = &metrics;
+    auto& tracker = analyticsObject.AddComponent<SessionAnalyticsTracker>();
+    tracker.metricsTracker = &metrics;
+    tracker.sessionTimer = &analyticsObject.AddComponent<SessionTimer>();
+    tracker.sessionController = &session;
+    if (core.activity) tracker.gamesToTrack.push_back(core.activity);
 }
 
 }  // namespace Fizzmoor::RezOzovida

@@ -19,6 +19,8 @@ struct RezOzovidaSceneSettings {
     // their blocks is played (unless bundledRecording names another).
     Lumo::DetectionInputOptions input;
     std::optional<uint32_t> placementSeed;
+    // The setup screen before play; without it play starts one frame after the first picture.
+    bool withSetupScreen = true;
 };
 
 // The Ded Uvuveda scene: its builder and the registration under its scene name "RezOzovida".

@@ -70,6 +70,28 @@ std::shared_ptr<engine::AudioClip> SynthTones::End() {
     return Make("game_end", std::move(out));
 }
 
+std::shared_ptr<engine::AudioClip> SynthTones::Tick() {
+    std::vector<float> out(Frames(0.08), 0.0f);
+    AddNote(out, 0.0, 0.08, 1760.0, 0.4, 0.015);
+    return Make("timer_tick", std::move(out));
+}
+
+std::shared_ptr<engine::AudioClip> SynthTones::Win() {
+    std::vector<float> out(Frames(1.2), 0.0f);
+    AddNote(out, 0.0, 0.2, 523.25, 0.3, 0.12);
+    AddNote(out, 0.12, 0.2, 659.25, 0.3, 0.12);
+    AddNote(out, 0.24, 0.2, 783.99, 0.3, 0.12);
+    AddNote(out, 0.36, 0.8, 1046.5, 0.35, 0.35);
+    return Make("result_win", std::move(out));
+}
+
+std::shared_ptr<engine::AudioClip> SynthTones::Tie() {
+    std::vector<float> out(Frames(0.9), 0.0f);
+    AddNote(out, 0.0, 0.45, 659.25, 0.3, 0.2);
+    AddNote(out, 0.3, 0.6, 659.25, 0.3, 0.25);
+    return Make("result_tie", std::move(out));
+}
+
 std::shared_ptr<engine::AudioClip> SynthTones::Background() {
     const double beat = 0.25;
     std::vector<float> out(Frames(16 * beat), 0.0f);

@@ -22,6 +22,11 @@ public:
     static std::shared_ptr<engine::AudioClip> End();
     // A quiet plucked arpeggio of 4 s that loops without a click: the background.
     static std::shared_ptr<engine::AudioClip> Background();
+    // A short wooden tick of the last seconds.
+    static std::shared_ptr<engine::AudioClip> Tick();
+    // A rising fanfare for a winner, and a two-note chime for a tie.
+    static std::shared_ptr<engine::AudioClip> Win();
+    static std::shared_ptr<engine::AudioClip> Tie();
 };
 
 }  // namespace Fizzmoor::RezOzovida

@@ -29,7 +29,7 @@ class AppEventCatalogue : public AnalyticsFixture {};
 TEST_F(AppEventCatalogue, EachOperationSendsItsEventWithExactlyTheListedProperties) {
     const ActivityBase game = TestGame();
     Session session{"local_abcdefghij", true};
-    MetricsTracker metrics;
+    GamePlayMetrics metrics;
     metrics.averageRenderingFPS = 58;
     metrics.minRenderingFPS = 40;
     metrics.maxRenderingFPS = 60;
@@ -38,7 +38,7 @@ TEST_F(AppEventCatalogue, EachOperationSendsItsEventWithExactlyTheListedProperti
     metrics.frameHeight = 480;
     metrics.allocatedRam = 512.5f;
     metrics.reservedRam = 600.25f;
-    metrics.monoRam = 64.0f;
+    metrics.managedRam = 64.0f;
     UploadTask succeeded("upload-1"), failed("upload-2"), pending("upload-3"), uploading("upload-4");
     succeeded.state.SetValue(UploadTask::State::Succeeded);
     failed.state.SetValue(UploadTask::State::Failed);
@@ -213,7 +213,7 @@ TEST_F(AppEventCatalogue, EachOperationSendsItsEventWithExactlyTheListedProperti
 }
 
 TEST_F(AppEventCatalogue, GamePlayStatsWithoutABackendUserHasAnEmptyUserId) {
-    MetricsTracker metrics;
+    GamePlayMetrics metrics;
     analytics().TrackGamePlayStats(TestGame(), metrics, "end_of_game", "local_q");
     EXPECT_EQ((*LastOwnProperties())["user_id"], "");
 }

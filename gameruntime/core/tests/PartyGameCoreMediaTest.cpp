@@ -1,6 +1,6 @@
-#include "gameruntime/core/GameTimerControl.h"
 #include "gameruntime/core/PartyGameCore.h"
 #include "gameruntime/core/tests/CoreRig.h"
+#include "gameruntime/scores/TimeController.h"
 #include "foundation/config/GlobalConfig.h"
 #include "media/testing/RecordingMetaGameVideoManager.h"
 #include "media/testing/RecordingPartyCollage.h"
@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <optional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -20,17 +21,6 @@ namespace {
 
 using Mode = SceneRecordingManager::RecordingConfig::RecordingMode;
 using Location = SessionFileManager::Location;
-
-class FakeGameTimer : public engine::Component, public GameTimerControl {
-public:
-    bool ended = false;
-    int endCalls = 0;
-    bool isTimerEnded() const override { return ended; }
-    void EndTimer() override {
-        ++endCalls;
-        ended = true;
-    }
-};
 
 // The party match's media services as recording fakes, installed for one test.
 class MediaFakes {
@@ -239,39 +229,44 @@ TEST(PartyGameCoreMediaTest, WithoutMediaServicesTheGameStillEnds) {
     EXPECT_EQ(rig.test->unobservedFailures(), 0);
 }
 
-// On Ending the core stops the scene's game timer, found by the tag "Timer".
+// On Ending the core stops the scene's game timer, found by the tag "Timer"; its count stays.
 TEST(PartyGameCoreMediaTest, EndingStopsTheTimerTaggedTimer) {
+    using TimeState = TimeController::TimeState;
     struct Case {
         const char* name;
         const char* tag;
-        bool alreadyEnded;
-        int endCalls;
+        TimeState expected;
     };
     const Case cases[] = {
-        {"running timer", "Timer", false, 1},
-        {"timer already ended", "Timer", true, 0},
-        {"untagged timer", "Untagged", false, 0},
+        {"running timer", "Timer", TimeState::Ended},
+        {"untagged timer", "Untagged", TimeState::Running},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        FakeGameTimer* timer = nullptr;
+        TimeController* timer = nullptr;
         RigOptions options;
         options.extra = [&](engine::Scene& scene, PartyGameCore&) {
             engine::GameObject& object = scene.CreateGameObject("GameTimer");
             object.SetTag(c.tag);
-            timer = &object.AddComponent<FakeGameTimer>();
-            timer->ended = c.alreadyEnded;
+            timer = &object.AddComponent<TimeController>();
         };
         CoreRig rig(options);
         rig.StartPlaying();
+        timer->StartTimer(60);
+        std::optional<TimeState> atEnding;
+        int remainingAtEnding = 0;
         rig.core->state.Subscribe([&](const GameState& value) {
             if (value == GameState::Ending) {
-                EXPECT_EQ(timer->endCalls, c.endCalls) << "stopped inside the Ending step";
+                atEnding = timer->state;
+                remainingAtEnding = timer->remainingTime;
             }
         }).AddTo(rig.core->destroyCancellationToken());
         rig.core->StopGame(true);
         ASSERT_TRUE(rig.RunUntil(GameState::Ended));
-        EXPECT_EQ(timer->endCalls, c.endCalls);
+        ASSERT_TRUE(atEnding.has_value());
+        EXPECT_EQ(*atEnding, c.expected) << "stopped inside the Ending step";
+        EXPECT_EQ(timer->state, c.expected);
+        if (c.expected == TimeState::Ended) EXPECT_EQ(timer->remainingTime, remainingAtEnding) << "the count stays";
     }
 }
 

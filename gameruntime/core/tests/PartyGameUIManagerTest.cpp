@@ -3,7 +3,7 @@
 #include "engine/ui/CanvasScaler.h"
 #include "engine/ui/UiSystem.h"
 #include "foundation/views/AlertDialogView.h"
-#include "gameruntime/core/GameSetupView.h"
+#include "gameruntime/setup/GameSetupView.h"
 #include "gameruntime/core/PartyGameUIManager.h"
 #include "gameruntime/core/tests/CoreRig.h"
 #include "gameruntime/ui/GameControlView.h"

@@ -113,7 +113,8 @@ TEST_F(SessionControllerTest, EndSessionLocksScoresShowsTheResultAndFillsTheReco
     EXPECT_TRUE(left->gameEnded);
     EXPECT_TRUE(right->gameEnded);
     EXPECT_TRUE(countdown->gameObject().activeSelf());
-    EXPECT_EQ(countdown->lastMatchResult, std::make_optional(std::make_pair(12, 9)));
+    engine.RunFrames(1);
+    EXPECT_EQ(CountdownState(), "Result_p1win") << "12 to 9";
     EXPECT_EQ(engine.log().Count("BazaarPartyGameSessionController: end session, game Id = NailedIt, local Id = " +
                                  session->localId),
               1);
@@ -207,7 +208,8 @@ TEST_F(SessionControllerTest, MissingSidesFailBeforeAnythingHappens) {
         }
         EXPECT_EQ(published, 0);
         EXPECT_TRUE(gateway->calls.empty());
-        EXPECT_FALSE(countdown->lastMatchResult);
+        engine.RunFrames(1);
+        EXPECT_EQ(CountdownState().find("Result_"), std::string::npos);
     }
 }
 

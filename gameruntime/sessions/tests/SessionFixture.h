@@ -8,12 +8,14 @@
 #include "foundation/storage/PlayerPrefsStore.h"
 #include "gameruntime/scores/PointsScore.h"
 #include "gameruntime/sessions/BazaarPartyGameSessionController.h"
+#include "gameruntime/sessions/EndGameResultBanner.h"
 #include "gameruntime/sessions/RecordingSessionGateway.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <memory>
+#include <string>
 #include <unistd.h>
 
 namespace Fizzmoor::Common {
@@ -60,8 +62,8 @@ protected:
             if (withRight) right = &scene.CreateGameObject("Right", &root).AddComponent<BazaarPartyScoreController>();
             if (withCountdown) {
                 auto& countdownObject = scene.CreateGameObject("EndGameCountDown");
-                countdown = &countdownObject.AddComponent<EndGameCountDown>();
-                countdownObject.SetActive(false);
+                EndGameResultBanner::Template(nullptr, nullptr, nullptr).build(countdownObject);
+                countdown = countdownObject.GetComponent<EndGameCountDown>();
             }
             controller = &root.AddComponent<BazaarPartyGameSessionController>();
             controller->leftScoreController = left;
@@ -69,6 +71,11 @@ protected:
             controller->endGameCountDown = countdown;
             Decorate(scene, root);
         });
+    }
+
+    // The animator state the end-game widget plays.
+    std::string CountdownState() const {
+        return countdown && countdown->animator ? countdown->animator->GetCurrentAnimatorStateInfo().name : "";
     }
 
     // Extra scene content of a test, made inside the build.

@@ -250,6 +250,11 @@ TEST_F(GameSetupViewModelTest, BoxPassTestCasesAtTheEdges) {
         {"raw box ends 9 px above the bottom", [](Lumo::Pose& p) { p.rawBox = Box(90, 40, 140, 391); }, false},
         {"hand touching the left edge", [](Lumo::Pose& p) { (*p.handBoxes)[0] = Box(0, 150, 20, 20); }, true},
         {"hand out by one pixel", [](Lumo::Pose& p) { (*p.handBoxes)[0] = Box(-1, 150, 20, 20); }, false},
+        {"hand out by a tenth of a pixel", [](Lumo::Pose& p) { (*p.handBoxes)[0] = Box(-0.1, 150, 20, 20); }, false},
+        // A tracked pose's boxes sit at fractional pixels, where the float overlap of a part wholly
+        // inside comes out a little below its area.
+        {"head at fractional pixels wholly inside",
+         [](Lumo::Pose& p) { p.headBox = Box(56.931435, 15.897151, 16.137133, 20.171415); }, true},
         {"head out of the top", [](Lumo::Pose& p) { p.headBox = Box(140, -5, 40, 40); }, false},
         {"shoe past the right edge", [](Lumo::Pose& p) { (*p.shoeBoxes)[1] = Box(310, 400, 20, 15); }, false},
         {"hand not detected", [](Lumo::Pose& p) { (*p.handBoxes)[1].reset(); }, false},

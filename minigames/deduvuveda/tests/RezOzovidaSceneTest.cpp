@@ -4,7 +4,9 @@
 #include "engine/physics2d/Physics2D.h"
 #include "engine/storage/AppPaths.h"
 #include "engine/testing/TestEngine.h"
+#include "foundation/analytics/AnalyticsManager.h"
 #include "gameruntime/core/PartyGameCore.h"
+#include "gameruntime/setup/GameSetupView.h"
 #include "gameruntime/scores/BazaarPartyScoreController.h"
 #include "gameruntime/sessions/BazaarPartyGameSessionController.h"
 #include "engine/audio/AudioMixer.h"
@@ -16,6 +18,8 @@
 #include "platform/recording/tests/Ffprobe.h"
 #include "minigames/deduvuveda/IceBlock.h"
 #include "minigames/deduvuveda/RezOzovidaGameRule.h"
+#include "platform/analytics/IProductAnalyticsService.h"
+#include "platform/analytics/RecordingProductAnalytics.h"
 
 #include <gtest/gtest.h>
 
@@ -26,6 +30,7 @@
 #include <string>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 namespace Fizzmoor::RezOzovida {
 namespace {
@@ -39,8 +44,26 @@ constexpr int kMaxFrames = 60 * 50;
 
 class RezOzovidaSceneTest : public ::testing::Test {
 protected:
-    RezOzovidaSceneTest() { engine::Physics2D::ResetSettings(); }
-    ~RezOzovidaSceneTest() override { engine::Physics2D::ResetSettings(); }
+    RezOzovidaSceneTest() {
+        engine::Physics2D::ResetSettings();
+        platform::IProductAnalyticsService::SetCurrent(analytics);
+        AnalyticsManager::ResetState();
+    }
+    ~RezOzovidaSceneTest() override {
+        engine::Physics2D::ResetSettings();
+        AnalyticsManager::ResetState();
+        platform::IProductAnalyticsService::SetCurrent(nullptr);
+    }
+
+    // The properties of every event of that name, in order.
+    std::vector<nlohmann::ordered_json> Events(const std::string& name) const {
+        std::vector<nlohmann::ordered_json> out;
+        for (const auto& record : analytics->events())
+            if (record["event"] == name) out.push_back(record["properties"]);
+        return out;
+    }
+
+    std::shared_ptr<platform::RecordingProductAnalytics> analytics = std::make_shared<platform::RecordingProductAnalytics>();
 
     PartyGameCore& Load(RezOzovidaSceneSettings settings) {
         settings.placementSeed = 5;
@@ -212,13 +235,40 @@ TEST_F(RezOzovidaSceneTest, TheSwingRecordingPlaysAGameToTheEndWithAWinner) {
     for (IceBlock* block : engine.scenes().FindAll<IceBlock>(false)) {
         EXPECT_EQ(block->state(), IceBlock::State::Disabled) << "every block left standing is off after the game";
     }
+    // The session's analytics, with rates measured from the frame loop and the pose stream.
+    EXPECT_EQ(Events("start_recording").size(), 1u);
+    EXPECT_EQ(Events("end_recording").size(), 1u);
+    const auto stats = Events("game_play_stats");
+    ASSERT_GE(stats.size(), 2u);
+    EXPECT_EQ(stats.front()["game_play_time_stamp"], "2s");
+    const auto& last = stats.back();
+    EXPECT_EQ(last["game_play_time_stamp"], "end_of_game");
+    EXPECT_NEAR(last["avg_rendering_fps"].get<int>(), 60, 1);
+    EXPECT_GT(last["avg_detection_fps"].get<int>(), 20) << "the recording is played at up to 30 detections a second";
+    EXPECT_LE(last["max_detection_fps"].get<int>(), 31);
+    EXPECT_GT(last["video_frame_width"].get<int>(), 0);
     RecordProperty("leftScore", left);
     RecordProperty("rightScore", right);
 }
 
-// Bad input: only one player ever in the frame; player two's picks never switch on.
+// The setup screen waits until both players stand in their boxes: one player alone never starts.
+TEST_F(RezOzovidaSceneTest, TheSetupScreenWaitsForBothPlayers) {
+    RezOzovidaSceneSettings settings;
+    settings.input.posesFile = (engine::AppPaths::StreamingAssetsPath() / "poses" / "one-player-jumping.json").string();
+    PartyGameCore& core = Load(settings);
+    engine.RunFrames(60 * 20, kFrame);
+    EXPECT_EQ(core.state.Value(), GameState::Setup);
+    auto* view = engine.scenes().FindFirst<Fizzmoor::Common::GameSetupView>(false);
+    ASSERT_NE(view, nullptr);
+    ASSERT_NE(view->model(), nullptr);
+    EXPECT_EQ(view->model()->setupStage.Value(), Fizzmoor::Common::GameSetupViewModel::SetupStage::Calibrating);
+}
+
+// Bad input: only one player ever in the frame (so no setup screen, which would wait for the
+// second); player two's picks never switch on.
 TEST_F(RezOzovidaSceneTest, AGameWithOnePlayerOnlyStillEnds) {
     RezOzovidaSceneSettings settings;
+    settings.withSetupScreen = false;
     settings.input.posesFile = (engine::AppPaths::StreamingAssetsPath() / "poses" / "one-player-jumping.json").string();
     PartyGameCore& core = Load(settings);
     ASSERT_TRUE(RunToEnded(core));
@@ -231,6 +281,7 @@ TEST_F(RezOzovidaSceneTest, AGameWithOnePlayerOnlyStillEnds) {
 // Bad input: a recording file that is not there, so nobody is ever seen; the game still ends.
 TEST_F(RezOzovidaSceneTest, AGameWithNobodySeenEndsByTime) {
     RezOzovidaSceneSettings settings;
+    settings.withSetupScreen = false;
     settings.input.posesFile = "assets/poses/no-such-recording.json";
     PartyGameCore& core = Load(settings);
     ASSERT_TRUE(RunToEnded(core));

@@ -9,7 +9,9 @@ a figure of eight over the band where the blocks rest (the ice shelf of the game
 process-frame row 104); player one swings faster than player two, so the two players break
 their ice at different rates and a game played on the recording has a winner. Each loop starts
 with the players arriving: player two is not in the frame for 0.5 s and player one's arms are
-not seen for 0.3 s, so hand activation waits.
+not seen for 0.3 s, so hand activation waits. Then both stand still with their hands at their
+sides until 2.5 s, each well inside their half of the frame, so the setup screen finds both in
+their boxes, and start swinging by 3 s.
 The output is the same on every run.
 """
 
@@ -37,8 +39,9 @@ def body(cx, t):
     return {
         0: (x, 28), 1: (x, 44),
         RIGHT_SHOULDER: (x - 13, 45), LEFT_SHOULDER: (x + 13, 45),
-        8: (x - 8, 84), 9: (x - 9, 108), 10: (x - 9, 134),
-        11: (x + 8, 84), 12: (x + 9, 108), 13: (x + 9, 134),
+        # The feet stand a little above the bottom of the frame, so the shoes are seen whole.
+        8: (x - 8, 84), 9: (x - 9, 106), 10: (x - 9, 129),
+        11: (x + 8, 84), 12: (x + 9, 106), 13: (x + 9, 129),
         14: (x - 3, 25), 15: (x + 3, 25), 16: (x - 7, 27), 17: (x + 7, 27),
     }
 
@@ -49,10 +52,23 @@ def wrist(cx, t, period, reach, phase):
     return (cx + reach * math.sin(angle), 86 + 17 * math.sin(2 * angle))
 
 
+# Seconds of the loop in which the players stand with their hands at their sides, then blend into
+# the swing.
+REST_UNTIL, SWING_FROM = 2.5, 3.0
+
+
+def blend(rest, swing, t):
+    """The resting point until REST_UNTIL, the swing from SWING_FROM, eased in between."""
+    a = min(1.0, max(0.0, (t - REST_UNTIL) / (SWING_FROM - REST_UNTIL)))
+    a = a * a * (3 - 2 * a)
+    return (rest[0] + (swing[0] - rest[0]) * a, rest[1] + (swing[1] - rest[1]) * a)
+
+
 def player(cx, t, period, reach):
     nodes = body(cx, t)
-    nodes[RIGHT_WRIST] = wrist(cx, t, period, reach, 0.0)
-    nodes[LEFT_WRIST] = wrist(cx, t, period, reach, math.pi)
+    x = nodes[1][0]
+    nodes[RIGHT_WRIST] = blend((x - 16, 88), wrist(cx, t, period, reach, 0.0), t)
+    nodes[LEFT_WRIST] = blend((x + 16, 88), wrist(cx, t, period, reach, math.pi), t)
     for shoulder, elbow, hand in ((RIGHT_SHOULDER, RIGHT_ELBOW, RIGHT_WRIST), (LEFT_SHOULDER, LEFT_ELBOW, LEFT_WRIST)):
         sx, sy = nodes[shoulder]
         wx, wy = nodes[hand]
