@@ -4,6 +4,7 @@
 #include "gameruntime/core/HealthController.h"
 #include "gameruntime/core/tests/CoreRig.h"
 #include "gameruntime/ui/ScoreController.h"
+#include "media/testing/RecordingThumbnailCapturer.h"
 
 #include <gtest/gtest.h>
 
@@ -36,8 +37,10 @@ TEST(FixtureSinglePlayerSceneTest, RunsAWholeGameByNameToEnded) {
             test.scenes().LoadScene(FixtureSinglePlayerScene::kSceneName).WaitForCompletion();
             auto* core = test.scenes().FindFirst<ARGameCore>(true);
             ASSERT_NE(core, nullptr);
-            // No backend in this test.
+            // No backend and no renderer in this test.
             core->bestScoreQuery = [](std::string) -> engine::Task<std::optional<float>> { co_return 10.0f; };
+            auto& capturer = core->gameObject().AddComponent<RecordingThumbnailCapturer>();
+            core->thumbnailCapturer = &capturer;
             ASSERT_TRUE(test.RunUntil([&] { return core->state.Value() == ARGameCore::GameState::Ended; }, 40 * 30, 1.0 / 30.0));
             std::vector<std::string> order;
             for (const auto& line : test.log().Lines()) {
@@ -57,6 +60,7 @@ TEST(FixtureSinglePlayerSceneTest, RunsAWholeGameByNameToEnded) {
             std::vector<std::string> events;
             for (const auto& event : product->events()) events.push_back(event["event"]);
             EXPECT_NE(std::find(events.begin(), events.end(), "end_recording"), events.end());
+            EXPECT_EQ(capturer.saves.size(), 1u) << "the session thumbnail is saved at the end";
             EXPECT_EQ(test.unobservedFailures(), 0);
         }
         AnalyticsManager::ResetState();
