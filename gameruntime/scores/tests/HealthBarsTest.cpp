@@ -1,0 +1,108 @@
+#include "engine/anim/FeedbackPlayer.h"
+#include "engine/core/GameObject.h"
+#include "engine/testing/TestEngine.h"
+#include "gameruntime/scores/Destructible.h"
+#include "gameruntime/scores/HealthBarColorStage.h"
+#include "gameruntime/scores/HealthBarController.h"
+
+#include <gtest/gtest.h>
+
+#include <limits>
+
+namespace Fizzmoor::Common {
+namespace {
+
+// A destruction effect that only takes its time.
+class HalfSecondEffect : public engine::Feedback {
+public:
+    int played = 0;
+    float FeedbackDuration() const override { return 0.5f; }
+
+protected:
+    void CustomPlayFeedback(const glm::vec3&, float) override { ++played; }
+};
+
+class HealthBarsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        engine.LoadScene([this](engine::Scene& scene) {
+            engine::GameObject& object = scene.CreateGameObject("HealthBar");
+            bar = &object.AddComponent<HealthBarController>();
+            bar->progressBar = &scene.CreateGameObject("Bar", &object).AddComponent<engine::ui::Image>();
+            bar->progressText = &scene.CreateGameObject("Text", &object).AddComponent<engine::ui::Text>();
+            bar->progressText->SetText("placeholder");
+        });
+        engine.RunFrames(1, 0.1);
+    }
+
+    engine::testing::TestEngine engine;
+    HealthBarController* bar = nullptr;
+};
+
+TEST_F(HealthBarsTest, LivesShowAsNumberAndAnimatedFill) {
+    EXPECT_EQ(bar->progressText->text(), "") << "emptied at start";
+    LivesScore lives(0, false, 5);
+    lives.SetValue(2);
+    bar->UpdateProgress(lives);
+    EXPECT_EQ(bar->progressText->text(), "2");
+    EXPECT_FLOAT_EQ(bar->targetFill(), 0.4f);
+    engine.RunFrames(1, 0.1);
+    EXPECT_GT(bar->progressBar->fillAmount(), 0.4f) << "moving towards the target";
+    engine.RunFrames(3, 0.1);
+    EXPECT_FLOAT_EQ(bar->progressBar->fillAmount(), 0.4f);
+    bar->UpdateProgress01(3.0f);
+    EXPECT_FLOAT_EQ(bar->targetFill(), 1.0f) << "clamped";
+}
+
+// Bad input: a health fraction that is not a number.
+TEST_F(HealthBarsTest, ANaNHealthIsLoggedAndShownAsEmpty) {
+    bar->UpdateProgress01(std::numeric_limits<float>::quiet_NaN());
+    EXPECT_FLOAT_EQ(bar->targetFill(), 0.0f);
+    EXPECT_TRUE(engine.log().Contains("health that is not a number"));
+    LivesScore none(0, false, 0);
+    bar->UpdateProgress(none);
+    EXPECT_FLOAT_EQ(bar->targetFill(), 0.0f) << "no lives at all is an empty bar, not a division by zero";
+}
+
+TEST(HealthBarColorStageTest, StagesOrderByThreshold) {
+    const HealthBarColorStage zero{0.0f, nullptr}, low{0.25f, nullptr}, high{0.75f, nullptr};
+    EXPECT_EQ(zero.CompareTo(high), 0);
+    EXPECT_EQ(high.CompareTo(low), 1);
+    EXPECT_EQ(low.CompareTo(high), -1);
+    EXPECT_EQ(low.CompareTo(low), -1) << "equal thresholds compare as lower";
+}
+
+TEST(DestructibleTest, SignalDestroyCompletesWhenItsEffectsHaveFinished) {
+    engine::testing::TestEngine engine;
+    Destructible* target = nullptr;
+    HalfSecondEffect* effect = nullptr;
+    engine.LoadScene([&](engine::Scene& scene) {
+        engine::GameObject& object = scene.CreateGameObject("Block");
+        target = &object.AddComponent<Destructible>();
+        auto& player = object.AddComponent<engine::FeedbackPlayer>();
+        effect = &player.AddFeedback<HalfSecondEffect>();
+        target->onDestroy = &player;
+    });
+    engine.RunFrames(1, 0.1);
+    bool done = false;
+    [](Destructible* d, bool& flag) -> engine::Task<void> {
+        co_await d->SignalDestroy();
+        flag = true;
+    }(target, done).Forget("test");
+    engine.RunFrames(2, 0.1);
+    EXPECT_FALSE(done);
+    EXPECT_EQ(effect->played, 1);
+    engine.RunFrames(6, 0.1);
+    EXPECT_TRUE(done);
+
+    target->onDestroy = nullptr;
+    bool immediate = false;
+    [](Destructible* d, bool& flag) -> engine::Task<void> {
+        co_await d->SignalDestroy();
+        flag = true;
+    }(target, immediate).Forget("test");
+    EXPECT_TRUE(immediate) << "nothing to play";
+}
+
+}  // namespace
+}  // namespace Fizzmoor::Common
