@@ -95,8 +95,13 @@ engine::Task<void> SceneRecordingManager::StopRecordingIfNeeded(std::string vide
         Logger::LogError(message);
         co_await engine::SwitchToMainThread();
         AnalyticsManager::shared().FailedToSaveRecording(videoPath, message);
-    } else if (failedBefore) {
-        failed_ = true;
+    } else {
+        if (failedBefore) failed_ = true;
+        AnalyticsManager::shared().TrackEvent(
+            kRecordingStatsEvent, AnalyticsValue::Object()
+                                      .Set("local_id", videoPath)
+                                      .Set("dropped_frames", lastDroppedFrames_)
+                                      .Set("recorded_frames", recorder->recorder ? recorder->recorder->committedFrames() : 0));
     }
     // The upload folder's scan belongs to the session file store's upload queue, which this
     // build does not have yet; `shouldUpload` with the Upload location has nothing to start.

@@ -119,6 +119,13 @@ TEST_F(SceneRecordingManagerTest, RecordsIntoTheSessionFileOfALocalId) {
     EXPECT_TRUE(fs::exists(root / "sessions" / "Temp" / "local_abc_360p.mp4"));
     EXPECT_EQ(manager->sceneRecorder(), first) << "kept until unset";
     EXPECT_FALSE(manager->recordingFailed());
+    const auto events = product->events();
+    ASSERT_FALSE(events.empty());
+    const auto& stats = events.back();
+    EXPECT_EQ(stats["event"], SceneRecordingManager::kRecordingStatsEvent);
+    EXPECT_EQ(stats["properties"]["local_id"], "local_abc");
+    EXPECT_EQ(stats["properties"]["dropped_frames"], 0);
+    EXPECT_EQ(stats["properties"]["recorded_frames"], 11) << "the starting frame's picture and ten more";
     manager->UnsetSceneRecorder();
     EXPECT_FALSE(manager->sceneRecorder());
     EXPECT_TRUE(manager->contentCameras().empty());
@@ -162,6 +169,7 @@ TEST_F(SceneRecordingManagerTest, AFailedSaveIsLoggedReportedAndLeavesNoFile) {
         EXPECT_TRUE(manager->recordingFailed());
         const std::vector<std::string> names = EventNames();
         EXPECT_NE(std::find(names.begin(), names.end(), "failed_to_save_recording"), names.end());
+        EXPECT_EQ(std::find(names.begin(), names.end(), SceneRecordingManager::kRecordingStatsEvent), names.end());
         std::vector<std::string> videos;
         for (const auto& entry : fs::recursive_directory_iterator(root)) {
             if (entry.path().extension() == ".mp4") videos.push_back(entry.path().string());
