@@ -38,7 +38,7 @@ public:
         int maxQueuedFrames = 8;
         double maxQueuedSeconds = 5.0;
         std::string videoEncoder = "libx264";
-        std::string preset = "veryfast";
+        std::string preset = "superfast";
         int encoderThreads = 4;
     };
 
