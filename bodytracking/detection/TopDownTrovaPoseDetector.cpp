@@ -425,15 +425,28 @@ PoseResult TopDownTrovaPoseDetector::Predict(const cv::Mat& frame) {
         return (region.Bounds() & frameRect).area() > 0;
     };
 
-    if (static_cast<int>(regions.size()) < maxPersons) {
+    ++framesSinceCheck_;
+    const bool slotFree = static_cast<int>(regions.size()) < maxPersons;
+    const bool check = !regions.empty() && confirmEveryFrames > 0 && framesSinceCheck_ >= confirmEveryFrames;
+    if (slotFree || check) {
+        std::vector<Region> found;
         for (const PersonDetection& person : ScanForPersons(rgbFrame_)) {
-            if (static_cast<int>(regions.size()) >= maxPersons) break;
             const Region region = RegionFromPoints(person.keypoints[0], person.keypoints[1]);
-            if (!usable(region)) continue;
-            const bool tracked = std::any_of(regions.begin(), regions.end(), [&](const Region& other) {
-                return Iou(region.Bounds(), other.Bounds()) > sameRegionIou;
-            });
-            if (!tracked) regions.push_back(region);
+            if (usable(region)) found.push_back(region);
+        }
+        auto overlaps = [&](const Region& a, const Region& b) { return Iou(a.Bounds(), b.Bounds()) > sameRegionIou; };
+        if (check) {
+            framesSinceCheck_ = 0;
+            for (Region& tracked : regions) {
+                const bool seen = std::any_of(found.begin(), found.end(), [&](const Region& r) { return overlaps(r, tracked); });
+                tracked.unconfirmed = seen ? 0 : tracked.unconfirmed + 1;
+            }
+            std::erase_if(regions, [](const Region& region) { return region.unconfirmed >= 2; });
+        }
+        for (const Region& region : found) {
+            if (static_cast<int>(regions.size()) >= maxPersons) break;
+            if (std::none_of(regions.begin(), regions.end(), [&](const Region& other) { return overlaps(region, other); }))
+                regions.push_back(region);
         }
     }
 
@@ -461,7 +474,8 @@ PoseResult TopDownTrovaPoseDetector::Predict(const cv::Mat& frame) {
     for (std::size_t r = 0; r < regions.size(); ++r) {
         const std::optional<Landmarks>& landmarks = found[r];
         if (!landmarks || landmarks->presence < minPresence) continue;
-        const Region following = RegionFromPoints(landmarks->points[kBodyLandmarkCount], landmarks->points[kBodyLandmarkCount + 1]);
+        Region following = RegionFromPoints(landmarks->points[kBodyLandmarkCount], landmarks->points[kBodyLandmarkCount + 1]);
+        following.unconfirmed = regions[r].unconfirmed;
         if (!usable(following)) continue;
         // Two regions that converged on one person: the older track stays.
         const bool duplicate = std::any_of(next.begin(), next.end(), [&](const Region& other) {

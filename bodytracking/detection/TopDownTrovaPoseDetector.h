@@ -42,6 +42,8 @@ public:
         cv::Point2f center;
         float size = 0;
         float rotation = 0;
+        // Consecutive checks in which the detector found no person on this region.
+        int unconfirmed = 0;
         // Axis-aligned bounds, for overlap tests.
         cv::Rect2f Bounds() const;
         // Frame pixel of a point given in the region's crop pixels (0..cropSize).
@@ -76,6 +78,10 @@ public:
     float minNodeConfidence = 0.1f;
     // A newly detected person overlapping a tracked region this much is the same person.
     float sameRegionIou = 0.4f;
+    // With every slot tracked, the detector still scans every this many frames; a tracked region
+    // it finds no person on twice in a row is dropped (the landmark network also follows things
+    // that only look like people). 0: never.
+    std::int32_t confirmEveryFrames = 15;
     // Detected persons kept per frame (the number of player slots).
     std::int32_t maxPersons = 1;
     // The detector sees small people only when they fill enough of its input. While a slot is
@@ -147,6 +153,7 @@ private:
     int landmarkValuesOutput_ = 0;
     int landmarkFlagOutput_ = 1;
     std::size_t nextTile_ = 0;
+    std::int32_t framesSinceCheck_ = 0;
 };
 
 }  // namespace Lumo

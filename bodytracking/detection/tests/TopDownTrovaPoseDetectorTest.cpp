@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -206,12 +207,40 @@ TEST_F(TopDownFixtureTest, TrackedRegionsSpareTheDetector) {
     ASSERT_EQ(detector->regions.size(), 1u);
     for (int i = 0; i < 3; ++i) EXPECT_EQ(detector->Predict(frame).poses.size(), 1u);
     EXPECT_EQ(detector->detectorRuns, runs) << "a confident person's landmarks give the next region";
+    // Every confirmEveryFrames frames the detector checks the tracked person, who stays.
+    for (int i = 0; i < 4 * detector->confirmEveryFrames; ++i) ASSERT_EQ(detector->Predict(frame).poses.size(), 1u) << i;
+    EXPECT_EQ(detector->detectorRuns, runs + 4 * 5);
     ExpectNodesInside(first, frame.size());
     const Pose& pose = *first.poses[0];
     EXPECT_LT(pose.Nose().y, pose.RightHip().y);
     EXPECT_NEAR(pose.Chest().x, (pose.LeftShoulder().x + pose.RightShoulder().x) / 2.0, 1.0);
     EXPECT_NEAR(pose.Chest().y, (pose.LeftShoulder().y + pose.RightShoulder().y) / 2.0, 1.0);
     EXPECT_NEAR(pose.Chest().confidence, 1.0f / (1.0f + std::exp(-5.0f)), 1e-5f);
+}
+
+TEST_F(TopDownFixtureTest, ARegionTheDetectorNeverConfirmsIsDropped) {
+    // The detector finds its person at anchor 1000; a second, three times larger region is followed
+    // by the landmark network but overlaps no detection enough to be confirmed.
+    auto detector = Make(FakeDetector(1000, 40), FakeLandmarks(1.0f), 2);
+    const cv::Mat frame = GrayFrame(256, 144);
+    detector->Predict(frame);
+    ASSERT_FALSE(detector->regions.empty());
+    Detector::Region stray = detector->regions[0];
+    stray.size *= 3;
+    detector->regions = {detector->regions[0], stray};
+    const float normal = detector->regions[0].size;
+    auto strayTracked = [&] {
+        return std::any_of(detector->regions.begin(), detector->regions.end(),
+                           [&](const Detector::Region& r) { return r.size > 2 * normal; });
+    };
+    int frames = 0;
+    while (strayTracked() && frames < 10 * detector->confirmEveryFrames) {
+        detector->Predict(frame);
+        ++frames;
+    }
+    EXPECT_FALSE(strayTracked());
+    EXPECT_GT(frames, detector->confirmEveryFrames) << "dropped on the second missed check, not the first";
+    EXPECT_LE(frames, 2 * detector->confirmEveryFrames);
 }
 
 TEST_F(TopDownFixtureTest, AnUnsurePersonGivesNoPoseAndTheDetectorRunsAgain) {
