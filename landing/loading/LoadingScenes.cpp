@@ -10,6 +10,7 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/CanvasScaler.h"
+#include "engine/ui/EventSystem.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Slider.h"
@@ -210,8 +211,11 @@ void BuildLoadingScreen(GameObject& root) {
 
 void BuildLoadingScene(engine::Scene& scene) {
     MainCamera(scene);
+    // Pointer and touch reach the buttons through the scene's event system.
+    auto& events = scene.CreateGameObject("EventSystem").AddComponent<engine::ui::EventSystem>();
     GameObject& root = ScreenCanvas(scene, "PartyLoadingViewManager", 0);
     auto& manager = root.AddComponent<PartyLoadingViewManager>();
+    manager.eventSystem = &events;
     manager.loadingScreenTemplate = LoadingScenes::LoadingScreenTemplate();
     manager.alertDialogTemplate = AlertDialogTemplate::Make(false);
     manager.alertDialogTemplateWide = AlertDialogTemplate::Make(true);
