@@ -1,5 +1,8 @@
 #include "buildingblocks/posecompare/FollowPose.h"
 
+#include "gameruntime/core/ARGameCore.h"
+
+#include "engine/core/SceneManager.h"
 #include "engine/input/Input.h"
 #include "engine/time/Time.h"
 #include "engine/ui/Text.h"
@@ -34,13 +37,14 @@ void FollowPose::OnStarted() {
                                   leftLegSimilarityText, rightLegSimilarityText};
     poseComparison = PoseComparison();
     state = State::Idle;
+    if (!gameCore) gameCore = engine::FindObjectOfType<ARGameCore>(true);
+    if (ARGameCore* core = gameCore.get(); core && poseSubscription_.IsDisposed()) ListenTo(core->didCapturePose);
 }
 
 void FollowPose::OnDestroyed() { poseSubscription_.Dispose(); }
 
 void FollowPose::ListenTo(engine::Event<std::shared_ptr<Lumo::PoseDetection>>& didCapturePose) {
     poseSubscription_.Dispose();
-    gameCore = &didCapturePose;
     poseSubscription_ =
         didCapturePose.Subscribe([this](std::shared_ptr<Lumo::PoseDetection> detection) { HandlePoseDetection(detection); });
 }

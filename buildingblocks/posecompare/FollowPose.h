@@ -18,6 +18,8 @@ class Text;
 
 namespace Fizzmoor::Common {
 
+class ARGameCore;
+
 // Developer harness for pose comparison in single-player scenes: X (outside production and Apple
 // builds) starts a three-second capture of the first player's pose; the last pose captured becomes
 // the comparison's target and every later pose is compared with it, the head, arm and leg
@@ -27,8 +29,8 @@ public:
     enum class State : int32_t { Idle = 0, Capturing = 1, Comparing = 2 };
     static constexpr float kCaptureSeconds = 3.0f;
 
-    // The pose source: the single-player core's didCapturePose.
-    engine::Event<std::shared_ptr<Lumo::PoseDetection>>* gameCore = nullptr;
+    // The pose source; the scene's single-player core when not set.
+    engine::Ref<ARGameCore> gameCore;
     engine::Ref<engine::ui::Text> countDownText;
     engine::Ref<engine::ui::Text> headSimilarityText;
     engine::Ref<engine::ui::Text> leftArmSimilarityText;

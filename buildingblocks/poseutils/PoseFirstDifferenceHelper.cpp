@@ -1,6 +1,10 @@
 #include "buildingblocks/poseutils/PoseFirstDifferenceHelper.h"
 
+#include "gameruntime/core/ARGameCore.h"
+
 #include "engine/base/Log.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/SceneManager.h"
 #include "foundation/logging/Logger.h"
 
 #include <fmt/format.h>
@@ -8,6 +12,16 @@
 #include <cmath>
 
 namespace Fizzmoor::Common {
+
+void PoseFirstDifferenceHelper::Initialize(PoseFirstDifferenceConfig configuration) {
+    for (ARGameCore* core : engine::FindObjectsOfType<ARGameCore>(true)) {
+        if (core->gameObject().name() != kCoreObjectName) continue;
+        gameCore = core;
+        Initialize(std::move(configuration), &core->didCapturePose);
+        return;
+    }
+    Initialize(std::move(configuration), nullptr);
+}
 
 void PoseFirstDifferenceHelper::Initialize(PoseFirstDifferenceConfig configuration,
                                            engine::Event<std::shared_ptr<Lumo::PoseDetection>>* didCapturePose) {
@@ -17,7 +31,6 @@ void PoseFirstDifferenceHelper::Initialize(PoseFirstDifferenceConfig configurati
     }
     config = std::move(configuration);
     poseSubscription_.Dispose();
-    gameCore = didCapturePose;
     poseSubscription_ =
         didCapturePose->Subscribe([this](std::shared_ptr<Lumo::PoseDetection> detection) { HandlePoseDetection(detection); });
 }

@@ -2,6 +2,7 @@
 
 #include "bodytracking/records/PoseDetection.h"
 #include "engine/core/Component.h"
+#include "engine/core/Ref.h"
 #include "engine/reactive/Event.h"
 #include "engine/reactive/Subscription.h"
 
@@ -10,6 +11,8 @@
 #include <vector>
 
 namespace Fizzmoor::Common {
+
+class ARGameCore;
 
 // What PoseFirstDifferenceHelper measures: the listed nodes (or all 18 with `fullBody`) of one
 // player slot.
@@ -28,12 +31,14 @@ public:
     static constexpr const char* kNoCoreError = "PoseFirstDifferenceHelper: no ARGameCore in the scene";
 
     std::function<void(float)> didCalculateFirstDifference;
-    // The pose source: the single-player core's didCapturePose.
-    engine::Event<std::shared_ptr<Lumo::PoseDetection>>* gameCore = nullptr;
+    engine::Ref<ARGameCore> gameCore;
     PoseFirstDifferenceConfig config;
     std::shared_ptr<Lumo::PlayerPose> previousPose;
 
-    // Stores the configuration and listens to the single-player core's poses.
+    // Stores the configuration and listens to the poses of the scene object "ARGameCore"'s core;
+    // without one it logs an error and does nothing.
+    void Initialize(PoseFirstDifferenceConfig configuration);
+    // The same with the pose source given (none: the error).
     void Initialize(PoseFirstDifferenceConfig configuration,
                     engine::Event<std::shared_ptr<Lumo::PoseDetection>>* didCapturePose);
     void HandlePoseDetection(const std::shared_ptr<Lumo::PoseDetection>& detection);

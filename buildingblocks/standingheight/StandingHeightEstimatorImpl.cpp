@@ -5,6 +5,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/SceneManager.h"
 #include "engine/ui/RectTransform.h"
+#include "gameruntime/core/ARGameCore.h"
 #include "gameruntime/core/PartyGameCore.h"
 
 #include <fmt/format.h>
@@ -31,16 +32,21 @@ StandingHeightEstimatorImpl::StandingHeightEstimatorImpl() {
 StandingHeightEstimatorImpl::~StandingHeightEstimatorImpl() = default;
 
 void StandingHeightEstimatorImpl::OnStarted() {
-    // The single-player core is looked for first once there is one; the party core serves both.
-    PartyGameCore* core = engine::FindObjectOfType<PartyGameCore>(true);
-    if (!core) {
-        engine::LogError(kNoCoreError);
-    } else {
-        partyGameCore = core;
-        videoFrameTransform = core->videoFrameTransform;
-        poseSubscription_ = core->didCapturePose.Subscribe([this](std::shared_ptr<Lumo::PoseDetection> detection) {
+    auto listen = [this](engine::Event<std::shared_ptr<Lumo::PoseDetection>>& didCapturePose) {
+        poseSubscription_ = didCapturePose.Subscribe([this](std::shared_ptr<Lumo::PoseDetection> detection) {
             if (detection) HandlePoseDetection(*detection);
         });
+    };
+    if (ARGameCore* core = engine::FindObjectOfType<ARGameCore>(true)) {
+        gameCore = core;
+        videoFrameTransform = core->videoFrameTransform;
+        listen(core->didCapturePose);
+    } else if (PartyGameCore* party = engine::FindObjectOfType<PartyGameCore>(true)) {
+        partyGameCore = party;
+        videoFrameTransform = party->videoFrameTransform;
+        listen(party->didCapturePose);
+    } else {
+        engine::LogError(kNoCoreError);
     }
     if (drawGroundAndStandingBox) InvokeRepeating(kDrawStandingRect, 0.0, 1.0);
 }

@@ -27,6 +27,7 @@ class RectTransform;
 
 namespace Fizzmoor::Common {
 
+class ARGameCore;
 class PartyGameCore;
 
 // Estimates the world rectangle of one player's standing body from a stream of poses: each usable
@@ -106,6 +107,7 @@ public:
     bool drawGroundAndStandingBox = false;
     bool useKneeInsteadOfAnkle = false;
     int minimumSamplesForEstimate = 1;
+    engine::Ref<ARGameCore> gameCore;
     engine::Ref<PartyGameCore> partyGameCore;
     engine::Ref<engine::ui::RectTransform> videoFrameTransform;
     ReservoirRandomSample<StandingMetric> standingMetrics{50};

@@ -1,10 +1,12 @@
 #include "gameruntime/bodyareas/AvoidPoseController.h"
 
 #include "gameruntime/bodyareas/PoseBox.h"
+#include "gameruntime/core/ARGameCore.h"
 #include "gameruntime/bodyareas/PoseCircle.h"
 #include "gameruntime/ui/TwoPlayerAreaTransform.h"
 
 #include "engine/core/GameObject.h"
+#include "engine/core/SceneManager.h"
 #include "engine/ui/RectTransform.h"
 
 namespace Fizzmoor::Common {
@@ -15,6 +17,10 @@ float AvoidPoseController::AreaWidth() const {
 }
 
 void AvoidPoseController::OnStarted() {
+    if (!gameCore) gameCore = engine::FindObjectOfType<ARGameCore>(true);
+    if (!videoFrameTransform) {
+        if (ARGameCore* core = gameCore.get()) videoFrameTransform = core->videoFrameTransform;
+    }
     poseBoxes.clear();
     poseCircles.clear();
     for (PoseBox* box : gameObject().GetComponents<PoseBox>()) poseBoxes.emplace_back(box);

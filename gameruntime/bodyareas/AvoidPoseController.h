@@ -12,6 +12,7 @@ class RectTransform;
 
 namespace Fizzmoor::Common {
 
+class ARGameCore;
 class PoseBox;
 class PoseCircle;
 class TwoPlayerAreaTransform;
@@ -21,7 +22,10 @@ class TwoPlayerAreaTransform;
 // bounds (faces touching count). Main thread.
 class AvoidPoseController : public engine::Component {
 public:
-    // The camera picture of the single-player game core: its width x local x scale is the area's.
+    // The single-player core (found in the scene at start when not set).
+    engine::Ref<ARGameCore> gameCore;
+    // The core's camera picture (taken from the core at start when not set): its width x local x
+    // scale is the area's.
     engine::Ref<engine::ui::RectTransform> videoFrameTransform;
     bool avoidPoseBox = true;
     bool avoidPoseCircle = true;

@@ -1,5 +1,7 @@
 #include "gameruntime/bodyareas/BodyAreaTarget.h"
 
+#include "gameruntime/core/ARGameCore.h"
+
 #include "engine/anim/Tweens.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/core/GameObject.h"
@@ -24,7 +26,12 @@ BodyAreaTarget::BodyAreaTarget() {
 void BodyAreaTarget::SetDetectorConfig(BodyAreaHitDetector::Config config) {
     hitDetectorConfig = config;
     hitDetector = std::make_unique<BodyAreaHitDetector::Detector>(std::move(config));
-    // The single-player core is wired through ListenTo by the scene that owns it.
+    for (ARGameCore* core : engine::FindObjectsOfType<ARGameCore>(true)) {
+        if (core->gameObject().name() != kCoreObjectName) continue;
+        arGameCore = core;
+        ListenTo(core->didCapturePose);
+        return;
+    }
 }
 
 void BodyAreaTarget::ListenTo(engine::Event<std::shared_ptr<Lumo::PoseDetection>>& didCapturePose) {

@@ -30,6 +30,8 @@ namespace Fizzmoor::Common {
 // `hitReminderPatience` seconds aligned, each wait then pushed `audioReminderQuiescence` seconds
 // into the future; the posture hint appears with the first reminder and stays. The "colorAligned"
 // tweens tint it while aligned. Game time; main thread.
+class ARGameCore;
+
 class BodyAreaTarget : public engine::Component {
 public:
     using Posture = BodyAreaHitDetector::Config::TargetBodyPosture;
@@ -60,7 +62,9 @@ public:
     std::shared_ptr<engine::AudioClip> audioHintJumpReference;
     std::shared_ptr<engine::AudioClip> audioHintPushupReference;
     std::shared_ptr<engine::AudioClip> audioHintSquatReference;
-    // The pose source: the didCapturePose event of the scene's single-player core.
+    // The scene's single-player core (object "ARGameCore"), found by SetDetectorConfig.
+    engine::Ref<ARGameCore> arGameCore;
+    // The pose source: the core's didCapturePose.
     engine::Event<std::shared_ptr<Lumo::PoseDetection>>* gameCore = nullptr;
     std::unique_ptr<BodyAreaHitDetector::Detector> hitDetector;
     std::optional<BodyAreaHitDetector::Config> hitDetectorConfig;
@@ -76,7 +80,7 @@ public:
     // Stores the config, makes its detector and subscribes to the game core's poses (the scene
     // object named "ARGameCore"). Called by the placing component before the target starts.
     void SetDetectorConfig(BodyAreaHitDetector::Config config);
-    // Subscribes to a pose source directly (the core's didCapturePose).
+    // Subscribes to a pose source directly (the core's didCapturePose, or a test's).
     void ListenTo(engine::Event<std::shared_ptr<Lumo::PoseDetection>>& didCapturePose);
     void SetPosition(glm::vec2 position);
     void SetDimensionScaling(glm::vec2 scale);

@@ -87,3 +87,28 @@ TEST_F(FollowPoseTest, TheXKeyIsADevelopmentKey) {
 
 }  // namespace
 }  // namespace Fizzmoor::Common
+
+#include "gameruntime/core/ARGameCore.h"
+
+namespace Fizzmoor::Common {
+namespace {
+
+TEST(FollowPoseCoreTest, ListensToTheSinglePlayerCoreOfTheScene) {
+    engine::testing::TestEngine test;
+    ARGameCore* core = nullptr;
+    FollowPose* harness = nullptr;
+    test.LoadScene([&](engine::Scene& scene) {
+        engine::GameObject& coreObject = scene.CreateGameObject(ARGameCore::kObjectName);
+        coreObject.SetActive(false);  // only its pose event is used here
+        core = &coreObject.AddComponent<ARGameCore>();
+        harness = &scene.CreateGameObject("FollowPose").AddComponent<FollowPose>();
+    });
+    test.RunFrames(1);
+    EXPECT_EQ(harness->gameCore.get(), core);
+    harness->StartCapture();
+    core->didCapturePose.Invoke(Detection(110));
+    EXPECT_TRUE(harness->lastCapturedPose);
+}
+
+}  // namespace
+}  // namespace Fizzmoor::Common

@@ -84,3 +84,37 @@ TEST_F(PoseFirstDifferenceHelperTest, BadInputGivesNoValue) {
 
 }  // namespace
 }  // namespace Fizzmoor::Common
+
+#include "gameruntime/core/ARGameCore.h"
+
+namespace Fizzmoor::Common {
+namespace {
+
+TEST(PoseFirstDifferenceHelperCoreTest, InitializeListensToTheCoreNamedARGameCore) {
+    engine::testing::TestEngine test;
+    ARGameCore* core = nullptr;
+    PoseFirstDifferenceHelper* helper = nullptr;
+    test.LoadScene([&](engine::Scene& scene) {
+        helper = &scene.CreateGameObject("helper").AddComponent<PoseFirstDifferenceHelper>();
+    });
+    helper->Initialize({{0}, false, 0});
+    EXPECT_EQ(test.log().Count(engine::LogLevel::Error, PoseFirstDifferenceHelper::kNoCoreError), 1);
+
+    test.LoadScene([&](engine::Scene& scene) {
+        engine::GameObject& coreObject = scene.CreateGameObject(ARGameCore::kObjectName);
+        coreObject.SetActive(false);  // only its pose event is used here
+        core = &coreObject.AddComponent<ARGameCore>();
+        helper = &scene.CreateGameObject("helper").AddComponent<PoseFirstDifferenceHelper>();
+    });
+    std::vector<float> values;
+    helper->didCalculateFirstDifference = [&](float value) { values.push_back(value); };
+    helper->Initialize({{0}, false, 0});
+    EXPECT_EQ(helper->gameCore.get(), core);
+    core->didCapturePose.Invoke(Detection({{0, {100, 50}}}, 2.0, 0.0));
+    core->didCapturePose.Invoke(Detection({{0, {104, 50}}}, 2.0, 0.1));
+    ASSERT_EQ(values.size(), 1u);
+    EXPECT_FLOAT_EQ(values[0], 1.0f);
+}
+
+}  // namespace
+}  // namespace Fizzmoor::Common

@@ -171,3 +171,32 @@ TEST(StandingHeightEstimatorCoreTest, WithoutAGameCoreItSaysSoAndNeverEstimates)
 
 }  // namespace
 }  // namespace Fizzmoor::Common
+
+#include "gameruntime/core/ARGameCore.h"
+
+namespace Fizzmoor::Common {
+namespace {
+
+TEST(StandingHeightEstimatorCoreTest, TheSinglePlayerCoreIsThePoseSource) {
+    engine::testing::TestEngine test;
+    ARGameCore* core = nullptr;
+    StandingHeightEstimatorImpl* estimator = nullptr;
+    test.LoadScene([&](engine::Scene& scene) {
+        engine::GameObject& coreObject = scene.CreateGameObject(ARGameCore::kObjectName);
+        coreObject.SetActive(false);  // only its pose event and picture are used here
+        core = &coreObject.AddComponent<ARGameCore>();
+        engine::GameObject& picture = scene.CreateGameObject("VideoInput");
+        engine::ui::RectTransform::Of(picture).SetSizeDelta({19.2f, 10.8f});
+        core->videoFrameTransform = &engine::ui::RectTransform::Of(picture);
+        estimator = &scene.CreateGameObject("estimator").AddComponent<StandingHeightEstimatorImpl>();
+    });
+    test.RunFrames(1);
+    EXPECT_EQ(estimator->gameCore.get(), core);
+    EXPECT_EQ(estimator->videoFrameTransform.get(), core->videoFrameTransform.get());
+    core->didCapturePose.Invoke(std::make_shared<Lumo::PoseDetection>(Standing(130, 130)));
+    core->didCapturePose.Invoke(std::make_shared<Lumo::PoseDetection>(Standing(120, 120, 1.0, 20)));
+    EXPECT_TRUE(estimator->GetPlayerStandingRect(0.6f));
+}
+
+}  // namespace
+}  // namespace Fizzmoor::Common

@@ -125,3 +125,30 @@ TEST(AvoidPoseControllerTest, ZonesMovedIntoThePlayAreaOverlapTargets) {
 
 }  // namespace
 }  // namespace Fizzmoor::Common
+
+#include "gameruntime/core/ARGameCore.h"
+
+namespace Fizzmoor::Common {
+namespace {
+
+TEST(AvoidPoseControllerCoreTest, TheAreaWidthIsTheSinglePlayerCoresPicture) {
+    engine::testing::TestEngine test;
+    AvoidPoseController* controller = nullptr;
+    ARGameCore* core = nullptr;
+    test.LoadScene([&](engine::Scene& scene) {
+        engine::GameObject& coreObject = scene.CreateGameObject(ARGameCore::kObjectName);
+        coreObject.SetActive(false);  // only its picture is used here
+        core = &coreObject.AddComponent<ARGameCore>();
+        engine::GameObject& picture = scene.CreateGameObject("VideoInput");
+        engine::ui::RectTransform::Of(picture).SetSizeDelta({19.2f, 10.8f});
+        picture.transform().SetLocalScale({0.5f, 1.0f, 1.0f});
+        core->videoFrameTransform = &engine::ui::RectTransform::Of(picture);
+        controller = &scene.CreateGameObject("zones").AddComponent<AvoidPoseController>();
+    });
+    test.RunFrames(1);
+    EXPECT_EQ(controller->gameCore.get(), core);
+    EXPECT_FLOAT_EQ(controller->AreaWidth(), 9.6f);
+}
+
+}  // namespace
+}  // namespace Fizzmoor::Common

@@ -168,3 +168,39 @@ TEST_F(BodyAreaTargetTest, APlayerWhoLeftOrABrokenPoseGivesNoHit) {
 
 }  // namespace
 }  // namespace Fizzmoor::Common
+
+#include "gameruntime/core/ARGameCore.h"
+
+namespace Fizzmoor::Common {
+namespace {
+
+TEST(BodyAreaTargetCoreTest, TakesThePosesOfTheSinglePlayerCoreNamedARGameCore) {
+    engine::testing::TestEngine test;
+    ARGameCore* core = nullptr;
+    BodyAreaTarget* target = nullptr;
+    int hits = 0;
+    test.LoadScene([&](engine::Scene& scene) {
+        engine::GameObject& coreObject = scene.CreateGameObject(ARGameCore::kObjectName);
+        coreObject.SetActive(false);  // only its pose event is used here
+        core = &coreObject.AddComponent<ARGameCore>();
+        engine::GameObject& picture = scene.CreateGameObject("VideoInput");
+        picture.transform().SetPosition({0.0f, 5.4f, 0.0f});
+        engine::ui::RectTransform& rect = engine::ui::RectTransform::Of(picture);
+        rect.SetSizeDelta({19.2f, 10.8f});
+        target = &scene.CreateGameObject("Target").AddComponent<BodyAreaTarget>();
+        target->SetDetectorConfig(
+            BodyAreaHitDetector::Config(&rect, Posture::Jump, cv::Rect2d(-1, 1, 2, 1), 0.3f, 0.3f, 0.3f, false, true));
+        target->targetHitObserver = [&](engine::GameObject&, std::optional<BodyAreaHitDetector::HitResult>, float) { ++hits; };
+    });
+    test.RunFrames(1);
+    EXPECT_EQ(target->arGameCore.get(), core);
+    Body jump;
+    jump.leftAnkleY = jump.rightAnkleY = 1.2f;
+    core->didCapturePose.Invoke(Frame(jump));
+    EXPECT_EQ(hits, 1);
+    target->RemoveTarget(false);
+    EXPECT_FALSE(core->didCapturePose.HasHandlers());
+}
+
+}  // namespace
+}  // namespace Fizzmoor::Common
