@@ -1,3 +1,4 @@
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -318,6 +319,17 @@ TEST_F(PoseDetectionEngineTest, TheBackEndFollowsTheConfigurationAndTheModelFile
     // networks unless the file is placed in mlModels.
     const auto assets = std::filesystem::temp_directory_path() / ("jh_backend_" + std::to_string(::getpid()));
     std::filesystem::create_directories(assets / "mlModels");
+    // Put back whatever the run had, also when an assertion ends the test early.
+    struct AssetsDirScope {
+        std::optional<std::string> previous;
+        std::filesystem::path folder;
+        ~AssetsDirScope() {
+            if (previous) setenv("JH_ASSETS_DIR", previous->c_str(), 1);
+            else unsetenv("JH_ASSETS_DIR");
+            std::error_code error;
+            std::filesystem::remove_all(folder, error);
+        }
+    } scope{std::getenv("JH_ASSETS_DIR") ? std::optional<std::string>(std::getenv("JH_ASSETS_DIR")) : std::nullopt, assets};
     setenv("JH_ASSETS_DIR", assets.c_str(), 1);
     struct Case {
         const char* name;
@@ -351,8 +363,6 @@ TEST_F(PoseDetectionEngineTest, TheBackEndFollowsTheConfigurationAndTheModelFile
         EXPECT_FALSE(bar.poseModelUnusable);
         RuntimeStatusBar::instance = nullptr;
     }
-    unsetenv("JH_ASSETS_DIR");
-    std::filesystem::remove_all(assets);
 }
 
 TEST_F(PoseDetectionEngineTest, NoUsableModelIsMarkedOnTheBar) {
