@@ -3,6 +3,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/physics2d/Collider2D.h"
 #include "engine/physics2d/Collision2D.h"
+#include "gameruntime/scores/HealthPoints.h"
 
 #include <algorithm>
 #include <cmath>
@@ -25,7 +26,9 @@ void CollisionForce::OnContactBegan2D(const engine::Collision2D& collision) {
             return;
         }
     }
-    // WIRE: updateLastAttacker once HealthPoints exists.
+    if (HealthPoints* hitPoints = updateLastAttacker.get(); hitPoints && labels) {
+        hitPoints->UpdateLastHitByObjectLabels(labels->labels);
+    }
     int total = 0;
     for (const engine::ContactPoint2D& point : collision.contacts) total += static_cast<int>(std::floor(point.normalImpulse));
     if (total < forceThreshold) return;

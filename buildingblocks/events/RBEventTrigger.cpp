@@ -9,6 +9,7 @@
 #include "engine/physics2d/Rigidbody2D.h"
 #include "engine/time/Time.h"
 #include "gameruntime/definitions/CustomLabel.h"
+#include "gameruntime/scores/HealthPoints.h"
 
 #include <fmt/format.h>
 
@@ -175,7 +176,13 @@ void RBEventTrigger::HandleCollision(engine::GameObject& other) {
         if (!settings.objectLabels.empty() && !label->HasAllLabels(settings.objectLabels)) return;
         if (!settings.orObjectLabels.empty() && !label->HasAnyLabel(settings.orObjectLabels)) return;
     }
-    // WIRE: updateLastAttacker once HealthPoints exists.
+    // Recorded even when the gate then refuses the publish.
+    if (HealthPoints* hitPoints = settings.updateLastAttacker.get()) {
+        if (auto* label = other.GetComponent<ObjectLabel>()) {
+            const std::vector<ObjectLabel::Key> copy = label->labels;
+            hitPoints->UpdateLastHitByObjectLabels(copy);
+        }
+    }
     ObjectLabel* payload = other.GetComponentInChildren<ObjectLabel>();
     if (!payload) payload = other.GetComponentInParent<ObjectLabel>();
     if (payload) {

@@ -7,6 +7,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/physics2d/CircleCollider2D.h"
 #include "engine/testing/TestEngine.h"
+#include "gameruntime/scores/HealthPoints.h"
 
 #include <gtest/gtest.h>
 
@@ -79,6 +80,18 @@ TEST_F(CollisionTest, CollisionForceLabelRulesAndTheFlooredSum) {
             EXPECT_EQ(force.impulse, c.reported);
         }
     }
+}
+
+TEST_F(CollisionTest, AnAcceptedHitterBecomesTheLastAttackerEvenBelowTheThreshold) {
+    auto& force = engine::GameObject::Create("Block").AddComponent<CollisionForce>();
+    auto& hitPoints = force.gameObject().AddComponent<HealthPoints>();
+    force.updateLastAttacker = &hitPoints;
+    force.forceThreshold = 100;
+    force.acceptedColliders = {Key::PlayerOne, Key::Ball};
+    force.OnContactBegan2D(Contact(Other({Key::PlayerOne}), {1.0f}));
+    EXPECT_EQ(hitPoints.lastHitByObjectLabels, std::vector<Key>{Key::PlayerOne});
+    force.OnContactBegan2D(Contact(Other({Key::PlayerTwo}), {1.0f}));
+    EXPECT_EQ(hitPoints.lastHitByObjectLabels, std::vector<Key>{Key::PlayerOne}) << "not accepted";
 }
 
 TEST_F(CollisionTest, CollisionForceIgnoresDisabledContacts) {

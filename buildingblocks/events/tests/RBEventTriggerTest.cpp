@@ -9,6 +9,7 @@
 #include "engine/testing/TestEngine.h"
 #include "gameruntime/definitions/CustomLabel.h"
 #include "gameruntime/definitions/ObjectLabel.h"
+#include "gameruntime/scores/HealthPoints.h"
 
 #include <gtest/gtest.h>
 
@@ -226,6 +227,23 @@ TEST_F(TriggerTest, CollisionFiltersDecideWhichObjectsCount) {
         }
         EXPECT_EQ(Count("Hit"), c.publishes ? 1 : 0);
     }
+}
+
+TEST_F(TriggerTest, TheLastAttackerIsRecordedEvenWhenTheGateRefuses) {
+    RBEventTrigger& trigger = Trigger("Nest", TriggerType::Collision, "Hit");
+    trigger.gameEvent->orObjectLabels = {OKey::PlayerOne, OKey::PlayerTwo};
+    auto& hitPoints = trigger.gameObject().AddComponent<HealthPoints>();
+    trigger.gameEvent->updateLastAttacker = &hitPoints;
+    engine::GameObject& egg = Other("Egg", {OKey::PlayerTwo, OKey::Ball});
+    engine::GameObject& stone = Other("Stone", {OKey::Ball});
+    test.RunFrames(1);
+    channel->isReady = false;
+    Touch(trigger, egg);
+    EXPECT_TRUE(seen.empty());
+    EXPECT_EQ(hitPoints.lastHitByObjectLabels, (std::vector<OKey>{OKey::PlayerTwo, OKey::Ball}));
+    Touch(trigger, stone);
+    EXPECT_EQ(hitPoints.lastHitByObjectLabels, (std::vector<OKey>{OKey::PlayerTwo, OKey::Ball}))
+        << "a filtered-out object is no attacker";
 }
 
 TEST_F(TriggerTest, ADisabledContactAndAPointlessContactAreHandledAsThePartSays) {
