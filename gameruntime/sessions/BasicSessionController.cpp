@@ -21,6 +21,7 @@ void BasicSessionController::EndSession(const std::shared_ptr<Session>& session,
                 hud = tagged->GetComponent<ScoreController>();
             }
         }
+        if (!hud) engine::LogWarning("BasicSessionController: the scene has no score HUD; the session keeps a score of 0");
         session->score = hud ? static_cast<float>(hud->score) : 0.0f;
     }
     SaveSession(*session, false);

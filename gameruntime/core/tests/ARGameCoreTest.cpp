@@ -44,7 +44,7 @@ public:
     int sessionsMade = 0;
     std::optional<float> bestScore = 120.0f;
 
-    explicit ARRig(bool withRecorder = true) {
+    explicit ARRig(bool withRecorder = true, bool withHud = true) {
         folder_ = std::filesystem::temp_directory_path() /
                   ("jh-ar-" + std::to_string(getpid()) + "-" + std::to_string(reinterpret_cast<uintptr_t>(this)));
         std::filesystem::create_directories(folder_);
@@ -62,9 +62,11 @@ public:
             engine::GameObject& detectionObject = scene.CreateGameObject("CvDetectionManager");
             detection = &detectionObject.AddComponent<Lumo::CvDetectionManager>();
             detection->mockDetector = &detectionObject.AddComponent<SilentMockDetector>();
-            engine::GameObject& hudObject = scene.CreateGameObject("ScoreController");
-            hudObject.SetTag(ScoreController::kTag);
-            hud = &hudObject.AddComponent<ScoreController>();
+            if (withHud) {
+                engine::GameObject& hudObject = scene.CreateGameObject("ScoreController");
+                hudObject.SetTag(ScoreController::kTag);
+                hud = &hudObject.AddComponent<ScoreController>();
+            }
             sessions = &scene.CreateGameObject("SessionController").AddComponent<BasicSessionController>();
             sessions->scoreController = hud;
             sessions->sessionCreated.Subscribe([this](const SessionController::SessionCreatedEvent&) { ++sessionsMade; });
@@ -320,6 +322,18 @@ TEST(ARGameCoreTest, MissingPeersAndFailedQueriesStillReachEnded) {
     failing.Run();
     EXPECT_TRUE(failing.test->log().Contains("could not be fetched: offline"));
     EXPECT_FLOAT_EQ(failing.core->highScore, 120.0f) << "the earlier value stays";
+}
+
+// Bad input: a scene without a score HUD still plays to Ended and saves its session, saying why
+// its score is 0.
+TEST(ARGameCoreTest, ASceneWithoutAHudStillEnds) {
+    ARRig rig(true, false);
+    rig.StartPlaying();
+    rig.core->StopGame(false);
+    ASSERT_TRUE(rig.RunUntil(State::Ended));
+    ASSERT_EQ(rig.gateway->calls.size(), 1u);
+    EXPECT_FLOAT_EQ(rig.core->session->score, 0.0f);
+    EXPECT_TRUE(rig.test->log().Contains("the scene has no score HUD"));
 }
 
 }  // namespace
