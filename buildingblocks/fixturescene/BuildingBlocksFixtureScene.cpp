@@ -35,6 +35,8 @@
 #include "gameruntime/eventbus/RBGameEventChannel.h"
 #include "gameruntime/scores/BazaarPartyScoreController.h"
 #include "gameruntime/scores/Scoreboard.h"
+#include "gameruntime/scores/TimeController.h"
+#include "gameruntime/scores/Timer.h"
 #include "gameruntime/sessions/BazaarPartyGameSessionController.h"
 #include "gameruntime/sessions/PointsScoreController.h"
 #include "gameruntime/ui/GameControlView.h"
@@ -42,6 +44,7 @@
 #include <fmt/format.h>
 
 #include <array>
+#include <climits>
 #include <cmath>
 
 namespace Fizzmoor::Common {
@@ -435,6 +438,37 @@ void BuildingBlocksFixtureScene::Build(engine::Scene& scene, const BuildingBlock
     scaler.SetMatchWidthOrHeight(1.0f);
     ScoreboardFor(scene, hudObject, 0, *sides[0]);
     ScoreboardFor(scene, hudObject, 1, *sides[1]);
+
+    // The time left between them; it shows the core's game length from the start of play (the
+    // core's own timer ends the game).
+    auto& timerRect = UiElement(scene, hudObject, "Timer", {0.5f, 1.0f}, {0.0f, -30.0f}, {240.0f, 100.0f});
+    timerRect.gameObject().SetTag("Timer");
+    auto& timerBackground = timerRect.gameObject().AddComponent<engine::ui::Image>();
+    timerBackground.SetColor({0.05f, 0.08f, 0.15f, 0.8f});
+    auto& timeRect = UiElement(scene, timerRect.gameObject(), "Time", {0.5f, 0.5f}, {0.0f, 0.0f}, {240.0f, 90.0f});
+    auto& timeLabel = timeRect.gameObject().AddComponent<engine::ui::Text>();
+    timeLabel.SetText("00:00");
+    timeLabel.SetFontSize(64.0f);
+    timeLabel.SetFont("DejaVuSans-Bold");
+    timeLabel.SetAlignment(engine::ui::Text::Alignment::Center);
+    timeLabel.SetColor({1.0f, 1.0f, 1.0f, 1.0f});
+    auto& timerWidget = timerRect.gameObject().AddComponent<Timer>();
+    timerWidget.defaultBackground = &timerBackground;
+    timerWidget.timerLabel = &timeLabel;
+    auto& timer = timerRect.gameObject().AddComponent<TimeController>();
+    timer.timer = &timerWidget;
+    core.state
+        .Subscribe([timerRef = engine::Ref<TimeController>(&timer),
+                    coreRef = engine::Ref<PartyGameCore>(&core)](const GameState& state) {
+            TimeController* live = timerRef.get();
+            if (!live || !coreRef || state != GameState::Playing ||
+                live->state != TimeController::TimeState::Initializing) {
+                return;
+            }
+            const int64_t duration = coreRef->GameDuration();
+            if (duration < INT_MAX) live->StartTimer(static_cast<int>(duration));
+        })
+        .AddTo(timer.destroyCancellationToken());
 }
 
 }  // namespace Fizzmoor::Common
