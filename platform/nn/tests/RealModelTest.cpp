@@ -93,7 +93,7 @@ TEST_P(RealModelTest, OutputsEqualTheReferenceKernels) {
 
 TEST(RealModelThreads, InvokeFromChangingThreadsCompletes) {
     const auto model = LoadModelFile("pose_landmark_full");
-    if (!model) GTEST_SKIP() << "pose_landmark_full.tflite is not in assets/mlModels (scripts/fetch-models)";
+    if (!model) JH_SKIP_UNLESS_REQUIRED("JH_REQUIRE_MODELS", "pose_landmark_full.tflite is not in assets/mlModels (scripts/fetch-models)");
     InterpreterOptions options;
     options.threads = 4;
     Interpreter interpreter(*model, options);
