@@ -42,7 +42,7 @@ TEST_F(SquareVideoCanvasTest, TheWatermarkFollowsTheSelectedLanguageAtCreation) 
     engine::LocalizationSystem& system = LocalizationExtensions::system();
     const engine::Locale before = system.SelectedLocale();
     system.SetSelectedLocale(engine::Locale::CreateLocale("ja"));
-    if (system.SelectedLocale().Code() != "ja") GTEST_SKIP() << "this build has no Japanese locale to select";
+    ASSERT_EQ(system.SelectedLocale().Code(), "ja");
     EXPECT_EQ(Build(true)->sprite(), japanese);
     EXPECT_EQ(Build(false)->sprite(), english) << "English when the language has no picture";
     system.SetSelectedLocale(before);
