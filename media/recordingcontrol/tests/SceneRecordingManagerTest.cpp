@@ -116,7 +116,7 @@ TEST_F(SceneRecordingManagerTest, RecordsIntoTheSessionFileOfALocalId) {
     EXPECT_TRUE(manager->recordingHasVideo());
     Await(manager->StopRecordingIfNeeded("local_abc", Location::Temp, true));
     EXPECT_FALSE(manager->isRecording());
-    EXPECT_TRUE(fs::exists(root / "sessions" / "Temp" / "local_abc_360p.mp4"));
+    EXPECT_TRUE(fs::exists(root / "sessions" / "Sessions" / "Temp" / "local_abc_360p.mp4"));
     EXPECT_EQ(manager->sceneRecorder(), first) << "kept until unset";
     EXPECT_FALSE(manager->recordingFailed());
     const auto events = product->events();
@@ -154,8 +154,8 @@ TEST_F(SceneRecordingManagerTest, AFailedSaveIsLoggedReportedAndLeavesNoFile) {
         product->ClearRecords();
         fs::remove_all(root / "sessions");
         if (c.blockFolder) {
-            fs::create_directories(root / "sessions");
-            std::ofstream(root / "sessions" / "Temp") << "a file where the folder should be";
+            fs::create_directories(root / "sessions" / "Sessions");
+            std::ofstream(root / "sessions" / "Sessions" / "Temp") << "a file where the folder should be";
         }
         manager->SetContentCameras({camera});
         manager->StartRecordingIfNeeded({Config::RecordingMode::FixedTime, 30});
