@@ -114,7 +114,7 @@ TEST(RecordingSceneRecordingManagerTest, FollowsStartStopAndUnset) {
     test.RunFrames(1, 0.1);
     EXPECT_TRUE(stopped);
     ASSERT_EQ(manager->stops.size(), 1u);
-    EXPECT_EQ(manager->stops[0].filePath, "/r/Upload/local_x_720p.mp4");
+    EXPECT_EQ(manager->stops[0].filePath, "/r/Sessions/local_x_720p.mp4");
     EXPECT_TRUE(manager->hasRecorder) << "the recorder survives a stop";
     manager->UnsetSceneRecorder();
     EXPECT_FALSE(manager->hasRecorder);
