@@ -1,6 +1,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/testing/TestEngine.h"
 #include "gameruntime/scores/Destructible.h"
+#include "engine/anim/Feedback.h"
 #include "gameruntime/scores/HealthBarColorStage.h"
 #include "gameruntime/scores/HealthBarController.h"
 
@@ -70,6 +71,38 @@ TEST(DestructibleTest, WithoutEffectsSignalDestroyCompletesAtOnce) {
         co_await d->SignalDestroy();
         flag = true;
     }(target, done).Forget("test");
+    EXPECT_TRUE(done);
+}
+
+// A step that holds its sequence for a while.
+class HoldStep : public engine::Feedback {
+public:
+    float FeedbackDuration() const override { return 0.5f; }
+    void CustomPlayFeedback(const glm::vec3&, float) override { ++plays; }
+    int plays = 0;
+};
+
+TEST(DestructibleTest, SignalDestroyWaitsForItsEffectAndTheSceneTearsDownCleanly) {
+    engine::testing::TestEngine engine;
+    Destructible* target = nullptr;
+    HoldStep* step = nullptr;
+    engine.LoadScene([&](engine::Scene& scene) {
+        engine::GameObject& block = scene.CreateGameObject("Block");
+        auto& player = block.AddComponent<engine::FeedbackPlayer>();
+        step = &player.AddFeedback<HoldStep>();
+        target = &block.AddComponent<Destructible>();
+        target->onDestroy = &player;
+    });
+    engine.RunFrames(1, 0.1);
+    bool done = false;
+    [](Destructible* d, bool& flag) -> engine::Task<void> {
+        co_await d->SignalDestroy();
+        flag = true;
+    }(target, done).Forget("test");
+    EXPECT_EQ(step->plays, 1);
+    engine.RunFrames(3, 0.1);
+    EXPECT_FALSE(done);
+    engine.RunFrames(5, 0.1);
     EXPECT_TRUE(done);
 }
 
