@@ -1,5 +1,6 @@
 #include "media/sessionfiles/SessionFileManager.h"
 
+#include "engine/base/Log.h"
 #include "engine/storage/AppPaths.h"
 #include "foundation/config/GlobalConfig.h"
 #include "foundation/logging/Logger.h"
@@ -179,6 +180,55 @@ std::string SessionFileManager::GetSessionVideoThumbnailPath(const std::string& 
                                                              SceneRecorder::Quality quality) const {
     if (auto local = FindLocalSessionFile(SessionFileName(localId, quality, ".jpg"))) return *local;
     return GetRemoteSessionVideoThumbnailPath(localId, quality);
+}
+
+std::vector<std::string> SessionFileManager::ListFiles(Location location) {
+    std::vector<std::string> files;
+    for (const fs::directory_entry& entry : fs::directory_iterator(GetLocalRootPath(location))) {
+        if (entry.is_regular_file()) files.push_back(entry.path().string());
+    }
+    return files;
+}
+
+int SessionFileManager::PurgeFiles(Location location) {
+    int deleted = 0;
+    for (const std::string& file : ListFiles(location)) {
+        std::error_code error;
+        if (fs::remove(file, error) && !error) {
+            ++deleted;
+        } else if (error) {
+            Logger::LogError("SessionFileManager: could not delete " + file + ": " + error.message());
+        }
+    }
+    return deleted;
+}
+
+int SessionFileManager::PurgeSingleFile(const std::string& localId) {
+    int count = 0;
+    for (Location location : {Location::Upload, Location::Cache, Location::Temp}) {
+        try {
+            for (const std::string& path : {GetLocalSessionVideoPath(localId, SceneRecorder::Quality::P720, location),
+                                            GetLocalSessionVideoThumbnailPath(localId, SceneRecorder::Quality::P720,
+                                                                              location)}) {
+                fs::remove(path);  // a missing file is no error
+            }
+            count += 2;
+        } catch (const std::exception& error) {
+            Logger::LogError(std::string("SessionFileManager: ") + error.what());
+        }
+    }
+    return count;
+}
+
+int64_t SessionFileManager::GetFileSize(const std::string& localId, Location location) {
+    const std::string path = GetLocalSessionVideoPath(localId, SceneRecorder::Quality::P720, location);
+    std::error_code error;
+    const auto size = fs::file_size(path, error);
+    if (error) {
+        engine::LogWarning("File not found at " + path);
+        return 0;
+    }
+    return static_cast<int64_t>(size);
 }
 
 void SessionFileManager::SetRootFolder(std::optional<fs::path> root) { SetAppFolders(root, root); }

@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace Fizzmoor::Common {
 
@@ -52,6 +53,15 @@ public:
     // overwrites), else the remote URL. Copy failures throw. Any thread.
     std::string GetSessionVideoPath(const std::string& localId, SceneRecorder::Quality quality) const;
     std::string GetSessionVideoThumbnailPath(const std::string& localId, SceneRecorder::Quality quality) const;
+
+    // Full paths of the files directly in the folder (platform order).
+    static std::vector<std::string> ListFiles(Location location);
+    // Deletes every file directly in the folder; a failed delete is logged. Answers the count deleted.
+    static int PurgeFiles(Location location);
+    // Deletes the session's 720p video and thumbnail in the three folders; 2 per folder without error.
+    static int PurgeSingleFile(const std::string& localId);
+    // Byte length of the session's 720p video there; a missing file warns and answers 0.
+    static int64_t GetFileSize(const std::string& localId, Location location);
 
     const std::string& serverRootPath() const { return serverRootPath_; }
 

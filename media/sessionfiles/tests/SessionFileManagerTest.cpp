@@ -177,5 +177,31 @@ TEST_F(SessionFileLookup, ThePartyStoreNamesRemoteFilesOnTheProductionServer) {
               "https://prod.example.org/parse/files/prodApp/Sessions_s3_360p.jpg");
 }
 
+TEST_F(SessionFileLookup, PurgesListsAndSizesTheSessionFiles) {
+    using P = Quality;
+    Write(SessionFileManager::GetLocalSessionVideoPath("s4", P::P720, Location::Upload), "12345");
+    Write(SessionFileManager::GetLocalSessionVideoThumbnailPath("s4", P::P720, Location::Temp), "jpg");
+    Write(SessionFileManager::GetLocalSessionVideoPath("s4", P::P360, Location::Temp), "360");
+    Write(SessionFileManager::GetLocalSessionVideoPath("s5", P::P720, Location::Temp), "other");
+    EXPECT_EQ(SessionFileManager::GetFileSize("s4", Location::Upload), 5);
+    {
+        engine::testing::LogCapture logs;
+        EXPECT_EQ(SessionFileManager::GetFileSize("s4", Location::Cache), 0);
+        EXPECT_EQ(logs.Count(engine::LogLevel::Warning, "File not found at "), 1);
+    }
+    EXPECT_EQ(SessionFileManager::ListFiles(Location::Temp).size(), 3u);
+    EXPECT_EQ(SessionFileManager::ListFiles(Location::Upload).size(), 1u) << "Cache and Temp are not in Upload";
+
+    EXPECT_EQ(SessionFileManager::PurgeSingleFile("s4"), 6);
+    EXPECT_FALSE(fs::exists(SessionFileManager::GetLocalSessionVideoPath("s4", P::P720, Location::Upload)));
+    EXPECT_TRUE(fs::exists(SessionFileManager::GetLocalSessionVideoPath("s4", P::P360, Location::Temp)))
+        << "360p files stay";
+    EXPECT_EQ(SessionFileManager::PurgeSingleFile("nobody"), 6);
+
+    EXPECT_EQ(SessionFileManager::PurgeFiles(Location::Temp), 2);
+    EXPECT_EQ(SessionFileManager::PurgeFiles(Location::Temp), 0);
+    EXPECT_TRUE(SessionFileManager::ListFiles(Location::Temp).empty());
+}
+
 }  // namespace
 }  // namespace Fizzmoor::Common
