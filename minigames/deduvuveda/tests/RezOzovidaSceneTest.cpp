@@ -220,8 +220,10 @@ TEST_F(RezOzovidaSceneTest, TheSwingRecordingPlaysAGameToTheEndWithAWinner) {
     engine::Image picture = engine::ImageCodec::DecodeFile(thumbnail);
     EXPECT_EQ(picture.width, 1280) << "the half-way 720-line picture";
     EXPECT_EQ(picture.height, 720);
-    EXPECT_TRUE(FilesUnder(engine::AppPaths::PersistentDataPath(), ".mp4").size() == 1u)
-        << "no writer file is left beside the session video";
+    // Session folders lie under both the data and the cache folder.
+    const size_t videos = FilesUnder(engine::AppPaths::PersistentDataPath(), ".mp4").size() +
+                          FilesUnder(engine::AppPaths::TemporaryCachePath(), ".mp4").size();
+    EXPECT_EQ(videos, 1u) << "no writer file is left beside the session video";
 
     const int left = Score(0), right = Score(1);
     EXPECT_NE(left, right) << "the run has a winner";
