@@ -8,6 +8,7 @@
 #include "engine/core/Ref.h"
 #include "engine/reactive/Event.h"
 #include "engine/reactive/ReactiveProperty.h"
+#include "gameruntime/core/DetectionSubscription.h"
 #include "foundation/analytics/ActivityBase.h"
 #include "foundation/analytics/Session.h"
 #include "gameruntime/sessions/MetricsTracker.h"
@@ -172,9 +173,7 @@ private:
     static engine::Task<std::optional<float>> QueryBackendBestScore(std::string gameId);
     static void RunHandlers(const std::vector<std::function<void()>>& handlers, const char* what);
 
-    engine::EventHandle cameraFrameHandle_ = 0;
-    engine::EventHandle poseHandle_ = 0;
-    engine::Ref<Lumo::CvDetectionManager> subscribedDetectionManager_;
+    DetectionSubscription detection_;
     bool thumbnailBindingDone_ = false;
     // The last Playing flag applied to the play objects; repeated values change nothing.
     std::optional<bool> playingShown_;

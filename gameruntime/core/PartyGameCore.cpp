@@ -114,31 +114,16 @@ void PartyGameCore::AddDetectionHandlers() {
         engine::LogError(std::string(kLogPrefix) + "detectionManager is not set; the game never leaves Initializing");
         return;
     }
-    cameraFrameHandle_ =
-        manager->captureCameraFrame.Add([this](const Lumo::FrameInformation& frame) { HandleCameraFrame(frame); }, this);
-    poseHandle_ = manager->capturePoseDetection.Add(
+    detection_.Subscribe(
+        *manager, [this](const Lumo::FrameInformation& frame) { HandleCameraFrame(frame); },
         [this](std::shared_ptr<Lumo::PoseDetection> detection) { HandlePose(detection); }, this);
-    subscribedDetectionManager_ = manager;
 }
 
-void PartyGameCore::RemoveDetectionHandlers() {
-    if (Lumo::CvDetectionManager* manager = subscribedDetectionManager_.get()) {
-        manager->captureCameraFrame.Remove(cameraFrameHandle_);
-        manager->capturePoseDetection.Remove(poseHandle_);
-    }
-    subscribedDetectionManager_.reset();
-    cameraFrameHandle_ = 0;
-    poseHandle_ = 0;
-}
+void PartyGameCore::RemoveDetectionHandlers() { detection_.Unsubscribe(); }
 
 void PartyGameCore::HandleCameraFrame(const Lumo::FrameInformation& frame) {
     if (engine::ui::RawImage* background = videoBackground.get()) {
-        background->SetColor({1.0f, 1.0f, 1.0f, 1.0f});
-        background->SetTexture(engine::UiRenderer::TextureRefOf(frame.texture));
-        engine::Transform& transform = background->transform();
-        glm::vec3 scale = transform.localScale();
-        scale.x = frame.shouldMirror ? -std::fabs(scale.x) : std::fabs(scale.x);
-        transform.SetLocalScale(scale);
+        ShowCameraFrame(*background, frame.texture, frame.shouldMirror);
     }
     if (state.Value() == GameState::Initializing) state = GameState::Setup;
 }

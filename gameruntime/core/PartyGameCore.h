@@ -7,6 +7,7 @@
 #include "engine/core/Ref.h"
 #include "engine/reactive/Event.h"
 #include "engine/reactive/ReactiveProperty.h"
+#include "gameruntime/core/DetectionSubscription.h"
 #include "foundation/analytics/ActivityBase.h"
 #include "foundation/analytics/Session.h"
 #include "foundation/util/GameId.h"
@@ -196,11 +197,9 @@ private:
     static void RunHandlers(const std::vector<std::function<void()>>& handlers, const char* what);
 
     bool mIsEndedByStopButton = false;
-    engine::EventHandle cameraFrameHandle_ = 0;
-    engine::EventHandle poseHandle_ = 0;
+    DetectionSubscription detection_;
     engine::EventHandle analyticsPoseHandle_ = 0;
     engine::EventHandle scoreChangedHandle_ = 0;
-    engine::Ref<Lumo::CvDetectionManager> subscribedDetectionManager_;
     engine::Ref<BazaarPartyGameSessionController> subscribedSessionController_;
     bool thumbnailBindingDone_ = false;
 };
