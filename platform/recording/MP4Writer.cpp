@@ -338,6 +338,11 @@ void MP4Writer::ThrowIfFailed() const {
 }
 
 void MP4Writer::Fail(const std::string& cause, bool log) {
+    // The file goes before the failure is published: whoever sees the error sees no file.
+    if (!path_.empty()) {
+        std::error_code ignored;
+        std::filesystem::remove(path_, ignored);
+    }
     {
         std::lock_guard lock(mutex_);
         if (!error_.empty()) return;
@@ -349,10 +354,6 @@ void MP4Writer::Fail(const std::string& cause, bool log) {
     }
     idle_.notify_all();
     if (log) engine::LogError(std::string(kLogPrefix) + cause + (path_.empty() ? "" : " (" + path_ + ")"));
-    if (!path_.empty()) {
-        std::error_code ignored;
-        std::filesystem::remove(path_, ignored);
-    }
 }
 
 void MP4Writer::CommitFrame(const std::vector<uint8_t>& pixels, int64_t timestamp) {
