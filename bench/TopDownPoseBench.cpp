@@ -105,6 +105,32 @@ void BM_PersonDetector(benchmark::State& state) {
     }
 }
 
+// One body-landmark run (256x256) at one thread, with every head (range 1 = 0) and with only
+// the landmarks and the person flag that the runner reads (range 1 = 1).
+void BM_BodyLandmarks(benchmark::State& state, const std::string& name) {
+    const auto model = Load(name);
+    if (model.empty()) {
+        state.SkipWithError("body-landmark model not found (scripts/fetch-models)");
+        return;
+    }
+    platform::nn::InterpreterOptions options;
+    options.threads = static_cast<int>(state.range(0));
+    platform::nn::Interpreter interpreter(model, options);
+    const int used[] = {0, 1};
+    if (state.range(1)) interpreter.ComputeOnlyOutputs(used);
+    interpreter.AllocateTensors();
+    std::vector<float> input(256 * 256 * 3, 0.5f), landmarks(195), flag(1);
+    for (auto _ : state) {
+        interpreter.SetInputTensorData(0, input);
+        interpreter.Invoke();
+        interpreter.GetOutputTensorData(0, landmarks);
+        interpreter.GetOutputTensorData(1, flag);
+        benchmark::DoNotOptimize(flag.data());
+    }
+}
+void BM_BodyLandmarksLite(benchmark::State& state) { BM_BodyLandmarks(state, "pose_landmark_lite"); }
+void BM_BodyLandmarksFull(benchmark::State& state) { BM_BodyLandmarks(state, "pose_landmark_full"); }
+
 void BM_PalmDetection192Full(benchmark::State& state) {
     const auto model = Load("palm_detection_192_full");
     if (model.empty()) {
@@ -131,6 +157,8 @@ BENCHMARK(BM_TwoPlayersTrackedFullOneAfterTheOther)->Unit(benchmark::kMillisecon
 BENCHMARK(BM_TwoPlayersDetectedLite)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_TwoPlayersDetectedFull)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_PersonDetector)->Arg(1)->Arg(4)->ArgName("threads")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_BodyLandmarksLite)->ArgsProduct({{1, 2}, {0, 1}})->ArgNames({"threads", "used_heads_only"})->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_BodyLandmarksFull)->ArgsProduct({{1, 2}, {0, 1}})->ArgNames({"threads", "used_heads_only"})->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_PalmDetection192Full)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

@@ -193,6 +193,9 @@ void TopDownTrovaPoseDetector::Initialize(std::span<const std::uint8_t> detector
                                                  "landmark values and a person flag expected)",
                                                  landmarkModelName, kLandmarkInputSize, kLandmarkInputSize,
                                                  kLandmarkCount * kLandmarkValues));
+        // The segmentation mask and heat-map heads are never read.
+        const int used[] = {landmarkValuesOutput_, landmarkFlagOutput_};
+        landmarker.ComputeOnlyOutputs(used);
         landmarker.AllocateTensors();
         worker.values.resize(static_cast<std::size_t>(kLandmarkCount) * kLandmarkValues);
         worker.flag.resize(1);

@@ -52,6 +52,7 @@ struct Interpreter::Impl {
 
     ModelGraph graph;
     std::vector<int> producerOp;  // by tensor index; -1 for inputs and constants
+    std::vector<bool> outputComputed;  // by output position
     int threads = 1;
     bool allocated = false;
     std::unique_ptr<pthreadpool, PoolDeleter> pool;
@@ -61,6 +62,7 @@ struct Interpreter::Impl {
     std::vector<std::vector<float>> staticData;
     std::vector<Step> steps;
 
+    void IndexProducers();
     void Plan();
     void BuildRuntime(Step& step);
     void RunOnHost(const ModelGraph::Operator& op);
@@ -109,6 +111,11 @@ std::vector<size_t> Interpreter::Impl::XnnShape(int tensor) const {
         return {input[0], 1, 1, input[3]};
     }
     return graph.tensors[tensor].shape;
+}
+
+void Interpreter::Impl::IndexProducers() {
+    producerOp.assign(graph.tensors.size(), -1);
+    for (size_t i = 0; i < graph.operators.size(); ++i) producerOp[graph.operators[i].outputs[0]] = static_cast<int>(i);
 }
 
 void Interpreter::Impl::Plan() {
@@ -319,9 +326,8 @@ void Interpreter::Impl::RunOnHost(const ModelGraph::Operator& op) {
 Interpreter::Interpreter(std::span<const std::uint8_t> modelData, const InterpreterOptions& options)
     : impl_(std::make_unique<Impl>()) {
     impl_->graph = ModelGraph::Parse(modelData);
-    impl_->producerOp.assign(impl_->graph.tensors.size(), -1);
-    for (size_t i = 0; i < impl_->graph.operators.size(); ++i)
-        impl_->producerOp[impl_->graph.operators[i].outputs[0]] = static_cast<int>(i);
+    impl_->IndexProducers();
+    impl_->outputComputed.assign(impl_->graph.outputs.size(), true);
     impl_->threads = std::clamp(options.threads, 1, kMaxThreads);
 }
 
@@ -332,6 +338,37 @@ int Interpreter::GetOutputTensorCount() const { return static_cast<int>(impl_->g
 TensorInfo Interpreter::GetInputTensorInfo(int index) const { return InfoOf(impl_->InputTensor(index)); }
 TensorInfo Interpreter::GetOutputTensorInfo(int index) const { return InfoOf(impl_->OutputTensor(index)); }
 int Interpreter::ThreadCount() const { return impl_->threads; }
+
+void Interpreter::ComputeOnlyOutputs(std::span<const int> outputs) {
+    Impl& impl = *impl_;
+    if (impl.allocated) Fail("ComputeOnlyOutputs called after AllocateTensors");
+    if (outputs.empty()) Fail("ComputeOnlyOutputs needs at least one output");
+    std::vector<bool> computed(impl.graph.outputs.size(), false);
+    std::vector<bool> live(impl.graph.tensors.size(), false);
+    for (int index : outputs) {
+        impl.OutputTensor(index);  // range check
+        if (!impl.outputComputed[index])
+            Fail(fmt::format("output {} was left out by an earlier ComputeOnlyOutputs", index));
+        computed[index] = true;
+        live[impl.graph.outputs[index]] = true;
+    }
+    auto& ops = impl.graph.operators;
+    std::vector<bool> keep(ops.size(), false);
+    for (size_t i = ops.size(); i-- > 0;) {
+        if (!live[ops[i].outputs[0]]) continue;
+        keep[i] = true;
+        for (int t : ops[i].inputs)
+            if (t >= 0) live[t] = true;
+    }
+    // An output left out that a kept operator computes anyway stays readable.
+    for (size_t o = 0; o < computed.size(); ++o) computed[o] = computed[o] || live[impl.graph.outputs[o]];
+    std::vector<ModelGraph::Operator> kept;
+    for (size_t i = 0; i < ops.size(); ++i)
+        if (keep[i]) kept.push_back(std::move(ops[i]));
+    ops = std::move(kept);
+    impl.outputComputed = std::move(computed);
+    impl.IndexProducers();
+}
 
 void Interpreter::AllocateTensors() {
     Impl& impl = *impl_;
@@ -349,7 +386,8 @@ void Interpreter::AllocateTensors() {
     std::vector<int> producerStep(graph.tensors.size(), -1);
     std::vector<bool> host(graph.tensors.size(), false);
     for (int t : graph.inputs) host[t] = true;
-    for (int t : graph.outputs) host[t] = true;
+    for (size_t o = 0; o < graph.outputs.size(); ++o)
+        if (impl.outputComputed[o]) host[graph.outputs[o]] = true;
     for (size_t s = 0; s < impl.steps.size(); ++s)
         for (int op : impl.steps[s].operators) producerStep[graph.operators[op].outputs[0]] = static_cast<int>(s);
     for (size_t s = 0; s < impl.steps.size(); ++s) {
@@ -395,6 +433,8 @@ void Interpreter::Invoke() {
 void Interpreter::GetOutputTensorData(int index, std::span<float> data) const {
     const auto& tensor = impl_->OutputTensor(index);
     impl_->RequireAllocated("GetOutputTensorData");
+    if (!impl_->outputComputed[index])
+        Fail(fmt::format("output {} ('{}') is not computed: ComputeOnlyOutputs left it out", index, tensor.name));
     if (data.size() != tensor.ElementCount())
         Fail(fmt::format("output {} ('{}') of shape [{}] holds {} floats, got room for {}", index, tensor.name,
                          fmt::join(tensor.shape, ", "), tensor.ElementCount(), data.size()));

@@ -28,6 +28,11 @@ public:
     TensorInfo GetInputTensorInfo(int index) const;
     TensorInfo GetOutputTensorInfo(int index) const;
 
+    // Before AllocateTensors: computes only these outputs (positions as for GetOutputTensorData).
+    // Operators that feed nothing but the other outputs are dropped, so a network's unused heads
+    // cost nothing; reading an output left out is an error.
+    void ComputeOnlyOutputs(std::span<const int> outputs);
+
     // Idempotent.
     void AllocateTensors();
 

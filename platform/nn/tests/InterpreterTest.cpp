@@ -662,6 +662,90 @@ TEST(InterpreterGraph, AnOperatorWhoseResultNobodyReadsIsDropped) {
         ASSERT_FLOAT_EQ(outputs[0][i], std::max(0.0f, inputs[0][i] + inputs[1][i])) << i;
 }
 
+// Two heads on one trunk: y = relu(a + b), z = logistic(y), w = logistic(a + b).
+std::vector<std::uint8_t> TwoHeadModel() {
+    TestModelBuilder m;
+    const int a = m.AddTensor({1, 2, 2, 3}, "a");
+    const int b = m.AddTensor({1, 2, 2, 3}, "b");
+    const int y = m.AddTensor({1, 2, 2, 3}, "y");
+    const int z = m.AddTensor({1, 2, 2, 3}, "z");
+    const int sum = m.AddTensor({1, 2, 2, 3}, "sum");
+    const int w = m.AddTensor({1, 2, 2, 3}, "w");
+    m.AddOperator(fb::BuiltinOperator::ADD, {a, b}, {y}, fb::BuiltinOptions::AddOptions, AddOptions(Act::RELU));
+    m.AddOperator(fb::BuiltinOperator::LOGISTIC, {y}, {z});
+    m.AddOperator(fb::BuiltinOperator::ADD, {a, b}, {sum}, fb::BuiltinOptions::AddOptions, AddOptions(Act::NONE));
+    m.AddOperator(fb::BuiltinOperator::LOGISTIC, {sum}, {w});
+    m.SetInputs({a, b});
+    m.SetOutputs({y, z, w});
+    return m.Finish();
+}
+
+std::string ErrorOf(const std::function<void()>& call) {
+    try {
+        call();
+    } catch (const InterpreterError& e) {
+        return e.what();
+    }
+    return "no error";
+}
+
+TEST(InterpreterGraph, OutputsLeftOutAreNotComputedAndTheOthersAreUnchanged) {
+    const auto model = TwoHeadModel();
+    const auto inputs = InputsFor(model);
+    const auto all = RunInterpreter(model, inputs);
+    ASSERT_EQ(all.size(), 3u);
+
+    // Keeping z keeps y, which z is computed from; w's head is dropped.
+    Interpreter interpreter(model);
+    const int kept[] = {1};
+    interpreter.ComputeOnlyOutputs(kept);
+    interpreter.AllocateTensors();
+    interpreter.SetInputTensorData(0, inputs[0]);
+    interpreter.SetInputTensorData(1, inputs[1]);
+    interpreter.Invoke();
+    std::vector<float> y(12), z(12), w(12);
+    interpreter.GetOutputTensorData(0, y);
+    interpreter.GetOutputTensorData(1, z);
+    EXPECT_EQ(y, all[0]);
+    EXPECT_EQ(z, all[1]);
+    const std::string error = ErrorOf([&] { interpreter.GetOutputTensorData(2, w); });
+    EXPECT_NE(error.find("'w'"), std::string::npos) << error;
+    EXPECT_NE(error.find("not computed"), std::string::npos) << error;
+}
+
+TEST(InterpreterGraph, ComputeOnlyOutputsMisuseIsAnError) {
+    const auto model = TwoHeadModel();
+    const int outOfRange[] = {3};
+    const int first[] = {0};
+    const int third[] = {2};
+    struct Case {
+        const char* name;
+        std::function<void(Interpreter&)> call;
+        const char* mentions;
+    };
+    const std::vector<Case> cases = {
+        {"no output", [](Interpreter& i) { i.ComputeOnlyOutputs({}); }, "at least one"},
+        {"out of range", [&](Interpreter& i) { i.ComputeOnlyOutputs(outOfRange); }, "out of range"},
+        {"after allocation",
+         [&](Interpreter& i) {
+             i.AllocateTensors();
+             i.ComputeOnlyOutputs(first);
+         },
+         "after AllocateTensors"},
+        {"an output dropped before",
+         [&](Interpreter& i) {
+             i.ComputeOnlyOutputs(first);
+             i.ComputeOnlyOutputs(third);
+         },
+         "left out"},
+    };
+    for (const Case& c : cases) {
+        Interpreter interpreter(model);
+        const std::string error = ErrorOf([&] { c.call(interpreter); });
+        EXPECT_NE(error.find(c.mentions), std::string::npos) << c.name << ": " << error;
+    }
+}
+
 // ---------------------------------------------------------------------------------------------
 // Models the interpreter refuses, and what the error names.
 

@@ -6,6 +6,7 @@
 
 #include "engine/testing/Requirements.h"
 #include "platform/nn/Interpreter.h"
+#include "platform/nn/InterpreterError.h"
 #include "platform/nn/tests/ReferenceKernels.h"
 #include "platform/nn/tests/TestSupport.h"
 
@@ -105,6 +106,36 @@ TEST(RealModelThreads, InvokeFromChangingThreadsCompletes) {
             interpreter.Invoke();
         });
         worker.join();
+    }
+}
+
+// The pose runner reads only the landmarks and the person flag of the body-landmark networks;
+// with the segmentation and heat-map heads dropped those two outputs must not change.
+TEST(RealModelHeads, BodyLandmarksWithoutTheUnusedHeadsAreUnchanged) {
+    for (const char* file : {"pose_landmark_lite", "pose_landmark_full"}) {
+        const auto model = LoadModelFile(file);
+        if (!model) JH_SKIP_UNLESS_REQUIRED("JH_REQUIRE_MODELS", file << ".tflite is not in assets/mlModels (scripts/fetch-models)");
+        const auto image = FixedImage(256, 256);
+        std::vector<std::vector<float>> outputs[2];
+        for (int pruned = 0; pruned < 2; ++pruned) {
+            InterpreterOptions options;
+            options.threads = 2;
+            Interpreter interpreter(*model, options);
+            const int used[] = {0, 1};
+            if (pruned) interpreter.ComputeOnlyOutputs(used);
+            interpreter.AllocateTensors();
+            interpreter.SetInputTensorData(0, image);
+            interpreter.Invoke();
+            for (int o : used) {
+                std::vector<float>& values = outputs[pruned].emplace_back(o == 0 ? 195 : 1);
+                interpreter.GetOutputTensorData(o, values);
+            }
+            if (pruned) {
+                std::vector<float> mask(256 * 256);
+                EXPECT_THROW(interpreter.GetOutputTensorData(2, mask), InterpreterError) << file;
+            }
+        }
+        EXPECT_EQ(outputs[1], outputs[0]) << file;
     }
 }
 
