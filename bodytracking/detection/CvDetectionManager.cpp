@@ -196,6 +196,7 @@ void CvDetectionManager::CaptureProcessFrame(const cv::Mat& processFrame) {
     FillRuntimeSettings(*coreDetectorRuntimeSettings);
     const double frameTime = static_cast<float>(engine::Time::realtimeSinceStartup());
     const CoreDetectorFrameResult result = coreDetector->Process(processFrame, frameTime, *coreDetectorRuntimeSettings);
+    poseModelUnusable = coreDetector->poseEngine && !coreDetector->poseEngine->poseDetector;
     if (showDebugFrame && showDebugFrame->value && !result.outputFrame.empty()) {
         const cv::Mat& frame = result.outputFrame;
         if (!outTexture || outTexture->width() != frame.cols || outTexture->height() != frame.rows) {

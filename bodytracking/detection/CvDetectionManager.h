@@ -130,6 +130,9 @@ public:
     std::shared_ptr<TransientFrameViewportAdjustment> additionalViewportAdjustment;
     std::unique_ptr<CoreDetector> coreDetector;
     std::unique_ptr<CoreDetectorRuntimeSettings> coreDetectorRuntimeSettings;
+    // Set once the pose engine has started without a usable pose model (every file missing or
+    // refused): no player can be tracked, and screens that wait for players say so.
+    bool poseModelUnusable = false;
     std::shared_ptr<engine::Texture> outTexture;
     // 0 left, 1 right.
     std::array<std::shared_ptr<engine::Texture>, 2> debugTextureByHandIndex;

@@ -1,5 +1,7 @@
 #include "gameruntime/setup/GameSetupView.h"
 
+#include "bodytracking/detection/CvDetectionManager.h"
+
 #include "engine/async/Awaitables.h"
 #include "engine/base/Log.h"
 #include "engine/input/Input.h"
@@ -121,6 +123,7 @@ void GameSetupView::OnStarted() {
 
 void GameSetupView::OnFrame() {
     View::OnFrame();
+    ShowTrackingAvailability();
     const ScreenOrientation orientation = ScreenOrientationUtil::orientation();
     if (orientation != currentOrientation) {
         currentOrientation = orientation;
@@ -135,6 +138,18 @@ void GameSetupView::OnFrame() {
             }
         }
     }
+}
+
+void GameSetupView::ShowTrackingAvailability() {
+    Lumo::CvDetectionManager* manager = viewModel ? viewModel->cvDetectionManager.get() : nullptr;
+    const bool unusable = manager && manager->poseModelUnusable;
+    if (unusable == trackingUnavailableShown_ || !tipsLabel) return;
+    auto* localized = tipsLabel->gameObject().GetComponent<LocalizedStringComponent>();
+    if (!localized) return;
+    trackingUnavailableShown_ = unusable;
+    localized->SetStringReference(unusable ? LocalizedStringKey::MINIGAME_SETUP_NO_POSE_MODEL
+                                           : LocalizedStringKey::MINIGAME_SETUP_TIP);
+    if (unusable) engine::LogError(std::string(kLogPrefix) + "no usable pose model: players cannot be tracked");
 }
 
 void GameSetupView::AdaptScaler() {

@@ -118,6 +118,8 @@ private:
     enum class Mode { Calibration, CustomStep, Text };
 
     void AdaptScaler();
+    // While the detection manager has no usable pose model the tips say so instead.
+    void ShowTrackingAvailability();
     void CreateHintRectangles();
     void PresentStage(GameSetupViewModel::SetupStage stage, const std::weak_ptr<GameSetupViewModel>& model);
     void RecordStage(GameSetupViewModel::SetupStage stage);
@@ -133,6 +135,7 @@ private:
     bool started_ = false;
     // Set once custom-step mode has hidden the hint rectangles: no mode shows them again.
     bool hintsHidden_ = false;
+    bool trackingUnavailableShown_ = false;
 };
 
 }  // namespace Fizzmoor::Common

@@ -108,6 +108,22 @@ TEST_F(GameSetupViewTest, ACountdownOfZeroCompletesOneFrameLaterWithoutADigit) {
     EXPECT_EQ(Text(), "");
 }
 
+TEST_F(GameSetupViewTest, TipsSayWhenThereIsNoPoseModelToTrackThePlayers) {
+    auto model = Bind(false);
+    engine.RunFrames(1, 0.25);
+    const std::string tip = LocalizedStringKey::MINIGAME_SETUP_TIP.GetLocalizedString();
+    const std::string noModel = LocalizedStringKey::MINIGAME_SETUP_NO_POSE_MODEL.GetLocalizedString();
+    ASSERT_NE(tip, noModel);
+    EXPECT_EQ(view->tipsLabel->text(), tip);
+    detection->poseModelUnusable = true;
+    engine.RunFrames(1, 0.25);
+    EXPECT_EQ(view->tipsLabel->text(), noModel);
+    EXPECT_EQ(Shown(), "boxes tips backdrop");
+    detection->poseModelUnusable = false;  // a model came back (another model chosen)
+    engine.RunFrames(1, 0.25);
+    EXPECT_EQ(view->tipsLabel->text(), tip);
+}
+
 TEST_F(GameSetupViewTest, HintRectanglesFollowEachPlayersBody) {
     auto model = Bind(false);
     model->bodyInfo.Publish({0, {300.0f, 500.0f}, {200.0f, 600.0f}, true});
