@@ -1,5 +1,7 @@
 #include "landing/loading/LoadingScenes.h"
 
+#include "foundation/screens/GameInstructionsViewTemplate.h"
+
 #include "engine/anim/Animator.h"
 #include "engine/anim/AnimatorController.h"
 #include "engine/base/Log.h"
@@ -204,6 +206,22 @@ void BuildLoadingScreen(GameObject& root) {
     view.demoDisclaimer = &disclaimer;
     view.commitLabel = &Label(root, "CommitLabel", {800.0f, 40.0f}, {-520.0f, -500.0f}, 26.0f, kSoft, UiTextAlignment::Left);
     view.deviceIdLabel = &Label(root, "DeviceIdLabel", {900.0f, 40.0f}, {480.0f, -500.0f}, 26.0f, kSoft, UiTextAlignment::Right);
+    // A tap on either label copies it (for support requests).
+    for (engine::ui::Text* label : {view.commitLabel.get(), view.deviceIdLabel.get()}) {
+        label->SetRaycastTarget(true);
+        auto& copy = label->gameObject().AddComponent<engine::ui::Button>();
+        const bool commit = label == view.commitLabel.get();
+        copy.onClick.Add([viewRef, commit] {
+            if (!viewRef) return;
+            if (commit) viewRef->CopyCommitHash();
+            else viewRef->CopyDeviceId();
+        });
+    }
+    engine::ui::Button& howToPlay =
+        Button(root, "HowToPlayButton", "view_loading_button_how_to_play", {340.0f, 90.0f}, {760.0f, 440.0f});
+    howToPlay.onClick.Add([viewRef] {
+        if (viewRef) viewRef->TapWatchVideo();
+    });
     view.loadingBar = &bar;
     // After the view: the trigger hands the language changes to the listener on its object.
     root.AddComponent<OnLocaleChangedTrigger>();
@@ -217,6 +235,11 @@ void BuildLoadingScene(engine::Scene& scene) {
     auto& manager = root.AddComponent<PartyLoadingViewManager>();
     manager.eventSystem = &events;
     manager.loadingScreenTemplate = LoadingScenes::LoadingScreenTemplate();
+    manager.instructionsScreenTemplate = GameInstructionsViewTemplate::Make();
+    auto party = std::make_shared<ActivityBase>();
+    party->sceneName = LoadingScenes::kLoadingScene;
+    manager.game = party;
+    manager.instructionNoteKeys = {"view_loading_how_to_play_note"};
     manager.alertDialogTemplate = AlertDialogTemplate::Make(false);
     manager.alertDialogTemplateWide = AlertDialogTemplate::Make(true);
 }

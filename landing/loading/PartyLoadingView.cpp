@@ -1,5 +1,7 @@
 #include "landing/loading/PartyLoadingView.h"
 
+#include "engine/render/Clipboard.h"
+
 #include "backend/gateway/ParseCurrentUser.h"
 #include "backend/gateway/ParseGraphQLManager.h"
 #include "engine/async/Awaitables.h"
@@ -281,6 +283,17 @@ void PartyLoadingView::EnablePlayButton() {
 void PartyLoadingView::TapPlayButton() { onTapPlay.Publish(EmptyMessage{}); }
 
 void PartyLoadingView::TapWatchVideo() { onTapWatchVideo.Publish(EmptyMessage{}); }
+
+void PartyLoadingView::CopyCommitHash() {
+    if (!commitLabel || commitLabel->text().empty()) return;
+    engine::Clipboard::SetText(commitLabel->text());
+}
+
+void PartyLoadingView::CopyDeviceId() {
+    const std::string id = platform::DeviceInfo::deviceUniqueIdentifier();
+    if (id.empty()) return;
+    engine::Clipboard::SetText(id);
+}
 
 engine::Task<void> PartyLoadingView::UpdateLocalizedStrings(LocalizationManager::TextSettingsPtr) {
     UpdateLoadingBarProgress();

@@ -64,6 +64,10 @@ public:
 
     void TapPlayButton();
     void TapWatchVideo();
+    // The two labels' taps: the commit label's text, or the device identifier, to the clipboard
+    // when it is not empty.
+    void CopyCommitHash();
+    void CopyDeviceId();
     // The offline notice's retry.
     void RetryAddressableDownload();
     // The error dialog's retry: runs the step that failed again.

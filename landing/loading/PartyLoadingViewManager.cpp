@@ -46,7 +46,8 @@ std::string ErrorText(std::exception_ptr error) {
 
 std::vector<ViewManager::TemplateField> PartyLoadingViewManager::TemplateFields() const {
     return {{std::type_index(typeid(PartyLoadingView)), &loadingScreenTemplate},
-            {std::type_index(typeid(AlertDialogView)), &alertDialogTemplate}};
+            {std::type_index(typeid(AlertDialogView)), &alertDialogTemplate},
+            {std::type_index(typeid(GameInstructionsView)), &instructionsScreenTemplate}};
 }
 
 void PartyLoadingViewManager::OnCreated() {
@@ -192,8 +193,37 @@ void PartyLoadingViewManager::RetryAfterLoadingError() {
 }
 
 void PartyLoadingViewManager::OpenInstructionVideoView() {
+    if (instructionsView) return;  // open already
+    if (!game) {
+        engine::LogError("PartyLoadingViewManager: no game is set for the instruction screen");
+        return;
+    }
+    ActivityBase explained = *game;
+    if (explained.localizedVideoNotes.empty())
+        for (const std::string& key : instructionNoteKeys) explained.localizedVideoNotes.push_back(Localized(key.c_str()));
+    engine::GameObject& object = engine::Instantiate(GetTemplate<GameInstructionsView>(), &gameObject());
+    GameInstructionsView* view = object.GetComponent<GameInstructionsView>();
+    if (!view) {
+        engine::LogError("PartyLoadingViewManager: the instruction screen template has no GameInstructionsView");
+        engine::Destroy(&object);
+        return;
+    }
+    instructionsView = view;
+    auto model = std::make_shared<GameInstructionsViewModel>(std::move(explained));
+    view->SetModel(model);
+    engine::CancellationToken lifetime = destroyCancellationToken();
+    engine::Ref<PartyLoadingViewManager> self(this);
+    engine::Ref<GameInstructionsView> shown(view);
+    model->onTapClose.Subscribe([self, shown](const EmptyMessage&) {
+        if (self && shown) self->CloseView(shown.get(), true).Forget("PartyLoadingViewManager close instructions");
+    }, lifetime);
+    model->onTapPlay.Subscribe([self, shown](const EmptyMessage&) {
+        if (!self) return;
+        if (shown) self->CloseView(shown.get(), true).Forget("PartyLoadingViewManager close instructions");
+        self->OpenMetaGameListView().Forget("PartyLoadingViewManager.OpenMetaGameListView");
+    }, lifetime);
     AnalyticsManager::shared().TrackTappedPartyQuestionMark();
-    engine::LogWarning("PartyLoadingViewManager: this build has no game instruction screen");
+    OpenView(view, true).Forget("PartyLoadingViewManager open instructions");
 }
 
 void PartyLoadingViewManager::OnAttributionLinkReceived(const AttributionLinkContent& content,

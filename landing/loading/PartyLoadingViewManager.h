@@ -4,6 +4,7 @@
 #include "engine/core/Prefab.h"
 #include "engine/core/Ref.h"
 #include "foundation/analytics/ActivityBase.h"
+#include "foundation/screens/GameInstructionsView.h"
 #include "foundation/views/AlertDialogView.h"
 #include "foundation/views/ViewManager.h"
 #include "landing/loading/AttributionLink.h"
@@ -13,6 +14,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace Fizzmoor::Common {
 
@@ -26,15 +28,21 @@ public:
     static constexpr const char* kWaitingForFont = "Waiting for localization font to be loaded";
     static constexpr const char* kLoadedFont = "Loaded font for current locale";
 
-    // The game whose instruction screen the video button would open.
+    // The game whose instruction screen the video button opens.
     std::shared_ptr<const ActivityBase> game;
+    // Table keys of the instruction screen's notes, shown in the selected language when the game
+    // has no localised notes of its own.
+    std::vector<std::string> instructionNoteKeys;
     engine::Prefab loadingScreenTemplate;
+    engine::Prefab instructionsScreenTemplate;
     // The landing preload; empty until requested.
     engine::SceneLoadHandle metaGameListViewLoadingTask;
 
     // The loading screen once opened, and the error dialog while it is open.
     engine::Ref<PartyLoadingView> loadingView;
     engine::Ref<AlertDialogView> loadingErrorAlert;
+    // The instruction screen while it is open.
+    engine::Ref<GameInstructionsView> instructionsView;
 
     std::vector<TemplateField> TemplateFields() const override;
     void OnCreated() override;

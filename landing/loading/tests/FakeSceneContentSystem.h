@@ -34,10 +34,24 @@ public:
         downloads[key] = state;
         return engine::DownloadHandle(state);
     }
-    engine::SceneLoadHandle LoadScene(const std::string& key, engine::LoadSceneMode, bool, int) override {
+    // When set, a scene load loads the registered scene named by its key (its content counts as
+    // on the device); otherwise loads are only recorded and never end.
+    bool loadRegisteredScenes = false;
+
+    engine::SceneLoadHandle LoadScene(const std::string& key, engine::LoadSceneMode mode, bool activate, int) override {
         loads.push_back(key);
         auto state = std::make_shared<engine::detail::SceneLoadState>();
         state->key = key;
+        if (loadRegisteredScenes) {
+            state->sceneName = key;
+            state->mode = mode;
+            state->activateOnLoad = activate;
+            auto present = std::make_shared<engine::detail::DownloadState>();
+            present->key = key;
+            present->status = engine::OperationStatus::Succeeded;
+            present->download.IsDone = true;
+            state->download = engine::DownloadHandle(present);
+        }
         loadHandles.emplace_back(state);
         return loadHandles.back();
     }

@@ -10,10 +10,14 @@
 #include "landing/loading/LoadingStepExtensions.h"
 #include "landing/loading/PartyLoadingViewManager.h"
 #include "landing/loading/tests/FakeSceneContentSystem.h"
+#include "engine/render/Clipboard.h"
+#include "foundation/localisation/LocalizationExtensions.h"
+#include "platform/device/DeviceInfo.h"
 #include "landing/testing/LandingServicesFixture.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <deque>
 #include <set>
 
@@ -147,6 +151,53 @@ TEST_F(PartyLoadingFlowTest, CachedContentRunsTheBarThroughEveryStageInThreeSeco
     EXPECT_EQ(content->loads, std::vector<std::string>{LoadingScenes::kPartyLanding}) << "preloaded at the start";
     EXPECT_EQ(login->logins, 1);
     ASSERT_TRUE(saveFile->KeyExists(PartyLoadingView::kLocalUserKey));
+}
+
+TEST_F(PartyLoadingFlowTest, HowToPlayOpensTheInstructionsOnceWhoseCloseAndPlayButtonsWork) {
+    content->sizes[LoadingScenes::kPartyLanding] = 0;
+    content->loadRegisteredScenes = true;
+    StartLoadingScene();
+    ASSERT_TRUE(test->RunUntil([this] { return view->playButton->activeSelf(); }, 200));
+
+    view->TapWatchVideo();
+    view->TapWatchVideo();  // a second tap while it is open opens nothing more
+    test->RunFrames(20, 0.05);
+    GameInstructionsView* instructions = manager->instructionsView.get();
+    ASSERT_NE(instructions, nullptr);
+    EXPECT_EQ(engine::FindObjectsOfType<GameInstructionsView>().size(), 1u);
+    EXPECT_EQ(manager->TopView(), instructions);
+    EXPECT_EQ(instructions->descriptionLabel->text(),
+              LocalizationExtensions::GetTableString("view_loading_how_to_play_note", LocalizationTableName::Main, {}));
+    const auto names = EventNames();
+    EXPECT_EQ(std::count(names.begin(), names.end(), "tapped_party_question_mark"), 1);
+
+    // Enter belongs to the instructions now: it does not press the loading screen's Play.
+    instructions->OnClosePressed();
+    test->RunFrames(20, 0.05);
+    EXPECT_FALSE(manager->instructionsView) << "closed and destroyed";
+    EXPECT_EQ(manager->TopView(), view);
+
+    view->TapWatchVideo();
+    test->RunFrames(20, 0.05);
+    ASSERT_TRUE(manager->instructionsView);
+    manager->instructionsView->OnPlayPressed();
+    test->RunFrames(20, 0.05);
+    ASSERT_NE(test->scenes().GetActiveScene(), nullptr);
+    EXPECT_EQ(test->scenes().GetActiveScene()->name(), LoadingScenes::kPartyLanding) << "Play went on to the landing";
+}
+
+TEST_F(PartyLoadingFlowTest, TappingTheCommitAndDeviceLabelsCopiesThem) {
+    content->sizes[LoadingScenes::kPartyLanding] = 0;
+    StartLoadingScene();
+    view->commitLabel->SetText("3f9c2a1");
+    view->CopyCommitHash();
+    EXPECT_EQ(engine::Clipboard::Text(), "3f9c2a1");
+    view->CopyDeviceId();
+    EXPECT_EQ(engine::Clipboard::Text(), platform::DeviceInfo::deviceUniqueIdentifier());
+    EXPECT_FALSE(engine::Clipboard::Text().empty());
+    view->commitLabel->SetText("");
+    view->CopyCommitHash();  // nothing to copy: the clipboard keeps what it had
+    EXPECT_EQ(engine::Clipboard::Text(), platform::DeviceInfo::deviceUniqueIdentifier());
 }
 
 TEST_F(PartyLoadingFlowTest, ALoginFailureOpensOneDialogWhoseRetryRunsTheLoginAgain) {
