@@ -10,11 +10,11 @@
 class BestOfNMetagameConfig {
 public:
     // Games in one match.
-    int32_t numberOfRounds = 5;
+    int32_t numberOfRounds = 9;
     // Seconds of one party-match game.
     int32_t defaultGameDuration = 30;
     // Seconds of the match-highlight video.
-    float metaGameVideoLength = 0.0f;
+    float metaGameVideoLength = 30.0f;
     // nullptr when the asset names no sound or it cannot be read.
     std::shared_ptr<engine::AudioClip> countdownSound;
     std::shared_ptr<engine::AudioClip> endMinigameSound;

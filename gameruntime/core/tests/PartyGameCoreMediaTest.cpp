@@ -344,6 +344,9 @@ TEST(PartyGameCoreMediaTest, MatchHighlightIsFinishedOnlyInTheDecidingRoundOrByT
         options.extra = [&](engine::Scene& scene, PartyGameCore& core) {
             highlight = &scene.CreateGameObject("Highlight").AddComponent<RecordingSceneRecordingManager>();
             core.metaGameRecordingManager = highlight;
+            auto config = std::make_shared<BestOfNMetagameConfig>(*core.bestOfNMetagameConfig);
+            config->numberOfRounds = 5;  // best of five: three wins decide
+            core.bestOfNMetagameConfig = config;
         };
         CoreRig rig(options);
         rig.core->SetCurrentMetaGameScore(c.leftWins, 0);
