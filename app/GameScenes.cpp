@@ -6,6 +6,7 @@
 #include "engine/base/Log.h"
 #include "gameruntime/core/FixtureMiniGameScene.h"
 #include "gameruntime/core/FixtureSinglePlayerScene.h"
+#include "gameruntime/core/FixtureTurnBasedScene.h"
 #include "landing/loading/LoadingScenes.h"
 #include "media/recordingcontrol/RecordingExperimentScene.h"
 #include "minigames/deduvuveda/RezOzovidaScene.h"
@@ -26,6 +27,7 @@ void RegisterGameScenes(const AppOptions& options) {
     Lumo::RegisterPoseDetectionTestScene();
     Fizzmoor::Common::FixtureMiniGameScene::Register();
     Fizzmoor::Common::FixtureSinglePlayerScene::Register();
+    Fizzmoor::Common::FixtureTurnBasedScene::Register();
     Fizzmoor::RezOzovida::RegisterRezOzovidaScene(input);
     Fizzmoor::Common::BuildingBlocksFixtureSettings blocks;
     blocks.input = input;

@@ -3,6 +3,7 @@
 #include "engine/anim/Skeleton.h"
 #include "engine/base/Log.h"
 
+#include <algorithm>
 #include <cmath>
 #include <stdexcept>
 
@@ -23,6 +24,39 @@ std::shared_ptr<TrackEntry>& AnimationState::Track(int trackIndex) {
 }
 
 void AnimationState::StartEntry(TrackEntry& entry) { onStart.Invoke(entry); }
+
+void AnimationState::Complete(TrackEntry& entry) {
+    onComplete.Invoke(entry);
+    entry.complete.Invoke(entry);
+}
+
+void AnimationState::RaiseEvents(TrackEntry& entry, float from, float to) {
+    if (!entry.animation || entry.animation->events.empty() || to < 0.0f || to <= from) return;
+    const SkeletonAnimation& animation = *entry.animation;
+    const float duration = animation.duration;
+    // An entry at 0 has not played yet (its time only grows), so a key at 0 is still ahead.
+    const float start = from <= 0.0f ? -1.0f : from;
+    std::vector<std::pair<float, const std::string*>> passed;
+    const auto collect = [&](float end, float offset) {
+        for (const SkeletonEventKey& key : animation.events) {
+            const float at = offset + key.time;
+            if (key.time <= duration && at > start && at <= end) passed.emplace_back(at, &key.name);
+        }
+    };
+    if (!entry.loop || duration <= 0.0f) {
+        collect(std::min(to, std::max(duration, 0.0f)), 0.0f);
+    } else {
+        const int first = start < 0.0f ? 0 : static_cast<int>(std::floor(start / duration));
+        const int last = static_cast<int>(std::floor(to / duration));
+        for (int loop = first; loop <= last; ++loop) collect(to, static_cast<float>(loop) * duration);
+    }
+    // In the order play passed them; keys at one time in the animation's order.
+    std::stable_sort(passed.begin(), passed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (const auto& [at, name] : passed) {
+        onEvent.Invoke(entry, *name);
+        entry.event.Invoke(entry, *name);
+    }
+}
 
 TrackEntry* AnimationState::SetAnimation(int trackIndex, std::string_view animationName, bool loop) {
     const SkeletonAnimation* animation = data_->FindAnimation(animationName);
@@ -95,8 +129,10 @@ void AnimationState::Update(float deltaSeconds) {
         std::shared_ptr<TrackEntry> entry = tracks_[i];
         if (!entry) continue;
         const bool waiting = entry->trackTime < 0.0f;
+        const float before = entry->trackTime;
         entry->trackTime += deltaSeconds;
         if (waiting && entry->trackTime >= 0.0f) StartEntry(*entry);
+        if (tracks_[i] == entry) RaiseEvents(*entry, before, entry->trackTime);
         // Hand over to queued entries whose start time has come, carrying the leftover time.
         while (entry && tracks_[i] == entry) {
             const float duration = entry->animation->duration;
@@ -105,7 +141,7 @@ void AnimationState::Update(float deltaSeconds) {
                 const int reached = entry->loop ? loops : std::min(loops, 1);
                 while (entry->completedLoops < reached && tracks_[i] == entry) {
                     ++entry->completedLoops;
-                    onComplete.Invoke(*entry);
+                    Complete(*entry);
                 }
             }
             if (tracks_[i] != entry) break;  // a handler replaced the track
@@ -115,6 +151,7 @@ void AnimationState::Update(float deltaSeconds) {
             tracks_[i] = next;
             onEnd.Invoke(*entry);
             StartEntry(*next);
+            if (tracks_[i] == next) RaiseEvents(*next, -1.0f, next->trackTime);
             entry = next;
         }
     }

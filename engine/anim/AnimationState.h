@@ -26,6 +26,9 @@ struct TrackEntry {
     int completedLoops = 0;
     // The entry queued after this one.
     std::shared_ptr<TrackEntry> next;
+    // This entry's own share of the state's onComplete and onEvent, raised after those.
+    Event<TrackEntry&> complete;
+    Event<TrackEntry&, const std::string&> event;
 
     const std::string& animationName() const;
 };
@@ -44,6 +47,9 @@ public:
     Event<TrackEntry&> onStart;
     Event<TrackEntry&> onComplete;
     Event<TrackEntry&> onEnd;
+    // Raised with the key's name each time an entry's play passes one of its animation's event
+    // keys (once per loop for looping entries; a key at 0 when the entry starts).
+    Event<TrackEntry&, const std::string&> onEvent;
 
     // Null (and nothing changes) when the data has no animation of that name or the track is negative.
     TrackEntry* SetAnimation(int trackIndex, std::string_view animationName, bool loop);
@@ -64,6 +70,9 @@ public:
 private:
     std::shared_ptr<TrackEntry>& Track(int trackIndex);
     void StartEntry(TrackEntry& entry);
+    void Complete(TrackEntry& entry);
+    // Raises the event keys passed in (from, to] of the entry's track time; from <= 0 includes 0.
+    void RaiseEvents(TrackEntry& entry, float from, float to);
 
     std::shared_ptr<const SkeletonData> data_;
     std::vector<std::shared_ptr<TrackEntry>> tracks_;

@@ -40,11 +40,19 @@ struct BoneTimeline {
     glm::vec2 Sample(float time) const;
 };
 
+// A named moment of an animation, reported to listeners as the animation passes it.
+struct SkeletonEventKey {
+    float time = 0.0f;  // seconds into the animation
+    std::string name;
+};
+
 // A named animation of the skeleton's bones.
 struct SkeletonAnimation {
     std::string name;
     float duration = 0.0f;  // seconds
     std::vector<BoneTimeline> timelines;
+    // In any order; keys past the duration are never reached.
+    std::vector<SkeletonEventKey> events;
 
     // Poses the keyed bones at `time` (wrapped into the duration when `loop`, else held at the end).
     void Apply(Skeleton& skeleton, float time, bool loop) const;

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -91,6 +92,43 @@ TEST(SkeletonAnimationTest, QueuedEntriesFollowAfterTheirDelayOrThePreviousDurat
     EXPECT_EQ(state.Queue(0).size(), 1u) << "setting replaces the queue";
     state.AddAnimation(1, "jump", false, 0.5f);
     EXPECT_LT(state.GetCurrent(1)->trackTime, 0.0f) << "waits its delay on an empty track";
+}
+
+TEST(SkeletonAnimationTest, EventKeysAreRaisedOnceEachTimePlayPassesThem) {
+    auto data = std::make_shared<SkeletonData>(*Mascot());
+    for (SkeletonAnimation& animation : data->animations) {
+        if (animation.name == "wave") animation.events = {{0.5f, "half"}, {0.0f, "begin"}, {1.0f, "end"}, {3.0f, "never"}};
+        if (animation.name == "jump") animation.events = {{0.0f, "takeoff"}};
+    }
+    AnimationState state(data);
+    std::vector<std::string> heard;
+    state.onEvent.Add([&](TrackEntry& entry, const std::string& name) { heard.push_back(entry.animationName() + ":" + name); });
+    TrackEntry* wave = state.SetAnimation(0, "wave", true);
+    ASSERT_NE(wave, nullptr);
+    std::vector<std::string> own;
+    int completions = 0;
+    wave->event.Add([&](TrackEntry&, const std::string& name) { own.push_back(name); });
+    wave->complete.Add([&](TrackEntry&) { ++completions; });
+
+    state.Update(0.25f);
+    EXPECT_EQ(heard, (std::vector<std::string>{"wave:begin"})) << "a key at 0 as the entry starts playing";
+    state.Update(0.5f);
+    state.Update(0.5f);  // 1.25 s: through the end and the next loop's start
+    EXPECT_EQ(heard, (std::vector<std::string>{"wave:begin", "wave:half", "wave:end", "wave:begin"}));
+    state.Update(2.0f);  // 3.25 s: two more loops in one step
+    EXPECT_EQ(std::count(heard.begin(), heard.end(), "wave:half"), 3);
+    EXPECT_EQ(std::count(heard.begin(), heard.end(), "wave:never"), 0) << "a key past the duration";
+    EXPECT_EQ(own.size(), heard.size()) << "the entry hears its own keys";
+    EXPECT_EQ(completions, 3);
+
+    heard.clear();
+    state.SetAnimation(0, "wave", false);
+    state.AddAnimation(0, "jump", false, 0.0f);
+    state.Update(1.125f);
+    EXPECT_EQ(heard, (std::vector<std::string>{"wave:begin", "wave:half", "wave:end", "jump:takeoff"}))
+        << "the queued entry's keys within the leftover time";
+    state.Update(5.0f);
+    EXPECT_EQ(heard.size(), 4u) << "an entry that does not loop passes its keys once";
 }
 
 TEST(SkeletonAnimationTest, GraphicPosesTheBoneObjectsOnTheFrameClock) {
