@@ -64,7 +64,8 @@ struct Interpreter::Impl {
 
     void IndexProducers();
     void Plan();
-    void BuildRuntime(Step& step);
+    // `last`: no XNNPACK step follows in an Invoke.
+    void BuildRuntime(Step& step, bool last);
     void RunOnHost(const ModelGraph::Operator& op);
     std::vector<size_t> XnnShape(int tensor) const;
 
@@ -156,7 +157,7 @@ void Interpreter::Impl::Plan() {
     flushPending();
 }
 
-void Interpreter::Impl::BuildRuntime(Step& step) {
+void Interpreter::Impl::BuildRuntime(Step& step, bool last) {
     std::vector<bool> inStep(graph.tensors.size(), false);
     std::vector<bool> producedHere(graph.tensors.size(), false);
     for (int opIndex : step.operators) {
@@ -295,7 +296,10 @@ void Interpreter::Impl::BuildRuntime(Step& step) {
     }
 
     xnn_runtime_t rawRuntime = nullptr;
-    const xnn_status created = xnn_create_runtime_v2(subgraph.get(), pool.get(), 0, &rawRuntime);
+    // After an Invoke's last runtime the workers sleep instead of spinning until the next Invoke,
+    // which on a busy machine (or beside other interpreters) is most of the time.
+    const uint32_t flags = last ? XNN_FLAG_YIELD_WORKERS : 0;
+    const xnn_status created = xnn_create_runtime_v2(subgraph.get(), pool.get(), flags, &rawRuntime);
     if (created != xnn_status_success)
         Fail(fmt::format("XNNPACK could not build the network (status {})", static_cast<int>(created)));
     step.runtime.reset(rawRuntime);
@@ -404,8 +408,11 @@ void Interpreter::AllocateTensors() {
     for (size_t t = 0; t < graph.tensors.size(); ++t)
         if (host[t]) impl.hostData[t].assign(graph.tensors[t].ElementCount() + kPaddingFloats, 0.0f);
 
+    size_t lastRuntime = impl.steps.size();
     for (size_t s = 0; s < impl.steps.size(); ++s)
-        if (!impl.steps[s].onHost) impl.BuildRuntime(impl.steps[s]);
+        if (!impl.steps[s].onHost) lastRuntime = s;
+    for (size_t s = 0; s < impl.steps.size(); ++s)
+        if (!impl.steps[s].onHost) impl.BuildRuntime(impl.steps[s], s == lastRuntime);
     impl.allocated = true;
 }
 
