@@ -405,7 +405,7 @@ engine::Task<void> PartyGameCore::StopMiniGameRecording() {
     std::string localId = session->localId;
     co_await recordingManager.get()->StopRecordingIfNeeded(localId, SessionFileManager::Location::Temp, true);
     if (SceneRecordingManager* recorder = recordingManager.get()) recorder->UnsetSceneRecorder();
-    if (MetaGameVideoManager* videos = MetaGameVideoManager::Current()) videos->AddMiniGameVideo(localId);
+    MetaGameVideoManager::AddMiniGameVideo(localId);
 }
 
 engine::Task<void> PartyGameCore::FinishOrPauseHighlight() {
@@ -415,7 +415,7 @@ engine::Task<void> PartyGameCore::FinishOrPauseHighlight() {
         std::string id = Utils::RandomUtils::NewParseLocalId(10);
         co_await recorder->StopRecordingIfNeeded(id, SessionFileManager::Location::Temp, true);
         if (SceneRecordingManager* current = metaGameRecordingManager.get()) current->UnsetSceneRecorder();
-        if (MetaGameVideoManager* videos = MetaGameVideoManager::Current()) videos->AddMetaGameVideo(id);
+        MetaGameVideoManager::AddMetaGameVideo(id);
     } else {
         if (engine::AudioSource* source = recorder->recordingAudioSource.get()) source->Pause();
         recorder->PauseRecording();

@@ -2,7 +2,7 @@
 #include "gameruntime/core/tests/CoreRig.h"
 #include "gameruntime/scores/TimeController.h"
 #include "foundation/config/GlobalConfig.h"
-#include "media/testing/RecordingMetaGameVideoManager.h"
+#include "media/party/MetaGameVideoManager.h"
 #include "media/testing/RecordingPartyCollage.h"
 #include "media/testing/RecordingSceneRecordingManager.h"
 #include "media/testing/RecordingThumbnailCapturer.h"
@@ -26,19 +26,23 @@ using Location = SessionFileManager::Location;
 class MediaFakes {
 public:
     std::shared_ptr<RecordingPartyCollage> collage = std::make_shared<RecordingPartyCollage>();
-    std::shared_ptr<RecordingMetaGameVideoManager> videos = std::make_shared<RecordingMetaGameVideoManager>();
     // Added to the scene by the test that needs it.
     RecordingThumbnailCapturer* capturer = nullptr;
 
     MediaFakes() {
         FirstToFivePartyCollage::SetCurrent(collage);
-        MetaGameVideoManager::SetCurrent(videos);
+        ClearVideoLists();
         savedSwitch_ = GlobalConfig::enableSessionSaving;
     }
     ~MediaFakes() {
         FirstToFivePartyCollage::SetCurrent(nullptr);
-        MetaGameVideoManager::SetCurrent(nullptr);
+        ClearVideoLists();
         GlobalConfig::enableSessionSaving = savedSwitch_;
+    }
+    // The match registry starts and ends each test empty (its files are the test folders').
+    static void ClearVideoLists() {
+        MetaGameVideoManager::miniGameVideoIds.clear();
+        MetaGameVideoManager::metaGameVideoIds.clear();
     }
     static void SetSaving(bool on) {
         GlobalConfig::enableSessionSaving = on;
@@ -110,9 +114,9 @@ TEST(PartyGameCoreMediaTest, MiniGameRecordingAndTheSessionVideoFlag) {
             EXPECT_EQ(recorder->stops[0].targetLocation, Location::Temp);
             EXPECT_TRUE(recorder->stops[0].shouldUpload);
             EXPECT_EQ(recorder->calls, (std::vector<std::string>{"Start", "Stop", "Unset"}));
-            EXPECT_EQ(media.videos->miniGameVideos, std::vector<std::string>{localId});
+            EXPECT_EQ(MetaGameVideoManager::miniGameVideoIds, std::vector<std::string>{localId});
         } else {
-            EXPECT_TRUE(media.videos->miniGameVideos.empty());
+            EXPECT_TRUE(MetaGameVideoManager::miniGameVideoIds.empty());
         }
         EXPECT_EQ(rig.test->unobservedFailures(), 0);
     }
@@ -149,7 +153,7 @@ TEST(PartyGameCoreMediaTest, AFailingRecordingStopNeitherBlocksTheEndNorTheThumb
     ASSERT_TRUE(rig.RunUntil(GameState::Ended));
     EXPECT_EQ(rig.test->log().Count(engine::LogLevel::Error, "PartyGameCore: stopping the mini-game recording failed: disk full"),
               1);
-    EXPECT_TRUE(media.videos->miniGameVideos.empty()) << "no video is registered for a failed save";
+    EXPECT_TRUE(MetaGameVideoManager::miniGameVideoIds.empty()) << "no video is registered for a failed save";
     EXPECT_EQ(media.capturer->saves.size(), 1u);
     EXPECT_EQ(media.collage->images.size(), 1u);
     EXPECT_EQ(rig.test->unobservedFailures(), 0);
@@ -362,11 +366,11 @@ TEST(PartyGameCoreMediaTest, MatchHighlightIsFinishedOnlyInTheDecidingRoundOrByT
             EXPECT_EQ(highlight->stops[0].videoPath.rfind("local_", 0), 0u);
             EXPECT_EQ(highlight->stops[0].videoPath.size(), 16u);
             EXPECT_NE(highlight->stops[0].videoPath, rig.core->session->localId);
-            EXPECT_EQ(media.videos->metaGameVideos, std::vector<std::string>{highlight->stops[0].videoPath});
+            EXPECT_EQ(MetaGameVideoManager::metaGameVideoIds, std::vector<std::string>{highlight->stops[0].videoPath});
             EXPECT_FALSE(highlight->hasRecorder);
         } else {
             EXPECT_TRUE(highlight->stops.empty());
-            EXPECT_TRUE(media.videos->metaGameVideos.empty());
+            EXPECT_TRUE(MetaGameVideoManager::metaGameVideoIds.empty());
             EXPECT_TRUE(highlight->isRecording()) << "kept, paused, for the next round";
             EXPECT_EQ(highlight->calls.back(), "Pause");
         }

@@ -1,0 +1,27 @@
+#include "platform/sharing/IShareSheet.h"
+
+#include "platform/sharing/XdgShareSheet.h"
+
+#include <mutex>
+
+namespace platform {
+
+namespace {
+
+std::mutex gLock;
+std::shared_ptr<IShareSheet> gSheet;
+
+}  // namespace
+
+IShareSheet& IShareSheet::Current() {
+    std::lock_guard lock(gLock);
+    if (!gSheet) gSheet = std::make_shared<XdgShareSheet>();
+    return *gSheet;
+}
+
+void IShareSheet::Use(std::shared_ptr<IShareSheet> sheet) {
+    std::lock_guard lock(gLock);
+    gSheet = std::move(sheet);
+}
+
+}  // namespace platform
