@@ -22,6 +22,7 @@ extern "C" {
 #include <cmath>
 #include <cstring>
 #include <ctime>
+#include <regex>
 #include <stdexcept>
 
 namespace platform {
@@ -305,6 +306,51 @@ MP4Writer::MP4Writer(int width, int height, float frameRate, int sampleRate, int
         return;
     }
     thread_ = std::thread([this] { Run(); });
+}
+
+bool MP4Writer::IsWriterFileName(const std::string& fileName) {
+    static const std::regex pattern(R"(recording_\d{4}_\d{2}_\d{2}_\d{2}_\d{2}_\d{2}_\d{3}(_\d{1,3})?\.mp4)");
+    return std::regex_match(fileName, pattern);
+}
+
+int MP4Writer::DeleteStaleFiles(std::filesystem::path folder, std::filesystem::file_time_type now,
+                                std::chrono::seconds minimumAge) {
+    namespace fs = std::filesystem;
+    if (folder.empty()) {
+        try {
+            folder = engine::AppPaths::PersistentDataPath();
+        } catch (const std::exception& e) {
+            engine::LogError(std::string(kLogPrefix) + "no persistent data folder to clean: " + e.what());
+            return 0;
+        }
+    }
+    std::error_code error;
+    fs::directory_iterator entries(folder, error);
+    if (error) {
+        if (error != std::errc::no_such_file_or_directory) {
+            engine::LogError(std::string(kLogPrefix) + "cannot list " + folder.string() + ": " + error.message());
+        }
+        return 0;
+    }
+    int deleted = 0;
+    for (const fs::directory_entry& entry : entries) {
+        if (!IsWriterFileName(entry.path().filename().string())) continue;
+        std::error_code entryError;
+        if (!entry.is_regular_file(entryError)) continue;
+        const fs::file_time_type written = entry.last_write_time(entryError);
+        if (entryError || now - written < minimumAge) continue;
+        if (fs::remove(entry.path(), entryError)) {
+            ++deleted;
+        } else if (entryError) {
+            engine::LogError(std::string(kLogPrefix) + "cannot delete the stale " + entry.path().string() + ": " +
+                             entryError.message());
+        }
+    }
+    if (deleted > 0) {
+        engine::LogInfo(fmt::format("{}deleted {} unfinished recording file(s) of an earlier run in {}", kLogPrefix, deleted,
+                                    folder.string()));
+    }
+    return deleted;
 }
 
 MP4Writer::~MP4Writer() {

@@ -3,6 +3,7 @@
 #include "platform/recording/MediaWriter.h"
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -43,6 +44,16 @@ public:
     };
 
     static constexpr const char* kFilePrefix = "recording_";
+
+    // Whether `fileName` is one a writer makes: "recording_yyyy_MM_dd_HH_mm_ss_fff.mp4", or its
+    // numbered twin "..._fff_N.mp4".
+    static bool IsWriterFileName(const std::string& fileName);
+    // Deletes the writer files directly in `folder` (the persistent data folder when empty) that
+    // were last written at least `minimumAge` before `now`: files left by a run that ended before
+    // finishing its writers. Younger ones may belong to a writer of another running app and stay.
+    // Answers how many were deleted; a file that cannot be deleted is logged and skipped.
+    static int DeleteStaleFiles(std::filesystem::path folder, std::filesystem::file_time_type now,
+                                std::chrono::seconds minimumAge = std::chrono::minutes(10));
 
     MP4Writer(int width, int height, float frameRate, int sampleRate, int channelCount, int videoBitRate,
               int keyframeInterval, int audioBitRate);

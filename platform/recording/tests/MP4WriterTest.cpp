@@ -233,5 +233,45 @@ TEST_F(MP4WriterTest, PicturesBeyondTheQueueAreDroppedAndCounted) {
     EXPECT_EQ(Probe(path)["nb_read_frames"], std::to_string(writer->encodedFrames()));
 }
 
+// Files a writer left unfinished (a crashed run) go at the next start; a young writer file may
+// be another running app's and stays, as does everything that is not a writer's file.
+TEST_F(MP4WriterTest, StaleWriterFilesOfAnEarlierRunAreDeleted) {
+    const fs::file_time_type now = fs::file_time_type::clock::now();
+    struct Case {
+        const char* name;
+        std::chrono::seconds age;
+        bool deleted;
+    };
+    const Case cases[] = {
+        {"recording_2026_12_27_03_10_00_123.mp4", std::chrono::hours(5), true},
+        {"recording_2026_12_27_03_10_00_123_7.mp4", std::chrono::minutes(11), true},
+        {"recording_2026_12_27_04_59_59_999.mp4", std::chrono::minutes(9), false},
+        {"recording_20261227_031000_720p.mp4", std::chrono::hours(5), false},
+        {"recording_2026_12_27_03_10_00_123.mp4.jpg", std::chrono::hours(5), false},
+        {"recording_notes.mp4", std::chrono::hours(5), false},
+        {"local_abc_720p.mp4", std::chrono::hours(5), false},
+    };
+    for (const Case& c : cases) {
+        std::ofstream(folder / c.name) << "x";
+        fs::last_write_time(folder / c.name, now - c.age);
+    }
+    fs::create_directories(folder / "recording_2026_12_27_03_10_00_124.mp4");
+    fs::last_write_time(folder / "recording_2026_12_27_03_10_00_124.mp4", now - std::chrono::hours(5));
+
+    EXPECT_EQ(MP4Writer::DeleteStaleFiles(folder, now), 2);
+    for (const Case& c : cases) EXPECT_EQ(fs::exists(folder / c.name), !c.deleted) << c.name;
+    EXPECT_TRUE(fs::is_directory(folder / "recording_2026_12_27_03_10_00_124.mp4")) << "folders are never deleted";
+    EXPECT_EQ(MP4Writer::DeleteStaleFiles(folder / "missing", now), 0);
+}
+
+// The name a writer reserves is one the clean-up recognises.
+TEST_F(MP4WriterTest, AWritersOwnFileNameIsRecognised) {
+    MP4Writer writer(64, 36, 30.0f, 48000, 2, 100000, 60, 64000, InFolder());
+    ASSERT_FALSE(writer.path().empty());
+    EXPECT_TRUE(MP4Writer::IsWriterFileName(fs::path(writer.path()).filename().string())) << writer.path();
+    EXPECT_EQ(MP4Writer::DeleteStaleFiles(folder, fs::file_time_type::clock::now()), 0) << "a live writer's file stays";
+    EXPECT_TRUE(fs::exists(writer.path()));
+}
+
 }  // namespace
 }  // namespace platform
