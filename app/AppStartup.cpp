@@ -25,16 +25,19 @@
 #include "foundation/views/ViewManager.h"
 #include "platform/analytics/IProductAnalyticsService.h"
 #include "platform/device/DeviceInfo.h"
+#include "platform/recording/MP4Writer.h"
 #include "engine/storage/AppPaths.h"
 #include "landing/loading/AddressableSceneLoader.h"
 #include "landing/loading/AddressableURLEvaluation.h"
 #include "landing/loading/ISceneContentSystem.h"
 #include "landing/metagame/GameRandomizer.h"
+#include "media/party/MetaGameVideoManager.h"
 #include "landing/metagame/AnimatedSetupInstruction.h"
 #include "landing/analytics/PartyMetagameAnalyticsTracker.h"
 #include "gameruntime/setup/GameSetupViewModel.h"
 
 #include <atomic>
+#include <filesystem>
 
 namespace app {
 namespace {
@@ -147,8 +150,15 @@ bool PrepareApp(engine::Engine& engine) {
     engine::SceneManager::AddAfterFirstSceneLoadedHook("SaveFileWrapper.ResetState",
                                                        [] { LocalPersistence::SaveFileWrapper::ResetState(); });
     engine::SceneManager::AddAfterFirstSceneLoadedHook("DebugOptions.Current", [] { DebugOptions::CreateCurrent(); });
-    for (const char* name : {"AnalyticsManager.ResetState", "DeepLinkData.ResetState", "AppServices"})
+    for (const char* name : {"AnalyticsManager.ResetState", "DeepLinkData.ResetState", "AppServices",
+                             "MetaGameVideoManager.ResetState", "MP4Writer.DeleteStaleFiles"})
         engine::SceneManager::RemoveStartupHooks(name);
+    engine::SceneManager::AddBeforeFirstSceneHook("MetaGameVideoManager.ResetState",
+                                                  [] { Fizzmoor::Common::MetaGameVideoManager::ResetState(); });
+    // Writer files that a crashed run left in the persistent data folder.
+    engine::SceneManager::AddBeforeFirstSceneHook("MP4Writer.DeleteStaleFiles", [] {
+        platform::MP4Writer::DeleteStaleFiles({}, std::filesystem::file_time_type::clock::now());
+    });
     // Drops a facade made during the first scene's creation hooks.
     engine::SceneManager::AddAfterFirstSceneLoadedHook("AnalyticsManager.ResetState", [] { AnalyticsManager::ResetState(); });
     engine::SceneManager::AddAfterFirstSceneLoadedHook("DeepLinkData.ResetState", [] { DeepLinkData::ResetState(); });

@@ -10,6 +10,9 @@ struct AppLinks {
     static constexpr const char* appInChinaPrivacyPolicy = "https://www.jollyhop.cn/privacy";
     static constexpr const char* appInChinaTermsOfUse = "https://www.jollyhop.cn/terms";
     static constexpr const char* tvConnectionHelp = "https://www.jollyhop.app/help/play-on-tv";
+    // Attached to a shared match highlight video: the web page, and the deep-link service's page.
+    static constexpr const char* videoSharing = "https://www.jollyhop.app/videoSharing";
+    static constexpr const char* videoSharingChina = "https://link.jollyhop.cn/video-sharing";
 
     static constexpr const char* facebookPage = "https://www.facebook.com/jollyhopgame";
     static constexpr const char* instagramPage = "https://www.instagram.com/jollyhopgame";
