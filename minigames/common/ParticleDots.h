@@ -3,10 +3,10 @@
 #include "engine/render/Color.h"
 #include "engine/render/Renderer.h"
 
-namespace Fizzmoor::RezOzovida {
+namespace Fizzmoor::Common {
 
 // Draws the particles of the ParticleSystem on its object as small squares that shrink and fade
-// with their remaining lifetime: the chips of ice of a hit and of a break. Main thread.
+// with their remaining lifetime: chips, sparks and dust of hits and breaks. Main thread.
 class ParticleDots : public engine::Renderer {
 public:
     // Multiplies each particle's start colour.
@@ -15,4 +15,4 @@ public:
     void Draw(engine::DrawBatch& batch, const engine::Camera& camera) override;
 };
 
-}  // namespace Fizzmoor::RezOzovida
+}  // namespace Fizzmoor::Common

@@ -1,4 +1,4 @@
-#include "minigames/deduvuveda/SynthTones.h"
+#include "minigames/common/SynthTones.h"
 
 #include "engine/audio/AudioClip.h"
 
@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-namespace Fizzmoor::RezOzovida {
+namespace Fizzmoor::Common {
 namespace {
 
 constexpr double kTwoPi = 6.283185307179586;
@@ -106,4 +106,4 @@ std::shared_ptr<engine::AudioClip> SynthTones::Background() {
     return Make("ice_background", std::move(out));
 }
 
-}  // namespace Fizzmoor::RezOzovida
+}  // namespace Fizzmoor::Common

@@ -6,17 +6,17 @@ namespace engine {
 class AudioClip;
 }
 
-namespace Fizzmoor::RezOzovida {
+namespace Fizzmoor::Common {
 
-// The game's sounds, synthesised as short mono tones at 44.1 kHz instead of recorded clips.
+// The mini-games' sounds, synthesised as short mono tones at 44.1 kHz instead of recorded clips.
 // Each call makes a new clip; clips are immutable and can be shared.
 class SynthTones {
 public:
     static constexpr int kFrequency = 44100;
 
-    // A bright ping (about 0.15 s): a hit that leaves the block standing.
+    // A bright ping (about 0.15 s): a hit that leaves its target standing.
     static std::shared_ptr<engine::AudioClip> Hit();
-    // A crunch falling in pitch (about 0.4 s): a block destroyed.
+    // A crunch falling in pitch (about 0.4 s): a target destroyed.
     static std::shared_ptr<engine::AudioClip> Break();
     // A rising three-note chime (about 0.9 s): the end of the game.
     static std::shared_ptr<engine::AudioClip> End();
@@ -29,4 +29,4 @@ public:
     static std::shared_ptr<engine::AudioClip> Tie();
 };
 
-}  // namespace Fizzmoor::RezOzovida
+}  // namespace Fizzmoor::Common

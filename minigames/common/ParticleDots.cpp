@@ -1,4 +1,4 @@
-#include "minigames/deduvuveda/ParticleDots.h"
+#include "minigames/common/ParticleDots.h"
 
 #include "engine/anim/ParticleSystem.h"
 #include "engine/core/GameObject.h"
@@ -6,7 +6,7 @@
 
 #include <algorithm>
 
-namespace Fizzmoor::RezOzovida {
+namespace Fizzmoor::Common {
 
 void ParticleDots::Draw(engine::DrawBatch& batch, const engine::Camera&) {
     const engine::ParticleSystem* system = GetComponent<engine::ParticleSystem>();
@@ -26,4 +26,4 @@ void ParticleDots::Draw(engine::DrawBatch& batch, const engine::Camera&) {
     }
 }
 
-}  // namespace Fizzmoor::RezOzovida
+}  // namespace Fizzmoor::Common

@@ -1,0 +1,142 @@
+#include "minigames/common/MiniGameSceneKit.h"
+
+#include "buildingblocks/followers/PoseFollower.h"
+#include "engine/core/GameObject.h"
+#include "engine/testing/TestEngine.h"
+#include "foundation/analytics/AnalyticsManager.h"
+#include "gameruntime/core/PartyGameCore.h"
+#include "gameruntime/definitions/CustomLabel.h"
+#include "gameruntime/scores/BazaarPartyScoreController.h"
+#include "gameruntime/scores/PointsScore.h"
+#include "gameruntime/scores/TimeController.h"
+#include "gameruntime/sessions/BazaarPartyGameSessionController.h"
+#include "platform/analytics/IProductAnalyticsService.h"
+#include "platform/analytics/RecordingProductAnalytics.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <thread>
+#include <unistd.h>
+
+namespace Fizzmoor::Common {
+namespace {
+
+using Key = CustomLabel::Key;
+constexpr double kFrame = 1.0 / 60.0;
+
+class MiniGameSceneKitTest : public ::testing::Test {
+protected:
+    MiniGameSceneKitTest() {
+        platform::IProductAnalyticsService::SetCurrent(analytics);
+        AnalyticsManager::ResetState();
+    }
+    ~MiniGameSceneKitTest() override {
+        AnalyticsManager::ResetState();
+        platform::IProductAnalyticsService::SetCurrent(nullptr);
+    }
+
+    // A scene of the kit alone, with nobody in view and no setup screen, so play starts at once.
+    MiniGameScene Load(std::function<void(MiniGameScene&)> addGame = {}) {
+        MiniGameSceneOptions options;
+        options.gameId = GameId::NailedIt;
+        options.logName = "KitGame";
+        options.input.posesFile = "assets/poses/no-such-recording.json";
+        options.withSetupScreen = false;
+        MiniGameScene built;
+        engine.LoadScene([&](engine::Scene& scene) {
+            built = MiniGameSceneKit::Build(scene, options);
+            if (addGame) addGame(built);
+        });
+        return built;
+    }
+
+    struct ScratchFolders {
+        ScratchFolders() {
+            root = std::filesystem::temp_directory_path() / ("jh_kit_" + std::to_string(::getpid()));
+            std::filesystem::remove_all(root);
+            setenv("JH_DATA_DIR", (root / "data").c_str(), 1);
+            setenv("JH_CACHE_DIR", (root / "cache").c_str(), 1);
+        }
+        ~ScratchFolders() { std::filesystem::remove_all(root); }
+        std::filesystem::path root;
+    };
+
+    std::shared_ptr<platform::RecordingProductAnalytics> analytics = std::make_shared<platform::RecordingProductAnalytics>();
+    ScratchFolders folders;
+    engine::testing::TestEngine engine;
+};
+
+TEST_F(MiniGameSceneKitTest, WiresTheCoreToTheSessionAndItsDefinition) {
+    MiniGameScene scene = Load();
+    ASSERT_NE(scene.core, nullptr);
+    ASSERT_TRUE(scene.core->activity);
+    EXPECT_EQ(scene.core->activity->id, GameId::NailedIt);
+    EXPECT_EQ(scene.core->sessionController.get(), scene.session);
+    EXPECT_EQ(scene.core->detectionManager.get(), scene.detection);
+    EXPECT_EQ(scene.session->leftScoreController.get(), scene.scores[0]);
+    EXPECT_EQ(scene.session->rightScoreController.get(), scene.scores[1]);
+    EXPECT_NE(scene.scores[0], scene.scores[1]);
+    ASSERT_NE(scene.timer, nullptr);
+    EXPECT_NE(scene.core->recordingManager.get(), nullptr);
+    EXPECT_NE(scene.core->thumbnailCapturer.get(), nullptr);
+}
+
+// Each player's follower carries the body points labelled with the player and the body key; the
+// wrists are the hands too.
+TEST_F(MiniGameSceneKitTest, EveryBodyPointIsLabelledWithItsPlayerAndKey) {
+    MiniGameScene scene = Load();
+    const struct {
+        Key key;
+        Key alsoLabelled;
+    } cases[] = {{Key::Nose, Key::Nose},         {Key::Chest, Key::Chest},           {Key::RightWrist, Key::RightHand},
+                 {Key::LeftWrist, Key::LeftHand}, {Key::RightKnee, Key::RightKnee}, {Key::LeftAnkle, Key::LeftAnkle},
+                 {Key::RightEar, Key::RightEar},  {Key::LeftShoulder, Key::LeftShoulder}};
+    for (int player = 0; player < 2; ++player) {
+        PoseFollower* follower = scene.followers[static_cast<size_t>(player)];
+        ASSERT_NE(follower, nullptr);
+        EXPECT_EQ(follower->poseIndex, player);
+        EXPECT_EQ(follower->poseNodes.size(), 18u);
+        for (const auto& c : cases) {
+            engine::GameObject* node = follower->GetPoseNodeObject(c.key);
+            ASSERT_NE(node, nullptr) << player << " " << static_cast<int>(c.key);
+            auto* label = node->GetComponent<CustomLabel>();
+            ASSERT_NE(label, nullptr);
+            EXPECT_TRUE(label->HasLabel(player == 0 ? Key::Player1 : Key::Player2));
+            EXPECT_FALSE(label->HasLabel(player == 0 ? Key::Player2 : Key::Player1));
+            EXPECT_TRUE(label->HasLabel(c.alsoLabelled));
+        }
+    }
+}
+
+// The HUD timer runs the core's game length from the start of play and calls the game's time-up
+// handler once; the core's own countdown ends the game, and the result names the winner.
+TEST_F(MiniGameSceneKitTest, TheTimerCallsTheTimeUpHandlerOnceAndTheGameEndsWithItsResult) {
+    int timesUp = 0;
+    std::shared_ptr<PointsScore> score = std::make_shared<PointsScore>(1, false);
+    MiniGameScene scene = Load([&](MiniGameScene& built) { built.OnTimesUp([&timesUp] { ++timesUp; }); });
+    ASSERT_TRUE(engine.RunUntil([&] { return scene.core->state.Value() == GameState::Playing; }, 600, kFrame));
+    EXPECT_EQ(scene.timer->state, TimeController::TimeState::Running);
+    score->UpdateValueByDelta(2);
+    scene.scores[1]->SetScore(score, true);
+    scene.scores[1]->UpdateScore(score);
+    EXPECT_TRUE(engine.log().Contains("KitGame: score 0 - 2"));
+
+    const int64_t length = scene.core->GameDuration();
+    ASSERT_LT(length, 1000);
+    engine.RunFrames(static_cast<int>((length - 1) * 60), kFrame);
+    EXPECT_EQ(timesUp, 0) << "not before the time is up";
+    ASSERT_TRUE(engine.RunUntil([&] { return scene.core->state.Value() == GameState::Ending; }, 60 * 30, kFrame));
+    // The recording's file is finished on its worker before the game has ended.
+    for (int i = 0; i < 1'000'000 && scene.core->state.Value() != GameState::Ended; ++i) {
+        engine.RunFrames(1, kFrame);
+        std::this_thread::yield();
+    }
+    ASSERT_EQ(scene.core->state.Value(), GameState::Ended);
+    EXPECT_EQ(timesUp, 1);
+    EXPECT_TRUE(engine.log().Contains("KitGame: game over, 0 to 2, winner Player 2"));
+}
+
+}  // namespace
+}  // namespace Fizzmoor::Common
