@@ -333,15 +333,17 @@ MiniGameScene MiniGameSceneKit::Build(engine::Scene& scene, const MiniGameSceneO
     timer.fastTickEffect = SynthTones::Tick();
     out.timer = &timer;
     // The timer runs the core's game length from the start of play.
-    core.state.Subscribe([timerRef = engine::Ref<TimeController>(&timer), coreRef = engine::Ref<PartyGameCore>(&core)](
-                             const GameState& state) {
-        TimeController* live = timerRef.get();
-        if (!live || !coreRef || state != GameState::Playing || live->state != TimeController::TimeState::Initializing) {
-            return;
-        }
-        const int64_t duration = coreRef->GameDuration();
-        if (duration < INT_MAX) live->StartTimer(static_cast<int>(duration));
-    }).AddTo(timer.destroyCancellationToken());
+    if (options.timerRunsGameLength) {
+        core.state.Subscribe([timerRef = engine::Ref<TimeController>(&timer), coreRef = engine::Ref<PartyGameCore>(&core)](
+                                 const GameState& state) {
+            TimeController* live = timerRef.get();
+            if (!live || !coreRef || state != GameState::Playing || live->state != TimeController::TimeState::Initializing) {
+                return;
+            }
+            const int64_t duration = coreRef->GameDuration();
+            if (duration < INT_MAX) live->StartTimer(static_cast<int>(duration));
+        }).AddTo(timer.destroyCancellationToken());
+    }
 
     // The end countdown and the result over everything.
     engine::GameObject& endObject = scene.CreateGameObject("EndGameCountDown");

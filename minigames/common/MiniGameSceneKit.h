@@ -59,6 +59,9 @@ struct MiniGameSceneOptions {
     bool withSetupScreen = true;
     // The rule text the setup screen shows, in the language selected when the setup opens.
     std::optional<LocalizedStringKey::LocalizationStringEntry> shortRule;
+    // The HUD timer runs the core's game length from the start of play; a game with a countdown of
+    // its own turns this off and starts the timer itself.
+    bool timerRunsGameLength = true;
     // The looping music; none: the synthesised background.
     std::shared_ptr<engine::AudioClip> backgroundMusic;
 };
@@ -85,7 +88,8 @@ struct MiniGameScene {
     std::array<PoseFollower*, 2> followers{};
     // The HUD canvas (1920 x 1080 reference): scores at the top corners, the timer between them.
     engine::GameObject* hud = nullptr;
-    // The HUD timer; it runs the core's game length from the start of play.
+    // The HUD timer (tagged "Timer"); it runs the core's game length from the start of play unless
+    // the options say otherwise.
     TimeController* timer = nullptr;
 
     // Calls `handler` once the HUD timer reaches zero (the handler is dropped with the timer).
