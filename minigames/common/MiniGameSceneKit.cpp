@@ -87,7 +87,7 @@ PoseFollower& Follower(engine::Scene& scene, engine::GameObject& parent, int ind
     return follower;
 }
 
-void Scoreboard(engine::Scene& scene, engine::GameObject& canvas, int player, BazaarPartyScoreController& controller) {
+void MakeScoreboard(engine::Scene& scene, engine::GameObject& canvas, int player, BazaarPartyScoreController& controller) {
     const bool left = player == 0;
     auto& rect = MiniGameSceneKit::UiElement(scene, canvas, left ? "LeftScoreboard" : "RightScoreboard",
                                              {left ? 0.0f : 1.0f, 1.0f}, {left ? 40.0f : -40.0f, -30.0f},
@@ -317,8 +317,8 @@ MiniGameScene MiniGameSceneKit::Build(engine::Scene& scene, const MiniGameSceneO
     scaler.SetUiScaleMode(engine::ui::CanvasScaler::ScaleMode::ScaleWithScreenSize);
     scaler.SetReferenceResolution({1920.0f, 1080.0f});
     scaler.SetMatchWidthOrHeight(1.0f);
-    Scoreboard(scene, hudObject, 0, left);
-    Scoreboard(scene, hudObject, 1, right);
+    MakeScoreboard(scene, hudObject, 0, left);
+    MakeScoreboard(scene, hudObject, 1, right);
     out.hud = &hudObject;
     auto& timerRect = UiElement(scene, hudObject, "Timer", {0.5f, 1.0f}, {0.0f, -30.0f}, {260.0f, 110.0f});
     timerRect.gameObject().SetTag("Timer");

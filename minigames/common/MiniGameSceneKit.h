@@ -1,6 +1,12 @@
 #pragma once
 
 #include "bodytracking/detection/DetectionInputSetup.h"
+#include "buildingblocks/followers/PoseFollower.h"
+#include "buildingblocks/kit/AudioSourceManager.h"
+#include "gameruntime/core/PartyGameCore.h"
+#include "gameruntime/scores/BazaarPartyScoreController.h"
+#include "gameruntime/scores/TimeController.h"
+#include "gameruntime/sessions/BazaarPartyGameSessionController.h"
 #include "engine/render/Color.h"
 #include "foundation/localisation/LocalizedStringKey.h"
 #include "foundation/util/GameId.h"
@@ -28,22 +34,9 @@ class Text;
 }  // namespace ui
 }  // namespace engine
 
-namespace Lumo {
-class CvDetectionManager;
-}
-
-namespace Rhythm {
-class AudioSourceManager;
-}
-
 namespace Fizzmoor::Common {
 
-class BazaarPartyGameSessionController;
-class BazaarPartyScoreController;
-class PartyGameCore;
 class PartyGameUIManager;
-class PoseFollower;
-class TimeController;
 
 // What a two-player mini-game scene asks of the kit.
 struct MiniGameSceneOptions {
@@ -67,7 +60,7 @@ struct MiniGameSceneOptions {
 };
 
 // Everything the kit made that a game's builder wires its own objects to. The pointers live as
-// long as the scene.
+// long as the scene; the header brings the types a builder wires to.
 struct MiniGameScene {
     engine::Scene* scene = nullptr;
     engine::Camera* videoCamera = nullptr;  // draws the camera picture behind the play area

@@ -38,8 +38,9 @@ protected:
     }
 
     // A scene of the kit alone, with nobody in view and no setup screen, so play starts at once.
-    MiniGameScene Load(std::function<void(MiniGameScene&)> addGame = {}) {
+    MiniGameScene Load(std::function<void(MiniGameScene&)> addGame = {}, bool timerRunsGameLength = true) {
         MiniGameSceneOptions options;
+        options.timerRunsGameLength = timerRunsGameLength;
         options.gameId = GameId::NailedIt;
         options.logName = "KitGame";
         options.input.posesFile = "assets/poses/no-such-recording.json";
@@ -110,32 +111,44 @@ TEST_F(MiniGameSceneKitTest, EveryBodyPointIsLabelledWithItsPlayerAndKey) {
     }
 }
 
-// The HUD timer runs the core's game length from the start of play and calls the game's time-up
-// handler once; the core's own countdown ends the game, and the result names the winner.
-TEST_F(MiniGameSceneKitTest, TheTimerCallsTheTimeUpHandlerOnceAndTheGameEndsWithItsResult) {
-    int timesUp = 0;
+// The HUD timer runs the core's game length from the start of play; the core's own countdown ends
+// the game, and the result names the winner.
+TEST_F(MiniGameSceneKitTest, TheTimerRunsTheGameLengthAndTheGameEndsWithItsResult) {
     std::shared_ptr<PointsScore> score = std::make_shared<PointsScore>(1, false);
-    MiniGameScene scene = Load([&](MiniGameScene& built) { built.OnTimesUp([&timesUp] { ++timesUp; }); });
+    MiniGameScene scene = Load();
+    EXPECT_EQ(scene.timer->state, TimeController::TimeState::Initializing);
     ASSERT_TRUE(engine.RunUntil([&] { return scene.core->state.Value() == GameState::Playing; }, 600, kFrame));
+    engine.RunFrames(1, kFrame);
     EXPECT_EQ(scene.timer->state, TimeController::TimeState::Running);
-    score->UpdateValueByDelta(2);
+    EXPECT_EQ(scene.timer->totalTime, scene.core->GameDuration());
     scene.scores[1]->SetScore(score, true);
+    score->UpdateValueByDelta(2);
     scene.scores[1]->UpdateScore(score);
     EXPECT_TRUE(engine.log().Contains("KitGame: score 0 - 2"));
-
-    const int64_t length = scene.core->GameDuration();
-    ASSERT_LT(length, 1000);
-    engine.RunFrames(static_cast<int>((length - 1) * 60), kFrame);
-    EXPECT_EQ(timesUp, 0) << "not before the time is up";
-    ASSERT_TRUE(engine.RunUntil([&] { return scene.core->state.Value() == GameState::Ending; }, 60 * 30, kFrame));
+    ASSERT_TRUE(engine.RunUntil([&] { return scene.core->state.Value() == GameState::Ending; }, 60 * 40, kFrame));
     // The recording's file is finished on its worker before the game has ended.
     for (int i = 0; i < 1'000'000 && scene.core->state.Value() != GameState::Ended; ++i) {
         engine.RunFrames(1, kFrame);
         std::this_thread::yield();
     }
     ASSERT_EQ(scene.core->state.Value(), GameState::Ended);
-    EXPECT_EQ(timesUp, 1);
     EXPECT_TRUE(engine.log().Contains("KitGame: game over, 0 to 2, winner Player 2"));
+}
+
+// A game with a countdown of its own starts the timer; the time-up handler runs once, at zero.
+TEST_F(MiniGameSceneKitTest, AGameStartsItsOwnCountdownAndHearsItsTimeUpOnce) {
+    int timesUp = 0;
+    MiniGameScene scene = Load([&](MiniGameScene& built) { built.OnTimesUp([&timesUp] { ++timesUp; }); }, false);
+    ASSERT_TRUE(engine.RunUntil([&] { return scene.core->state.Value() == GameState::Playing; }, 600, kFrame));
+    engine.RunFrames(1, kFrame);
+    EXPECT_EQ(scene.timer->state, TimeController::TimeState::Initializing) << "left to the game";
+    scene.timer->StartTimer(3);
+    engine.RunFrames(60 * 2, kFrame);
+    EXPECT_EQ(timesUp, 0);
+    engine.RunFrames(70, kFrame);
+    EXPECT_EQ(timesUp, 1);
+    engine.RunFrames(120, kFrame);
+    EXPECT_EQ(timesUp, 1);
 }
 
 }  // namespace
