@@ -1,4 +1,6 @@
 #include "bodytracking/detection/CvDetectionManager.h"
+#include "bodytracking/records/GlobalOptions.h"
+#include "bodytracking/devtools/InputKeySequence.h"
 
 #include <algorithm>
 #include <cmath>
@@ -257,6 +259,12 @@ void CvDetectionManager::AnnouncePoseDetection(const std::shared_ptr<PoseDetecti
 
 void CvDetectionManager::StopRunning() {
     if (cameraFrameProvider) cameraFrameProvider->StopRunning();
+}
+
+void CvDetectionManager::OnFrame() {
+    if (!GlobalOptions::shared().enableInternalFeatures) return;
+    for (const auto& trigger : viewportAdjusterTriggers)
+        if (trigger && trigger->OnUpdateDetectSequence()) ShowViewportAdjuster();
 }
 
 void CvDetectionManager::ShowViewportAdjuster() {

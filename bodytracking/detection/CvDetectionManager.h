@@ -124,7 +124,7 @@ public:
     std::vector<CvDetector*> subDetectors;
     std::shared_ptr<AltRuntimeConfig> altRuntimeConfig;
     std::shared_ptr<engine::Prefab> viewportAdjusterTemplate;
-    // Remote-key sequences that open the adjuster; not fed until the key-sequence detector exists.
+    // Remote-key sequences that open the adjuster (internal builds).
     std::vector<std::shared_ptr<InputKeySequence>> viewportAdjusterTriggers;
     std::shared_ptr<PersistedFrameViewportAdjustment> persistedViewportAdjustment;
     std::shared_ptr<TransientFrameViewportAdjustment> additionalViewportAdjustment;
@@ -171,6 +171,8 @@ public:
     void AnnouncePoseDetection(const std::shared_ptr<PoseDetection>& detection);
 
     void OnStarted() override;
+    // With internal features on, feeds the frame's keys to the viewport-adjuster triggers.
+    void OnFrame() override;
     void OnDestroyed() override;
 
 private:

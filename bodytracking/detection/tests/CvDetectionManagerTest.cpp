@@ -10,6 +10,8 @@
 #include "bodytracking/frames/CameraFrameProvider.h"
 #include "bodytracking/frames/FrameViewport.h"
 #include "bodytracking/frames/FrameViewportAdjuster.h"
+#include "bodytracking/devtools/InputKeySequence.h"
+#include "bodytracking/records/GlobalOptions.h"
 #include "bodytracking/frames/PersistedFrameViewportAdjustment.h"
 #include "bodytracking/frames/TransientFrameViewportAdjustment.h"
 #include "engine/core/GameObject.h"
@@ -332,6 +334,32 @@ TEST_F(CvDetectionManagerTest, TheViewportAdjusterOpensOnceOnThePersistedAdjustm
     EXPECT_EQ(adjusters[0]->adjustment, manager_->persistedViewportAdjustment);
     EXPECT_EQ(adjusters[0]->captureCameraFrame, &manager_->captureCameraFrame);
     EXPECT_EQ(adjusters[0]->detectionManager.get(), manager_);
+}
+
+// A trigger typed on the remote opens the adjuster, in internal builds only.
+TEST_F(CvDetectionManagerTest, ATypedTriggerSequenceOpensTheAdjusterOnlyWithInternalFeatures) {
+    for (const bool internal : {false, true}) {
+        SCOPED_TRACE(internal ? "internal features on" : "internal features off");
+        const bool before = GlobalOptions::shared().enableInternalFeatures;
+        GlobalOptions::shared().enableInternalFeatures = internal;
+        Build([](CvDetectionManager& manager, engine::GameObject&) {
+            manager.viewportAdjusterTemplate = std::make_shared<engine::Prefab>(
+                engine::Prefab{"Adjuster", [](engine::GameObject& root) { root.AddComponent<FrameViewportAdjuster>(); }});
+            auto trigger = std::make_shared<InputKeySequence>();
+            trigger->keySequence = {engine::KeyCode::UpArrow, engine::KeyCode::UpArrow, engine::KeyCode::JoystickButton0};
+            trigger->OnAfterDeserialize();
+            manager.viewportAdjusterTriggers.push_back(trigger);
+        });
+        for (engine::KeyCode key : {engine::KeyCode::UpArrow, engine::KeyCode::UpArrow}) {
+            engine_.PressKey(key);
+            engine_.RunFrames(2, 0.1);
+        }
+        EXPECT_TRUE(engine::FindObjectsOfType<FrameViewportAdjuster>(true).empty()) << "not before the last key";
+        engine_.PressKey(engine::KeyCode::Return);
+        engine_.RunFrames(2, 0.1);
+        EXPECT_EQ(engine::FindObjectsOfType<FrameViewportAdjuster>(true).size(), internal ? 1u : 0u);
+        GlobalOptions::shared().enableInternalFeatures = before;
+    }
 }
 
 TEST_F(CvDetectionManagerTest, WithoutATemplateNoAdjusterOpens) {
