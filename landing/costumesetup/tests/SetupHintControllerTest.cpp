@@ -101,7 +101,8 @@ protected:
     std::optional<double> screenReadyAt;
 };
 
-// Both players of the bundled recording stand in their halves from the first frame.
+// Both players of the bundled recording stand in their halves; their knees are out of view for the
+// first 5 s (they stand too close), so the silhouettes show Detected before Ready.
 TEST_F(SetupHintControllerTest, TwoPlayerRecordingGoesNullBodyDetectedReadyThenTheScreenCountsDown) {
     const char* source = std::getenv("JH_SOURCE_DIR");
     const Lumo::PoseRecording recording =
@@ -115,7 +116,16 @@ TEST_F(SetupHintControllerTest, TwoPlayerRecordingGoesNullBodyDetectedReadyThenT
             Start();
             continue;
         }
-        scene.manager->capturePoseDetection.Invoke(recording.MakeDetection(frame++ % recording.frames.size(), now));
+        auto detection = recording.MakeDetection(frame++ % recording.frames.size(), now);
+        if (now < 5.0) {
+            for (int slot = 0; slot < 2; ++slot) {
+                auto playerPose = detection->GetPlayerPose(slot);
+                ASSERT_TRUE(playerPose && playerPose->pose);
+                playerPose->pose->nodes[P::kLeftKneeNodeIndex]->isDetected = false;
+                playerPose->pose->nodes[P::kRightKneeNodeIndex]->isDetected = false;
+            }
+        }
+        scene.manager->capturePoseDetection.Invoke(detection);
         test->RunFrames(1, kDt);
         for (size_t p = 0; p < 2; ++p) {
             const std::string state = Name(scene.hints[p]->state.Value());
@@ -125,19 +135,22 @@ TEST_F(SetupHintControllerTest, TwoPlayerRecordingGoesNullBodyDetectedReadyThenT
     }
     for (size_t p = 0; p < 2; ++p) {
         SCOPED_TRACE(p);
-        ASSERT_EQ(states[p].size(), 3u);
+        std::string seen;
+        for (const auto& [state, at] : states[p]) seen += state + "@" + std::to_string(at) + " ";
+        ASSERT_EQ(states[p].size(), 3u) << seen;
         EXPECT_EQ(states[p][0].first, "nullbody");
         EXPECT_EQ(states[p][1].first, "detected");
         EXPECT_EQ(states[p][2].first, "ready");
-        // The silhouette waits 2 s; dressed at 2 s + 0.25 (gloves) + 1.5 (knee pads) + 0.7.
+        // The silhouette waits 2 s; dressed at 2 s + 0.25 (gloves) + 1.5 (knee pads) + 0.7 = 4.45 s;
+        // Ready once the knees are back in view at 5 s.
         EXPECT_NEAR(states[p][1].second, 2.0, 2 * kDt);
-        EXPECT_NEAR(states[p][2].second, 4.45, 3 * kDt);
+        EXPECT_NEAR(states[p][2].second, 5.0, 2 * kDt);
         EXPECT_TRUE(scene.containers[p]->costumeReady.Value());
         EXPECT_EQ(scene.containers[p]->assignedCostumes.size(), 5u) << "tag, two gloves, two knee pads";
-        EXPECT_TRUE(*scene.view->isSilhouetteReadyForPlayer[p]);
+        EXPECT_TRUE(scene.view->isSilhouetteReadyForPlayer[p]->Value());
     }
     ASSERT_TRUE(screenReadyAt);
-    EXPECT_NEAR(*screenReadyAt, 4.45 + 4.0, 3 * kDt);
+    EXPECT_NEAR(*screenReadyAt, 5.0 + 4.0, 2 * kDt);
     EXPECT_FALSE(scene.hints[0]->gameObject().activeSelf()) << "the countdown hides the hints";
 }
 
@@ -151,38 +164,44 @@ TEST_F(SetupHintControllerTest, HintNamesTheFirstMissingPartAfterFiveSecondsAtMo
     Run(0.6, [&](double) { return std::make_pair(Body(60, noLeftArmNoHips), Body(190)); });
     EXPECT_TRUE(scene.bubbles[0]->activeSelf());
     EXPECT_EQ(scene.bubbleTexts[0]->text(), "Show your left arm");
-    // Now alternate the missing part every frame: the text changes at most once per 0.25 s.
-    std::vector<std::pair<std::string, double>> texts;
-    const std::set<int> noHead{P::kNoseNodeIndex};
-    const std::set<int> noRightKnee{P::kRightKneeNodeIndex};
-    int flip = 0;
-    for (int i = 0; i < 60; ++i) {
-        scene.Raise(Body(60, (flip++ % 2) ? noHead : noRightKnee), Body(190));
+    // Head and left arm hidden: the head comes first in the order; the bubble is refreshed at most
+    // every quarter second.
+    const std::set<int> noHeadNoLeftArm{P::kNoseNodeIndex, P::kLeftShoulderNodeIndex, P::kLeftElbowNodeIndex,
+                                        P::kLeftWristNodeIndex};
+    std::vector<float> updates;
+    for (int i = 0; i < 45; ++i) {
+        scene.Raise(Body(60, noHeadNoLeftArm), Body(190));
         test->RunFrames(1, kDt);
-        const std::string text = scene.bubbleTexts[0]->text();
-        if (texts.empty() || texts.back().first != text) texts.emplace_back(text, engine::Time::time());
+        const float last = scene.hints[0]->chatBubbleHintLastUpdateTime;
+        if (updates.empty() || updates.back() != last) updates.push_back(last);
     }
-    ASSERT_GE(texts.size(), 4u);
-    for (size_t i = 2; i < texts.size(); ++i) EXPECT_GT(texts[i].second - texts[i - 1].second, 0.25 - 1e-6);
-    for (const auto& [text, at] : texts) {
-        EXPECT_TRUE(text == "Show your head" || text == "Show your right leg" || text == "Show your left arm") << text;
+    EXPECT_EQ(scene.bubbleTexts[0]->text(), "Show your head");
+    ASSERT_GE(updates.size(), 5u);
+    for (size_t i = 1; i < updates.size(); ++i) {
+        EXPECT_GT(updates[i] - updates[i - 1], 0.25f) << i;
+        EXPECT_LT(updates[i] - updates[i - 1], 0.25f + 0.05f) << i;
     }
+    Run(0.4, [&](double) { return std::make_pair(Body(60, noLeftArmNoHips), Body(190)); });
+    EXPECT_EQ(scene.bubbleTexts[0]->text(), "Show your left arm");
     EXPECT_FALSE(scene.bubbles[1]->activeSelf()) << "player two is whole and dressed";
 }
 
 TEST_F(SetupHintControllerTest, ReadyPlayerToleratesAShortGapThenTurnsMissingAndBack) {
     Start();
-    Run(5.0, [](double) { return std::make_pair(Body(60), Body(190)); });
+    // Player two stays away, so no countdown hides the hints.
+    const std::shared_ptr<P> nobody;
+    Run(5.0, [&](double) { return std::make_pair(Body(60), nobody); });
     ASSERT_EQ(scene.hints[0]->state.Value(), Silhouette::Ready);
     const std::set<int> noRightArm{P::kRightShoulderNodeIndex, P::kRightElbowNodeIndex, P::kRightWristNodeIndex};
-    states = {};
-    Run(2.0, [&](double) { return std::make_pair(Body(60, noRightArm), Body(190)); });
+    Run(2.0, [&](double) { return std::make_pair(Body(60, noRightArm), nobody); });
     EXPECT_EQ(scene.hints[0]->state.Value(), Silhouette::Ready) << "within the 3 s window";
-    Run(1.2, [&](double) { return std::make_pair(Body(60, noRightArm), Body(190)); });
+    Run(1.2, [&](double) { return std::make_pair(Body(60, noRightArm), nobody); });
     EXPECT_EQ(scene.hints[0]->state.Value(), Silhouette::Missing);
-    Run(0.2, [](double) { return std::make_pair(Body(60), Body(190)); });
+    Run(0.2, [&](double) { return std::make_pair(Body(60), nobody); });
     EXPECT_EQ(scene.hints[0]->state.Value(), Silhouette::Ready);
     EXPECT_TRUE(scene.hints[0]->hasBeenReadyBefore);
+    EXPECT_EQ(scene.hints[1]->state.Value(), Silhouette::NullBody);
+    EXPECT_FALSE(scene.view->countdownStarted());
 }
 
 TEST_F(SetupHintControllerTest, LostTrunkResetsToNullBodyAfterFiveOrEightSeconds) {
@@ -198,7 +217,9 @@ TEST_F(SetupHintControllerTest, LostTrunkResetsToNullBodyAfterFiveOrEightSeconds
     ASSERT_FALSE(states[0].empty());
     ASSERT_FALSE(states[1].empty());
     // Player one: Missing at once (nodes sighted since the last reset), NullBody after 5 s.
-    EXPECT_EQ(states[0].front().first, "missing");
+    ASSERT_GE(states[0].size(), 3u);
+    EXPECT_EQ(states[0][0].first, "detected");
+    EXPECT_EQ(states[0][1].first, "missing");
     EXPECT_EQ(states[0].back().first, "nullbody");
     EXPECT_NEAR(states[0].back().second - gone, 5.0, 3 * kDt);
     // Player two was Ready: NullBody only after 8 s.
