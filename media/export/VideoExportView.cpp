@@ -82,9 +82,9 @@ engine::Task<void> VideoExportView::SetupRawVideoThumbnail() {
     engine::ui::RawImage* image = view->rawVideoThumbnail.get();
     if (!image) co_return;
     const engine::ui::Rect rect = engine::ui::RectTransform::Of(image->gameObject()).rect();
-    std::shared_ptr<engine::Texture> texture =
+    view->thumbnailTexture_ =
         TextureUtils::CreateFromPath(*path, {static_cast<int>(rect.width), static_cast<int>(rect.height)});
-    image->SetTexture(engine::UiRenderer::TextureRefOf(texture));
+    image->SetTexture(engine::UiRenderer::TextureRefOf(view->thumbnailTexture_));
 }
 
 engine::Task<void> VideoExportView::DownloadCollageVideo() {

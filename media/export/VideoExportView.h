@@ -14,8 +14,13 @@
 #include "media/export/MetaGameVideoLoader.h"
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
+
+namespace engine {
+class Texture;
+}
 
 namespace Fizzmoor::Common {
 
@@ -75,6 +80,9 @@ public:
     static float NeededMegabytes(int64_t bytes, float extraStorageBuffer);
 
 private:
+    // The thumbnail's texture, kept while the widget shows it.
+    std::shared_ptr<engine::Texture> thumbnailTexture_;
+
     static void SetShown(const engine::Ref<engine::GameObject>& panel, bool shown);
     // Puts the text of `key` into the failure panel and shows it, unless the screen has closed.
     static engine::Task<void> ShowFailure(engine::Ref<VideoExportView> self, std::string key,

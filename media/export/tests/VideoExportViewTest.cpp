@@ -1,6 +1,8 @@
 #include "engine/core/Prefab.h"
 #include "engine/localization/LocalizationSystem.h"
 #include "engine/render/ImageCodec.h"
+#include "engine/render/Texture.h"
+#include "engine/render/TextureIds.h"
 #include "engine/storage/AppPaths.h"
 #include "engine/storage/PreferenceStore.h"
 #include "engine/storage/SaveFileStore.h"
@@ -420,6 +422,10 @@ TEST_F(VideoExportViewTest, TheLastMiniGamesThumbnailIsShown) {
     ASSERT_TRUE(Pump([&] { return view.rawVideoThumbnail->texture().width > 0; }));
     EXPECT_EQ(view.rawVideoThumbnail->texture().width, 96);
     EXPECT_EQ(view.rawVideoThumbnail->texture().height, 54);
+    test_.RunFrames(2);
+    const std::shared_ptr<engine::Texture> shown = engine::TextureIds::Find(view.rawVideoThumbnail->texture().id);
+    ASSERT_TRUE(shown) << "the widget's texture must stay alive while it is shown";
+    EXPECT_NEAR(shown->GetPixel(48, 27).r, 200.0f / 255.0f, 0.03f);
 
     MetaGameVideoManager::AddMiniGameVideo("game_without_thumbnail");
     VideoExportView& none = Open();

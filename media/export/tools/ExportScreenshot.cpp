@@ -12,11 +12,13 @@
 #include "engine/render/ImageCodec.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/storage/AppPaths.h"
+#include "engine/storage/SaveFileStore.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/Text.h"
 #include "engine/video/tests/TestVideo.h"
 #include "foundation/localisation/ContentFontBundleLoader.h"
 #include "foundation/localisation/LocalizationExtensions.h"
+#include "foundation/storage/SaveFileUtils.h"
 #include "foundation/views/ViewManager.h"
 #include "media/export/VideoExportView.h"
 #include "media/export/VideoExportViewTemplate.h"
@@ -115,10 +117,14 @@ int Run(const Options& options) {
     const std::string titleFont = bundle->GetFontAsset(FontType::Title, false)->file().string();
     const std::string contentFont = bundle->GetFontAsset(FontType::Content, false)->file().string();
 
-    // The match: two mini-game videos with thumbnails and one highlight video in Temp.
+    // The match: two mini-game videos with thumbnails and one highlight video in Temp; the save
+    // file (the leave warning's flag) is a scratch one too, never the player's.
     const std::filesystem::path scratch = std::filesystem::temp_directory_path() / "jh-export-screenshot-match";
     std::filesystem::remove_all(scratch);
+    std::filesystem::create_directories(scratch);
     SessionFileManager::SetAppFolders(scratch / "data", scratch / "cache");
+    engine::SaveFileStore saveFile(scratch / "SaveFile.json");
+    SaveFileUtils::UseStore(&saveFile);
     const std::string clip = engine::testing::WriteTestVideo("export-highlight", engine::testing::kColours, 10, 320, 180);
     if (clip.empty()) throw std::runtime_error("could not write the highlight clip");
     for (int game = 0; game < 2; ++game) {
@@ -187,6 +193,7 @@ int Run(const Options& options) {
     MetaGameVideoManager::metaGameVideoIds.clear();
     MetaGameVideoManager::miniGameVideoIds.clear();
     SessionFileManager::SetAppFolders(std::nullopt, std::nullopt);
+    SaveFileUtils::UseStore(nullptr);
     std::filesystem::remove_all(scratch);
     return 0;
 }
