@@ -23,6 +23,7 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <utility>
 
 namespace Fizzmoor::Common {
 
@@ -95,8 +96,9 @@ engine::Task<void> VideoExportView::DownloadCollageVideo() {
 
 engine::Task<void> VideoExportView::DownloadCollageVideoMobile() {
     engine::Ref<VideoExportView> self(this);
-    engine::CompletionSource<ShareOutcome> promise;
-    engine::Task<ShareOutcome> closed = promise.GetTask();
+    using Report = std::pair<ShareOutcome, std::optional<std::string>>;
+    engine::CompletionSource<Report> promise;
+    engine::Task<Report> closed = promise.GetTask();
     co_await engine::SwitchToMainThread();
     platform::ShareRequest request;
     if (MetaGameVideoLoader* loader = videoLoader.get(); loader && loader->collageVideoPath()) {
@@ -112,13 +114,14 @@ engine::Task<void> VideoExportView::DownloadCollageVideoMobile() {
         co_await ShowFailure(self, std::string(kShareFailedKey), std::vector<engine::FormatArgument>());
         co_return;
     }
+    // The sheet may report from another thread; analytics is sent from the main thread.
     platform::IShareSheet::Current().Share(request, [promise](ShareOutcome outcome, std::optional<std::string> target) mutable {
-        AnalyticsManager::shared().TrackCollageExportSharePressed(SharedSuccessfully(outcome), target);
-        promise.SetResult(outcome);
+        promise.SetResult(Report{outcome, std::move(target)});
     });
-    const ShareOutcome outcome = co_await closed;
+    const Report report = co_await closed;
     co_await engine::SwitchToMainThread();
-    if (outcome == ShareOutcome::NotShared) {
+    AnalyticsManager::shared().TrackCollageExportSharePressed(SharedSuccessfully(report.first), report.second);
+    if (report.first == ShareOutcome::NotShared) {
         co_await ShowFailure(self, std::string(kShareFailedKey), std::vector<engine::FormatArgument>());
     }
 }
