@@ -12,7 +12,7 @@
 #include <glm/vec2.hpp>
 #include <opencv2/core/mat.hpp>
 
-#include "bodytracking/motion/AccumulativeNumber.h"
+#include "bodytracking/records/AccumulativeNumber.h"
 #include "bodytracking/pose/AltRuntimeConfig.h"
 #include "bodytracking/pose/MlProcessorUtils.h"
 #include "bodytracking/pose/PlayerPoseFlow.h"

@@ -9,7 +9,7 @@
 #include "bodytracking/hands/HandDetectionConfig.h"
 #include "bodytracking/hands/MediaPipePalmDetector.h"
 #include "bodytracking/hands/PalmDetection.h"
-#include "bodytracking/motion/AccumulativeNumber.h"
+#include "bodytracking/records/AccumulativeNumber.h"
 #include "engine/async/Task.h"
 #include "engine/reactive/Event.h"
 

@@ -232,6 +232,18 @@ void PoseUtils::PerformAutoFlipAsFrontFacingPose(PoseResult& poseResult) {
     for (const auto& pose : poseResult.poses) PerformAutoFlipAsFrontFacingPose(*pose);
 }
 
+std::optional<cv::Point2d> PoseUtils::ComputeKnobPoint(const Pose& pose,
+                                                       const std::vector<NodeIndexWithRatio>& nodeIndexWithRatios) {
+    cv::Point2d sum(0, 0);
+    for (const NodeIndexWithRatio& term : nodeIndexWithRatios) {
+        if (term.nodeIndex < 0 || term.nodeIndex >= Pose::nodeNumber) return std::nullopt;
+        const PoseNode& node = *pose.nodes[static_cast<size_t>(term.nodeIndex)];
+        if (!node.isDetected) return std::nullopt;
+        sum += node.ToPoint() * static_cast<double>(term.ratio);
+    }
+    return sum;
+}
+
 cv::Point2d PoseUtils::Node2Point(const PoseNode& node) {
     return {double(node.x), double(node.y)};
 }

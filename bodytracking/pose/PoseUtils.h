@@ -1,10 +1,12 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include <opencv2/core/mat.hpp>
 
+#include "bodytracking/records/NodeIndexWithRatio.h"
 #include "bodytracking/records/PoseDetection.h"
 #include "engine/async/Task.h"
 
@@ -53,6 +55,10 @@ struct PoseUtils {
     static void FlipNodes(Pose& pose, int nodeIndex1, int nodeIndex2);
     static void PerformAutoFlipAsFrontFacingPose(Pose& pose);
     static void PerformAutoFlipAsFrontFacingPose(PoseResult& poseResult);
+
+    // The sum of node pixel x ratio over the list (ratios as given, not normalised); none as soon
+    // as a listed node is undetected or not a node; (0, 0) for an empty list.
+    static std::optional<cv::Point2d> ComputeKnobPoint(const Pose& pose, const std::vector<NodeIndexWithRatio>& nodeIndexWithRatios);
 
     static cv::Point2d Node2Point(const PoseNode& node);
     // (-1, -1) for an undetected node.

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 #include <opencv2/core.hpp>
 
-#include "bodytracking/motion/AccumulativeNumber.h"
-#include "bodytracking/motion/SignalHistory.h"
+#include "bodytracking/records/AccumulativeNumber.h"
+#include "bodytracking/records/SignalHistory.h"
 
 using namespace Lumo;
 

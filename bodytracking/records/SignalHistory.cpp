@@ -1,4 +1,4 @@
-#include "bodytracking/motion/SignalHistory.h"
+#include "bodytracking/records/SignalHistory.h"
 
 #include <algorithm>
 #include <cmath>

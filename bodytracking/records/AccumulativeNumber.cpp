@@ -1,4 +1,4 @@
-#include "bodytracking/motion/AccumulativeNumber.h"
+#include "bodytracking/records/AccumulativeNumber.h"
 
 namespace Lumo {
 
