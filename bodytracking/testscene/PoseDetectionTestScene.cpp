@@ -3,6 +3,7 @@
 #include "bodytracking/detection/CvDetectionManager.h"
 #include "bodytracking/detection/DetectionInputSetup.h"
 #include "bodytracking/detection/PipelineStatusReporter.h"
+#include "bodytracking/motion/SetupDetector.h"
 #include "bodytracking/testscene/PoseDetectionTestView.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Scene.h"
@@ -92,10 +93,15 @@ void BuildPoseDetectionTestScene(engine::Scene& scene) {
     manager.outputImage = &outputImage;
     manager.outputImageFitMode = OutputImageFitMode::AspectFitToParent;
     detectionObject.AddComponent<PipelineStatusReporter>().detectionManager = &manager;
+    // Player one's placement: its issues on the debug frame and in the status line.
+    auto& setup = detectionObject.AddComponent<SetupDetector>();
+    setup.cvDetectionManager = &manager;
+    manager.subDetectors.push_back(&setup);
 
     view.detectionManager = &manager;
     view.outputImage = &outputImage;
     view.statusText = &statusText;
+    view.setupDetector = &setup;
 }
 
 }  // namespace Lumo

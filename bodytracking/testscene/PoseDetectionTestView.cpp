@@ -8,6 +8,7 @@
 
 #include "bodytracking/detection/CvDetectionManager.h"
 #include "bodytracking/devtools/PoseDrawingUtils.h"
+#include "bodytracking/motion/SetupDetector.h"
 #include "bodytracking/records/BasicUtils.h"
 #include "bodytracking/records/Colors.h"
 #include "bodytracking/records/PoseDetection.h"
@@ -78,6 +79,10 @@ void PoseDetectionTestView::OnDestroyed() {
 
 std::string PoseDetectionTestView::StatusText() const {
     std::string text = fmt::format("Detections/s: {:.0f}  Players: {}", detectionsPerSecond_, playersTracked_);
+    if (setupDetector && setupDetector->startDetectionTime >= 0) {
+        text += "  Placement: " + (setupDetector->hasEnoughData ? SetupDetector::TextForIssueType(setupDetector->currentIssue)
+                                                               : std::string("Getting Data"));
+    }
     const RuntimeStatusBar* bar = RuntimeStatusBar::instance;
     if (bar && bar->poseModelUnusable) text += "  No usable pose model (see the log)";
     if (bar && !bar->poseDetectionStatus.empty()) text += "  Pose:" + bar->poseDetectionStatus;
@@ -118,6 +123,7 @@ void PoseDetectionTestView::DrawMockDetection(const PoseDetection& detection) {
             cv::putText(frame, fmt::format("player {0}", slot + 1), cv::Point(chest.x, chest.y), cv::FONT_HERSHEY_PLAIN, 0.8,
                         BasicUtils::GetDebugColor(slot), 1);
     }
+    if (setupDetector) setupDetector->DrawOnDebugFrame(frame);
     if (!mockFrame_ || mockFrame_->width() != width || mockFrame_->height() != height) {
         mockFrame_ = std::make_shared<engine::Texture>(width, height);
         mockFrame_->SetName(kMockFrameName);

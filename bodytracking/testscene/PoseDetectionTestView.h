@@ -23,12 +23,14 @@ namespace Lumo {
 
 class CvDetectionManager;
 class PoseDetection;
+class SetupDetector;
 
 // The test scene's picture and status line. The detection manager shows camera and video
 // frames (with its debug frame) itself; on the mock-detector path, which has no frames, this
 // draws each announced detection on a dark frame of the detection's frame size and shows it on
-// the same image. The status line (detections per second, players tracked, pipeline timings)
-// is rewritten every `statusInterval` seconds of real time. When no runtime status bar is
+// the same image, with the placement check's safe area and issues. The status line (detections
+// per second, players tracked, player one's placement, pipeline timings) is rewritten every
+// `statusInterval` seconds of real time. When no runtime status bar is
 // registered, its own `statusBar` is, while it lives. Main thread.
 class PoseDetectionTestView : public engine::Component {
 public:
@@ -37,6 +39,8 @@ public:
     CvDetectionManager* detectionManager = nullptr;
     engine::ui::RawImage* outputImage = nullptr;
     engine::ui::Text* statusText = nullptr;
+    // Player one's placement check; optional.
+    SetupDetector* setupDetector = nullptr;
     double statusInterval = 1.0;
     RuntimeStatusBar statusBar;
 

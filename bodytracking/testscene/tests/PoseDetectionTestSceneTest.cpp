@@ -1,4 +1,5 @@
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -164,6 +165,34 @@ TEST_F(PoseDetectionTestSceneTest, AVideoIsShownAsTheManagersDebugFrame) {
     EXPECT_LT(at(shown->width() / 4, shown->height() / 2).b, 0.1f);
     EXPECT_GT(at(shown->width() * 3 / 4, shown->height() / 2).b, 0.9f);
     EXPECT_EQ(engine_.unobservedFailures(), 0);
+}
+
+TEST_F(PoseDetectionTestSceneTest, APlayerSteppingTooCloseIsShownAsAPlacementIssue) {
+    DetectionInputOptions options;
+    options.posesFile = (std::filesystem::path(BundledTwoPlayerRecordingPath()).parent_path() / "stepping-too-close.json").string();
+    Load(options);
+    ASSERT_NE(view_->setupDetector, nullptr);
+    EXPECT_EQ(view_->statusText->text().find("Placement"), std::string::npos) << "nothing judged yet";
+    // Standing back for 1.5 s, close from 2.5 s to 4.5 s of the 7-second recording.
+    engine_.RunFrames(90, 1.0 / 60.0);
+    EXPECT_NE(view_->statusText->text().find("Placement: None"), std::string::npos) << view_->statusText->text();
+    bool shown = false;
+    int red = 0;
+    for (int frame = 0; frame < 180 && !shown; ++frame) {
+        engine_.RunFrames(1, 1.0 / 60.0);
+        shown = view_->statusText->text().find("Placement: Too Close") != std::string::npos;
+        if (!shown) continue;
+        // "Too Close" in red at the bottom left of the drawn frame.
+        const auto frameTexture = view_->mockFrame();
+        ASSERT_NE(frameTexture, nullptr);
+        for (int y = 100; y < 144; ++y)
+            for (int x = 0; x < 100; ++x) {
+                const engine::Color c = frameTexture->GetPixel(x, y);
+                red += c.r > 0.9f && c.g < 0.1f && c.b < 0.1f;
+            }
+    }
+    EXPECT_TRUE(shown) << view_->statusText->text();
+    EXPECT_GT(red, 20);
 }
 
 // Renders the scene through the engine and keeps the picture at /tmp/jh-testscene.png for a look.
