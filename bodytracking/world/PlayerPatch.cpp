@@ -62,7 +62,7 @@ bool PlayerPatch::UpdateOnPoseDetection(const PoseDetection& poseDetection) {
     // Looking along (0, 0, 1) with that up vector: a turn about the view axis.
     transform().SetRotation(glm::angleAxis(std::atan2(-up.x, up.y), glm::vec3(0, 0, 1)));
 
-    glm::vec3 scale;
+    glm::vec3 scale{1.0f, 1.0f, 1.0f};
     switch (scaleStrategy) {
         case ScaleStrategy::NoScale: return true;
         case ScaleStrategy::ScaleWithX: scale = {x->length, x->length, 1}; break;

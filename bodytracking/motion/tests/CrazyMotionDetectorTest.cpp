@@ -56,13 +56,13 @@ protected:
         test.RunFrames(1);
     }
     // The right wrist (and anything else) of a standing figure at 10 pixels per inch, the wrist moved by `wristX`.
-    std::shared_ptr<Pose> Pose(int wristX, int wristY = 0, double ppi = 10) {
+    std::shared_ptr<Pose> WristAt(int wristX, int wristY = 0, double ppi = 10) {
         auto pose = StandingPose({128, 40}, ppi);
         pose->RightWrist().x += wristX;
         pose->RightWrist().y += wristY;
         return pose;
     }
-    void Raise(std::shared_ptr<Lumo::Pose> pose, double time) {
+    void Raise(std::shared_ptr<Pose> pose, double time) {
         manager->capturePoseDetection.Invoke(DetectionOf({std::move(pose)}, time));
     }
     static CrazyMotionDetector::NodeConfig Wrist() { return {Pose::kRightWristNodeIndex, 1.0f, 2.0f}; }
@@ -76,7 +76,7 @@ protected:
 TEST_F(CrazyMotionDetectorSceneTest, WristRunRightThenLeftCountsOneRepetitionAndItsEnergy) {
     Build({Wrist()});
     const int xs[] = {0, 10, 20, 30, 20, 10, 0, 10};  // pixels; 10 per inch
-    for (size_t i = 0; i < std::size(xs); ++i) Raise(Pose(xs[i]), 0.033 * double(i));
+    for (size_t i = 0; i < std::size(xs); ++i) Raise(WristAt(xs[i]), 0.033 * double(i));
     ASSERT_EQ(results.size(), std::size(xs) - 1) << "the first pose has nothing to compare with";
     std::vector<int32_t> xReps;
     for (const CrazyMotionDetection& r : results) {
@@ -91,10 +91,10 @@ TEST_F(CrazyMotionDetectorSceneTest, WristRunRightThenLeftCountsOneRepetitionAnd
 
 TEST_F(CrazyMotionDetectorSceneTest, AverageEnergyCoversTheLastHalfSecond) {
     Build({Wrist()});
-    Raise(Pose(0), 0.0);
-    Raise(Pose(40), 0.1);    // 4 inches
-    Raise(Pose(40), 0.2);    // still
-    Raise(Pose(40), 0.65);   // still; the 4-inch step (0.1) has left the window
+    Raise(WristAt(0), 0.0);
+    Raise(WristAt(40), 0.1);    // 4 inches
+    Raise(WristAt(40), 0.2);    // still
+    Raise(WristAt(40), 0.65);   // still; the 4-inch step (0.1) has left the window
     ASSERT_EQ(results.size(), 3u);
     EXPECT_FLOAT_EQ(results[0].avgEnergy, 4.0f);
     EXPECT_FLOAT_EQ(results[1].avgEnergy, 2.0f);
@@ -103,8 +103,8 @@ TEST_F(CrazyMotionDetectorSceneTest, AverageEnergyCoversTheLastHalfSecond) {
 
 TEST_F(CrazyMotionDetectorSceneTest, UndetectedNodeAddsNoEnergyButCountsInTheDivisor) {
     Build({Wrist(), {Pose::kLeftWristNodeIndex, 1.0f, 2.0f}});
-    auto first = Pose(0);
-    auto second = Pose(20);
+    auto first = WristAt(0);
+    auto second = WristAt(20);
     second->LeftWrist().isDetected = false;
     Raise(first, 0.0);
     Raise(second, 0.033);
@@ -114,11 +114,11 @@ TEST_F(CrazyMotionDetectorSceneTest, UndetectedNodeAddsNoEnergyButCountsInTheDiv
 
 TEST_F(CrazyMotionDetectorSceneTest, NodeLostInThePreviousPoseIsComparedWithAnOlderOne) {
     Build({Wrist()});
-    auto lost = Pose(50);
+    auto lost = WristAt(50);
     lost->RightWrist().isDetected = false;
-    Raise(Pose(0), 0.0);
+    Raise(WristAt(0), 0.0);
     Raise(lost, 0.033);
-    Raise(Pose(30), 0.066);
+    Raise(WristAt(30), 0.066);
     ASSERT_EQ(results.size(), 2u);
     EXPECT_FLOAT_EQ(results[0].curEnergy, 0.0f);
     EXPECT_FLOAT_EQ(results[1].curEnergy, 3.0f);
@@ -126,36 +126,36 @@ TEST_F(CrazyMotionDetectorSceneTest, NodeLostInThePreviousPoseIsComparedWithAnOl
 
 TEST_F(CrazyMotionDetectorSceneTest, FramesWithoutAMeasurablePlayerRaiseNothing) {
     Build({Wrist()});
-    Raise(Pose(0), 0.0);
+    Raise(WristAt(0), 0.0);
     EXPECT_TRUE(results.empty()) << "a single pose";
     manager->capturePoseDetection.Invoke(DetectionOf({nullptr}, 0.033));
     manager->capturePoseDetection.Invoke(DetectionOf({}, 0.05));
     EXPECT_TRUE(results.empty()) << "an empty slot";
-    Raise(Pose(10, 0, 0), 0.066);
-    Raise(Pose(20, 0, 0), 0.1);
+    Raise(WristAt(10, 0, 0), 0.066);
+    Raise(WristAt(20, 0, 0), 0.1);
     EXPECT_FALSE(results.empty()) << "the older pose still gives the scale";
     results.clear();
     // Only scaleless poses within the last five: nothing.
-    for (int i = 0; i < 5; ++i) Raise(Pose(10 * i, 0, 0), 0.2 + 0.033 * i);
+    for (int i = 0; i < 5; ++i) Raise(WristAt(10 * i, 0, 0), 0.2 + 0.033 * i);
     EXPECT_TRUE(results.empty());
     // A frame time that is not a number is ignored, with a warning.
-    Raise(Pose(0), std::numeric_limits<double>::quiet_NaN());
+    Raise(WristAt(0), std::numeric_limits<double>::quiet_NaN());
     EXPECT_TRUE(results.empty());
     EXPECT_TRUE(test.log().Contains("without a usable frame time"));
 }
 
 TEST_F(CrazyMotionDetectorSceneTest, WithoutAManagerOrConfigNothingIsRaised) {
     Build({Wrist()}, false);
-    Raise(Pose(0), 0.0);
-    Raise(Pose(30), 0.033);
+    Raise(WristAt(0), 0.0);
+    Raise(WristAt(30), 0.033);
     EXPECT_TRUE(results.empty());
 }
 
 TEST_F(CrazyMotionDetectorSceneTest, UnusableConfigsAreReportedAndAddNothing) {
     Build({{42, 1.0f, 2.0f}, {Pose::kRightWristNodeIndex, 0.0f, 2.0f}, Wrist()});
     EXPECT_TRUE(test.log().Contains("node config 42"));
-    Raise(Pose(0), 0.0);
-    Raise(Pose(30), 0.033);
+    Raise(WristAt(0), 0.0);
+    Raise(WristAt(30), 0.033);
     ASSERT_EQ(results.size(), 1u);
     EXPECT_FLOAT_EQ(results[0].curEnergy, 1.0f) << "3 inches over three configs";
 }
@@ -177,8 +177,8 @@ TEST_F(CrazyMotionDetectorSceneTest, AutoEventsFollowTheFixedStepClock) {
 TEST_F(CrazyMotionDetectorSceneTest, DestroyedDetectorLeavesTheManagerSafe) {
     Build({Wrist()});
     engine::DestroyImmediate(detector);
-    Raise(Pose(0), 0.0);
-    Raise(Pose(30), 0.033);
+    Raise(WristAt(0), 0.0);
+    Raise(WristAt(30), 0.033);
     EXPECT_TRUE(results.empty());
 }
 

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <opencv2/core.hpp>
 
 #include "bodytracking/detection/CvDetectionManager.h"
 #include "bodytracking/motion/tests/MotionTestPoses.h"

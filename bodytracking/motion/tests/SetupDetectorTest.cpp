@@ -6,6 +6,7 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <opencv2/core.hpp>
 
 #include "bodytracking/detection/CvDetectionManager.h"
 #include "bodytracking/detection/PoseRecording.h"
