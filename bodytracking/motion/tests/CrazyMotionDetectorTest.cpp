@@ -135,8 +135,8 @@ TEST_F(CrazyMotionDetectorSceneTest, FramesWithoutAMeasurablePlayerRaiseNothing)
     Raise(WristAt(20, 0, 0), 0.1);
     EXPECT_FALSE(results.empty()) << "the older pose still gives the scale";
     results.clear();
-    // Only scaleless poses within the last five: nothing.
-    for (int i = 0; i < 5; ++i) Raise(WristAt(10 * i, 0, 0), 0.2 + 0.033 * i);
+    // Only scaleless poses within the window: nothing.
+    for (int i = 0; i < 5; ++i) Raise(WristAt(10 * i, 0, 0), 1.0 + 0.033 * i);
     EXPECT_TRUE(results.empty());
     // A frame time that is not a number is ignored, with a warning.
     Raise(WristAt(0), std::numeric_limits<double>::quiet_NaN());

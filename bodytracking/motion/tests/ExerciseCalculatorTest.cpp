@@ -83,8 +83,9 @@ protected:
         });
         test.RunFrames(1);
     }
-    void Step(std::shared_ptr<Pose> pose, double seconds = 0.02) {
-        test.RunFrames(1, seconds);
+    // `frames` fixed steps of 0.02 s later.
+    void Step(std::shared_ptr<Pose> pose, int frames = 1) {
+        test.RunFrames(frames, 0.02);
         manager->capturePoseDetectionWithoutPostProcess.Invoke(DetectionOf({std::move(pose)}, 0));
     }
     float Right() const { return calculator->GetAccumulatedNodeExerciseValueByNodeIndex().at(Pose::kRightWristNodeIndex).Total(); }
@@ -114,7 +115,7 @@ TEST_F(ExerciseCalculatorSceneTest, StepsThatCannotBeMovementCountNothing) {
     Step(Figure({18, -5}, {120, 0}));
     EXPECT_FLOAT_EQ(calculator->ComputeTotalExerciseValue(), 0);
     // More than 0.5 s after the last pose: nothing, but it becomes the reference.
-    Step(Figure({0, -5}, {120, 0}), 0.6);
+    Step(Figure({0, -5}, {120, 0}), 30);
     EXPECT_FLOAT_EQ(calculator->ComputeTotalExerciseValue(), 0);
     Step(Figure({0, -6}, {120, 0}));
     EXPECT_FLOAT_EQ(Right(), 4);

@@ -113,8 +113,8 @@ TEST_F(GyroSetupControllerTest, SmoothedVerdictIsTheMajorityOfTheLastSecond) {
     // Good on two frames of three.
     for (int i = 0; i < 90; ++i) Frame(i % 3 == 2 ? Leaning(30) : Leaning(15));
     EXPECT_TRUE(controller->state.isGoodTiltSmoothed);
-    // Good on one frame of two: not more than half.
-    for (int i = 0; i < 100; ++i) Frame(i % 2 == 0 ? Leaning(30) : Leaning(15));
+    // Good on two frames of five: not more than half.
+    for (int i = 0; i < 100; ++i) Frame(i % 5 < 2 ? Leaning(15) : Leaning(30));
     EXPECT_FALSE(controller->state.isGoodTiltSmoothed);
     // Good on three of five.
     for (int i = 0; i < 100; ++i) Frame(i % 5 < 3 ? Leaning(15) : Leaning(30));

@@ -173,12 +173,13 @@ TEST_F(PoseDetectionTestSceneTest, APlayerSteppingTooCloseIsShownAsAPlacementIss
     Load(options);
     ASSERT_NE(view_->setupDetector, nullptr);
     EXPECT_EQ(view_->statusText->text().find("Placement"), std::string::npos) << "nothing judged yet";
-    // Standing back for 1.5 s, close from 2.5 s to 4.5 s of the 7-second recording.
-    engine_.RunFrames(90, 1.0 / 60.0);
+    // Standing back for 1.5 s, close from 2.5 s to 4.5 s of the 7-second recording; the status line
+    // is rewritten every second, and the check has enough data after one.
+    engine_.RunFrames(130, 1.0 / 60.0);
     EXPECT_NE(view_->statusText->text().find("Placement: None"), std::string::npos) << view_->statusText->text();
     bool shown = false;
     int red = 0;
-    for (int frame = 0; frame < 180 && !shown; ++frame) {
+    for (int frame = 0; frame < 150 && !shown; ++frame) {
         engine_.RunFrames(1, 1.0 / 60.0);
         shown = view_->statusText->text().find("Placement: Too Close") != std::string::npos;
         if (!shown) continue;

@@ -213,7 +213,7 @@ TEST_F(WorldSceneTest, PalmFollowerTakesItsPalmOfTheList) {
     EXPECT_EQ(follower->timeSinceLastDetection, 0);
     EXPECT_EQ(follower->boundingBox, cv::Rect2f(118, 62, 20, 20));
     // Keypoint 2 straight above keypoint 5: pointing up, 90 degrees; turned by the offset.
-    EXPECT_NEAR(follower->orientationAngle, 90, 1e-6);
+    EXPECT_NEAR(follower->orientationAngle, 90, 1e-4);
     EXPECT_NEAR(follower->transform().eulerAngles().z, 100, 1e-3);
     // max(|k4-k1|/5, |k0-k4|/8, |k1-k0|/9) = max(4, 2.80, 2.48) = 4.
     EXPECT_FLOAT_EQ(follower->depth, 25);

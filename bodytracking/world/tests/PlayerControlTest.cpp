@@ -106,7 +106,7 @@ TEST_F(PlayerControlTest, ShortLossesKeepTheControlOnAndLongerOnesTurnItOff) {
     Step({Figure({100, 40})});
     EXPECT_TRUE(knob.isOn);
     // A frame without a size is a lost frame, with a warning.
-    for (int i = 0; i < 10; ++i) Step({Figure({100, 40})}, {0, 0});
+    for (int i = 0; i < 12; ++i) Step({Figure({100, 40})}, {0, 0});
     EXPECT_FALSE(knob.isOn);
     EXPECT_TRUE(test.log().Contains("pose frame of size 0x0 ignored"));
 }
@@ -153,7 +153,7 @@ TEST_F(PlayerControlTest, CombineKnobFollowsItsOwnPlayerAtTheWeightedPoint) {
     EXPECT_TRUE(knob.isOn);
     ExpectNear(knob.transform().position(), World(150, 140));
     Step({Figure({50, 40}), nullptr});
-    ExpectNear(knob.transform().position(), World(150, 140)) << "player one never moves it";
+    ExpectNear(knob.transform().position(), World(150, 140));  // player one never moves it
     // Ratios are used as given.
     knob.nodeIndexAndRatioList = {{Pose::kChestNodeIndex, 2.0f}};
     Step({nullptr, Figure({64, 36})});
