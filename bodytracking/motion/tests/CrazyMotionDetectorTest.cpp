@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "bodytracking/detection/CvDetectionManager.h"
+#include "bodytracking/detection/DetectionInputSetup.h"
 #include "bodytracking/detection/PoseRecording.h"
 #include "bodytracking/motion/tests/MotionTestPoses.h"
 #include "engine/testing/TestEngine.h"
@@ -223,6 +224,31 @@ TEST(CrazyMotionDetectorRecordingTest, ShakingIsVigorousAndStandingIsNot) {
     EXPECT_GE(shaking.reps, 10);
     EXPECT_LT(standing.maxAvgEnergy, 1.0f);
     EXPECT_EQ(standing.reps, 0);
+}
+
+TEST(CrazyMotionDetectorRecordingTest, ResultsReachAGameThroughTheRunningPipeline) {
+    engine::testing::TestEngine test;
+    CrazyMotionDetector* detector = nullptr;
+    test.LoadScene([&](engine::Scene& scene) {
+        DetectionInputOptions options;
+        options.posesFile = testing::BundledPosesPath("one-player-shaking.json");
+        options.numOfPlayers = 1;
+        CvDetectionManager& manager = AddDetectionManager(scene.CreateGameObject("CvDetectionManager"), options);
+        detector = &scene.CreateGameObject("shaking").AddComponent<CrazyMotionDetector>();
+        detector->cvDetectionManager = &manager;
+        detector->nodeConfigs = {{Pose::kRightWristNodeIndex, 0.5f, 2.0f}, {Pose::kLeftWristNodeIndex, 0.5f, 2.0f}};
+        manager.subDetectors.push_back(detector);
+    });
+    float maxEnergy = 0;
+    int results = 0;
+    detector->captureDetection.Add([&](const CrazyMotionDetection& d) {
+        maxEnergy = std::max(maxEnergy, d.avgEnergy);
+        ++results;
+    });
+    test.RunFrames(120, 1.0 / 60.0);
+    EXPECT_GT(results, 40);
+    EXPECT_GT(maxEnergy, 3.0f);
+    EXPECT_EQ(test.unobservedFailures(), 0);
 }
 
 }  // namespace
