@@ -1,4 +1,5 @@
 #include "bodytracking/motion/GyroSetupController.h"
+#include "bodytracking/motion/GyroTestingController.h"
 
 #include <cmath>
 #include <limits>
@@ -8,6 +9,8 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/Transform.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/ui/Text.h"
 #include "engine/testing/TestEngine.h"
 #include "platform/sensors/tests/ScriptedGravitySensor.h"
 
@@ -148,6 +151,35 @@ TEST(GyroSetupStateTest, PhoneModelTurnsWithTheWorldUpAxis) {
     state.RotatePhoneToMatchWorldPhone(*phone);
     const glm::vec3 up = phone->localRotation() * glm::vec3(0, 1, 0);
     EXPECT_NEAR(glm::dot(up, glm::normalize(state.phoneYInWorld)), 1.0f, 1e-5);
+}
+
+TEST(GyroTestingControllerTest, ShowsTheStateOnThePhoneAndAsText) {
+    engine::testing::TestEngine test;
+    auto sensor = std::make_shared<platform::testing::ScriptedGravitySensor>();
+    GyroTestingController* companion = nullptr;
+    test.LoadScene([&](engine::Scene& scene) {
+        auto& controller = scene.CreateGameObject("tilt").AddComponent<GyroSetupController>();
+        controller.gravitySensor = sensor;
+        engine::GameObject& phone = scene.CreateGameObject("phone");
+        companion = &scene.CreateGameObject("tilt test").AddComponent<GyroTestingController>();
+        companion->gyroSetupController = &controller;
+        companion->phoneObject = &phone;
+        companion->phoneRenderer = &phone.AddComponent<engine::MeshRenderer>();
+        companion->debugText = &scene.CreateGameObject("text").AddComponent<engine::ui::Text>();
+    });
+    sensor->readings.push_back(platform::GravityVector{0, -0.966f, -0.259f});
+    test.RunFrames(1, 0.02);
+    EXPECT_EQ(companion->phoneRenderer->color, engine::Color(0, 1, 0, 1));
+    const glm::vec3 up = companion->phoneObject->transform().localRotation() * glm::vec3(0, 1, 0);
+    EXPECT_NEAR(up.z, 0.259f / std::hypot(0.966f, 0.259f), 1e-4);
+    const std::string text = companion->debugText->text();
+    EXPECT_EQ(text.substr(0, text.find("yAngle")),
+              "g: (0.00, -0.97, -0.26)\nphoneYInWorld: (0.00, 0.97, 0.26)\nisTiltedUp: True\n");
+    EXPECT_NE(text.find("Angle Range: [11,18]\nisGood: True smoothed: False\n"), std::string::npos) << text;
+    sensor->readings.push_back(platform::GravityVector{0, -1, 0});
+    test.RunFrames(1, 0.02);
+    EXPECT_EQ(companion->phoneRenderer->color, engine::Color(0, 0.44705883f, 1, 1));
+    EXPECT_NE(companion->debugText->text().find("yAngle: 0\n"), std::string::npos) << companion->debugText->text();
 }
 
 }  // namespace
