@@ -9,7 +9,9 @@
 #include "engine/anim/ParticleSystem.h"
 #include "engine/core/Transform.h"
 #include "engine/physics2d/CircleCollider2D.h"
+#include "engine/physics2d/BoxCollider2D.h"
 #include "engine/physics2d/EdgeCollider2D.h"
+#include "engine/physics2d/Rigidbody2D.h"
 #include "engine/render/LineRenderer.h"
 #include "engine/testing/TestEngine.h"
 #include "engine/time/Time.h"
@@ -224,6 +226,39 @@ TEST_F(PlayerControlTest, EffectKnobStaysActiveAndSwitchesItsEffectAndCollider) 
     EXPECT_FALSE(collider->enabled());
     EXPECT_FALSE(particles->isEmitting());
     EXPECT_TRUE(knob.gameObject().activeSelf());
+}
+
+// Counts the overlaps its object's trigger sees.
+class OverlapCounter : public engine::Component {
+public:
+    void OnOverlapBegan2D(engine::Collider2D&) override { ++began; }
+    void OnOverlapEnded2D(engine::Collider2D&) override { ++ended; }
+    int began = 0;
+    int ended = 0;
+};
+
+TEST_F(PlayerControlTest, KnobColliderTouchesWhatTheBodyReaches) {
+    OverlapCounter* zone = nullptr;
+    PlayerKnob& knob = Load<PlayerKnob>([&](engine::Scene& scene, PlayerKnob& k) {
+        k.gameObject().AddComponent<engine::Rigidbody2D>().SetBodyType(engine::RigidbodyType2D::Kinematic);
+        k.collider = &k.gameObject().AddComponent<engine::CircleCollider2D>();  // radius 0.5: art one unit across
+        k.startNodeIndex = Pose::kChestNodeIndex;
+        k.endNodeIndex = Pose::kChestNodeIndex;
+        k.radiusInInches = 2;  // 20 pixels, 100 units
+        engine::GameObject& target = scene.CreateGameObject("target");
+        target.transform().SetPosition({400, 0, 0});
+        auto& box = target.AddComponent<engine::BoxCollider2D>();
+        box.SetIsTrigger(true);
+        zone = &target.AddComponent<OverlapCounter>();
+    });
+    for (int i = 0; i < 10; ++i) Step({Figure({128, 72})});  // the knob at x 0
+    EXPECT_EQ(zone->began, 0);
+    for (int i = 0; i < 10; ++i) Step({Figure({192, 72})});  // at x 320: reaches 420
+    EXPECT_EQ(zone->began, 1);
+    EXPECT_EQ(zone->ended, 0);
+    for (int i = 0; i < 15; ++i) Step({nullptr});  // lost: turned off, the touch ends
+    EXPECT_FALSE(knob.isOn);
+    EXPECT_EQ(zone->ended, 1);
 }
 
 TEST_F(PlayerControlTest, ManagerCanBeSetLater) {
