@@ -20,6 +20,7 @@
 #include "platform/analytics/RecordingEngagement.h"
 #include "platform/analytics/RecordingProductAnalytics.h"
 #include "platform/sharing/FolderGallery.h"
+#include "platform/sharing/XdgShareSheet.h"
 
 #include <gtest/gtest.h>
 
@@ -305,6 +306,32 @@ TEST_F(VideoExportViewTest, ShareOutcomeMapping) {
             EXPECT_EQ(view.failedAlertDescLabel->text(), "The highlight video could not be shared. Please try again.");
         }
     }
+}
+
+// On the desktop: the highlight lands in the album of a test-made videos folder, byte for byte,
+// and that folder is opened with xdg-open (recorded, not run).
+TEST_F(VideoExportViewTest, TheDesktopShareSavesTheHighlightAndOpensItsFolder) {
+    const std::string highlight =
+        SessionFileManager::GetLocalSessionVideoPath("highlight_a", SceneRecorder::Quality::P720, Location::Temp);
+    fs::create_directories(fs::path(highlight).parent_path());
+    std::ofstream(highlight, std::ios::binary) << std::string(70000, 'h') << "end of the highlight";
+    MetaGameVideoManager::AddMetaGameVideo("highlight_a");
+    auto folder = std::make_shared<platform::FolderGallery>(root_ / "Videos");
+    std::vector<std::vector<std::string>> launched;
+    platform::IShareSheet::Use(std::make_shared<platform::XdgShareSheet>(
+        [folder]() -> platform::IGalleryService& { return *folder; },
+        [&](const std::vector<std::string>& argv) {
+            launched.push_back(argv);
+            return true;
+        },
+        [] { return true; }));
+    VideoExportView& view = Open();
+    Run(view.DownloadCollageVideo());
+    const fs::path album = root_ / "Videos" / "Jolly Hop";
+    EXPECT_EQ(ReadAll(album / "highlight_a_720p.mp4"), ReadAll(highlight));
+    EXPECT_EQ(launched, (std::vector<std::vector<std::string>>{{"xdg-open", album.string()}}));
+    EXPECT_EQ(LastProperties()["sharedSuccessfully"], "shared");
+    EXPECT_FALSE(Shown(view.failedAlert));
 }
 
 TEST_F(VideoExportViewTest, WithoutAHighlightVideoTheShareFailsVisibly) {

@@ -88,5 +88,18 @@ TEST(XdgShareSheetTest, SavesIntoTheAlbumThenOpensItsFolder) {
     fs::remove_all(root);
 }
 
+// The app's services are the desktop's unless a test installs others.
+TEST(SharingServicesTest, TheAppUsesTheDesktopsGalleryAndShareSheet) {
+    IGalleryService::Use(nullptr);
+    IShareSheet::Use(nullptr);
+    EXPECT_NE(dynamic_cast<FolderGallery*>(&IGalleryService::Current()), nullptr);
+    EXPECT_NE(dynamic_cast<XdgShareSheet*>(&IShareSheet::Current()), nullptr);
+    auto refusing = std::make_shared<RefusingGallery>();
+    IGalleryService::Use(refusing);
+    EXPECT_EQ(&IGalleryService::Current(), refusing.get());
+    IGalleryService::Use(nullptr);
+    EXPECT_NE(dynamic_cast<FolderGallery*>(&IGalleryService::Current()), nullptr);
+}
+
 }  // namespace
 }  // namespace platform
