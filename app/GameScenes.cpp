@@ -7,6 +7,7 @@
 #include "gameruntime/core/FixtureMiniGameScene.h"
 #include "gameruntime/core/FixtureSinglePlayerScene.h"
 #include "gameruntime/core/FixtureTurnBasedScene.h"
+#include "landing/landingview/PartyLandingScene.h"
 #include "landing/loading/LoadingScenes.h"
 #include "media/recordingcontrol/RecordingExperimentScene.h"
 #include "minigames/deduvuveda/RezOzovidaScene.h"
@@ -24,6 +25,7 @@ void RegisterGameScenes(const AppOptions& options) {
     if (!options.video.empty()) engine::LogInfo(fmt::format("jollyhop: body tracking reads the video {}", options.video));
 
     Fizzmoor::Common::LoadingScenes::Register();
+    Fizzmoor::Common::PartyLandingScene::Register({});
     Lumo::RegisterPoseDetectionTestScene();
     Fizzmoor::Common::FixtureMiniGameScene::Register();
     Fizzmoor::Common::FixtureSinglePlayerScene::Register();

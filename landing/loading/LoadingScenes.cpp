@@ -244,16 +244,6 @@ void BuildLoadingScene(engine::Scene& scene) {
     manager.alertDialogTemplateWide = AlertDialogTemplate::Make(true);
 }
 
-void BuildLandingPlaceholder(engine::Scene& scene) {
-    MainCamera(scene);
-    GameObject& canvas = ScreenCanvas(scene, "PartyLandingPlaceholder", 0);
-    canvas.AddComponent<engine::ui::Image>().SetColor(kBackground);
-    Logo(canvas, {0.0f, 260.0f}, 0.6f);
-    LocalizedLabel(canvas, "Title", "view_landing_placeholder_title", {1600.0f, 100.0f}, {0.0f, -20.0f}, 72.0f);
-    LocalizedLabel(canvas, "Content", "view_landing_placeholder_content", {1760.0f, 200.0f}, {0.0f, -180.0f}, 44.0f, kSoft);
-    engine::LogInfo(LoadingScenes::kPlaceholderShown);
-}
-
 }  // namespace
 
 engine::Prefab LoadingScenes::LoadingScreenTemplate() { return {"PartyLoadingView", BuildLoadingScreen}; }
@@ -266,7 +256,6 @@ void LoadingScenes::Register() {
     if (engine::SceneManager::IsRegistered(kSplash)) return;
     engine::SceneManager::RegisterScene(kSplash, BuildSplash);
     engine::SceneManager::RegisterScene(kLoadingScene, BuildLoadingScene);
-    engine::SceneManager::RegisterScene(kPartyLanding, BuildLandingPlaceholder);
 }
 
 }  // namespace Fizzmoor::Common
