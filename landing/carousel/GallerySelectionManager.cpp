@@ -554,6 +554,8 @@ void GallerySelectionManager::OnFrame() {
 }
 
 void GallerySelectionManager::OnMouseButtonDown() {
+    // The hit areas are tested where the UI is laid out now, not where the last drawn frame had it.
+    engine::ui::UiSystem::UpdateLayout();
     itemClickedDown = nullptr;
     clickedLevelIndex = -1;
     const glm::vec2 screen = engine::Pointer::Position();

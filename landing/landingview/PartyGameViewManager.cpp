@@ -195,7 +195,7 @@ engine::Task<void> PartyGameViewManager::TransitionToMetaGameViewManager(PartyMe
     if (!tile->viewManager.build) co_return;
     const GameId id = GameOf(tile.get());
     if (!tile->game || GameIdMethods::RequiresCameraPermissions(id)) {
-        engine::Task<PermissionsManager::PermissionState> ask = PermissionsManager::instance().ResolveCameraPermission();
+        engine::Task<PermissionsManager::PermissionState> ask = (permissions ? *permissions : PermissionsManager::instance()).ResolveCameraPermission();
         const PermissionsManager::PermissionState state = co_await ask;
         if (!self) co_return;
         if (state != PermissionsManager::PermissionState::Granted) {

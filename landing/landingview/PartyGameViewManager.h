@@ -5,6 +5,7 @@
 #include "engine/core/Ref.h"
 #include "foundation/config/PlatformUtils.h"
 #include "foundation/devtools/DebugManager.h"
+#include "foundation/permissions/PermissionsManager.h"
 #include "foundation/views/ViewManager.h"
 #include "landing/gallery/MetaGameListView.h"
 #include "landing/gallery/PartyMetaGameTile.h"
@@ -44,6 +45,8 @@ public:
     // Where the TV-setup hint is offered (mobile builds and the editor) and which instructions show.
     bool offersTVSetupHint = PlatformUtils::isMobile || PlatformUtils::isEditor;
     bool isIos = PlatformUtils::isIos;
+    // The permission checks; none: the app's.
+    PermissionsManager* permissions = nullptr;
 
     std::vector<TemplateField> TemplateFields() const override;
     void OnStarted() override;

@@ -55,10 +55,12 @@ protected:
 
     // World x of an item's centre relative to the carousel's origin, along the axis.
     float ItemOffset(int index) const {
+        engine::ui::UiSystem::UpdateLayout();
         const auto& item = carousel->items[static_cast<size_t>(index)];
         return item->transform().position().x - carousel->transform().position().x;
     }
     glm::vec2 Origin() const {
+        engine::ui::UiSystem::UpdateLayout();
         const glm::vec3 p = carousel->transform().position();
         return {p.x, p.y};
     }
