@@ -6,6 +6,7 @@
 #include "foundation/storage/UserInfo.h"
 #include "landing/loading/AddressableSceneLoader.h"
 #include "landing/loading/LoadingBar.h"
+#include "engine/core/SceneManager.h"
 #include "landing/loading/LoadingScenes.h"
 #include "landing/loading/LoadingStepExtensions.h"
 #include "landing/loading/PartyLoadingViewManager.h"
@@ -74,6 +75,10 @@ protected:
         IGameBackendLoginService::SetCurrent(login);
         AddressableSceneLoader::ResetLoadSceneState();
         LoadingScenes::Register();
+        // The landing registers its own scene in the app; here an empty one stands in.
+        if (!engine::SceneManager::IsRegistered(LoadingScenes::kPartyLanding)) {
+            engine::SceneManager::RegisterScene(LoadingScenes::kPartyLanding, [](engine::Scene&) {});
+        }
     }
     void TearDown() override {
         test.reset();
