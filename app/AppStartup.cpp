@@ -35,6 +35,8 @@
 #include "landing/metagame/AnimatedSetupInstruction.h"
 #include "landing/analytics/PartyMetagameAnalyticsTracker.h"
 #include "gameruntime/setup/GameSetupViewModel.h"
+#include "bodytracking/detection/RuntimeStatusBar.h"
+#include "foundation/config/BuildInfo.h"
 
 #include <atomic>
 #include <filesystem>
@@ -111,6 +113,14 @@ void PrepareLocalisation() {
     });
     PermissionsManager::SetCameraPermissionTracker(
         [](const std::string& action) { AnalyticsManager::shared().TrackCameraPermission(action); });
+
+    // The diagnostic line of internal builds, hidden until its toggle key (F3).
+    engine::SceneManager::RemoveStartupHooks("RuntimeStatusBar");
+    engine::SceneManager::AddAfterFirstSceneLoadedHook("RuntimeStatusBar", [] {
+        Lumo::RuntimeStatusBar* bar = Lumo::RuntimeStatusBar::EnsureExists();
+        if (!bar) return;
+        if (std::optional<BuildInfo> info = BuildInfo::Load()) bar->gitShortHash = info->latestCommitHash.substr(0, 7);
+    });
 
     engine::SceneManager::RemoveStartupHooks("LocalizationManager");
     engine::SceneManager::AddAfterFirstSceneLoadedHook("LocalizationManager", [] {

@@ -40,10 +40,8 @@ int CountPlayers(const PoseDetection& detection) {
 }  // namespace
 
 void PoseDetectionTestView::OnCreated() {
-    if (!RuntimeStatusBar::instance) {
-        RuntimeStatusBar::instance = &statusBar;
-        ownsStatusBar_ = true;
-    }
+    // The check scene is a developer scene: its bar is on from the start.
+    if (RuntimeStatusBar* bar = RuntimeStatusBar::EnsureExists()) bar->autoEnable = true;
 }
 
 void PoseDetectionTestView::OnStarted() {
@@ -71,8 +69,6 @@ void PoseDetectionTestView::OnFrame() {
 void PoseDetectionTestView::OnDestroyed() {
     if (CvDetectionManager* manager = subscribedManager_.get()) manager->capturePoseDetection.Remove(handle_);
     subscribedManager_.reset();
-    if (ownsStatusBar_ && RuntimeStatusBar::instance == &statusBar) RuntimeStatusBar::instance = nullptr;
-    ownsStatusBar_ = false;
     mockFrame_.reset();
     mockPixels_.release();
 }

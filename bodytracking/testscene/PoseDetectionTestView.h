@@ -30,8 +30,8 @@ class SetupDetector;
 // draws each announced detection on a dark frame of the detection's frame size and shows it on
 // the same image, with the placement check's safe area and issues. The status line (detections
 // per second, players tracked, player one's placement, pipeline timings) is rewritten every
-// `statusInterval` seconds of real time. When no runtime status bar is
-// registered, its own `statusBar` is, while it lives. Main thread.
+// `statusInterval` seconds of real time. In internal builds it makes sure the runtime status bar
+// exists and shows it. Main thread.
 class PoseDetectionTestView : public engine::Component {
 public:
     static constexpr const char* kMockFrameName = "PoseDetectionTestView mock frame";
@@ -42,7 +42,6 @@ public:
     // Player one's placement check; optional.
     SetupDetector* setupDetector = nullptr;
     double statusInterval = 1.0;
-    RuntimeStatusBar statusBar;
 
     // Null until the first mock detection is drawn.
     const std::shared_ptr<engine::Texture>& mockFrame() const { return mockFrame_; }
@@ -66,7 +65,6 @@ private:
     engine::EventHandle handle_ = 0;
     std::shared_ptr<engine::Texture> mockFrame_;
     cv::Mat mockPixels_;  // drawing buffer, reused while the frame size stays
-    bool ownsStatusBar_ = false;
     bool frameSizeWarned_ = false;
     int playersTracked_ = 0;
     double detectionsPerSecond_ = 0;

@@ -93,8 +93,9 @@ TEST_F(PoseDetectionTestSceneTest, LoadsByNameWithTheDebugFrameOnTheFullScreenIm
     ASSERT_NE(manager_->outputImage, nullptr);
     EXPECT_EQ(view_->outputImage, manager_->outputImage);
     EXPECT_NE(manager_->mockDetector, nullptr);
-    // The scene's own status bar is the registered one while no other is.
-    EXPECT_EQ(RuntimeStatusBar::instance, &view_->statusBar);
+    // A developer scene: the runtime status bar exists and is on.
+    ASSERT_NE(RuntimeStatusBar::instance, nullptr);
+    EXPECT_TRUE(RuntimeStatusBar::instance->autoEnable);
 }
 
 TEST_F(PoseDetectionTestSceneTest, ARecordingShowsTwoDrawnSkeletonsAndAStatusLineWithTwoPlayers) {
