@@ -4,6 +4,7 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <opencv2/core.hpp>
 
 #include "bodytracking/detection/CvDetectionManager.h"
 #include "bodytracking/detection/DetectionInputSetup.h"
@@ -173,6 +174,23 @@ TEST_F(CrazyMotionDetectorSceneTest, AutoEventsFollowTheFixedStepClock) {
         EXPECT_EQ(r.xReps, 1);
         EXPECT_EQ(r.yReps, 1);
     }
+}
+
+TEST_F(CrazyMotionDetectorSceneTest, DebugFrameShowsTheEnergyBarAndTheRepetitionTotals) {
+    Build({Wrist()});
+    Raise(WristAt(0), 0.0);
+    Raise(WristAt(10), 0.033);  // energy 1
+    detector->debugDrawOrigin = {20, 10};
+    cv::Mat frame(144, 256, CV_8UC4, cv::Scalar(0, 0, 0, 255));
+    detector->DrawOnDebugFrame(frame);
+    // 1 x 50 pixels down from the origin, in orange.
+    EXPECT_EQ(frame.at<cv::Vec4b>(35, 20), cv::Vec4b(255, 128, 0, 255));
+    EXPECT_EQ(frame.at<cv::Vec4b>(75, 20), cv::Vec4b(0, 0, 0, 255));
+    // The totals on white boxes right of the bar.
+    int white = 0;
+    for (int y = 10; y < 60; ++y)
+        for (int x = 30; x < 120; ++x) white += frame.at<cv::Vec4b>(y, x) == cv::Vec4b(255, 255, 255, 255);
+    EXPECT_GT(white, 100);
 }
 
 TEST_F(CrazyMotionDetectorSceneTest, DestroyedDetectorLeavesTheManagerSafe) {

@@ -3,6 +3,7 @@
 #include <limits>
 
 #include <gtest/gtest.h>
+#include <opencv2/core.hpp>
 
 #include "bodytracking/detection/CvDetectionManager.h"
 #include "bodytracking/motion/tests/MotionTestPoses.h"
@@ -139,6 +140,19 @@ TEST_F(ExerciseCalculatorSceneTest, ResetStopsCountingUntilStarted) {
     calculator->StopRunning();
     Step(Figure({0, -5}));
     EXPECT_FLOAT_EQ(Right(), 12);
+}
+
+TEST_F(ExerciseCalculatorSceneTest, DebugFrameShowsTheLastStepAsBars) {
+    calculator->lineScalerForDebugDrawing = 10;
+    Step(Figure());
+    Step(Figure({0, -1}));  // up 4 for the right wrist
+    cv::Mat frame(240, 320, CV_8UC4, cv::Scalar(0, 0, 0, 255));
+    calculator->DrawOnDebugFrame(frame);
+    const cv::Vec4b blue(0, 0, 255, 255);
+    EXPECT_EQ(frame.at<cv::Vec4b>(30, 30), blue) << "the right wrist's up bar: 40 pixels on line 0";
+    EXPECT_NE(frame.at<cv::Vec4b>(30, 60), blue);
+    EXPECT_NE(frame.at<cv::Vec4b>(50, 30), blue) << "no downward movement on line 1";
+    EXPECT_NE(frame.at<cv::Vec4b>(110, 30), blue) << "the left wrist stood still: line 4 is empty";
 }
 
 TEST_F(ExerciseCalculatorSceneTest, PosesWithoutAUsableScaleCountNothing) {
