@@ -64,13 +64,15 @@ TEST_F(RotationAndDistanceTest, TheActuatorTurnsAnAngleIntoAHorizontalVelocity) 
         const char* name;
         float angle;
         bool limit;
+        float factor;
         float expected;
     };
     const Case cases[] = {
-        {"30 at factor 5", 30.0f, false, -6.0f},
-        {"-10 at factor 5", -10.0f, false, 2.0f},
-        {"100 limited to 20", 100.0f, true, -4.0f},
-        {"-100 limited to -15", -100.0f, true, 3.0f},
+        {"30 at factor 5", 30.0f, false, 5.0f, -6.0f},
+        {"-10 at factor 5", -10.0f, false, 5.0f, 2.0f},
+        {"100 limited to 20", 100.0f, true, 5.0f, -4.0f},
+        {"-100 limited to -15", -100.0f, true, 5.0f, 3.0f},
+        {"factor 0 stops instead of an infinite speed", 30.0f, false, 0.0f, 0.0f},
     };
     for (const Case& c : cases) {
         engine::GameObject& object = engine::GameObject::Create("Raft");
@@ -78,6 +80,7 @@ TEST_F(RotationAndDistanceTest, TheActuatorTurnsAnAngleIntoAHorizontalVelocity) 
         auto& actuator = object.AddComponent<ZRotationVelocityActuator>();
         actuator.velocityTarget = &body;
         actuator.setVelocityLimit = c.limit;
+        actuator.speedFactor = c.factor;
         actuator.minVelocity = -15.0f;
         actuator.maxVelocity = 20.0f;
         test.RunFrames(1);
@@ -87,6 +90,7 @@ TEST_F(RotationAndDistanceTest, TheActuatorTurnsAnAngleIntoAHorizontalVelocity) 
         actuator.OnFrame();
         EXPECT_FLOAT_EQ(body.velocity().x, c.expected) << c.name;
         EXPECT_FLOAT_EQ(body.velocity().y, 1.5f) << c.name << ": vertical kept";
+        EXPECT_EQ(test.log().Count(engine::LogLevel::Error, "speedFactor is 0"), c.factor == 0.0f ? 1 : 0) << c.name;
         engine::Destroy(&object);
         test.RunFrames(1);
     }
@@ -192,6 +196,11 @@ TEST_F(RotationAndDistanceTest, TheLineWidensWithDistance) {
         EXPECT_FLOAT_EQ(scaling.scaledSize, c.size) << c.name;
         EXPECT_FLOAT_EQ(line.GetComponent<engine::LineRenderer>()->startWidth, c.size) << c.name;
     }
+    // A maximum of 0 would make the width infinite: the line keeps its start size.
+    scaling.maxDistance = 0.0f;
+    line.transform().SetPosition({3.0f, 0.0f, 0.0f});
+    test.RunFrames(1);
+    EXPECT_FLOAT_EQ(line.GetComponent<engine::LineRenderer>()->startWidth, 0.5f);
 }
 
 TEST_F(RotationAndDistanceTest, RotateTurnsBySpeedTimesTheStepInItsSpace) {
