@@ -334,6 +334,34 @@ TEST_F(VideoExportViewTest, TheDesktopShareSavesTheHighlightAndOpensItsFolder) {
     EXPECT_FALSE(Shown(view.failedAlert));
 }
 
+// A gallery whose saves end only when the test says so.
+class HeldGallery final : public platform::IGalleryService {
+public:
+    std::vector<SaveCompletion> held;
+    Permission SaveVideoToGallery(const std::string&, const std::string&, const std::string&, SaveCompletion completion) override {
+        held.push_back(std::move(completion));
+        return Permission::Granted;
+    }
+    std::optional<int64_t> AvailableBytes() override { return 1024 * kMiB; }
+};
+
+// The player leaves while the saves run: they finish, the final event is still sent, and nothing
+// of the closed screen is touched.
+TEST_F(VideoExportViewTest, SavesThatEndAfterTheScreenClosedTouchNothingOfIt) {
+    MiniGameVideo("game_a", 1000);
+    MiniGameVideo("game_b", 1000);
+    auto gallery = std::make_shared<HeldGallery>();
+    platform::IGalleryService::Use(gallery);
+    VideoExportView& view = Open();
+    engine::Task<void> download = view.DownloadAllRawVideos();
+    ASSERT_TRUE(Pump([&] { return gallery->held.size() == 2; }));
+    engine::DestroyImmediate(&view.gameObject());
+    for (auto& completion : gallery->held) completion(true, std::string("/videos/saved.mp4"));
+    Run(download);
+    EXPECT_EQ(EventNames().back(), "download_raw_videos_succeeded");
+    EXPECT_EQ(test_.unobservedFailures(), 0);
+}
+
 TEST_F(VideoExportViewTest, WithoutAHighlightVideoTheShareFailsVisibly) {
     VideoExportView& view = Open();
     Run(view.DownloadCollageVideo());
