@@ -11,6 +11,9 @@
 #include "landing/loading/LoadingScenes.h"
 #include "media/recordingcontrol/RecordingExperimentScene.h"
 #include "minigames/deduvuveda/RezOzovidaScene.h"
+#include "minigames/deroruri/DeroRuriScene.h"
+#include "minigames/ruvuvez/EggDropScene.h"
+#include "minigames/vadozedo/VadoZedoScene.h"
 
 #include <fmt/format.h>
 
@@ -31,6 +34,9 @@ void RegisterGameScenes(const AppOptions& options) {
     Fizzmoor::Common::FixtureSinglePlayerScene::Register();
     Fizzmoor::Common::FixtureTurnBasedScene::Register();
     Fizzmoor::RezOzovida::RegisterRezOzovidaScene(input);
+    Fizzmoor::EggDrop::RegisterEggDropScene(input);
+    Fizzmoor::VadoZedo::RegisterVadoZedoScene(input);
+    Fizzmoor::DeroRuri::RegisterDeroRuriScene(input);
     Fizzmoor::Common::BuildingBlocksFixtureSettings blocks;
     blocks.input = input;
     Fizzmoor::Common::BuildingBlocksFixtureScene::Register(blocks);

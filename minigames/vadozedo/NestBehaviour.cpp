@@ -65,6 +65,7 @@ void NestBehaviour::OnContactBegan2D(const engine::Collision2D& collision) {
     }
     if (!other.CompareTag(kAttackerTag) && !collision.collider->gameObject().CompareTag(kAttackerTag)) return;
     collision.collider->SetEnabled(false);
+    engine::Destroy(other.CompareTag(kAttackerTag) ? &other : &collision.collider->gameObject(), kSpentAttackerSeconds);
     if (config) onCollidedWithAttacker.Invoke(config->playerIndex, transform().position());
 }
 

@@ -40,6 +40,9 @@ public:
     static constexpr const char* kHit = "hit";
     static constexpr const char* kOpponentHit = "opponentHit";
     static constexpr const char* kPercentageHealth = "percentageHealth";
+    // A piece that has hit has no collider left, so no boundary can catch it as it falls out of
+    // the picture: it is removed this long after its hit.
+    static constexpr double kSpentAttackerSeconds = 2.0;
 
     // (player index, nest position).
     engine::Event<int, glm::vec3> onCollidedWithAttacker;

@@ -249,9 +249,14 @@ TEST_F(VadoZedoGameRuleTest, OnePieceTouchingTwiceCostsOneLifeAndTheOtherNestIsT
     EXPECT_FALSE(junk.enabled()) << "a piece hits once";
     Touch(nest, junk);
     EXPECT_EQ(left->score(), 4);
+    engine::Ref<engine::GameObject> spent(&junk.gameObject());
     engine.RunFrames(1, kFrame);
     EXPECT_TRUE(otherAnimator.GetCurrentAnimatorStateInfo().IsName("OpponentHit"));
     EXPECT_TRUE(nest.animators[0]->GetCurrentAnimatorStateInfo().IsName("Hit"));
+    engine.RunFrames(static_cast<int>(1.9 / kFrame), kFrame);
+    EXPECT_TRUE(spent);
+    engine.RunFrames(static_cast<int>(0.2 / kFrame), kFrame);
+    EXPECT_FALSE(spent) << "a spent piece, which no boundary can catch, is removed";
 }
 
 TEST_F(VadoZedoGameRuleTest, NestsPassThroughEachOtherAndIgnoreOtherThings) {
