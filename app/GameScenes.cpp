@@ -14,6 +14,8 @@
 #include "minigames/deroruri/DeroRuriScene.h"
 #include "minigames/ruvuvez/EggDropScene.h"
 #include "minigames/vadozedo/VadoZedoScene.h"
+#include "minigames/vovivovivovize/RocketWranglerScene.h"
+#include "minigames/zezovizo/NailedItScene.h"
 
 #include <fmt/format.h>
 
@@ -37,6 +39,12 @@ void RegisterGameScenes(const AppOptions& options) {
     Fizzmoor::EggDrop::RegisterEggDropScene(input);
     Fizzmoor::VadoZedo::RegisterVadoZedoScene(input);
     Fizzmoor::DeroRuri::RegisterDeroRuriScene(input);
+    Fizzmoor::NailedIt::NailedItSceneSettings nails;
+    nails.input = input;
+    Fizzmoor::NailedIt::NailedItScene::Register(nails);
+    Fizzmoor::RocketWrangler::RocketWranglerSceneSettings rockets;
+    rockets.input = input;
+    Fizzmoor::RocketWrangler::RocketWranglerScene::Register(rockets);
     Fizzmoor::Common::BuildingBlocksFixtureSettings blocks;
     blocks.input = input;
     Fizzmoor::Common::BuildingBlocksFixtureScene::Register(blocks);

@@ -1,0 +1,71 @@
+// One frame of each hand-and-body hit game with two players, headless at 1280x720 (SDL's offscreen
+// driver, Mesa's software rasteriser): the mock detector playing the game's bundled recording,
+// both pose followers, the game's objects and rule, physics, the HUD and the render, waited on
+// until the GPU is done. Each game is run until play has begun before timing starts; a finished
+// game is started again, so every timed frame is one of play. Reported as milliseconds per frame
+// (target: under 8).
+
+#include "engine/physics2d/Physics2D.h"
+#include "engine/render/RenderSystem.h"
+#include "engine/testing/TestEngine.h"
+#include "gameruntime/core/PartyGameCore.h"
+#include "minigames/vovivovivovize/RocketWranglerScene.h"
+#include "minigames/zezovizo/NailedItScene.h"
+
+#include <benchmark/benchmark.h>
+
+#include <functional>
+
+namespace {
+
+using Fizzmoor::Common::GameState;
+
+void RunGameFrames(benchmark::State& state, const std::function<void(engine::Scene&)>& build) {
+    engine::Physics2D::ResetSettings();
+    engine::testing::TestEngine test;
+    engine::WindowSettings settings;
+    settings.width = 1280;
+    settings.height = 720;
+    settings.headless = true;
+    engine::RenderSystem render(test.engine(), settings);
+    auto start = [&] {
+        test.LoadScene(build);
+        // Play has begun about 1 s in; 4 s more bring the game's objects in.
+        test.RunFrames(300);
+        render.Finish();
+    };
+    start();
+    for (auto _ : state) {
+        auto* core = test.scenes().FindFirst<Fizzmoor::Common::PartyGameCore>(false);
+        if (!core || core->state.Value() == GameState::Ending || core->state.Value() == GameState::Ended) {
+            state.PauseTiming();
+            start();
+            state.ResumeTiming();
+        }
+        test.RunFrames(1);
+        render.Finish();
+    }
+    state.counters["ms_per_frame"] =
+        benchmark::Counter(1e-3, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    engine::Physics2D::ResetSettings();
+}
+
+void BM_ZezoviZoFrameTwoPlayers(benchmark::State& state) {
+    Fizzmoor::NailedIt::NailedItSceneSettings scene;
+    scene.input.posesFile = Fizzmoor::NailedIt::NailedItScene::HammerRecordingPath();
+    RunGameFrames(state, [&](engine::Scene& built) { Fizzmoor::NailedIt::NailedItScene::Build(built, scene); });
+}
+
+void BM_VovivoVivovizeFrameTwoPlayers(benchmark::State& state) {
+    Fizzmoor::RocketWrangler::RocketWranglerSceneSettings scene;
+    scene.input.posesFile = Fizzmoor::RocketWrangler::RocketWranglerScene::DodgeRecordingPath();
+    RunGameFrames(state, [&](engine::Scene& built) { Fizzmoor::RocketWrangler::RocketWranglerScene::Build(built, scene); });
+}
+
+// Real time: the software rasteriser draws on threads of its own.
+BENCHMARK(BM_ZezoviZoFrameTwoPlayers)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_VovivoVivovizeFrameTwoPlayers)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
+
+BENCHMARK_MAIN();
