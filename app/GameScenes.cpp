@@ -1,3 +1,4 @@
+#include "bodytracking/benchmark/DeviceSpeedTestView.h"
 #include "app/GameScenes.h"
 
 #include "bodytracking/detection/DetectionInputSetup.h"
@@ -32,6 +33,7 @@ void RegisterGameScenes(const AppOptions& options) {
     Fizzmoor::Common::LoadingScenes::Register();
     Fizzmoor::Common::PartyLandingScene::Register({});
     Lumo::RegisterPoseDetectionTestScene();
+    Lumo::DeviceSpeedTestView::Register();
     Fizzmoor::Common::FixtureMiniGameScene::Register();
     Fizzmoor::Common::FixtureSinglePlayerScene::Register();
     Fizzmoor::Common::FixtureTurnBasedScene::Register();
