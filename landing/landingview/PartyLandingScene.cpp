@@ -113,7 +113,7 @@ engine::Prefab TileTemplate(const TileRecipe& recipe, bool comingSoon, const Par
                             std::shared_ptr<ActivityBase> game, std::vector<std::shared_ptr<ActivityBase>> miniGames) {
     return {std::string("Tile-") + GameIdMethods::Name(recipe.game), [recipe, comingSoon, content, game, miniGames](GameObject& root) {
                 RectTransform::Of(root).SetSizeDelta(kTileSize);
-                const glm::vec4 colour = GameEmblem::ColourOf(comingSoon ? GameId::Placeholder : recipe.game);
+                const glm::vec4 colour = GameEmblem::ColourOf(recipe.game);
                 auto& card = root.AddComponent<engine::ui::ProceduralImage>();
                 card.SetColor(Art::kCard);
                 card.SetRadius(40.0f);
@@ -128,8 +128,10 @@ engine::Prefab TileTemplate(const TileRecipe& recipe, bool comingSoon, const Par
                 }
                 GameEmblem& emblem = Art::Emblem(root, {0.0f, 150.0f}, 210.0f, false);
                 if (game) emblem.SetGame(*game);
+                // A deeper shade of the head, so the emblem stands out on it.
+                emblem.badge->SetColor({colour.r * 0.72f, colour.g * 0.72f, colour.b * 0.72f, 1.0f});
                 Art::KeyLabel(root, recipe.title, {460.0f, 70.0f}, {0.0f, -60.0f}, 50.0f, Art::kInk);
-                Art::KeyLabel(root, comingSoon ? "tile_description_coming_soon" : recipe.description, {440.0f, 100.0f},
+                Art::KeyLabel(root, recipe.description, {440.0f, 100.0f},
                               {0.0f, -140.0f}, 28.0f, Art::kSoftInk);
                 auto& tile = root.AddComponent<PartyMetaGameTile>();
                 tile.game = comingSoon ? ActivityBaseLoader::Load(GameId::Placeholder) : game;
@@ -377,8 +379,13 @@ engine::Prefab PartyLandingScene::LanguageTemplate() {
                                                                  if (ref) ref->OnLocaleSelected(code);
                                                              });
                     Art::Label(button.gameObject(), "Name", {520.0f, 80.0f}, {0.0f, 0.0f}, 40.0f, Art::kWhite).SetText(name);
+                    // The current language lights up in the accent colour.
+                    button.GetComponent<engine::ui::ProceduralImage>()->SetColor(Art::kWhite);
                     engine::ui::ColorBlock colours = button.colors();
-                    colours.selectedColor = Art::kAccent;
+                    colours.normalColor = Art::kQuiet;
+                    colours.highlightedColor = {0.45f, 0.43f, 0.60f, 1.0f};
+                    colours.pressedColor = Art::kAccent;
+                    colours.selectedColor = {0.96f, 0.55f, 0.20f, 1.0f};
                     button.SetColors(colours);
                     view.languageSelectables[locale] = &button;
                     y -= 110.0f;
