@@ -8,6 +8,7 @@
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/CanvasScaler.h"
 #include "engine/ui/EventSystem.h"
+#include "engine/ui/Image.h"
 #include "engine/ui/InputField.h"
 #include "engine/ui/RectTransform.h"
 #include "foundation/focus/KeyboardController.h"
@@ -114,13 +115,9 @@ engine::Prefab TileTemplate(const TileRecipe& recipe, bool comingSoon, const Par
     return {std::string("Tile-") + GameIdMethods::Name(recipe.game), [recipe, comingSoon, content, game, miniGames](GameObject& root) {
                 RectTransform::Of(root).SetSizeDelta(kTileSize);
                 const glm::vec4 colour = GameEmblem::ColourOf(recipe.game);
-                auto& card = root.AddComponent<engine::ui::ProceduralImage>();
-                card.SetColor(Art::kCard);
-                card.SetRadius(40.0f);
-                card.SetRaycastTarget(false);
-                // The coloured head of the card with the game's emblem.
-                Art::Panel(root, "Head", {kTileSize.x, 330.0f}, {0.0f, 145.0f}, colour, 40.0f);
-                Art::Panel(root, "HeadFoot", {kTileSize.x, 60.0f}, {0.0f, 10.0f}, colour, 0.0f);
+                // Two rounded halves that barely overlap: the coloured head and the white body.
+                Art::Panel(root, "Head", {kTileSize.x, 360.0f}, {0.0f, 130.0f}, colour, 40.0f);
+                auto& card = Art::Panel(root, "Body", {kTileSize.x, 320.0f}, {0.0f, -150.0f}, Art::kCard, 40.0f);
                 for (int i = 0; i < 5; ++i) {
                     const float angle = static_cast<float>(i) * 1.3f + static_cast<float>(recipe.game) * 0.7f;
                     Art::Panel(root, "Confetti", {22.0f, 22.0f}, {std::cos(angle) * 190.0f, 150.0f + std::sin(angle) * 120.0f},
@@ -171,16 +168,14 @@ engine::Prefab TileTemplate(const TileRecipe& recipe, bool comingSoon, const Par
                 }
                 tile.lockIndicator = &Padlock(root);
                 // Keyboard and remote focus: a button that the pointer never hits (the carousel
-                // takes the taps), with a ring shown while focused.
-                auto& focusRing = Art::Panel(root, "FocusRing", kTileSize + glm::vec2(24.0f), {0.0f, 0.0f}, {1.0f, 1.0f, 1.0f, 0.0f}, 52.0f);
-                focusRing.SetBorderWidth(10.0f);
+                // takes the taps); the focused card turns a warm yellow.
                 auto& button = root.AddComponent<engine::ui::Button>();
-                button.SetTargetGraphic(&focusRing);
+                button.SetTargetGraphic(&card);
                 engine::ui::ColorBlock colours;
-                colours.normalColor = {1.0f, 1.0f, 1.0f, 0.0f};
-                colours.highlightedColor = {1.0f, 1.0f, 1.0f, 0.0f};
-                colours.pressedColor = Art::kAccent;
-                colours.selectedColor = Art::kAccent;
+                colours.normalColor = Art::kCard;
+                colours.highlightedColor = Art::kCard;
+                colours.pressedColor = {1.0f, 0.86f, 0.55f, 1.0f};
+                colours.selectedColor = {1.0f, 0.93f, 0.70f, 1.0f};
                 button.SetColors(colours);
                 engine::ui::Navigation none;
                 none.mode = engine::ui::Navigation::Mode::None;
@@ -213,12 +208,13 @@ engine::Prefab PageDot() {
 }
 
 void Background(GameObject& root) {
+    // The camera clears to the night colour; a plain glow behind the carousel.
     GameObject& sky = Art::Element(root, "Background", {0.0f, 0.0f}, {0.0f, 0.0f});
     Art::Stretch(sky);
-    auto& night = sky.AddComponent<engine::ui::ProceduralImage>();
-    night.SetColor(Art::kNight);
-    night.SetRaycastTarget(false);
-    Art::Panel(sky, "Glow", {1700.0f, 700.0f}, {0.0f, -40.0f}, Art::kDusk, 350.0f);
+    GameObject& glow = Art::Element(sky, "Glow", {1920.0f, 640.0f}, {0.0f, -20.0f});
+    auto& glowImage = glow.AddComponent<engine::ui::Image>();
+    glowImage.SetColor(Art::kDusk);
+    glowImage.SetRaycastTarget(false);
     // Party lights along the top.
     for (int i = 0; i < 14; ++i) {
         const float x = -900.0f + static_cast<float>(i) * 138.0f;
