@@ -1,6 +1,11 @@
 #include "landing/gallery/tests/GalleryFixture.h"
 
 #include "engine/input/KeyCode.h"
+#include "engine/time/Time.h"
+#include "engine/ui/RawImage.h"
+#include "landing/gallery/OffsetScrolling.h"
+
+#include <cmath>
 
 namespace {
 
@@ -182,6 +187,39 @@ TEST_F(MetaGameListViewTest, AKeyStormNeverLeavesTheGalleryWithoutInput) {
     TapCentre();
     EXPECT_EQ(tapped.size(), 1u) << "the centred tile still answers a tap";
     EXPECT_EQ(test->unobservedFailures(), 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(OffsetScrollingTest, TheOffsetRunsTowardOneOverTwentySecondsRestartsAtZeroAndIsPutBackAtQuit) {
+    engine::testing::TestEngine test;
+    Fizzmoor::Common::OffsetScrolling* scrolling = nullptr;
+    test.LoadScene([&](engine::Scene& scene) {
+        engine::GameObject& object = scene.CreateGameObject("Background");
+        auto& image = object.AddComponent<engine::ui::RawImage>();
+        image.SetUvRect({0.25f, 0.0f, 1.25f, 1.0f});
+        scrolling = &object.AddComponent<Fizzmoor::Common::OffsetScrolling>();
+        scrolling->targetImage = &image;
+        scrolling->offsetSpeed = {0.05f, 0.0f};
+    });
+    struct Step {
+        int frames;
+        float offset;
+    };
+    test.RunFrames(1);
+    EXPECT_EQ(scrolling->initialOffset, glm::vec2(0.25f, 0.0f));
+    for (const Step& s : {Step{599, 0.5f}, Step{540, 0.95f}, Step{120, 0.05f}}) {
+        test.RunFrames(s.frames);
+        const double t = engine::Time::unscaledTime();
+        const float expected = static_cast<float>(0.05 * t - std::floor(0.05 * t));
+        EXPECT_NEAR(scrolling->targetImage->uvRect().u0, expected, 1e-4f);
+        EXPECT_NEAR(expected, s.offset, 0.01f) << "at " << t << " s";
+        EXPECT_NEAR(scrolling->targetImage->uvRect().u1 - scrolling->targetImage->uvRect().u0, 1.0f, 1e-5f);
+    }
+    scrolling->OnAppQuitting();
+    EXPECT_FLOAT_EQ(scrolling->targetImage->uvRect().u0, 0.25f);
 }
 
 }  // namespace
