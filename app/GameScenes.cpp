@@ -15,6 +15,7 @@
 #include "minigames/deroruri/DeroRuriScene.h"
 #include "minigames/ruvuvez/EggDropScene.h"
 #include "minigames/vadozedo/VadoZedoScene.h"
+#include "minigames/shakeitoff/ShakeItOffScene.h"
 #include "minigames/vovivovivovize/RocketWranglerScene.h"
 #include "minigames/zezovizo/NailedItScene.h"
 
@@ -47,6 +48,9 @@ void RegisterGameScenes(const AppOptions& options) {
     Fizzmoor::RocketWrangler::RocketWranglerSceneSettings rockets;
     rockets.input = input;
     Fizzmoor::RocketWrangler::RocketWranglerScene::Register(rockets);
+    Fizzmoor::ShakeItOff::ShakeItOffSceneSettings shaking;
+    shaking.input = input;
+    Fizzmoor::ShakeItOff::ShakeItOffScene::Register(shaking);
     Fizzmoor::Common::BuildingBlocksFixtureSettings blocks;
     blocks.input = input;
     Fizzmoor::Common::BuildingBlocksFixtureScene::Register(blocks);

@@ -9,6 +9,7 @@
 #include "engine/render/RenderSystem.h"
 #include "engine/testing/TestEngine.h"
 #include "gameruntime/core/PartyGameCore.h"
+#include "minigames/shakeitoff/ShakeItOffScene.h"
 #include "minigames/vovivovivovize/RocketWranglerScene.h"
 #include "minigames/zezovizo/NailedItScene.h"
 
@@ -62,9 +63,16 @@ void BM_VovivoVivovizeFrameTwoPlayers(benchmark::State& state) {
     RunGameFrames(state, [&](engine::Scene& built) { Fizzmoor::RocketWrangler::RocketWranglerScene::Build(built, scene); });
 }
 
+void BM_ShakeItOffFrameTwoPlayers(benchmark::State& state) {
+    Fizzmoor::ShakeItOff::ShakeItOffSceneSettings scene;
+    scene.input.posesFile = Fizzmoor::ShakeItOff::ShakeItOffScene::ShakeRecordingPath();
+    RunGameFrames(state, [&](engine::Scene& built) { Fizzmoor::ShakeItOff::ShakeItOffScene::Build(built, scene); });
+}
+
 // Real time: the software rasteriser draws on threads of its own.
 BENCHMARK(BM_ZezoviZoFrameTwoPlayers)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_VovivoVivovizeFrameTwoPlayers)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ShakeItOffFrameTwoPlayers)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 
