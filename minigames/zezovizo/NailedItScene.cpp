@@ -78,9 +78,11 @@ NailBehaviour& Nail(engine::Scene& scene, engine::GameObject& row, int player, i
     nail.config = config;
 
     engine::GameObject& image = Child(scene, object, "Image", {0.0f, 0.0f});
-    MiniGameSceneKit::Rectangle(Child(scene, image, "Shaft", {0.0f, -2.7f}), {0.18f, 5.2f}, kSteel, 2);
-    MiniGameSceneKit::Rectangle(Child(scene, image, "Head", {0.0f, -0.14f}), {0.95f, 0.28f}, kSteelDark, 3);
-    MiniGameSceneKit::Rectangle(Child(scene, image, "Shine", {-0.12f, -0.08f}), {0.5f, 0.07f}, kSteel, 4);
+    // The shaft reaches the plank's bottom edge when the nail is driven home; the plank hides
+    // what is driven in, the head always shows.
+    MiniGameSceneKit::Rectangle(Child(scene, image, "Shaft", {0.0f, -2.14f}), {0.18f, 4.0f}, kSteel, 2);
+    MiniGameSceneKit::Rectangle(Child(scene, image, "Head", {0.0f, -0.14f}), {0.95f, 0.28f}, kSteelDark, 7);
+    MiniGameSceneKit::Rectangle(Child(scene, image, "Shine", {-0.12f, -0.08f}), {0.5f, 0.07f}, kSteel, 8);
     image.SetActive(false);  // shown when play switches the nails on
     nail.image = &image;
     nail.hitEffect = &Burst(Child(scene, object, "HitEffect", {0.0f, 0.0f}), 10, 4.0f, 0.12f, {1.0f, 0.9f, 0.5f, 1.0f});
@@ -153,15 +155,15 @@ void NailedItScene::Build(engine::Scene& scene, const NailedItSceneSettings& set
 
     // The plank, shown when play switches the nails on; it hides the nails' driven-in shafts.
     engine::GameObject& plank = scene.CreateGameObject("WoodPlank");
-    plank.transform().SetPosition({0.0f, kPlankTop - 1.0f, 0.0f});
-    MiniGameSceneKit::Rectangle(plank, {MiniGameSceneKit::kWorldWidth, 2.0f}, kWood, 5);
-    MiniGameSceneKit::Rectangle(Child(scene, plank, "Edge", {0.0f, 0.95f}), {MiniGameSceneKit::kWorldWidth, 0.1f},
-                                engine::Color::FromBytes(196, 142, 84), 6);
-    MiniGameSceneKit::Rectangle(Child(scene, plank, "Middle", {0.0f, 0.0f}), {0.12f, 2.0f}, kWoodDark, 6);
+    plank.transform().SetPosition({0.0f, kPlankTop * 0.5f, 0.0f});
+    MiniGameSceneKit::Rectangle(plank, {MiniGameSceneKit::kWorldWidth, kPlankTop}, kWood, 5);
+    MiniGameSceneKit::Rectangle(Child(scene, plank, "Edge", {0.0f, kPlankTop * 0.5f - 0.05f}),
+                                {MiniGameSceneKit::kWorldWidth, 0.1f}, engine::Color::FromBytes(196, 142, 84), 6);
+    MiniGameSceneKit::Rectangle(Child(scene, plank, "Middle", {0.0f, 0.0f}), {0.12f, kPlankTop}, kWoodDark, 6);
     for (int player = 0; player < 2; ++player) {
         // A band in the player's colour along their half of the plank.
         const float centre = player == 0 ? -MiniGameSceneKit::kWorldWidth * 0.25f : MiniGameSceneKit::kWorldWidth * 0.25f;
-        MiniGameSceneKit::Rectangle(Child(scene, plank, player == 0 ? "P1Band" : "P2Band", {centre, -0.75f}),
+        MiniGameSceneKit::Rectangle(Child(scene, plank, player == 0 ? "P1Band" : "P2Band", {centre, kPlankTop * 0.5f - 0.6f}),
                                     {MiniGameSceneKit::kWorldWidth * 0.5f - 0.4f, 0.2f},
                                     MiniGameSceneKit::PlayerColor(player).WithAlpha(0.85f), 6);
     }
