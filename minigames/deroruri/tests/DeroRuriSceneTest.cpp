@@ -129,5 +129,19 @@ TEST_F(DeroRuriSceneTest, BundledRecordingPlaysAGameToTheEndWithAWinner) {
     EXPECT_EQ(engine.scenes().FindAll<FishBehaviour>(false).size(), 0u) << "nothing spawned outlives its scene";
 }
 
+// Bad input: one player only, who walks across the picture and out of it; the game still ends.
+TEST_F(DeroRuriSceneTest, OnePlayerWalkingAcrossStillReachesTheEnd) {
+    DeroRuriSceneSettings settings;
+    settings.input.posesFile =
+        (std::filesystem::path(DeroRuriScene::RecordingPath()).parent_path() / "one-player-walking-across.json").string();
+    settings.randomSeed = 3;
+    settings.withSetupScreen = false;
+    engine.LoadScene([settings](engine::Scene& scene) { DeroRuriScene::Build(scene, settings); });
+    PartyGameCore* core = engine.scenes().FindFirst<PartyGameCore>(false);
+    ASSERT_NE(core, nullptr);
+    ASSERT_TRUE(RunToEnded(*core, [] {}));
+    EXPECT_EQ(engine.log().Count(engine::LogLevel::Error, ""), 0);
+}
+
 }  // namespace
 }  // namespace Fizzmoor::DeroRuri

@@ -131,5 +131,19 @@ TEST_F(VadoZedoSceneTest, BundledRecordingPlaysAGameToTheEndWithAWinner) {
     EXPECT_EQ(engine.scenes().FindAll<NestAttacker>(false).size(), 0u) << "nothing spawned outlives its scene";
 }
 
+// Bad input: one player only, who walks across the picture and out of it; the game still ends.
+TEST_F(VadoZedoSceneTest, OnePlayerWalkingAcrossStillReachesTheEnd) {
+    VadoZedoSceneSettings settings;
+    settings.input.posesFile =
+        (std::filesystem::path(VadoZedoScene::RecordingPath()).parent_path() / "one-player-walking-across.json").string();
+    settings.randomSeed = 3;
+    settings.withSetupScreen = false;
+    engine.LoadScene([settings](engine::Scene& scene) { VadoZedoScene::Build(scene, settings); });
+    PartyGameCore* core = engine.scenes().FindFirst<PartyGameCore>(false);
+    ASSERT_NE(core, nullptr);
+    ASSERT_TRUE(RunToEnded(*core, [] {}));
+    EXPECT_EQ(engine.log().Count(engine::LogLevel::Error, ""), 0);
+}
+
 }  // namespace
 }  // namespace Fizzmoor::VadoZedo
