@@ -34,8 +34,9 @@ int Trunc(float x) { return static_cast<int>(std::trunc(x)); }
 // otherwise put its own placement back).
 void SetLocal(engine::GameObject& object, glm::vec3 position) {
     engine::Transform& transform = object.transform();
+    const glm::vec3 current = transform.localPosition();
+    if (current == position) return;  // a layout at rest moves nothing
     if (auto* rect = object.GetComponent<engine::ui::RectTransform>()) {
-        const glm::vec3 current = transform.localPosition();
         rect->SetAnchoredPosition(rect->anchoredPosition() + glm::vec2(position.x - current.x, position.y - current.y));
     }
     const glm::vec3 now = transform.localPosition();
