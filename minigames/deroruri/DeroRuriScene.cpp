@@ -3,6 +3,9 @@
 #include "buildingblocks/followers/PoseFollower.h"
 #include "engine/anim/Animator.h"
 #include "engine/anim/AnimatorController.h"
+#include "engine/anim/Feedback.h"
+#include "engine/anim/FeedbackPlayer.h"
+#include "engine/audio/AudioSource.h"
 #include "engine/anim/ParticleSystem.h"
 #include "engine/base/Random.h"
 #include "engine/core/GameObject.h"
@@ -79,6 +82,23 @@ engine::ParticleSystem& Particles(engine::GameObject& object, glm::vec4 colour, 
     return particles;
 }
 
+// The slap: a splash of water drops where the hand met the fish, with a ping.
+class SlapFeedback : public engine::Feedback {
+public:
+    std::shared_ptr<engine::AudioClip> sound = SynthTones::Hit();
+
+protected:
+    void CustomPlayFeedback(const glm::vec3& position, float intensity) override {
+        engine::GameObject* fish = owner();
+        if (!fish || !fish->scene()) return;
+        engine::GameObject& splash = fish->scene()->CreateGameObject("Splash");
+        splash.transform().SetPosition({position.x, position.y, 0.0f});
+        Particles(splash, glm::vec4(0.75f, 0.92f, 1.0f, 1.0f), 16, 3.5f * intensity, 0.16f, false);
+        engine::Destroy(&splash, 0.8);
+        engine::AudioSource::PlayClipAtPoint(sound, {position.x, position.y, -10.0f}, 0.8f);
+    }
+};
+
 // Keeps its object on a body point while that point is seen.
 class FollowNode : public engine::Component {
 public:
@@ -116,6 +136,9 @@ engine::Prefab FishTemplate(std::shared_ptr<const DeroRuriGameConfig> config) {
         auto& fish = root.AddComponent<FishBehaviour>();
         fish.gameConfig = config;
         fish.animationController = &animator;
+        auto& feedbacks = root.AddComponent<engine::FeedbackPlayer>();
+        feedbacks.AddFeedback<SlapFeedback>();
+        fish.feedbacks = &feedbacks;
         // A fat fish pointing along +x: body, tail, fin, eye.
         engine::GameObject& bodyObject = Child(root, "Body", {0.0f, 0.0f});
         bodyObject.transform().SetLocalScale({1.35f, 0.8f, 1.0f});

@@ -3,6 +3,9 @@
 #include "buildingblocks/followers/PoseFollower.h"
 #include "engine/anim/Animator.h"
 #include "engine/anim/AnimatorController.h"
+#include "engine/anim/Feedback.h"
+#include "engine/anim/FeedbackPlayer.h"
+#include "engine/audio/AudioSource.h"
 #include "engine/anim/ParticleSystem.h"
 #include "engine/base/Random.h"
 #include "engine/core/GameObject.h"
@@ -226,6 +229,17 @@ engine::Prefab NestBurstTemplate(int player) {
     }};
 }
 
+// The throw's whoosh, where the raccoon stands.
+class ThrowSound : public engine::Feedback {
+public:
+    std::shared_ptr<engine::AudioClip> sound = SynthTones::Tick();
+
+protected:
+    void CustomPlayFeedback(const glm::vec3& position, float intensity) override {
+        engine::AudioSource::PlayClipAtPoint(sound, {position.x, position.y, -10.0f}, 0.6f * intensity);
+    }
+};
+
 engine::GameObject& StaticBox(engine::Scene& scene, engine::GameObject& parent, const char* name, glm::vec2 centre,
                               glm::vec2 size) {
     engine::GameObject& object = scene.CreateGameObject(name, &parent);
@@ -303,6 +317,9 @@ void VadoZedoScene::Build(engine::Scene& scene, const VadoZedoSceneSettings& set
         auto& thrower = throwerObject.AddComponent<AttackerSpawnManager>();
         thrower.gameConfig = config;
         thrower.raccoonBehaviour = RaccoonTemplate();
+        auto& throwSound = throwerObject.AddComponent<engine::FeedbackPlayer>();
+        throwSound.AddFeedback<ThrowSound>();
+        thrower.soundFeedback = &throwSound;
         // The apex lies 17 degrees above the line in towards the player; player one's thrower is the
         // mirror image of the other, its apex outside, as the throw's direction is mirrored for it.
         engine::GameObject& apex = scene.CreateGameObject("Apex", &throwerObject);
