@@ -1,5 +1,7 @@
 #include "app/AppOptions.h"
 
+#include "engine/input/KeyCode.h"
+
 #include <charconv>
 #include <cmath>
 
@@ -27,7 +29,7 @@ const char* AppUsage() {
     return "usage: jollyhop [--headless] [--frames N | --seconds S] [--scene NAME] [--log-level debug|info|warning|error]\n"
            "                [--screenshot FILE.png|FILE.jpg] [--poses FILE.json | --video FILE]\n"
            "                [--debug-option NAME=VALUE]... [--backend URL] [--backend-app-id ID]\n"
-           "                [--press Return|Escape|Space@SECONDS]... [--screenshot-at SECONDS:FILE]... [--help]\n";
+           "                [--press KEY@SECONDS]... [--screenshot-at SECONDS:FILE]... [--help]\n";
 }
 
 std::optional<AppOptions> ParseAppOptions(const std::vector<std::string>& args, std::string& error) {
@@ -92,9 +94,10 @@ std::optional<AppOptions> ParseAppOptions(const std::vector<std::string>& args, 
             size_t at = text.rfind('@');
             double seconds = 0;
             std::string key = at == std::string::npos ? std::string() : text.substr(0, at);
-            if ((key != "Return" && key != "Escape" && key != "Space") || !ParseDouble(text.substr(at + 1), seconds) ||
+            if (engine::KeyCodeFromName(key) == engine::KeyCode::None || !ParseDouble(text.substr(at + 1), seconds) ||
                 seconds < 0) {
-                error = "--press takes Return, Escape or Space, '@' and a number of seconds, not '" + text + "'";
+                error = "--press takes a key name (Return, Escape, Space, F3, Alpha6...), '@' and a number of seconds, not '" +
+                        text + "'";
                 return std::nullopt;
             }
             options.presses.emplace_back(key, seconds);

@@ -22,7 +22,8 @@ struct AppOptions {
     std::vector<std::pair<std::string, std::string>> debugOptions;  // --debug-option NAME=VALUE
     std::string backendUrl;           // the game backend's GraphQL endpoint instead of the configuration's
     std::string backendAppId;         // its application id
-    // --press KEY@SECONDS: the key goes down once that much real time has passed (Return, Escape, Space).
+    // --press KEY@SECONDS: the key (an engine key name: Return, Escape, F3, Alpha6...) goes down once
+    // that much real time has passed.
     std::vector<std::pair<std::string, double>> presses;
     // --screenshot-at SECONDS:FILE: the frame at that real time is written to FILE.
     std::vector<std::pair<double, std::string>> timedScreenshots;

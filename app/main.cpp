@@ -87,9 +87,7 @@ int main(int argc, char** argv) {
                 ++it;
                 continue;
             }
-            engine::KeyCode key = it->first == "Return" ? engine::KeyCode::Return
-                                  : it->first == "Escape" ? engine::KeyCode::Escape
-                                                          : engine::KeyCode::Space;
+            const engine::KeyCode key = engine::KeyCodeFromName(it->first);
             engine.input().Feed({key, true});
             pressed.push_back(key);
             engine::LogInfo(fmt::format("jollyhop: pressed {} at {:.1f} s", it->first, elapsed));

@@ -59,9 +59,9 @@ TEST(AppOptionsTest, RejectsBadInputWithAMessage) {
         {{"--poses"}, "needs a value"},
         {{"--poses", "a.json", "--video", "b.mp4"}, "give one of them"},
         {{"--backend", "ftp://127.0.0.1/graphql"}, "http or https URL"},
-        {{"--press", "Enter@3"}, "Return, Escape or Space"},
-        {{"--press", "Return@soon"}, "Return, Escape or Space"},
-        {{"--press", "Return"}, "Return, Escape or Space"},
+        {{"--press", "Enter@3"}, "a key name"},
+        {{"--press", "Return@soon"}, "a key name"},
+        {{"--press", "Return"}, "a key name"},
         {{"--screenshot-at", "shot.png"}, "SECONDS:FILE"},
         {{"--screenshot-at", "-1:shot.png"}, "SECONDS:FILE"},
     };

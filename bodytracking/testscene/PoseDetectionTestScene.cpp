@@ -1,5 +1,7 @@
 #include "bodytracking/testscene/PoseDetectionTestScene.h"
 
+#include "bodytracking/detection/PoseModelSelectionButton.h"
+
 #include "bodytracking/detection/CvDetectionManager.h"
 #include "bodytracking/detection/DetectionInputSetup.h"
 #include "bodytracking/detection/PipelineStatusReporter.h"
@@ -88,6 +90,8 @@ void BuildPoseDetectionTestScene(engine::Scene& scene) {
     engine::GameObject& detectionObject = scene.CreateGameObject("CvDetectionManager");
     CvDetectionManager& manager = AddDetectionManager(detectionObject, AppDetectionInput());
     manager.showDebugFrame->value = true;
+    // Internal builds: keys 5, 6 and 7 (and the status bar's details) choose the processor and model.
+    detectionObject.AddComponent<PoseModelSelectionButton>();
     manager.renderPoseDebugInfo = true;
     manager.renderRawBox = true;
     manager.outputImage = &outputImage;
