@@ -1,0 +1,228 @@
+#include "landing/partymatch/tests/MatchTestRig.h"
+
+#include "foundation/storage/SaveFileUtils.h"
+
+#include <gtest/gtest.h>
+
+namespace Fizzmoor::Common {
+namespace {
+
+using namespace Fizzmoor::Common::testing;
+using Winner = MetaGameSummaryView::WinnerType;
+
+class MatchViewsTest : public LandingServicesFixture {
+protected:
+    void SetUp() override {
+        LandingServicesFixture::SetUp();
+        UseAppStrings();
+        savedConfig = GlobalConfig::instance();
+    }
+    void TearDown() override {
+        GlobalConfig::instance() = savedConfig;
+        LandingServicesFixture::TearDown();
+    }
+    GlobalConfig savedConfig;
+};
+
+TEST_F(MatchViewsTest, BoxPickTakesOnlyTheFirstGameBoxBrokenAfterTheShuffleStarted) {
+    GameBoxesBehaviour* boxes = nullptr;
+    engine::Prefab icon = IconTemplate();
+    engine::Prefab boxesTemplate = BoxesTemplate();
+    test->LoadScene([&](engine::Scene&) { boxes = engine::Instantiate(boxesTemplate).GetComponent<GameBoxesBehaviour>(); });
+    test->RunFrames(1);
+    boxes->Init();
+    EXPECT_FALSE(boxes->boxesForAnimation->activeSelf());
+    EXPECT_FALSE(boxes->boxesForBreakParent->activeSelf());
+    std::vector<int> picks;
+    boxes->selectedIndex.Add([&](int index) { picks.push_back(index); });
+    // Box 1 stays empty.
+    boxes->PopulateIconInfoAtIndex(&icon, 0, true);
+    boxes->PopulateIconInfoAtIndex(nullptr, 1, false);
+    boxes->PopulateIconInfoAtIndex(&icon, 2, false);
+    boxes->PopulatePreviewMiniGameIcons(nullptr, 0, false);
+    boxes->PopulatePreviewMiniGameIcons(&icon, 1, true);
+    boxes->PopulatePreviewMiniGameIcons(&icon, 3, true);
+    boxes->PopulateIconInfoAtIndex(&icon, -1, true);
+    EXPECT_TRUE(test->log().Contains("Index is out of bound, current index is 3, but there are only $3 icons."));
+    EXPECT_TRUE(test->log().Contains("Index is out of bound, current index is -1, but there are only $3 icons."));
+    EXPECT_FALSE(boxes->boxForAnimationIconParents[0]->activeSelf()) << "no game: the shuffling box has no icon";
+    EXPECT_EQ(boxes->boxesForBreak[1]->index, -1);
+    EXPECT_EQ(boxes->boxesForBreak[2]->index, 2);
+
+    boxes->boxesForBreak[0]->OnBroken();  // before the shuffle: ignored
+    EXPECT_TRUE(picks.empty());
+    boxes->StartShuffling();
+    EXPECT_TRUE(boxes->boxesForAnimation->activeSelf());
+    boxes->OnShuffleFinished();
+    EXPECT_FALSE(boxes->boxesForAnimation->activeSelf());
+    EXPECT_TRUE(boxes->boxesForBreakParent->activeSelf());
+    boxes->boxesForBreak[1]->OnBroken();  // empty: picks nothing, hides its glow
+    EXPECT_TRUE(picks.empty());
+    EXPECT_FALSE(boxes->boxesForBreak[1]->discoGlow->activeSelf());
+    boxes->boxesForBreak[2]->OnBroken();
+    boxes->boxesForBreak[0]->OnBroken();  // a second pick: ignored
+    EXPECT_EQ(picks, std::vector<int>{2});
+    EXPECT_FALSE(boxes->acceptingCallbacks);
+    test->RunFrames(1);
+    // The badge shows only where the creator set isNew before the icon's first frame.
+    auto* first = boxes->boxesForBreak[0]->gameParent->GetComponentInChildren<GameSelectionIcon>(true);
+    auto* third = boxes->boxesForBreak[2]->gameParent->GetComponentInChildren<GameSelectionIcon>(true);
+    EXPECT_TRUE(first->titleLabel->gameObject().activeSelf());
+    EXPECT_EQ(first->titleLabel->text(), "New");
+    EXPECT_FALSE(third->titleLabel->gameObject().activeSelf());
+}
+
+TEST_F(MatchViewsTest, ScorePanelsStarsAndWinnerBoards) {
+    engine::Prefab summaryTemplate = SummaryTemplate();
+    struct Case {
+        int rounds;
+        size_t slots;
+    };
+    for (const Case& c : std::vector<Case>{{9, 5}, {3, 2}, {17, 9}}) {
+        MetaGameSummaryView* summary = nullptr;
+        auto config = std::make_shared<BestOfNMetagameConfig>();
+        config->numberOfRounds = c.rounds;
+        test->LoadScene([&](engine::Scene&) {
+            summary = engine::Instantiate(summaryTemplate).GetComponent<MetaGameSummaryView>();
+            summary->playerOneScore->quickmatchConfig = config;
+            summary->playerTwoScore->quickmatchConfig = config;
+        });
+        test->RunFrames(1);
+        size_t shown = 0;
+        for (const auto& slot : summary->playerOneScore->starContainers) shown += slot->activeSelf() ? 1 : 0;
+        EXPECT_EQ(shown, c.slots) << c.rounds;
+    }
+    MetaGameSummaryView* summary = engine::FindObjectOfType<MetaGameSummaryView>();
+    summary->playerOneScore->SetGameScore(3);
+    summary->playerOneScore->SetCurrentStar(3);
+    summary->playerTwoScore->SetGameScore(1);
+    summary->playerTwoScore->SetCurrentStar(1);
+    summary->playerTwoScore->SetCurrentStar(0);  // never hides a star
+    EXPECT_EQ(summary->playerOneScore->scoreLabel->text(), "3");
+    EXPECT_EQ(summary->playerTwoScore->scoreLabel->text(), "1");
+    auto lit = [](PlayerScore* score) {
+        int count = 0;
+        for (const auto& star : score->stars) count += star->activeSelf() ? 1 : 0;
+        return count;
+    };
+    EXPECT_EQ(lit(summary->playerOneScore.get()), 3);
+    EXPECT_EQ(lit(summary->playerTwoScore.get()), 1);
+    EXPECT_TRUE(summary->scoreContainer->activeSelf());
+    EXPECT_FALSE(summary->winnerContainer->activeSelf());
+    EXPECT_FALSE(summary->collageButton->activeSelf());
+
+    struct Boards {
+        Winner winner;
+        bool oneName, twoName, tie, one, two;
+    };
+    for (const Boards& b : std::vector<Boards>{{Winner::Tie, true, true, true, false, false},
+                                               {Winner::PlayerOne, true, false, false, true, false},
+                                               {Winner::PlayerTwo, false, true, false, false, true}}) {
+        summary->TransitionToWinnerView(b.winner);
+        EXPECT_EQ(summary->playerOneNameLabel->activeSelf(), b.oneName);
+        EXPECT_EQ(summary->playerTwoNameLabel->activeSelf(), b.twoName);
+        EXPECT_EQ(summary->tieWinnerBoard->activeSelf(), b.tie);
+        EXPECT_EQ(summary->playerOneWinnerBoard->activeSelf(), b.one);
+        EXPECT_EQ(summary->playerTwoWinnerBoard->activeSelf(), b.two);
+        EXPECT_FALSE(summary->scoreContainer->activeSelf());
+        EXPECT_TRUE(summary->winnerContainer->activeSelf());
+        EXPECT_TRUE(summary->collageButton->activeSelf());
+    }
+    GlobalConfig::instance().hideVideoCollage = true;
+    summary->TransitionToWinnerView(Winner::Tie);
+    EXPECT_FALSE(summary->collageButton->activeSelf());
+}
+
+TEST_F(MatchViewsTest, VideoButtonHintShowsUntilTappedOnce) {
+    engine::Prefab summaryTemplate = SummaryTemplate();
+    auto open = [&](bool withHint) {
+        MetaGameSummaryView* summary = nullptr;
+        test->LoadScene([&](engine::Scene&) {
+            summary = engine::Instantiate(summaryTemplate).GetComponent<MetaGameSummaryView>();
+            engine::GameObject& hint = engine::GameObject::Create("Hint", &summary->gameObject());
+            hint.SetActive(false);
+            summary->feedbackShowCollageFtux = &hint.AddComponent<engine::FeedbackPlayer>();
+            (void)withHint;
+        });
+        test->RunFrames(1);
+        return summary;
+    };
+    int taps = 0;
+    MetaGameSummaryView* summary = open(true);
+    summary->onTapShowCollage.Subscribe([&](const EmptyMessage&) { ++taps; });
+    EXPECT_TRUE(summary->feedbackShowCollageFtux->gameObject().activeSelf());
+    summary = open(true);
+    EXPECT_TRUE(summary->feedbackShowCollageFtux->gameObject().activeSelf()) << "every summary until tapped";
+    summary->onTapShowCollage.Subscribe([&](const EmptyMessage&) { ++taps; });
+    summary->ShowSessionThumbnailCollages();
+    EXPECT_EQ(taps, 1);
+    EXPECT_FALSE(summary->feedbackShowCollageFtux->gameObject().activeSelf());
+    EXPECT_TRUE(SaveFileUtils::store().Load<bool>(MetaGameSummaryView::kVideoExportFtuxKey, false));
+    summary = open(true);
+    EXPECT_FALSE(summary->feedbackShowCollageFtux->gameObject().activeSelf()) << "never again";
+    saveFile->Save(MetaGameSummaryView::kVideoExportFtuxKey, false);
+    GlobalConfig::instance().hideAllOnboardingPrompts = true;
+    summary = open(true);
+    EXPECT_FALSE(summary->feedbackShowCollageFtux->gameObject().activeSelf()) << "onboarding prompts hidden";
+}
+
+TEST_F(MatchViewsTest, SafetyCountdownFromFiveToOneAndFromATemplateValue) {
+    UseAppStrings("en");
+    for (float duration : {5.0f, 3.0f, 1.0f}) {
+        SafetyWarningInstructionView* warning = nullptr;
+        engine::ui::Text* label = nullptr;
+        test->LoadScene([&](engine::Scene& scene) {
+            engine::GameObject& object = scene.CreateGameObject("Warning");
+            warning = &object.AddComponent<SafetyWarningInstructionView>();
+            warning->animationDuration = duration;
+            label = &engine::GameObject::Create("Countdown", &object).AddComponent<engine::ui::Text>();
+            warning->countdownLabel = label;
+        });
+        std::vector<std::pair<std::string, double>> shown;
+        const double start = engine::Time::time();
+        for (int i = 0; i < 8 * 30; ++i) {
+            test->RunFrames(1, 1.0 / 30.0);
+            if (shown.empty() || shown.back().first != label->text()) shown.emplace_back(label->text(), engine::Time::time() - start);
+        }
+        std::vector<std::string> texts;
+        for (const auto& [text, at] : shown) texts.push_back(text);
+        std::vector<std::string> expected;
+        for (int n = static_cast<int>(duration); n >= 1; --n) expected.push_back("Starting in " + std::to_string(n));
+        EXPECT_EQ(texts, expected) << duration;
+        for (size_t i = 1; i < shown.size(); ++i) EXPECT_NEAR(shown[i].second - shown[i - 1].second, 1.0, 0.05);
+    }
+}
+
+TEST_F(MatchViewsTest, PlacementInstructionWithoutSensorPassesOnceAndNotAfterLeaving) {
+    auto build = [&](FirstTimeSetupInstructionView*& view) {
+        test->LoadScene([&](engine::Scene& scene) {
+            engine::GameObject& object = scene.CreateGameObject("Placement");
+            view = &object.AddComponent<FirstTimeSetupInstructionView>();
+            view->skipButton = &engine::GameObject::Create("Skip", &object);
+        });
+    };
+    FirstTimeSetupInstructionView* view = nullptr;
+    build(view);
+    int passes = 0;
+    view->onPlacementPass.Subscribe([&](const EmptyMessage&) { ++passes; });
+    test->RunFrames(1, 1.0 / 30.0);
+    EXPECT_FALSE(view->skipButton->activeSelf());
+    const double start = engine::Time::time();
+    ASSERT_TRUE(test->RunUntil([&] { return passes > 0; }, 30 * 12, 1.0 / 30.0));
+    EXPECT_NEAR(engine::Time::time() - start, 9.0, 0.1);
+    EXPECT_TRUE(view->passedDevicePlacementCheck);
+    test->RunFrames(120, 1.0 / 30.0);
+    EXPECT_EQ(passes, 1);
+    // Destroyed before the 6 s: no pass.
+    build(view);
+    int late = 0;
+    view->onPlacementPass.Subscribe([&](const EmptyMessage&) { ++late; });
+    test->RunFrames(60, 1.0 / 30.0);
+    engine::Destroy(&view->gameObject());
+    test->RunFrames(400, 1.0 / 30.0);
+    EXPECT_EQ(late, 0);
+    EXPECT_EQ(test->unobservedFailures(), 0);
+}
+
+}  // namespace
+}  // namespace Fizzmoor::Common
