@@ -87,6 +87,14 @@ T* FirstToFiveViewManager::MakeView(const engine::Prefab& prefab, bool destroyWh
 void FirstToFiveViewManager::OnCreated() {
     ViewManager::OnCreated();
     arInput = engine::FindObjectOfType<ARInputConfig>(true);
+    if (!arInput && cameraInputTemplate.build) {
+        engine::Scene* landingScene = gameObject().scene();
+        engine::GameObject& input = landingScene ? engine::Instantiate(cameraInputTemplate, *landingScene, std::nullopt)
+                                                 : engine::Instantiate(cameraInputTemplate, nullptr);
+        input.SetActive(false);
+        arInput = input.GetComponentInChildren<ARInputConfig>(true);
+    }
+    if (!arInput) engine::LogError(std::string(kLog) + "no camera input in the loaded scenes");
 }
 
 void FirstToFiveViewManager::OnStarted() {
@@ -162,7 +170,6 @@ engine::Task<void> FirstToFiveViewManager::OpenGameSetupView() {
     }
     if (PartyMetaGameTile* owner = tile.get(); owner && owner->game) AnalyticsManager::shared().StartGameSetup(*owner->game);
     if (PartyMetagameAnalyticsTracker* tracker = Tracker()) tracker->SetSetupStarted();
-    FirstToFivePartyCollage::Reset(true);
     engine::Ref<CostumeSetupView> ref(setup);
     const engine::CancellationToken lifetime = destroyCancellationToken();
     setup->setupState
@@ -239,7 +246,7 @@ std::vector<GameRandomizer::WeightedGame*> FirstToFiveViewManager::RandomlySelec
         drawn.push_back(pick);
         if (pick) gameCandidates.erase(std::remove(gameCandidates.begin(), gameCandidates.end(), pick->game), gameCandidates.end());
     }
-    ListExtension::Shuffle(drawn);
+    Extensions::ListExtension::Shuffle(drawn);
     return drawn;
 }
 
@@ -300,7 +307,7 @@ engine::Task<void> FirstToFiveViewManager::OpenMiniGameSelectionView() {
     std::vector<Game> drawnGames;
     for (auto* entry : drawn) drawnGames.push_back(entry ? entry->game : nullptr);
     std::vector<Game> preview = drawnGames;
-    ListExtension::Shuffle(preview);
+    Extensions::ListExtension::Shuffle(preview);
 
     const DebugOptions* debug = DebugOptions::Current();
     const GameId guaranteedId = debug ? debug->guaranteedGame : static_cast<GameId>(0);
@@ -329,14 +336,16 @@ engine::Task<void> FirstToFiveViewManager::OpenMiniGameSelectionView() {
     }
     SetupPreviewGameIcons(preview, *pick);
     SetupBreakBoxes(drawnGames, *pick);
-    pick->StartShuffling();
-    const engine::CancellationToken lifetime = destroyCancellationToken();
-    co_await engine::Delay(kShuffleStartSeconds, lifetime);
+    // The pick is listened for from the start of the shuffle: a box broken within its first second
+    // still picks (the boxes take only one pick).
     auto selected = std::make_shared<std::optional<int32_t>>();
     engine::Ref<GameBoxesBehaviour> pickRef(pick);
     const engine::EventHandle handle = pick->selectedIndex.Add([selected](int32_t index) {
         if (!*selected) *selected = index;
     });
+    pick->StartShuffling();
+    const engine::CancellationToken lifetime = destroyCancellationToken();
+    co_await engine::Delay(kShuffleStartSeconds, lifetime);
     std::function<bool()> picked = [selected, pickRef] { return selected->has_value() || !pickRef; };
     co_await engine::WaitUntil(picked, lifetime);
     if (GameBoxesBehaviour* still = pickRef.get()) still->selectedIndex.Remove(handle);
@@ -355,19 +364,27 @@ engine::Task<void> FirstToFiveViewManager::OpenMiniGameScene(Game miniGame) {
     runningGame_ = miniGame;
     DeactivateForMiniGame();
     engine::SceneLoadHandle handle;
+    std::string failure;
     try {
         handle = AddressableSceneLoader::shared().LoadSceneAsync(miniGame->sceneName, engine::LoadSceneMode::Additive,
                                                                  true, 100);
-        co_await handle.WhenDone();
-        if (handle.OperationException()) std::rethrow_exception(handle.OperationException());
-        engine::Scene* scene = handle.Result();
-        if (!scene) throw std::runtime_error("the scene did not load");
-        if (engine::SceneManager* manager = engine::SceneManager::Current()) manager->SetActiveScene(scene);
-    } catch (const engine::OperationCanceledException&) {
-        throw;
     } catch (const std::exception& error) {
+        failure = error.what();
+    }
+    if (failure.empty()) {
+        co_await handle.WhenDone();
+        try {
+            if (handle.OperationException()) std::rethrow_exception(handle.OperationException());
+            engine::Scene* scene = handle.Result();
+            if (!scene) throw std::runtime_error("the scene did not load");
+            if (engine::SceneManager* manager = engine::SceneManager::Current()) manager->SetActiveScene(scene);
+        } catch (const std::exception& error) {
+            failure = error.what();
+        }
+    }
+    if (!failure.empty()) {
         engine::LogError(fmt::format("{}the scene {} of {} failed to load: {}", kLog, miniGame->sceneName,
-                                     miniGame->name(), error.what()));
+                                     miniGame->name(), failure));
         co_await AbandonAfterFailedGame(miniGame, kMiniGameFailed, false);
         co_return;
     }
@@ -401,8 +418,9 @@ engine::Task<void> FirstToFiveViewManager::OpenMiniGameScene(Game miniGame) {
 
 engine::Task<void> FirstToFiveViewManager::UnloadMiniGame(Game miniGame) {
     runningGame_.reset();
+    engine::Task<void> unload = AddressableSceneLoader::shared().UnloadSceneAsync(miniGame->sceneName);
     try {
-        co_await AddressableSceneLoader::shared().UnloadSceneAsync(miniGame->sceneName);
+        co_await unload;
     } catch (const engine::OperationCanceledException&) {
         throw;
     } catch (const std::exception& error) {
@@ -519,8 +537,7 @@ engine::Task<void> FirstToFiveViewManager::ShowMetagameSummaryView(Game miniGame
     const DebugOptions* debug = DebugOptions::Current();
     if (debug && debug->autoDownloadVideos()) co_await MetaGameVideoManager::SaveAllVideos();
     TrackMetagameCompleted(kMetagameCompleted);
-    SaveFileUtils::IncrementSaveFileCount(kTimesCompletedMetagameKey, &SaveFileWrapper::timesCompletedMetagame());
-    PartyFileManager::instance().ScanAndBeginPendingUploads().Forget("pending uploads");
+    SaveFileUtils::IncrementSaveFileCount(kTimesCompletedMetagameKey, &LocalPersistence::SaveFileWrapper::timesCompletedMetagame());
 }
 
 engine::Task<void> FirstToFiveViewManager::ShowVideoExportView() {

@@ -68,6 +68,9 @@ public:
     std::shared_ptr<engine::AudioClip> gameEndSfx;
     engine::Ref<engine::AudioSource> audioSource;
     bool alwaysShowFirstTimeSetupInstruction = false;
+    // Scene content: made in the landing scene (and kept there for later matches) when the loaded
+    // scenes hold no camera input.
+    engine::Prefab cameraInputTemplate;
     // Scene content: the box icon of a game whose definition carries none; none leaves it empty.
     std::function<engine::Prefab(const ActivityBase&)> gameIconTemplateFor;
     int32_t leftPlayerTotalScore = 0;

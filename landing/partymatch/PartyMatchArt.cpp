@@ -484,6 +484,7 @@ engine::Prefab PartyMatchArt::Manager() {
         match.metaGameSummaryViewTemplate = Summary();
         match.videoExportViewTemplate = VideoExportViewTemplate::Make();
         match.gameIconTemplateFor = [](const ActivityBase& game) { return GameIcon(game); };
+        match.cameraInputTemplate = CameraInput();
         GameObject& sound = GameObject::Create("GameEndSound", &root);
         match.audioSource = &sound.AddComponent<engine::AudioSource>();
         match.alertDialogTemplate = AlertDialogTemplate::Make(false);

@@ -1,12 +1,23 @@
 #include "landing/standalone/GameOfTheDayViewManager.h"
 
 #include "engine/base/Log.h"
+#include "engine/core/GameObject.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/RectTransform.h"
 #include "landing/analytics/PartyMetagameAnalyticsTracker.h"
 #include "landing/gallery/PartyMetaGameTile.h"
 #include "landing/gallery/TimeLimitedGameLoader.h"
 #include "landing/standalone/StandaloneGameHandOff.h"
 
 namespace Fizzmoor::Common {
+
+engine::Prefab GameOfTheDayViewManager::Template() {
+    return engine::Prefab{"GameOfTheDayViewManager", [](engine::GameObject& root) {
+        engine::ui::RectTransform::Of(root);
+        root.AddComponent<engine::ui::Canvas>();
+        root.AddComponent<GameOfTheDayViewManager>();
+    }};
+}
 
 GameId GameOfTheDayViewManager::TileGameId() const {
     PartyMetaGameTile* owner = tile.get();

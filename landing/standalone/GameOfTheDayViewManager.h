@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/async/Task.h"
+#include "engine/core/Prefab.h"
 #include "foundation/analytics/ActivityBase.h"
 #include "landing/gallery/BaseMetaGameViewManager.h"
 
@@ -16,6 +17,9 @@ public:
     static constexpr const char* kNoGameError = "GameOfTheDayViewManager: the tile has no game for today; back to the landing";
 
     std::shared_ptr<ActivityBase> gameForToday;
+
+    // Scene content: the manager on its own canvas object.
+    static engine::Prefab Template();
 
     engine::Task<void> OpenMiniGameScene(std::shared_ptr<ActivityBase> miniGame);
     engine::Task<void> CompleteGameOfTheDay(bool isEndedByUser);

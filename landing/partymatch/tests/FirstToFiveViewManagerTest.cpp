@@ -98,14 +98,14 @@ TEST_F(FirstToFiveViewManagerTest, BoxPickBadgesPlayedListAndTimings) {
     auto picked = BreakAGameBox();
     ASSERT_NE(picked, nullptr);
     ASSERT_TRUE(RunUntil([&] { return match->runningMiniGame() != nullptr; }));
-    EXPECT_NEAR(Now() - pickStart, 1.0 + 1.0 + 3.0, 0.1) << "1 s, the players' 1 s, then 3 s";
+    EXPECT_NEAR(Now() - pickStart, 1.0 + 3.0, 0.1) << "the shuffle's 1 s (the players broke a box then), then 3 s";
     EXPECT_FALSE(arInput->gameObject().activeSelf()) << "the camera input is off while a game runs";
     EXPECT_FALSE(match->gameObject().activeSelf());
     EXPECT_FALSE(events->gameObject().activeSelf());
     ASSERT_TRUE(RunUntil([&] { return PlayingCore() != nullptr; }));
     EndGame(4, 1);
     ASSERT_TRUE(RunUntil([&] { return Top<MetaGameSummaryView>() != nullptr; }));
-    const double summaryAt = Now();
+    const double summaryAt = Now() + View::kTransitionDuration;  // open once faded in
     EXPECT_TRUE(events->gameObject().activeSelf()) << "the landing's input is back";
     auto played = nlohmann::json::parse(PlayerPrefsStore::store().GetString(FirstToFiveViewManager::kPlayedMiniGameIdsKey));
     EXPECT_EQ(played, nlohmann::json::array({GameIdMethods::Name(picked->id)}));
@@ -129,7 +129,7 @@ TEST_F(FirstToFiveViewManagerTest, BoxPickBadgesPlayedListAndTimings) {
     ASSERT_TRUE(RunUntil([&] { return PlayingCore() != nullptr; }));
     EndGame(5, 0);
     ASSERT_TRUE(RunUntil([&] { return Top<MetaGameSummaryView>() != nullptr; }));
-    const double lastSummaryAt = Now();
+    const double lastSummaryAt = Now() + View::kTransitionDuration;
     ASSERT_TRUE(RunUntil([&] { return Top<MetaGameSummaryView>()->showsWinner(); }));
     EXPECT_NEAR(Now() - lastSummaryAt, 3.5, 0.1) << "0.5 + 0.5 + 2.5 s";
 }
@@ -139,9 +139,11 @@ TEST_F(FirstToFiveViewManagerTest, FastGamesDivideTheWaitsByThree) {
     SkipPlacement();
     OpenMatch(3);
     PlayRound(1, 0);
-    const double summaryAt = Now();
+    // In real (unscaled) time: the summary's fade, its 4 s and no box pick, all three times faster.
+    const double summaryAt = engine::Time::unscaledTime();
     ASSERT_TRUE(RunUntil([&] { return match->runningMiniGame() != nullptr; }));
-    EXPECT_NEAR(Now() - summaryAt, 4.0 / 3.0, 0.1) << "the next game is picked at once";
+    EXPECT_NEAR(engine::Time::unscaledTime() - summaryAt, (View::kTransitionDuration + 4.0) / 3.0, 0.05)
+        << "the next game is picked at once";
 }
 
 TEST_F(FirstToFiveViewManagerTest, StopButtonEndsTheMatchWithoutSummary) {
@@ -171,6 +173,7 @@ TEST_F(FirstToFiveViewManagerTest, GamesThatCannotRunLeadBackToTheLanding) {
     for (const char* scene : {"MissingGame", "NoCoreGame"}) {
         SCOPED_TRACE(scene);
         tile->miniGames = {Game(GameId::RezOzovida, scene)};
+        GameRandomizer::ResetState();  // the choice keeps its games while the meta game stays the same
         DebugOptions::Current()->SetFastGames(true);
         OpenMatch(3);
         ASSERT_TRUE(RunUntil([&] { return closed > 0; }));
@@ -284,6 +287,30 @@ TEST_F(FirstToFiveViewManagerTest, RematchClearsVideosAndAsksForANewMatch) {
     EXPECT_EQ(exits, 0);
     EXPECT_TRUE(MetaGameVideoManager::metaGameVideoIds.empty());
     EXPECT_EQ(Events("tap_rematch_meta_game").size(), 1u);
+}
+
+}  // namespace
+}  // namespace Fizzmoor::Common
+
+namespace Fizzmoor::Common {
+namespace {
+
+// A box broken within the shuffle's first second still picks its game (it used to be lost, and the
+// pick then waited for ever).
+TEST_F(FirstToFiveViewManagerTest, BoxBrokenInTheShufflesFirstSecondStillPicks) {
+    SkipPlacement();
+    OpenMatch(3);
+    ASSERT_TRUE(RunUntil([&] { return ReadyBoxes() != nullptr; }));
+    const double shuffleStart = Now();
+    GameBoxesBehaviour* boxes = match->boxes();
+    for (const auto& box : boxes->boxesForBreak) {
+        if (box->index == -1) continue;
+        box->OnBroken();
+        break;
+    }
+    ASSERT_TRUE(RunUntil([&] { return match->runningMiniGame() != nullptr; }, 10.0));
+    EXPECT_NEAR(Now() - shuffleStart, 1.0 + 3.0, 0.1);
+    EXPECT_EQ(match->playedMiniGames.size(), 1u);
 }
 
 }  // namespace

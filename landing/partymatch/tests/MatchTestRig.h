@@ -25,6 +25,7 @@
 #include "landing/costumesetup/CostumeSetupView.h"
 #include "landing/gallery/PartyMetaGameTile.h"
 #include "landing/screens/SetupTipsView.h"
+#include "landing/loading/AddressableSceneLoader.h"
 #include "landing/metagame/GameRandomizer.h"
 #include "landing/partymatch/FirstTimeSetupInstructionView.h"
 #include "landing/partymatch/FirstToFiveRootView.h"
@@ -42,6 +43,7 @@
 #include "media/sessionfiles/SessionFileManager.h"
 
 #include <functional>
+#include <iostream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -84,11 +86,12 @@ inline engine::Prefab BoxesTemplate() {
                           }};
 }
 
-inline engine::Prefab SummaryTemplate() {
-    return ViewTemplate<MetaGameSummaryView>("Summary", [](engine::GameObject& root, MetaGameSummaryView& view) {
-        auto panel = [&root](const std::string& name) {
+inline engine::Prefab SummaryTemplate(std::shared_ptr<const BestOfNMetagameConfig> config = nullptr) {
+    return ViewTemplate<MetaGameSummaryView>("Summary", [config](engine::GameObject& root, MetaGameSummaryView& view) {
+        auto panel = [&root, config](const std::string& name) {
             engine::GameObject& object = engine::GameObject::Create(name, &root);
             auto& score = object.AddComponent<PlayerScore>();
+            score.quickmatchConfig = config;
             score.scoreLabel = &engine::GameObject::Create("Score", &object).AddComponent<engine::ui::Text>();
             score.confetti = &engine::GameObject::Create("Confetti", &object);
             score.confetti->SetActive(false);
@@ -125,16 +128,21 @@ protected:
         SessionGateway::SetCurrent(std::make_shared<RecordingSessionGateway>());
         SessionFileManager::SetRootFolder(folder / "sessions");
         FixtureMiniGameScene::Register();
-        if (!engine::SceneManager::IsRegistered("MatchTestNoCore")) {
-            engine::SceneManager::RegisterScene("MatchTestNoCore", [](engine::Scene& scene) { scene.CreateGameObject("Nothing"); });
+        // A scene the build registers whose content cannot load.
+        if (!engine::SceneManager::IsRegistered("MissingGame")) {
+            engine::SceneManager::RegisterScene("MissingGame", [](engine::Scene& scene) { scene.CreateGameObject("Nothing"); });
+        }
+        if (!engine::SceneManager::IsRegistered("NoCoreGame")) {
+            engine::SceneManager::RegisterScene("NoCoreGame", [](engine::Scene& scene) { scene.CreateGameObject("Nothing"); });
         }
         content = std::make_shared<LocalSceneContent>(
             *test,
             std::map<std::string, std::string>{{"FixtureMiniGame", FixtureMiniGameScene::kSceneName},
-                                               {"NoCoreGame", "MatchTestNoCore"},
+                                               {"NoCoreGame", "NoCoreGame"},
                                                {"MissingGame", "NotRegisteredAnywhere"}},
             folder / "content");
         ISceneContentSystem::SetCurrent(content);
+        AddressableSceneLoader::ResetLoadSceneState();
         GameRandomizer::ResetState();
         MetaGameVideoManager::ResetState();
         savedConfig = GlobalConfig::instance();
@@ -143,8 +151,12 @@ protected:
         BuildLanding();
     }
     void TearDown() override {
+        if (HasFailure() || std::getenv("JH_MATCH_LOG")) {
+            for (const auto& line : test->log().Lines()) std::cerr << "log: " << line.message << "\n";
+        }
         ISceneContentSystem::SetCurrent(nullptr);
         test->scenes().UnloadAll();
+        AddressableSceneLoader::ResetLoadSceneState();
         DebugOptions::DestroyCurrent();
         GlobalConfig::instance() = savedConfig;
         GameRandomizer::ResetState();
@@ -197,6 +209,7 @@ protected:
                                   auto& match = root.AddComponent<FirstToFiveViewManager>();
                                   match.bestOfNConfig = std::make_shared<BestOfNMetagameConfig>();
                                   match.bestOfNConfig->numberOfRounds = rounds;
+                                  match.metaGameSummaryViewTemplate = SummaryTemplate(match.bestOfNConfig);
                                   match.rootViewTemplate = ViewTemplate<FirstToFiveRootView>("Root");
                                   match.firstTimeSetupInstructionViewTemplate =
                                       ViewTemplate<FirstTimeSetupInstructionView>("Placement");
@@ -207,7 +220,6 @@ protected:
                                           v.countdownLabel = &engine::GameObject::Create("Countdown", &r).AddComponent<engine::ui::Text>();
                                       });
                                   match.boxesViewTemplate = BoxesTemplate();
-                                  match.metaGameSummaryViewTemplate = SummaryTemplate();
                                   match.videoExportViewTemplate = ViewTemplate<VideoExportView>("VideoExport");
                               }};
     }
@@ -246,15 +258,21 @@ protected:
         if (!boxes) return nullptr;
         for (const auto& box : boxes->boxesForBreak) {
             if (box && box->index != -1) {
+                const size_t before = match->playedMiniGames.size();
                 box->OnBroken();
-                return match->playedMiniGames.empty() ? nullptr : match->playedMiniGames.back();
+                // The match takes the pick at its next update once the shuffle's first second is over.
+                test->RunUntil([&] { return match->playedMiniGames.size() > before; }, 40, 1.0 / 30.0);
+                return match->playedMiniGames.size() > before ? match->playedMiniGames.back() : nullptr;
             }
         }
         return nullptr;
     }
+    // The running game once it plays (fast games count down from their first frame of play).
     PartyGameCore* PlayingCore() const {
         auto* core = engine::FindObjectOfType<PartyGameCore>();
-        return core && core->state.Value() == GameState::Playing ? core : nullptr;
+        if (!core) return nullptr;
+        const GameState state = core->state.Value();
+        return state == GameState::Playing || state == GameState::CountingDown ? core : nullptr;
     }
     // The running game ends with these scores (by its rules, or by the stop button).
     void EndGame(int p1, int p2, bool stopButton = false) {
@@ -266,7 +284,8 @@ protected:
         two->SetValue(p2);
         core->sessionController->leftScoreController->SetScore(one, false);
         core->sessionController->rightScoreController->SetScore(two, false);
-        core->StopGame(stopButton);
+        // A fast game is already counting down and ends by itself.
+        if (core->state.Value() == GameState::Playing) core->StopGame(stopButton);
     }
     // From a box pick to the next summary: pick, play, end with the scores.
     void PlayRound(int p1, int p2) {
@@ -283,7 +302,7 @@ protected:
 
     std::string EndReason() const {
         auto events = Events("end_metagame");
-        return events.empty() ? std::string() : events.back().value("gameEndedOn", std::string());
+        return events.empty() ? std::string() : events.back().value("gameEndedReason", std::string());
     }
 
     std::shared_ptr<LocalSceneContent> content;

@@ -1,5 +1,6 @@
 #include "landing/partymatch/tests/MatchTestRig.h"
 
+#include "engine/anim/FeedbackPlayer.h"
 #include "foundation/storage/SaveFileUtils.h"
 
 #include <gtest/gtest.h>
