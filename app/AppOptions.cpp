@@ -29,7 +29,7 @@ const char* AppUsage() {
     return "usage: jollyhop [--headless] [--frames N | --seconds S] [--scene NAME] [--log-level debug|info|warning|error]\n"
            "                [--screenshot FILE.png|FILE.jpg] [--poses FILE.json | --video FILE]\n"
            "                [--debug-option NAME=VALUE]... [--backend URL] [--backend-app-id ID]\n"
-           "                [--press KEY@SECONDS]... [--screenshot-at SECONDS:FILE]... [--help]\n";
+           "                [--press KEY@SECONDS]... [--screenshot-at SECONDS:FILE]... [--tap X,Y@SECONDS]... [--help]\n";
 }
 
 std::optional<AppOptions> ParseAppOptions(const std::vector<std::string>& args, std::string& error) {
@@ -111,6 +111,18 @@ std::optional<AppOptions> ParseAppOptions(const std::vector<std::string>& args, 
                 return std::nullopt;
             }
             options.timedScreenshots.emplace_back(seconds, text.substr(colon + 1));
+        } else if (arg == "--tap") {
+            if (!value(text)) return std::nullopt;
+            size_t comma = text.find(',');
+            size_t at = text.find('@');
+            double x = 0, y = 0, seconds = 0;
+            if (comma == std::string::npos || at == std::string::npos || at < comma ||
+                !ParseDouble(text.substr(0, comma), x) || !ParseDouble(text.substr(comma + 1, at - comma - 1), y) ||
+                !ParseDouble(text.substr(at + 1), seconds) || x < 0 || y < 0 || seconds < 0) {
+                error = "--tap takes X,Y@SECONDS (window pixels from the top-left), not '" + text + "'";
+                return std::nullopt;
+            }
+            options.taps.push_back({static_cast<float>(x), static_cast<float>(y), seconds});
         } else if (arg == "--log-level") {
             if (!value(text)) return std::nullopt;
             if (!engine::Log::ParseLevel(text, options.logLevel)) {

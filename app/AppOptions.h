@@ -27,6 +27,13 @@ struct AppOptions {
     std::vector<std::pair<std::string, double>> presses;
     // --screenshot-at SECONDS:FILE: the frame at that real time is written to FILE.
     std::vector<std::pair<double, std::string>> timedScreenshots;
+    // Pointer taps: a point of the window in pixels from its top-left, and the second of the tap.
+    struct Tap {
+        float x = 0;
+        float y = 0;
+        double seconds = 0;
+    };
+    std::vector<Tap> taps;
     bool help = false;
 };
 

@@ -10,6 +10,8 @@
 #include "gameruntime/core/FixtureTurnBasedScene.h"
 #include "landing/landingview/PartyLandingScene.h"
 #include "landing/loading/LoadingScenes.h"
+#include "landing/partymatch/PartyMatchArt.h"
+#include "landing/standalone/GameOfTheDayViewManager.h"
 #include "media/recordingcontrol/RecordingExperimentScene.h"
 #include "minigames/deduvuveda/RezOzovidaScene.h"
 #include "minigames/deroruri/DeroRuriScene.h"
@@ -32,7 +34,11 @@ void RegisterGameScenes(const AppOptions& options) {
     if (!options.video.empty()) engine::LogInfo(fmt::format("jollyhop: body tracking reads the video {}", options.video));
 
     Fizzmoor::Common::LoadingScenes::Register();
-    Fizzmoor::Common::PartyLandingScene::Register({});
+    Fizzmoor::Common::PartyLandingContent landing;
+    landing.viewManagers[Fizzmoor::Common::GameId::FirstToFive] = Fizzmoor::Common::PartyMatchArt::Manager();
+    landing.viewManagers[Fizzmoor::Common::GameId::QuickDemo] = Fizzmoor::Common::PartyMatchArt::Manager();
+    landing.viewManagers[Fizzmoor::Common::GameId::GameOfTheDay] = Fizzmoor::Common::GameOfTheDayViewManager::Template();
+    Fizzmoor::Common::PartyLandingScene::Register(std::move(landing));
     Lumo::RegisterPoseDetectionTestScene();
     Lumo::DeviceSpeedTestView::Register();
     Fizzmoor::Common::FixtureMiniGameScene::Register();

@@ -77,6 +77,7 @@ int main(int argc, char** argv) {
     long frames = 0;
     auto presses = options.presses;
     auto shots = options.timedScreenshots;
+    auto taps = options.taps;
     while (!gStopRequested && !engine.quitRequested()) {
         if (options.frames && frames >= *options.frames) break;
         double elapsed = std::chrono::duration<double>(Clock::now() - start).count();
@@ -93,8 +94,23 @@ int main(int argc, char** argv) {
             engine::LogInfo(fmt::format("jollyhop: pressed {} at {:.1f} s", it->first, elapsed));
             it = presses.erase(it);
         }
+        std::vector<glm::vec2> tapped;
+        for (auto it = taps.begin(); it != taps.end();) {
+            if (elapsed < it->seconds) {
+                ++it;
+                continue;
+            }
+            // Window pixels from the top-left; the pointer measures from the bottom-left.
+            const glm::vec2 at{it->x, static_cast<float>(render ? render->window().height() : 720) - it->y};
+            engine.input().pointer().Feed({engine::PointerEvent::Type::Move, at});
+            engine.input().pointer().Feed({engine::PointerEvent::Type::Down, at});
+            tapped.push_back(at);
+            engine::LogInfo(fmt::format("jollyhop: tapped {:.0f},{:.0f} at {:.1f} s", it->x, it->y, elapsed));
+            it = taps.erase(it);
+        }
         engine.RunFrame();
         for (engine::KeyCode key : pressed) engine.input().Feed({key, false});
+        for (const glm::vec2& at : tapped) engine.input().pointer().Feed({engine::PointerEvent::Type::Up, at});
         for (auto it = shots.begin(); it != shots.end();) {
             if (elapsed < it->first) {
                 ++it;

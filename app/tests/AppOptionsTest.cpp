@@ -34,6 +34,14 @@ TEST(AppOptionsTest, ParsesEveryOption) {
     ASSERT_EQ(road->timedScreenshots.size(), 1u);
     EXPECT_EQ(road->timedScreenshots[0], (std::pair<double, std::string>{1.5, "splash.png"}));
 
+    auto taps = ParseAppOptions({"--press", "LeftArrow@2", "--tap", "640,533.5@27"}, error);
+    ASSERT_TRUE(taps) << error;
+    EXPECT_EQ(taps->presses[0], (std::pair<std::string, double>{"LeftArrow", 2.0}));
+    ASSERT_EQ(taps->taps.size(), 1u);
+    EXPECT_EQ(taps->taps[0].x, 640.0f);
+    EXPECT_EQ(taps->taps[0].y, 533.5f);
+    EXPECT_EQ(taps->taps[0].seconds, 27.0);
+
     auto video = ParseAppOptions({"--video", "clip.mp4"}, error);
     ASSERT_TRUE(video) << error;
     EXPECT_EQ(video->video, "clip.mp4");
@@ -62,6 +70,9 @@ TEST(AppOptionsTest, RejectsBadInputWithAMessage) {
         {{"--press", "Enter@3"}, "a key name"},
         {{"--press", "Return@soon"}, "a key name"},
         {{"--press", "Return"}, "a key name"},
+        {{"--tap", "640@3"}, "X,Y@SECONDS"},
+        {{"--tap", "640,360"}, "X,Y@SECONDS"},
+        {{"--tap", "640,-1@3"}, "X,Y@SECONDS"},
         {{"--screenshot-at", "shot.png"}, "SECONDS:FILE"},
         {{"--screenshot-at", "-1:shot.png"}, "SECONDS:FILE"},
     };

@@ -310,7 +310,8 @@ std::vector<MetaGameListView::TileTemplate> PartyLandingScene::Tiles(const Party
         std::shared_ptr<ActivityBase> game = ActivityBaseLoader::Load(recipe.game);
         bool comingSoon = recipe.game != GameId::Placeholder && content.viewManagers.count(recipe.game) == 0;
         std::vector<std::shared_ptr<ActivityBase>> miniGames;
-        if (recipe.game == GameId::MiniGameCollection || recipe.game == GameId::GameOfTheDay) {
+        if (recipe.game == GameId::MiniGameCollection || recipe.game == GameId::GameOfTheDay ||
+            recipe.game == GameId::FirstToFive || recipe.game == GameId::QuickDemo) {
             miniGames = playable;
             if (miniGames.empty()) comingSoon = true;  // nothing this build could start
         }
