@@ -190,6 +190,10 @@ engine::Prefab PartyMatchArt::CameraInput() {
         scaler.SetReferenceResolution(kScreen);
         scaler.SetMatchWidthOrHeight(1.0f);
         input.videoDisplayCanvas = &canvas;
+        // The stage behind the picture: the landing is hidden while the camera input is on.
+        GameObject& stage = Art::Element(canvasObject, "Stage", {0.0f, 0.0f}, {0.0f, 0.0f});
+        Art::Stretch(stage);
+        stage.AddComponent<engine::ui::ProceduralImage>().SetColor({0.10f, 0.12f, 0.22f, 1.0f});
         GameObject& picture = Art::Element(canvasObject, "VideoBackground", {0.0f, 0.0f}, {0.0f, 0.0f});
         Art::Stretch(picture);
         auto& video = picture.AddComponent<engine::ui::RawImage>();

@@ -144,6 +144,8 @@ TEST_F(FirstToFiveViewManagerTest, FastGamesDivideTheWaitsByThree) {
     ASSERT_TRUE(RunUntil([&] { return match->runningMiniGame() != nullptr; }));
     EXPECT_NEAR(engine::Time::unscaledTime() - summaryAt, (View::kTransitionDuration + 4.0) / 3.0, 0.05)
         << "the next game is picked at once";
+    // The fast game ends by itself; the test ends between games, with no game scene loaded.
+    ASSERT_TRUE(RunUntil([&] { return Top<MetaGameSummaryView>() != nullptr; }));
 }
 
 TEST_F(FirstToFiveViewManagerTest, StopButtonEndsTheMatchWithoutSummary) {
@@ -311,6 +313,9 @@ TEST_F(FirstToFiveViewManagerTest, BoxBrokenInTheShufflesFirstSecondStillPicks) 
     ASSERT_TRUE(RunUntil([&] { return match->runningMiniGame() != nullptr; }, 10.0));
     EXPECT_NEAR(Now() - shuffleStart, 1.0 + 3.0, 0.1);
     EXPECT_EQ(match->playedMiniGames.size(), 1u);
+    ASSERT_TRUE(RunUntil([&] { return PlayingCore() != nullptr; }));
+    EndGame(0, 0, true);
+    ASSERT_TRUE(RunUntil([&] { return closed > 0; }));
 }
 
 }  // namespace
