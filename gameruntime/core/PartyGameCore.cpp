@@ -372,9 +372,9 @@ engine::Task<void> PartyGameCore::PostProcessVideoAndEndGame() {
     co_await RunMediaStep("stopping the mini-game recording", [this] { return StopMiniGameRecording(); });
     co_await RunMediaStep("finishing the match highlight", [this] { return FinishOrPauseHighlight(); });
     co_await RunMediaStep("saving the thumbnail", [this] { return SaveThumbnail(); });
-    if (FirstToFivePartyCollage* collage = FirstToFivePartyCollage::Current(); collage && session) {
-        collage->AddImage(FirstToFivePartyCollage::CollageComponentType::SessionThumbnail, session->localId,
-                          GetSaliencyScoreForGame(session->gameId));
+    if (session) {
+        FirstToFivePartyCollage::AddImage(CollageComponentType::SessionThumbnail, session->localId,
+                                          GetSaliencyScoreForGame(session->gameId));
     }
     co_await engine::NextFrame(token);
 

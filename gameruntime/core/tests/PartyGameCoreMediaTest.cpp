@@ -2,8 +2,8 @@
 #include "gameruntime/core/tests/CoreRig.h"
 #include "gameruntime/scores/TimeController.h"
 #include "foundation/config/GlobalConfig.h"
+#include "media/party/FirstToFivePartyCollage.h"
 #include "media/party/MetaGameVideoManager.h"
-#include "media/testing/RecordingPartyCollage.h"
 #include "media/testing/RecordingSceneRecordingManager.h"
 #include "media/testing/RecordingThumbnailCapturer.h"
 #include "media/sessionfiles/SessionFileManager.h"
@@ -25,17 +25,16 @@ using Location = SessionFileManager::Location;
 // The party match's media services as recording fakes, installed for one test.
 class MediaFakes {
 public:
-    std::shared_ptr<RecordingPartyCollage> collage = std::make_shared<RecordingPartyCollage>();
     // Added to the scene by the test that needs it.
     RecordingThumbnailCapturer* capturer = nullptr;
 
     MediaFakes() {
-        FirstToFivePartyCollage::SetCurrent(collage);
+        FirstToFivePartyCollage::Reset(false);
         ClearVideoLists();
         savedSwitch_ = GlobalConfig::enableSessionSaving;
     }
     ~MediaFakes() {
-        FirstToFivePartyCollage::SetCurrent(nullptr);
+        FirstToFivePartyCollage::Reset(false);
         ClearVideoLists();
         GlobalConfig::enableSessionSaving = savedSwitch_;
     }
@@ -155,7 +154,7 @@ TEST(PartyGameCoreMediaTest, AFailingRecordingStopNeitherBlocksTheEndNorTheThumb
               1);
     EXPECT_TRUE(MetaGameVideoManager::miniGameVideoIds.empty()) << "no video is registered for a failed save";
     EXPECT_EQ(media.capturer->saves.size(), 1u);
-    EXPECT_EQ(media.collage->images.size(), 1u);
+    EXPECT_EQ(FirstToFivePartyCollage::GetThumbnailComponents().size(), 1u);
     EXPECT_EQ(rig.test->unobservedFailures(), 0);
 }
 
@@ -216,10 +215,11 @@ TEST(PartyGameCoreMediaTest, ThumbnailRequestsAndTheSaveAtTheEnd) {
         EXPECT_TRUE(std::filesystem::is_directory(std::filesystem::path(expected).parent_path()));
         EXPECT_EQ(rig.test->log().Count(engine::LogLevel::Warning, "Saving thumbnail " + localId + " to " + expected), 1);
 
-        ASSERT_EQ(media.collage->images.size(), 1u);
-        EXPECT_EQ(media.collage->images[0].type, FirstToFivePartyCollage::CollageComponentType::SessionThumbnail);
-        EXPECT_EQ(media.collage->images[0].path, localId);
-        EXPECT_EQ(media.collage->images[0].saliencyScore, 9) << "the rig's game is EggDrop";
+        const std::vector<CollageComponent> components = FirstToFivePartyCollage::GetThumbnailComponents();
+        ASSERT_EQ(components.size(), 1u);
+        EXPECT_EQ(components[0].type, CollageComponentType::SessionThumbnail);
+        EXPECT_EQ(components[0].path, localId);
+        EXPECT_EQ(components[0].saliencyScore, 9) << "the rig's game is EggDrop";
     }
 }
 
