@@ -63,7 +63,7 @@ platform::graphql::HttpPostResult HttpTransport::Send(const HttpRequestMessage& 
         throw engine::OperationCanceledException();
     }
     if (code != CURLE_OK) {
-        result.Error = code == CURLE_OPERATION_TIMEDOUT ? "The request timed out." : curl_easy_strerror(code);
+        result.Error = code == CURLE_OPERATION_TIMEDOUT ? "The request timed out." : transfer.DescribeFailure(code);
     }
     return result;
 }

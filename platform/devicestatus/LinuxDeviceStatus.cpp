@@ -59,13 +59,43 @@ BatteryStatus LinuxDeviceStatus::batteryStatus() const {
     return BatteryStatus::Unknown;
 }
 
+namespace {
+
+enum class LinkKind { Ignored, LocalArea, MobileBroadband };
+
+// The kernel's view of one interface: its DEVTYPE (uevent) and hardware type (ARPHRD_*).
+LinkKind KindOf(const std::filesystem::path& interface) {
+    std::ifstream uevent(interface / "uevent");
+    std::string line, devtype;
+    while (std::getline(uevent, line)) {
+        if (line.rfind("DEVTYPE=", 0) == 0) devtype = line.substr(8);
+    }
+    const std::string type = FirstLine(interface / "type");
+    // Modems (wwan, PPP links, raw-IP modem links) are the carrier's network.
+    if (devtype == "wwan" || type == "512" || type == "519") return LinkKind::MobileBroadband;
+    // Tunnels and VPNs ride on another link and tell nothing about it.
+    if (devtype == "wireguard" || type == "65534" || type == "768" || type == "776") return LinkKind::Ignored;
+    return LinkKind::LocalArea;
+}
+
+}  // namespace
+
 NetworkReachability LinuxDeviceStatus::reachability() const {
     std::error_code error;
+    bool mobile = false;
     for (const auto& entry : std::filesystem::directory_iterator(sysRoot_ / "class/net", error)) {
         if (entry.path().filename() == "lo") continue;
-        if (FirstLine(entry.path() / "operstate") == "up") return NetworkReachability::ReachableViaLocalAreaNetwork;
+        const std::string state = FirstLine(entry.path() / "operstate");
+        // Point-to-point links report "unknown" while they carry traffic.
+        const bool up = state == "up" || (state == "unknown" && FirstLine(entry.path() / "carrier") == "1");
+        if (!up) continue;
+        switch (KindOf(entry.path())) {
+            case LinkKind::LocalArea: return NetworkReachability::ReachableViaLocalAreaNetwork;
+            case LinkKind::MobileBroadband: mobile = true; break;
+            case LinkKind::Ignored: break;
+        }
     }
-    return NetworkReachability::NotReachable;
+    return mobile ? NetworkReachability::ReachableViaCarrierDataNetwork : NetworkReachability::NotReachable;
 }
 
 std::string LinuxDeviceStatus::processorType() const {

@@ -7,8 +7,10 @@
 namespace platform {
 
 // The Linux device: battery from the power-supply class of /sys (Unknown without a battery),
-// reachability from the network interfaces' operational state, no thermal listener (None) and no
-// power-save mode.
+// reachability from the network interfaces of /sys/class/net (an up wired or Wi-Fi interface is
+// the local-area network; an up modem link alone, by the kernel's device type "wwan" or a PPP or
+// raw-IP link, as NetworkManager classes them, is the carrier's network; tunnels count for
+// neither), no thermal listener (None) and no power-save mode.
 class LinuxDeviceStatus final : public IDeviceStatus {
 public:
     explicit LinuxDeviceStatus(std::filesystem::path sysRoot = "/sys") : sysRoot_(std::move(sysRoot)) {}

@@ -25,7 +25,7 @@ HttpPostResult CurlHttpClient::PostJson(const std::string& body, const engine::C
     const CURLcode code =
         transfer.Perform(configuration_.BaseAddress, cancellationToken, std::chrono::milliseconds::zero(), result);
     if (code != CURLE_OK) {
-        result.Error = code == CURLE_ABORTED_BY_CALLBACK ? "The request was cancelled." : curl_easy_strerror(code);
+        result.Error = code == CURLE_ABORTED_BY_CALLBACK ? "The request was cancelled." : transfer.DescribeFailure(code);
     }
     return result;
 }

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -62,6 +63,57 @@ TEST(LinuxDeviceStatus, AnInterfaceThatIsUpMakesTheNetworkReachable) {
     sys.Write("class/net/eth0/operstate", "up");
     EXPECT_EQ(platform::LinuxDeviceStatus(sys.root()).reachability(),
               platform::NetworkReachability::ReachableViaLocalAreaNetwork);
+}
+
+// Interfaces as /sys/class/net shows them: name, operstate, carrier, type, DEVTYPE.
+TEST(LinuxDeviceStatus, WiredAndWifiAreTheLocalNetworkAndModemsTheCarriers) {
+    struct Link {
+        const char* name;
+        const char* operstate;
+        const char* carrier;
+        const char* type;
+        const char* devtype;  // empty: no DEVTYPE line
+    };
+    struct Case {
+        const char* name;
+        std::vector<Link> links;
+        platform::NetworkReachability expected;
+    };
+    using R = platform::NetworkReachability;
+    const Link wired{"enp3s0", "up", "1", "1", ""};
+    const Link wifi{"wlp2s0", "up", "1", "1", "wlan"};
+    const Link wifiDown{"wlp2s0", "down", "0", "1", "wlan"};
+    const Link modem{"wwan0", "up", "1", "1", "wwan"};
+    const Link rawIpModem{"wwp0s20", "unknown", "1", "519", ""};
+    const Link ppp{"ppp0", "unknown", "1", "512", ""};
+    const Link vpn{"tun0", "unknown", "1", "65534", ""};
+    const Link wireguard{"wg0", "unknown", "1", "65534", "wireguard"};
+    const Case cases[] = {
+        {"wired", {wired}, R::ReachableViaLocalAreaNetwork},
+        {"Wi-Fi", {wifi}, R::ReachableViaLocalAreaNetwork},
+        {"a modem only", {modem}, R::ReachableViaCarrierDataNetwork},
+        {"a raw-IP modem link", {rawIpModem}, R::ReachableViaCarrierDataNetwork},
+        {"a PPP link", {ppp}, R::ReachableViaCarrierDataNetwork},
+        {"a modem beside Wi-Fi", {modem, wifi}, R::ReachableViaLocalAreaNetwork},
+        {"a modem beside Wi-Fi that is down", {modem, wifiDown}, R::ReachableViaCarrierDataNetwork},
+        {"a VPN over a modem", {vpn, modem}, R::ReachableViaCarrierDataNetwork},
+        {"tunnels only", {vpn, wireguard}, R::NotReachable},
+        {"everything down", {wifiDown}, R::NotReachable},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SysTree sys;
+        sys.Write("class/net/lo/operstate", "unknown");
+        for (const Link& link : c.links) {
+            const std::string folder = std::string("class/net/") + link.name + "/";
+            sys.Write(folder + "operstate", link.operstate);
+            sys.Write(folder + "carrier", link.carrier);
+            sys.Write(folder + "type", link.type);
+            sys.Write(folder + "uevent", std::string("INTERFACE=") + link.name +
+                                             (*link.devtype ? std::string("\nDEVTYPE=") + link.devtype : ""));
+        }
+        EXPECT_EQ(platform::LinuxDeviceStatus(sys.root()).reachability(), c.expected);
+    }
 }
 
 TEST(DeviceStatusNames, AreTheMemberNames) {
