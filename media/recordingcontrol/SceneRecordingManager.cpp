@@ -103,9 +103,10 @@ engine::Task<void> SceneRecordingManager::StopRecordingIfNeeded(std::string vide
                                       .Set("dropped_frames", lastDroppedFrames_)
                                       .Set("recorded_frames", recorder->recorder ? recorder->recorder->committedFrames() : 0));
     }
-    // The upload folder's scan belongs to the session file store's upload queue, which this
-    // build does not have yet; `shouldUpload` with the Upload location has nothing to start.
-    (void)shouldUpload;
+    if (message.empty() && shouldUpload && targetLocation == SessionFileManager::Location::Upload) {
+        co_await engine::SwitchToMainThread();
+        SessionFileManager::instance().ScanUploadDirectoryAndUpload().Forget("SessionFileManager.ScanUploadDirectoryAndUpload");
+    }
 }
 
 void SceneRecordingManager::PauseRecording() {

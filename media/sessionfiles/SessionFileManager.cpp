@@ -1,15 +1,26 @@
 #include "media/sessionfiles/SessionFileManager.h"
 
+#include "engine/async/Awaitables.h"
 #include "engine/base/Log.h"
 #include "engine/storage/AppPaths.h"
+#include "engine/storage/AtomicFile.h"
+#include "foundation/analytics/AnalyticsManager.h"
 #include "foundation/config/GlobalConfig.h"
 #include "foundation/logging/Logger.h"
 #include "media/recording/SceneRecorderQualityExtensions.h"
+#include "media/upload/CopyFileSafely.h"
+#include "media/upload/GraphQLFileUploadTask.h"
+#include "media/upload/UploadManager.h"
+#include "platform/graphql/HttpGetRequest.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <stdexcept>
 #include <system_error>
+
+#include <fcntl.h>
+#include <sys/stat.h>
 
 namespace Fizzmoor::Common {
 namespace fs = std::filesystem;
@@ -60,6 +71,23 @@ std::string SessionFileName(const std::string& localId, SceneRecorder::Quality q
     return localId + "_" + SceneRecorderQualityExtensions::Description(quality) + extension;
 }
 
+using Utils::Upload::UploadManager;
+using Utils::Upload::UploadTask;
+
+constexpr std::chrono::milliseconds kDownloadTimeout{10 * 60 * 1000};
+constexpr std::chrono::milliseconds kHeadTimeout{30 * 1000};
+
+// The file's birth time where the file system keeps one, else its last change.
+std::chrono::system_clock::time_point CreationTime(const fs::path& path) {
+    struct statx info {};
+    if (::statx(AT_FDCWD, path.c_str(), 0, STATX_BTIME | STATX_MTIME, &info) == 0) {
+        const auto& stamp = (info.stx_mask & STATX_BTIME) ? info.stx_btime : info.stx_mtime;
+        return std::chrono::system_clock::time_point(std::chrono::seconds(stamp.tv_sec)) +
+               std::chrono::duration_cast<std::chrono::system_clock::duration>(std::chrono::nanoseconds(stamp.tv_nsec));
+    }
+    return std::chrono::system_clock::time_point{};
+}
+
 bool StartsWith(const fs::path& path, const fs::path& folder) {
     auto p = path.lexically_normal();
     auto f = folder.lexically_normal();
@@ -73,16 +101,109 @@ bool StartsWith(const fs::path& path, const fs::path& folder) {
 std::optional<std::string> FindLocalSessionFile(const std::string& fileName) {
     using Location = SessionFileManager::Location;
     const fs::path temp = SessionFileManager::GetLocalRootPath(Location::Temp) / fileName;
-    if (fs::exists(temp)) return temp.string();
+    // Only files count: a folder of that name is no session file.
+    if (fs::is_regular_file(temp)) return temp.string();
     const fs::path cache = SessionFileManager::GetLocalRootPath(Location::Cache) / fileName;
-    if (fs::exists(cache)) return cache.string();
+    if (fs::is_regular_file(cache)) return cache.string();
     const fs::path upload = SessionFileManager::GetLocalRootPath(Location::Upload) / fileName;
-    if (fs::exists(upload)) {
+    if (fs::is_regular_file(upload)) {
         // The Upload file stays until its upload has succeeded; an existing copy is kept.
-        fs::copy_file(upload, cache, fs::copy_options::skip_existing);
+        Utils::Upload::CopyFileSafely(upload, cache);
         return cache.string();
     }
     return std::nullopt;
+}
+
+engine::Task<std::optional<std::string>> FetchSessionFile(std::string fileName, std::string remoteUrl,
+                                                          std::function<bool()> downloadAllowed) {
+    auto lookup = [fileName] { return FindLocalSessionFile(fileName); };
+    std::optional<std::string> local = co_await engine::RunOnThreadPool(lookup);
+    if (local) co_return local;
+    if (downloadAllowed && !downloadAllowed()) co_return std::nullopt;
+    const std::string cachePath = (SessionFileManager::GetLocalRootPath(SessionFileManager::Location::Cache) / fileName).string();
+    std::string error;
+    try {
+        co_await SessionFileManager::DownloadFile(remoteUrl, cachePath);
+    } catch (const std::exception& failure) {
+        error = failure.what();
+    }
+    if (!error.empty()) {
+        Logger::LogError("Failed to download file: " + error);
+        co_return std::nullopt;
+    }
+    co_return cachePath;
+}
+
+std::shared_ptr<UploadTask> PrepareSessionUploadTask(const std::string& path) {
+    if (!fs::exists(path)) throw std::invalid_argument("File " + path + " does not exist.");
+    const std::string id = engine::AppPaths::GetFileName(path);
+    // Not a session file (a hidden or temporary file beside them).
+    if (id.empty() || id[0] == '.') return nullptr;
+    if (UploadManager::instance().ContainsTask(id)) return nullptr;
+    if (fs::file_size(path) == 0) {
+        Logger::LogError("Session file " + path + " is empty; it is not uploaded.");
+        return nullptr;
+    }
+    const std::string remoteFilename = SessionFileManager::GetRemoteFilename(path);
+    const auto creationDate = CreationTime(path);
+    const fs::path copy = SessionFileManager::GetLocalRootPath(SessionFileManager::Location::Cache) / id;
+    Utils::Upload::CopyFileSafely(path, copy);
+    Logger::Log("Copied " + path + " -> " + copy.string() + " for upload.");
+    return std::make_shared<Utils::Upload::GraphQLFileUploadTask>(
+        Utils::Upload::UploadRequest(id, copy.string(), remoteFilename, creationDate), path);
+}
+
+engine::Task<void> ScanSessionUploads(std::function<std::shared_ptr<UploadTask>(const std::string&)> prepare) {
+    auto scan = [prepare] {
+        std::vector<std::shared_ptr<UploadTask>> tasks;
+        for (const std::string& file : SessionFileManager::ListFiles(SessionFileManager::Location::Upload)) {
+            if (std::shared_ptr<UploadTask> task = prepare(file)) tasks.push_back(std::move(task));
+        }
+        UploadManager::instance().AddUploadTasks(tasks);
+    };
+    std::exception_ptr failure;
+    try {
+        co_await engine::RunOnThreadPool(scan);
+    } catch (const std::exception& error) {
+        Logger::LogError(std::string("Upload scan ended: ") + error.what());
+        failure = std::current_exception();
+    }
+    if (failure) std::rethrow_exception(failure);
+    SessionFileManager::TrackSessionFileStats();
+}
+
+void DeleteUploadedOriginal(const UploadTask& task) {
+    const std::string& copy = task.uploadRequest.fullLocalFilePath;
+    const fs::path original =
+        SessionFileManager::GetLocalRootPath(SessionFileManager::Location::Upload) / engine::AppPaths::GetFileName(copy);
+    Logger::Log(copy + " is uploaded, deleting original file " + original.string() + ".");
+    std::error_code error;
+    fs::remove(original, error);
+    if (error) Logger::LogError("Could not delete " + original.string() + ": " + error.message());
+}
+
+void ReactToUploadTaskChange(const std::shared_ptr<UploadTask>& task) {
+    if (!task) return;
+    const UploadTask::State state = task->CurrentState();
+    const std::string& copy = task->uploadRequest.fullLocalFilePath;
+    const fs::path original =
+        SessionFileManager::GetLocalRootPath(SessionFileManager::Location::Upload) / engine::AppPaths::GetFileName(copy);
+    if (state == UploadTask::State::Succeeded) {
+        DeleteUploadedOriginal(*task);
+    } else if (state == UploadTask::State::Failed) {
+        std::error_code error;
+        if (!fs::exists(copy, error) && !fs::exists(original, error) && UploadManager::instance().ContainsTask(task->id)) {
+            // Nothing is left to send: retrying would only keep a place in the queue.
+            Logger::LogError("Upload of " + task->id + " dropped: its file is gone.");
+            UploadManager::instance().uploadTaskStore->Remove(task->id);
+        }
+    }
+    AnalyticsManager::shared().TrackUploadTaskStatus(*task);
+}
+
+void SubscribeToUploadTasks(std::function<void(const std::shared_ptr<UploadTask>&)> react,
+                            engine::CancellationToken token) {
+    UploadManager::instance().onTaskChanged().Subscribe(std::move(react), std::move(token));
 }
 
 SessionFileManager::SessionFileManager(std::string serverRootPath, std::string applicationId)
@@ -99,6 +220,8 @@ void SessionFileManager::Initialize(std::optional<std::string> optionalServerRoo
     GlobalConfig& config = GlobalConfig::instance();
     std::string root = optionalServerRootPath ? *optionalServerRootPath : config.parseEndpoint;
     OptionalInstance() = std::make_unique<SessionFileManager>(std::move(root), config.parseApplicationId);
+    SubscribeToUploadTasks([](const std::shared_ptr<UploadTask>& task) { ReactToUploadTaskChange(task); },
+                           OptionalInstance()->cts.Token());
     for (Location location : {Location::Upload, Location::Cache, Location::Temp}) {
         CreateDirectoryIfNeeded(GetLocalRootPath(location));
     }
@@ -106,6 +229,7 @@ void SessionFileManager::Initialize(std::optional<std::string> optionalServerRoo
 }
 
 void SessionFileManager::Reinitalize(std::optional<std::string> optionalServerRootPath) {
+    if (OptionalInstance()) OptionalInstance()->cts.Cancel();
     OptionalInstance().reset();
     Initialize(std::move(optionalServerRootPath));
 }
@@ -180,6 +304,66 @@ std::string SessionFileManager::GetSessionVideoThumbnailPath(const std::string& 
                                                              SceneRecorder::Quality quality) const {
     if (auto local = FindLocalSessionFile(SessionFileName(localId, quality, ".jpg"))) return *local;
     return GetRemoteSessionVideoThumbnailPath(localId, quality);
+}
+
+engine::Task<std::optional<std::string>> SessionFileManager::GetSessionVideo(std::string localId,
+                                                                            SceneRecorder::Quality quality) const {
+    std::string name = SessionFileName(localId, quality, ".mp4");
+    return FetchSessionFile(std::move(name), GetRemoteSessionVideoPath(localId, quality), {});
+}
+
+engine::Task<std::optional<std::string>> SessionFileManager::GetSessionVideoThumbnail(
+    std::string localId, SceneRecorder::Quality quality) const {
+    std::string name = SessionFileName(localId, quality, ".jpg");
+    return FetchSessionFile(std::move(name), GetRemoteSessionVideoThumbnailPath(localId, quality), {});
+}
+
+engine::Task<void> SessionFileManager::DownloadFile(std::string url, std::string outputPath) {
+    co_await engine::SwitchToMainThread();
+    Logger::Log("Downloading file " + url + " to " + outputPath + " ...");
+    auto fetch = [url] {
+        return platform::graphql::HttpGetRequest::Get(url, kMaxDownloadBytes, engine::CancellationToken(), kDownloadTimeout);
+    };
+    platform::graphql::HttpPostResult result = co_await engine::RunOnThreadPool(fetch);
+    if (!result.Error.empty()) throw std::runtime_error(result.Error);
+    auto body = std::make_shared<std::string>(std::move(result.Body));
+    auto write = [outputPath, body] { engine::AtomicFile::WriteAll(outputPath, *body); };
+    co_await engine::RunOnThreadPool(write);
+}
+
+engine::Task<bool> SessionFileManager::IsRemoteFileExist(std::string url) {
+    Logger::Log("Checking if " + url + " exists ...");
+    auto head = [url] { return platform::graphql::HttpGetRequest::Head(url, engine::CancellationToken(), kHeadTimeout); };
+    platform::graphql::HttpPostResult result = co_await engine::RunOnThreadPool(head);
+    co_return result.Error.empty();
+}
+
+engine::Task<void> SessionFileManager::ScanUploadDirectoryAndUpload() const {
+    return ScanSessionUploads([](const std::string& path) { return PrepareSessionUploadTask(path); });
+}
+
+std::shared_ptr<UploadTask> SessionFileManager::PrepareUploadTaskIfNeeded(const std::string& path) const {
+    return PrepareSessionUploadTask(path);
+}
+
+void SessionFileManager::OnUploadTaskSucceeded(const UploadTask& task) const { DeleteUploadedOriginal(task); }
+
+void SessionFileManager::TrackSessionFileStats() {
+    int counts[3] = {0, 0, 0};
+    int64_t bytes[3] = {0, 0, 0};
+    for (Location location : {Location::Upload, Location::Cache, Location::Temp}) {
+        const int i = static_cast<int>(location);
+        std::error_code error;
+        for (const fs::directory_entry& entry : fs::directory_iterator(GetLocalRootPath(location), error)) {
+            std::error_code sizeError;
+            if (!entry.is_regular_file(sizeError)) continue;
+            const auto size = entry.file_size(sizeError);
+            ++counts[i];
+            bytes[i] += sizeError ? 0 : static_cast<int64_t>(size);
+        }
+    }
+    if (counts[0] == 0) return;
+    AnalyticsManager::shared().SessionFileManagerStats(counts[0], bytes[0], counts[1], bytes[1], counts[2], bytes[2]);
 }
 
 std::vector<std::string> SessionFileManager::ListFiles(Location location) {
