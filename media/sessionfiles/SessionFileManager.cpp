@@ -147,6 +147,12 @@ std::shared_ptr<UploadTask> PrepareSessionUploadTask(const std::string& path) {
     const std::string remoteFilename = SessionFileManager::GetRemoteFilename(path);
     const auto creationDate = CreationTime(path);
     const fs::path copy = SessionFileManager::GetLocalRootPath(SessionFileManager::Location::Cache) / id;
+    std::error_code sizeError;
+    if (fs::is_regular_file(copy) && fs::file_size(copy, sizeError) != fs::file_size(path)) {
+        // A copy of another length is not this file: uploading it would lose the recording.
+        Logger::LogError("The cached copy " + copy.string() + " does not match " + path + "; copying it again.");
+        fs::remove(copy);
+    }
     Utils::Upload::CopyFileSafely(path, copy);
     Logger::Log("Copied " + path + " -> " + copy.string() + " for upload.");
     return std::make_shared<Utils::Upload::GraphQLFileUploadTask>(

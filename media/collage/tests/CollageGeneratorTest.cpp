@@ -7,7 +7,12 @@
 #include "engine/render/RenderTexture.h"
 #include "engine/render/Texture.h"
 #include "engine/testing/TestEngine.h"
+#include "engine/ui/AspectRatioFitter.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/RawImage.h"
+#include "media/collage/CollageDisplayView.h"
 #include "media/collage/CollageDisplayViewModel.h"
+#include "media/collage/RawImageView.h"
 #include "media/collage/CollageGeneratorLayoutExtensions.h"
 #include "media/collage/CollageRig.h"
 #include "media/collage/LayoutOrientationExtensions.h"
@@ -253,6 +258,38 @@ TEST_F(CollageGeneratorTest, FailuresReachTheCallerAndLeaveNoLayoutBehind) {
         test.RunFrames(1);
         EXPECT_EQ(generator->squareCanvas->transform().childCount(), 0);
     }
+}
+
+TEST_F(CollageGeneratorTest, TheDisplayViewsShowAFinishedPictureAtItsRatio) {
+    std::shared_ptr<engine::Texture> picture =
+        Generate(std::make_shared<PathsDefinition>(std::vector<std::string>{paths["green"]}));
+    CollageDisplayView* display = nullptr;
+    RawImageView* raw = nullptr;
+    engine::GameObject* border = nullptr;
+    test.LoadScene([&](engine::Scene& scene) {
+        engine::GameObject& canvas = scene.CreateGameObject("Canvas");
+        canvas.AddComponent<engine::ui::Canvas>();
+        engine::GameObject& frame = engine::GameObject::Create("Frame", &canvas);
+        auto& fitter = frame.AddComponent<engine::ui::AspectRatioFitter>();
+        fitter.SetAspectRatio(0.5f);
+        border = &engine::GameObject::Create("Border", &frame);
+        border->SetActive(false);
+        engine::GameObject& image = engine::GameObject::Create("Image", &frame);
+        display = &canvas.AddComponent<CollageDisplayView>();
+        display->canvasAspectRatioFitter = &fitter;
+        display->borderDisplay = border;
+        display->imageDisplay = &image.AddComponent<engine::ui::RawImage>();
+        raw = &scene.CreateGameObject("Raw").AddComponent<RawImageView>();
+        raw->imageView = &engine::GameObject::Create("RawImage", &canvas).AddComponent<engine::ui::RawImage>();
+    });
+    display->SetTexture(picture, CollageDisplayViewModel::From(CompositionStrategy::Square2X1));
+    EXPECT_TRUE(border->activeSelf());
+    EXPECT_EQ(display->canvasAspectRatioFitter->aspectRatio(), 1.0f);
+    EXPECT_EQ(display->imageDisplay->texture().width, 1080);
+    EXPECT_FALSE(display->imageDisplay->texture().missing);
+    raw->SetTexture(picture);
+    EXPECT_EQ(raw->texture(), picture);
+    EXPECT_EQ(raw->imageView->texture().height, 1080);
 }
 
 TEST(CollageLayoutSizes, ExportDimensionsCameraSizesAndDisplayRatios) {

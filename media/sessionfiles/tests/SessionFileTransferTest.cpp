@@ -209,7 +209,8 @@ TEST_F(SessionFileTransferTest, AScanQueuesEachUploadFileOnceThroughACacheCopy) 
     Write(Video("s1", Location::Upload), "video one");
     Write(Thumbnail("s1", Location::Upload), "thumb one");
     Write(Video("s2", Location::Upload), "video two");
-    Write(Video("s2", Location::Cache), "an earlier copy");
+    Write(Video("s2", Location::Cache), "video 2!!");  // an earlier copy of the same length
+    Write(Thumbnail("s1", Location::Cache), "cut");    // a copy that is not the file
     Write(Video("empty", Location::Upload), "");
     Await(store.ScanUploadDirectoryAndUpload());
 
@@ -219,7 +220,9 @@ TEST_F(SessionFileTransferTest, AScanQueuesEachUploadFileOnceThroughACacheCopy) 
     EXPECT_EQ(test.log().Count(engine::LogLevel::Error, "Session file " + Video("empty", Location::Upload) +
                                                             " is empty; it is not uploaded."), 1);
     EXPECT_EQ(Read(Video("s1", Location::Cache)), "video one");
-    EXPECT_EQ(Read(Video("s2", Location::Cache)), "an earlier copy") << "an existing copy is used unchanged";
+    EXPECT_EQ(Read(Video("s2", Location::Cache)), "video 2!!") << "an existing copy is used unchanged";
+    EXPECT_EQ(Read(Thumbnail("s1", Location::Cache)), "thumb one") << "a copy of another length is made again";
+    EXPECT_EQ(test.log().Count(engine::LogLevel::Error, "The cached copy " + Thumbnail("s1", Location::Cache)), 1);
     EXPECT_EQ(test.log().Count("Copied " + Video("s2", Location::Upload) + " -> " + Video("s2", Location::Cache) +
                                " for upload."), 1);
     EXPECT_TRUE(fs::exists(Video("s1", Location::Upload))) << "the Upload file stays until uploaded";

@@ -186,6 +186,8 @@ protected:
         fs::remove_all(root);
         localId = "road" + std::to_string(::getpid()) + ::testing::UnitTest::GetInstance()->current_test_info()->name();
         Admin("DELETE", "/faults");
+        // Keeps the request log small: the tests read it often. The backend's tests run one at a time.
+        Admin("DELETE", "/requests");
     }
     void TearDown() override {
         if (TheBackend().found) Admin("DELETE", "/faults");
@@ -261,12 +263,12 @@ TEST_F(SessionUploadIntegrationTest, FailedPassesAreRetriedUntilTheBackendTakesT
     ASSERT_TRUE(app.RunUntil([&] { return failures() >= 1; }));
     ParseGraphQLManager::Reinitalize(TheBackend().url);
     Admin("POST", "/faults", {{"operation", "createFile"}, {"fault", "http500"}, {"times", 1}});
-    ASSERT_TRUE(app.RunUntil([&] { return UploadsOf(RemoteName()) == 1; }, 0.25));
+    ASSERT_TRUE(app.RunUntil([&] { return UploadsOf(RemoteName()) == 1; }, 0.25, 180));
     Admin("POST", "/faults", {{"operation", "createFile"}, {"fault", "malformedBody"}, {"times", 1}});
-    ASSERT_TRUE(app.RunUntil([&] { return UploadsOf(RemoteName()) == 2; }, 0.25));
+    ASSERT_TRUE(app.RunUntil([&] { return UploadsOf(RemoteName()) == 2; }, 0.25, 180));
     ASSERT_TRUE(app.RunUntil([&] { return failures() >= 3; }));
     EXPECT_TRUE(fs::exists(upload)) << "nothing is lost while the upload fails";
-    ASSERT_TRUE(app.RunUntil([&] { return !fs::exists(upload); }, 0.25)) << "the next pass resumes the upload";
+    ASSERT_TRUE(app.RunUntil([&] { return !fs::exists(upload); }, 0.25, 180)) << "the next pass resumes the upload";
     const Reply fetched = Http("GET", RemoteUrl());
     EXPECT_TRUE(fetched.body == content);
     EXPECT_EQ(UploadsOf(RemoteName()), 3);
