@@ -170,6 +170,7 @@ engine::Task<void> FirstToFiveViewManager::OpenGameSetupView() {
     }
     if (PartyMetaGameTile* owner = tile.get(); owner && owner->game) AnalyticsManager::shared().StartGameSetup(*owner->game);
     if (PartyMetagameAnalyticsTracker* tracker = Tracker()) tracker->SetSetupStarted();
+    FirstToFivePartyCollage::Reset(true);
     engine::Ref<CostumeSetupView> ref(setup);
     const engine::CancellationToken lifetime = destroyCancellationToken();
     setup->setupState
@@ -538,6 +539,7 @@ engine::Task<void> FirstToFiveViewManager::ShowMetagameSummaryView(Game miniGame
     if (debug && debug->autoDownloadVideos()) co_await MetaGameVideoManager::SaveAllVideos();
     TrackMetagameCompleted(kMetagameCompleted);
     SaveFileUtils::IncrementSaveFileCount(kTimesCompletedMetagameKey, &LocalPersistence::SaveFileWrapper::timesCompletedMetagame());
+    PartyFileManager::instance().ScanAndBeginPendingUploads().Forget("pending uploads");
 }
 
 engine::Task<void> FirstToFiveViewManager::ShowVideoExportView() {
