@@ -61,10 +61,38 @@ CoreDetectorFrameResult CoreDetector::Process(const cv::Mat& frame, double frame
             palmEngine->Process(processFrame, runtimeSettings.shouldDoAsyncInference);
     }
 
-    // Hand landmarks and derived hands: their engines are not part of this build.
-    if (runtimeSettings.shouldDetectHandPose) ReportUnavailable("handPoseEngine");
-    if (runtimeSettings.shouldDetectDerivedLeftHandPose || runtimeSettings.shouldDetectDerivedRightHandPose)
-        ReportUnavailable("derivedHandPoseEngine");
+    // Hand landmarks.
+    if (runtimeSettings.shouldDetectHandPose) {
+        if (!handPoseEngine && !handPoseEngineFailed_) {
+            engine::LogInfo("create handPoseEngine");
+            try {
+                handPoseEngine = std::make_unique<HandPoseDetectionEngine>(settings.handDetectionConfig ? *settings.handDetectionConfig
+                                                                                                        : HandDetectionConfig{});
+                handPoseEngine->captureHandPoseDetection.Add(
+                    [this](const HandPoseDetection& detection) { captureHandPoseDetection.Invoke(detection); });
+            } catch (const std::exception& e) {
+                engine::LogError(fmt::format("Failed to create handPoseEngine: {}", e.what()));
+                handPoseEngineFailed_ = true;
+            }
+        }
+        // Missing model files are logged once by the detectors; without them no job could succeed.
+        if (handPoseEngine && handPoseEngine->palmDetector->interpreter && handPoseEngine->handLandmarkDetector->interpreter)
+            handPoseEngine->Process(processFrame, runtimeSettings.shouldDoAsyncInference);
+    }
+
+    // Derived hands run on each pose detection; here the engine is only created.
+    if ((runtimeSettings.shouldDetectDerivedLeftHandPose || runtimeSettings.shouldDetectDerivedRightHandPose) && !derivedHandPoseEngine &&
+        !derivedHandPoseEngineFailed_) {
+        engine::LogInfo("create handPoseEngine");
+        try {
+            derivedHandPoseEngine = std::make_unique<DerivedHandPoseDetectionEngine>();
+            derivedHandPoseEngine->captureHandPoseDetection.Add(
+                [this](const DerivedHandPoseDetection& detection) { captureDerivedHandPoseDetection.Invoke(detection); });
+        } catch (const std::exception& e) {
+            engine::LogError(fmt::format("Failed to create derivedHandPoseEngine: {}", e.what()));
+            derivedHandPoseEngineFailed_ = true;
+        }
+    }
 
     if (RuntimeStatusBar::instance) RuntimeStatusBar::instance->IncrementDetection();
 
@@ -75,7 +103,10 @@ CoreDetectorFrameResult CoreDetector::Process(const cv::Mat& frame, double frame
                                          runtimeSettings.shouldRenderHeadIndicator, runtimeSettings.shouldRenderBodyIndicator,
                                          runtimeSettings.shouldRenderRawBox, runtimeSettings.shouldRenderExtBox,
                                          runtimeSettings.shouldRenderEstBox);
+        if (runtimeSettings.shouldRenderDerivedHandPoseDebugInfo && derivedHandPoseEngine)
+            derivedHandPoseEngine->DrawOnDebugFrame(debugFrame);
         if (runtimeSettings.shouldRenderPalmDebugInfo && palmEngine) palmEngine->DrawOnDebugFrame(debugFrame);
+        if (runtimeSettings.shouldRenderHandPoseDebugInfo && handPoseEngine) handPoseEngine->DrawOnDebugFrame(debugFrame);
         for (CvDetector* subDetector : runtimeSettings.subDetectors)
             if (subDetector) subDetector->DrawOnDebugFrame(debugFrame);
     }
@@ -113,6 +144,13 @@ void CoreDetector::FitPoseEngineToFrame(int width, int height) {
 }
 
 void CoreDetector::HandlePoseDetection(const std::shared_ptr<PoseDetection>& detection) {
+    if (derivedHandPoseEngine && derivedHandPoseEngine->handLandmarkDetector->interpreter && detection) {
+        std::vector<int> handIndexes;
+        if (runtimeSettings.shouldDetectDerivedLeftHandPose) handIndexes.push_back(0);
+        if (runtimeSettings.shouldDetectDerivedRightHandPose) handIndexes.push_back(1);
+        derivedHandPoseEngine->Process(*detection, handIndexes, runtimeSettings.shouldDoAsyncInference,
+                                       runtimeSettings.shouldRenderDerivedHandPoseDebugInfo);
+    }
     latestPoseDetection = detection;
     capturePoseDetection.Invoke(detection);
 }
@@ -130,6 +168,8 @@ void CoreDetector::DrawDebugText() {
         for (const std::string& line : poseEngine->DebugLines()) lines.push_back(line);
     if (runtimeSettings.shouldRenderPalmDebugInfo && palmEngine)
         for (const std::string& line : palmEngine->DebugLines()) lines.push_back(line);
+    if (runtimeSettings.shouldRenderHandPoseDebugInfo && handPoseEngine)
+        for (const std::string& line : handPoseEngine->DebugLines()) lines.push_back(line);
     if (debugFrame.empty()) return;
     for (int i = 0; i < static_cast<int>(lines.size()); ++i)
         cv::putText(debugFrame, lines[i], cv::Point(debugFrame.cols - 220, 15 + 10 * i), cv::FONT_HERSHEY_PLAIN, 0.7,

@@ -11,14 +11,16 @@
 #include "bodytracking/detection/CoreDetectorSettings.h"
 #include "bodytracking/detection/PoseDetectionEngine.h"
 #include "bodytracking/hands/PalmDetection.h"
+#include "bodytracking/hands/DerivedHandPoseDetection.h"
+#include "bodytracking/hands/DerivedHandPoseDetectionEngine.h"
+#include "bodytracking/hands/HandPoseDetection.h"
+#include "bodytracking/hands/HandPoseDetectionEngine.h"
 #include "bodytracking/hands/PalmDetectionEngine.h"
 #include "engine/reactive/Event.h"
 
 namespace Lumo {
 
 // Results of detectors defined with their engines.
-class HandPoseDetection;
-class DerivedHandPoseDetection;
 class FitnessMoveDetection;
 class Dribble;
 
@@ -41,6 +43,8 @@ public:
     cv::Mat processFrame;
     std::shared_ptr<PoseDetectionEngine> poseEngine;
     std::unique_ptr<PalmDetectionEngine> palmEngine;
+    std::unique_ptr<HandPoseDetectionEngine> handPoseEngine;
+    std::unique_ptr<DerivedHandPoseDetectionEngine> derivedHandPoseEngine;
     std::shared_ptr<PoseDetection> latestPoseDetection;
 
     engine::Event<const Dribble&> captureDribbleDetection;
@@ -74,6 +78,8 @@ private:
     std::vector<std::shared_ptr<PoseDetectionEngine>> retiredPoseEngines_;
     std::vector<std::string> reportedUnavailable_;
     bool palmEngineFailed_ = false;
+    bool handPoseEngineFailed_ = false;
+    bool derivedHandPoseEngineFailed_ = false;
     std::vector<std::string> debugLines_;
 };
 

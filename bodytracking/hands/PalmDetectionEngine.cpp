@@ -55,20 +55,24 @@ void PalmDetectionEngine::HandlePalmDetection(PalmDetection& detection) {
 }
 
 cv::Rect PalmDetectionEngine::GetRoiAndCreateDetectionFrame() {
-    const int cols = curFrame.cols;
-    const int rows = curFrame.rows;
+    return CreateDetectionFrame(curFrame, usePadding, *frameForDetection);
+}
+
+cv::Rect PalmDetectionEngine::CreateDetectionFrame(const cv::Mat& frame, bool usePadding, cv::Mat& detectionFrame) {
+    const int cols = frame.cols;
+    const int rows = frame.rows;
     if (usePadding) {
         const int d = std::abs(cols - rows);
         const int e = d / 2;
         if (rows < cols) {
-            cv::copyMakeBorder(curFrame, *frameForDetection, e, e + d % 2, 0, 0, cv::BORDER_CONSTANT, cv::Scalar(0, 0, 0, 0));
+            cv::copyMakeBorder(frame, detectionFrame, e, e + d % 2, 0, 0, cv::BORDER_CONSTANT, cv::Scalar(0, 0, 0, 0));
             return {0, -e, cols, rows};
         }
-        cv::copyMakeBorder(curFrame, *frameForDetection, 0, 0, e, e + d % 2, cv::BORDER_CONSTANT, cv::Scalar(0, 0, 0, 0));
+        cv::copyMakeBorder(frame, detectionFrame, 0, 0, e, e + d % 2, cv::BORDER_CONSTANT, cv::Scalar(0, 0, 0, 0));
         return {-e, 0, cols, rows};
     }
-    const cv::Rect roi = BasicUtils::GetMaximalCenteredSquare(curFrame);
-    curFrame(roi).copyTo(*frameForDetection);
+    const cv::Rect roi = BasicUtils::GetMaximalCenteredSquare(frame);
+    frame(roi).copyTo(detectionFrame);
     return roi;
 }
 

@@ -46,6 +46,8 @@ public:
     // Pads to a square (or cuts the centred square) into frameForDetection; the returned
     // rectangle's x and y map detection coordinates back into curFrame.
     cv::Rect GetRoiAndCreateDetectionFrame();
+    // The same for any frame, into detectionFrame.
+    static cv::Rect CreateDetectionFrame(const cv::Mat& frame, bool usePadding, cv::Mat& detectionFrame);
 
 private:
     void DetectPalmsIfNeeded();

@@ -5,11 +5,14 @@
 
 #include <gtest/gtest.h>
 #include <opencv2/core.hpp>
+#include <opencv2/imgcodecs.hpp>
+#include <opencv2/imgproc.hpp>
 
 #include "bodytracking/detection/CoreDetector.h"
 #include "bodytracking/detection/CvDetector.h"
 #include "bodytracking/detection/RuntimeStatusBar.h"
 #include "bodytracking/detection/tests/DetectionTestSupport.h"
+#include "bodytracking/records/Colors.h"
 #include "engine/testing/Requirements.h"
 #include "engine/testing/TestEngine.h"
 
@@ -129,10 +132,98 @@ TEST_F(CoreDetectorTest, DetectorsOfThisBuildThatAreMissingAreReportedOnce) {
     runtime.shouldDetectDerivedRightHandPose = true;
     for (int i = 0; i < 3; ++i) detector_.Process(MakeFrame(256, 144), 1.0 + i, runtime);
     EXPECT_EQ(engine_.log().Count("ballEngine is not available"), 1);
-    EXPECT_EQ(engine_.log().Count("handPoseEngine is not available"), 1);
-    EXPECT_EQ(engine_.log().Count("derivedHandPoseEngine is not available"), 1);
+    // The hand engines exist: each is created once, on its first frame.
+    EXPECT_EQ(engine_.log().Count("is not available"), 1);
+    EXPECT_EQ(engine_.log().Count("create handPoseEngine"), 2);
+    EXPECT_NE(detector_.handPoseEngine, nullptr);
+    EXPECT_NE(detector_.derivedHandPoseEngine, nullptr);
     // Pose still runs.
     EXPECT_EQ(factory_.detector->predictions, 3);
+}
+
+// Points the streaming assets at the repository's assets/ for one test.
+class RepositoryAssets {
+public:
+    RepositoryAssets() {
+        const char* root = std::getenv("JH_SOURCE_DIR");
+        if (const char* old = std::getenv("JH_ASSETS_DIR")) old_ = old;
+        setenv("JH_ASSETS_DIR", (std::string(root ? root : ".") + "/assets").c_str(), 1);
+    }
+    ~RepositoryAssets() {
+        if (old_.empty()) unsetenv("JH_ASSETS_DIR");
+        else setenv("JH_ASSETS_DIR", old_.c_str(), 1);
+    }
+    static bool Has(const std::string& file) {
+        const char* root = std::getenv("JH_SOURCE_DIR");
+        return std::filesystem::exists(std::string(root ? root : ".") + "/assets/mlModels/" + file);
+    }
+
+private:
+    std::string old_;
+};
+
+TEST(CoreDetectorHandsTest, HandLandmarksAndDerivedHandsReachTheirEvents) {
+    constexpr const char* kHandPhoto = "/usr/share/doc/opencv-doc/opencv4/html/handSrc.jpg";
+    if (!RepositoryAssets::Has("palm_detection_192_full.tflite") || !RepositoryAssets::Has("hand_landmark_224_full.tflite"))
+        JH_SKIP_UNLESS_REQUIRED("JH_REQUIRE_MODELS", "hand models are not in assets/mlModels (scripts/fetch-models)");
+    if (!std::filesystem::exists(kHandPhoto))
+        JH_SKIP_UNLESS_REQUIRED("JH_REQUIRE_MODELS", kHandPhoto << " is missing (Debian package opencv-doc)");
+    engine::testing::TestEngine engine;
+    RepositoryAssets assets;
+    FakePoseDetectorFactory factory;
+    factory.detector->posesFor = [](int) { return std::vector{MakeStandingPose(128, 40, 1.5)}; };
+    CoreDetectorSettings settings = Settings();
+    settings.handDetectionConfig = std::make_shared<HandDetectionConfig>();
+    settings.handDetectionConfig->processorType = ProcessorType::CPU;
+    CoreDetector detector(settings);
+    std::vector<std::string> order;
+    std::vector<HandPoseDetection> hands;
+    std::vector<int> derivedIndexes;
+    detector.captureHandPoseDetection.Add([&](const HandPoseDetection& d) {
+        hands.push_back(d);
+        order.push_back("hands");
+    });
+    detector.captureDerivedHandPoseDetection.Add([&](const DerivedHandPoseDetection& d) {
+        derivedIndexes.push_back(d.handIndex);
+        order.push_back("derived");
+    });
+    detector.capturePoseDetection.Add([&](std::shared_ptr<PoseDetection>) { order.push_back("pose"); });
+
+    // The photograph at 192 x 144, padded on the right to a 16:9 process frame.
+    const cv::Mat bgr = cv::imread(kHandPhoto);
+    cv::Mat resized, padded, frame;
+    cv::resize(bgr, resized, {192, 144}, 0, 0, cv::INTER_AREA);
+    cv::copyMakeBorder(resized, padded, 0, 0, 0, 64, cv::BORDER_CONSTANT, cv::Scalar(0, 0, 0));
+    cv::cvtColor(padded, frame, cv::COLOR_BGR2RGBA);
+    CoreDetectorRuntimeSettings runtime = Inline();
+    runtime.shouldDetectHandPose = true;
+    runtime.shouldDetectDerivedRightHandPose = true;
+    runtime.shouldRenderDebugFrame = true;
+    runtime.shouldRenderHandPoseDebugInfo = true;
+    runtime.shouldRenderDebugText = true;
+    // The derived engine is made in the first frame and runs from the second frame's pose on,
+    // before the pose is raised.
+    detector.Process(frame, 1.0, runtime);
+    EXPECT_EQ(order, (std::vector<std::string>{"pose", "hands"}));
+    order.clear();
+    const CoreDetectorFrameResult result = detector.Process(frame, 1.1, runtime);
+    EXPECT_EQ(order, (std::vector<std::string>{"derived", "pose", "hands"}));
+    EXPECT_EQ(derivedIndexes, std::vector<int>{1});
+    runtime.shouldDetectDerivedLeftHandPose = true;
+    detector.Process(frame, 1.2, runtime);
+    EXPECT_EQ(derivedIndexes, (std::vector<int>{1, 0, 1}));
+
+    ASSERT_EQ(hands.size(), 3u);
+    ASSERT_EQ(hands[0].hands.size(), 1u);
+    EXPECT_EQ(hands[0].frameSize, glm::vec2(256, 144));
+    // The landmarks are drawn on the debug frame (the pinky, drawn last, in yellow2) and the
+    // lines listed.
+    const HandPose& hand = hands[1].hands.at(0);
+    const cv::Point pinkyTip(hand.nodes[20]->x, hand.nodes[20]->y);
+    EXPECT_EQ(cv::Scalar(result.outputFrame.at<cv::Vec4b>(pinkyTip)), Colors::yellow2Color);
+    const auto& lines = detector.lastDebugLines();
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "hp mdl: hand_landmark_224_full"), lines.end());
+    EXPECT_EQ(engine.log().Count("is not available"), 0);
 }
 
 class MarkingSubDetector : public CvDetector {
