@@ -99,16 +99,9 @@ SessionVideoViewModel::~SessionVideoViewModel() { lifetime_.Cancel(); }
 
 engine::Task<std::optional<std::string>> SessionVideoViewModel::GetVideoUrl() {
     if (!videoUrl.empty()) co_return videoUrl;
-    const std::string localId = sessionLocalId;
-    const SceneRecorder::Quality quality = videoQuality;
-    // Temp, Cache, then Upload (copied into Cache), else the backend's URL; the player streams it.
-    // Named, not a temporary of the co_await expression (g++ 12 destroys such a temporary twice).
-    std::function<std::string()> lookup = [localId, quality] {
-        return SessionFileManager::instance().GetSessionVideoPath(localId, quality);
-    };
-    std::string path = co_await engine::RunOnThreadPool(lookup);
-    if (path.empty()) co_return std::nullopt;
-    co_return path;
+    // Temp, Cache, then Upload (through a Cache copy), else downloaded into Cache; none when the
+    // download fails. The file work runs on a worker; this goes on at a frame update.
+    co_return co_await SessionFileManager::instance().GetSessionVideo(sessionLocalId, videoQuality);
 }
 
 engine::Task<> SessionVideoViewModel::DeleteLocalVideo() {

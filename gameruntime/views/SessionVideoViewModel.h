@@ -62,8 +62,8 @@ public:
                           bool isPersonalBest);
     ~SessionVideoViewModel() override;
 
-    // videoUrl, or the session's file: a local path (looked up on a worker), the backend's URL
-    // when only the backend has it, or none.
+    // videoUrl, or the session's local file, downloaded into the cache when only the backend has
+    // it; none when there is none.
     engine::Task<std::optional<std::string>> GetVideoUrl();
     // Purges the session's local files on a worker.
     engine::Task<> DeleteLocalVideo();

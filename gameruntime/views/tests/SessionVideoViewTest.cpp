@@ -216,6 +216,21 @@ TEST_F(SessionVideoViewTest, WithoutAUrlTheSessionsOwnFileIsPlayed) {
     EXPECT_EQ(fs::path(view.mediaPlayer->url()), file);
 }
 
+TEST_F(SessionVideoViewTest, WithNoVideoAnywhereTheLoadingStaysAndNothingPlays) {
+    // A backend that refuses connections: the download fails at once.
+    SessionFileManager::Reinitalize("http://127.0.0.1:9");
+    SessionVideoView& view = Screen(SessionVideoViewModel::Create("nowhere-1"));
+    std::function<bool()> looked = [this] { return test->log().Contains("no video for session nowhere-1"); };
+    ASSERT_TRUE(Pump(looked));
+    test->RunFrames(30);
+    EXPECT_FALSE(view.videoIsPlaying);
+    EXPECT_TRUE(view.loadingIndicator->gameObject().activeSelf());
+    EXPECT_FALSE(view.videoDisplay->activeSelf());
+    EXPECT_TRUE(view.mediaPlayer->url().empty()) << "nothing was opened";
+    EXPECT_GE(test->log().Count("Failed to download file: "), 1);
+    SessionFileManager::Reinitalize();
+}
+
 TEST_F(SessionVideoViewTest, AVideoThatCannotBeOpenedKeepsTheLoadingAndIsLogged) {
     const fs::path broken = root / "broken.mp4";
     std::ofstream(broken) << "not a video";
