@@ -20,6 +20,7 @@
 #include "minigames/deduvuveda/IceBlock.h"
 #include "minigames/deduvuveda/IceBlockOwnerTint.h"
 #include "minigames/deduvuveda/IceSprites.h"
+#include "minigames/deduvuveda/PickRecoil.h"
 #include "minigames/deduvuveda/PlayerIcePick.h"
 #include "minigames/deduvuveda/RezOzovidaGameRule.h"
 
@@ -42,6 +43,8 @@ engine::ShapeRenderer& Rectangle(engine::GameObject& object, glm::vec2 size, con
 constexpr float kWallThickness = 0.5f;
 constexpr float kWallHeight = 24.0f;  // well above where the blocks are dropped
 constexpr float kDividerThickness = 0.3f;
+constexpr float kBlockMass = 0.02f;
+constexpr int32_t kIceHitPoints = 12;
 
 engine::GameObject& StaticBox(engine::Scene& scene, engine::GameObject* parent, const char* name, glm::vec2 centre,
                               glm::vec2 size) {
@@ -75,7 +78,9 @@ engine::Prefab IceBlockTemplate(std::shared_ptr<const RezOzovidaGameConfig> conf
     return engine::Prefab{"IceBlock", [config](engine::GameObject& root) {
         engine::Scene& scene = *root.scene();
         auto& body = root.AddComponent<engine::Rigidbody2D>();
-        body.SetMass(1.0f);
+        // Light, so that only a real swing (about half a unit a second or more) passes the
+        // damage threshold's impulse.
+        body.SetMass(kBlockMass);
         // Upright, so the hit points stay readable.
         body.SetFreezeRotation(true);
         auto& collider = root.AddComponent<engine::BoxCollider2D>();
@@ -130,6 +135,9 @@ Fizzmoor::Common::PlayerHandColliderWithVelocity& Pick(engine::Scene& scene, eng
     object.AddComponent<CustomLabel>().AddLabel(player == 0 ? Key::Player1 : Key::Player2);
     auto& pick = object.AddComponent<PlayerIcePick>();
     pick.inputNode = &wrist;
+    // One hit per swing: a pick resting on a block does not hit it again until drawn back.
+    auto& recoil = object.AddComponent<PickRecoil>();
+    recoil.touchDistance = RezOzovidaScene::kBlockSize * 0.5f + RezOzovidaScene::kPickRadius;
 
     engine::GameObject& image = scene.CreateGameObject("Image", &object);
     auto& rim = image.AddComponent<engine::ShapeRenderer>();
@@ -196,6 +204,8 @@ void RezOzovidaScene::Build(engine::Scene& scene, const RezOzovidaSceneSettings&
 
     // The rule and its picks.
     auto config = std::make_shared<RezOzovidaGameConfig>();
+    // A dozen real swings break a block, so a game of two busy players lasts most of its time.
+    config->iceHitPoints = kIceHitPoints;
     config->iceSprites = IceSprites::Make(config->iceHitPoints, kBlockSize);
     config->scoreSfx = SynthTones::Hit();
     config->destroySfx = SynthTones::Break();

@@ -40,7 +40,7 @@ public:
     static constexpr float kShelfTop = 3.0f;
     // Side of a block, world units.
     static constexpr float kBlockSize = 1.4f;
-    static constexpr float kPickRadius = 0.4f;
+    static constexpr float kPickRadius = 0.25f;
 
     // Registers the builder under kSceneName (replacing an earlier registration).
     static void Register(RezOzovidaSceneSettings settings = {});

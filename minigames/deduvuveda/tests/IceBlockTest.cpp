@@ -12,6 +12,7 @@
 #include "engine/render/TextRenderer.h"
 #include "engine/testing/TestEngine.h"
 #include "minigames/deduvuveda/IceSprites.h"
+#include "minigames/deduvuveda/PickRecoil.h"
 #include "minigames/deduvuveda/RezOzovidaGameConfig.h"
 
 #include <gtest/gtest.h>
@@ -236,6 +237,62 @@ TEST(IceBlockPhysicsTest, ASwungPickDamagesItsOwnBlockThroughTheWorld) {
     engine.RunFrames(30, 0.02);
     EXPECT_GE(counted, 1);
     EXPECT_EQ(block->hitPoints(), 5 - counted);
+    engine::Physics2D::ResetSettings();
+}
+
+}  // namespace
+}  // namespace Fizzmoor::RezOzovida
+
+namespace Fizzmoor::RezOzovida {
+namespace {
+
+// A pick that touched a block passes through it until drawn back beyond touching distance plus
+// its clearance; then a new touch counts again.
+TEST(PickRecoilTest, APickHitsABlockOncePerSwing) {
+    engine::Physics2D::ResetSettings();
+    engine::testing::TestEngine engine;
+    PickRecoil* recoil = nullptr;
+    engine::GameObject* block = nullptr;
+    engine.LoadScene([&](engine::Scene& scene) {
+        engine::GameObject& pick = scene.CreateGameObject("Pick");
+        pick.AddComponent<engine::Rigidbody2D>().SetBodyType(engine::RigidbodyType2D::Kinematic);
+        pick.AddComponent<engine::CircleCollider2D>().SetRadius(0.25f);
+        recoil = &pick.AddComponent<PickRecoil>();
+        recoil->touchDistance = 0.95f;
+        recoil->clearance = 1.0f;
+        block = &scene.CreateGameObject("Block");
+        block->transform().SetPosition({0.5f, 0.0f, 0.0f});
+        block->AddComponent<engine::Rigidbody2D>().SetGravityScale(0.0f);
+        block->AddComponent<engine::BoxCollider2D>();
+        block->AddComponent<IceBlock>();
+    });
+    engine.RunFrames(1);
+    auto* own = recoil->GetComponent<engine::Collider2D>();
+    auto* other = block->GetComponent<engine::Collider2D>();
+    engine::Collision2D touch;
+    touch.collider = other;
+    touch.otherCollider = own;
+    touch.gameObject = block;
+    recoil->OnContactBegan2D(touch);
+    EXPECT_TRUE(engine::Physics2D::GetIgnoreCollision(*own, *other));
+    const struct {
+        float x;
+        bool passesThrough;
+    } path[] = {{0.0f, true}, {-0.8f, true}, {-1.4f, true}, {-1.6f, false}};
+    for (const auto& step : path) {
+        recoil->transform().SetPosition({step.x, 0.0f, 0.0f});
+        block->transform().SetPosition({0.5f, 0.0f, 0.0f});
+        recoil->OnPhysicsStep();
+        EXPECT_EQ(engine::Physics2D::GetIgnoreCollision(*own, *other), step.passesThrough) << step.x;
+    }
+    EXPECT_EQ(recoil->recoiling(), 0u);
+    // Only blocks recoil a pick.
+    engine::GameObject& wall = engine.scenes().GetActiveScene()->CreateGameObject("Wall");
+    auto& wallCollider = wall.AddComponent<engine::BoxCollider2D>();
+    touch.collider = &wallCollider;
+    touch.gameObject = &wall;
+    recoil->OnContactBegan2D(touch);
+    EXPECT_FALSE(engine::Physics2D::GetIgnoreCollision(*own, wallCollider));
     engine::Physics2D::ResetSettings();
 }
 

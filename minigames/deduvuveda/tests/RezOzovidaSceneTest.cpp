@@ -3,6 +3,7 @@
 #include "engine/core/SceneManager.h"
 #include "engine/physics2d/Physics2D.h"
 #include "engine/storage/AppPaths.h"
+#include "engine/time/Time.h"
 #include "engine/testing/TestEngine.h"
 #include "foundation/analytics/AnalyticsManager.h"
 #include "gameruntime/core/PartyGameCore.h"
@@ -182,9 +183,18 @@ TEST_F(RezOzovidaSceneTest, TheSwingRecordingPlaysAGameToTheEndWithAWinner) {
     RezOzovidaSceneSettings settings;
     settings.input.posesFile = RezOzovidaScene::SwingRecordingPath();
     PartyGameCore& core = Load(settings);
+    double playedFrom = -1.0, playedTo = -1.0;
+    core.state.Subscribe([&](const GameState& state) {
+        if (state == GameState::Playing && playedFrom < 0) playedFrom = engine::Time::time();
+        if (state == GameState::Ending && playedTo < 0) playedTo = engine::Time::time();
+    }).AddTo(core.destroyCancellationToken());
     bool sawPlaying = false;
     ASSERT_TRUE(RunToEnded(core, &sawPlaying));
     PrintStatesAndScores();
+    std::cout << "  [game] played " << playedTo - playedFrom << " s of " << core.GameDuration() << "\n";
+    // Breaking the ice takes real swings: two busy players play most of the time limit, not the
+    // few seconds a count of every touch would give.
+    EXPECT_GT(playedTo - playedFrom, 0.6 * static_cast<double>(core.GameDuration()));
     EXPECT_TRUE(sawPlaying);
     for (const char* state : {"Initializing", "Setup", "Playing", "Ending", "Ended"}) {
         EXPECT_TRUE(engine.log().Contains(std::string("State updated to ") + state)) << state;
