@@ -189,14 +189,7 @@ engine::Prefab PartyMatchArt::CameraInput() {
         scaler.SetUiScaleMode(engine::ui::CanvasScaler::ScaleMode::ScaleWithScreenSize);
         scaler.SetReferenceResolution(kScreen);
         scaler.SetMatchWidthOrHeight(1.0f);
-        // The letter-boxed game picture is not used here (the input switches that canvas by
-        // enableLetterBox); the stage canvas above shows the picture and the costumes.
-        GameObject& letterBox = GameObject::Create("LetterBoxCanvas", &root);
-        input.videoDisplayCanvas = &letterBox.AddComponent<engine::ui::Canvas>();
-        // The stage behind the picture: the landing is hidden while the camera input is on.
-        GameObject& stage = Art::Element(canvasObject, "Stage", {0.0f, 0.0f}, {0.0f, 0.0f});
-        Art::Stretch(stage);
-        stage.AddComponent<engine::ui::ProceduralImage>().SetColor({0.10f, 0.12f, 0.22f, 1.0f});
+        input.videoDisplayCanvas = &canvas;
         GameObject& picture = Art::Element(canvasObject, "VideoBackground", {0.0f, 0.0f}, {0.0f, 0.0f});
         Art::Stretch(picture);
         auto& video = picture.AddComponent<engine::ui::RawImage>();
