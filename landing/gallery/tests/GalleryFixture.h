@@ -30,7 +30,7 @@ protected:
     using Tile = Fizzmoor::Common::PartyMetaGameTile;
     using GameId = Fizzmoor::Common::GameId;
 
-    struct TileSpec {
+    struct TileSetup {
         GameId game;
         int progress = -1;  // -1: no unlockable
     };
@@ -46,27 +46,27 @@ protected:
         LandingServicesFixture::TearDown();
     }
 
-    static engine::Prefab TileTemplate(TileSpec spec) {
-        return {"Tile", [spec](engine::GameObject& root) {
+    static engine::Prefab TileTemplate(TileSetup setup) {
+        return {"Tile", [setup](engine::GameObject& root) {
                     engine::ui::RectTransform::Of(root).SetSizeDelta({300.0f, 300.0f});
                     auto& tile = root.AddComponent<Tile>();
                     tile.game = std::make_shared<ActivityBase>();
-                    tile.game->id = spec.game;
+                    tile.game->id = setup.game;
                     tile.tileButton = &root.AddComponent<engine::ui::Button>();
                     engine::GameObject& lock = engine::GameObject::Create("Lock", &root);
                     tile.lockIndicator = &lock;
                     engine::GameObject& tip = engine::GameObject::Create("Tip", &root);
                     tip.SetActive(false);
                     tile.unlockTipBubble = &tip;
-                    if (spec.progress >= 0) {
+                    if (setup.progress >= 0) {
                         auto& unlockable = root.AddComponent<Fizzmoor::Common::MetaGameUnlockable>();
-                        unlockable.progress.SetValue(spec.progress);
+                        unlockable.progress.SetValue(setup.progress);
                         tile.unlockable = &unlockable;
                     }
                 }};
     }
 
-    void Build(const std::vector<TileSpec>& tiles) {
+    void Build(const std::vector<TileSetup>& tiles) {
         engine::ui::UiSystem::SetScreenSize({1280.0f, 720.0f});
         test->LoadScene([this, tiles](engine::Scene& scene) {
             events = &scene.CreateGameObject("EventSystem").AddComponent<engine::ui::EventSystem>();
@@ -97,7 +97,7 @@ protected:
                                        engine::GameObject& notice = engine::GameObject::Create("Notice", &object);
                                        notice.SetActive(false);
                                        view.noticeBubble = &notice;
-                                       for (const TileSpec& spec : tiles) view.allMetaGameTiles.push_back({spec.game, TileTemplate(spec)});
+                                       for (const TileSetup& setup : tiles) view.allMetaGameTiles.push_back({setup.game, TileTemplate(setup)});
                                    }};
             engine::GameObject& object = engine::Instantiate(gallery, &root);
             view = object.GetComponent<View>();

@@ -15,7 +15,7 @@ class MetaGameListViewTest : public GalleryFixture {};
 
 TEST_F(MetaGameListViewTest, TheQuickMatchTileIsCentredFirstElseTheFirstTile) {
     struct Case {
-        std::vector<TileSpec> tiles;
+        std::vector<TileSetup> tiles;
         int centred;
     };
     for (const Case& c : {Case{{{GameId::MiniGameCollection}, {GameId::FirstToFive}, {GameId::GameOfTheDay}}, 1},
@@ -44,7 +44,7 @@ TEST_F(MetaGameListViewTest, TheDefaultTileOverrideIsUsedOnlyWithinTheTiles) {
 }
 
 TEST_F(MetaGameListViewTest, TheConfiguredTileListReplacesTheTilesAndSkipsUnknownGames) {
-    const std::vector<TileSpec> own{{GameId::MiniGameCollection}, {GameId::FirstToFive}, {GameId::GameOfTheDay}};
+    const std::vector<TileSetup> own{{GameId::MiniGameCollection}, {GameId::FirstToFive}, {GameId::GameOfTheDay}};
     GlobalConfig::instance().overrideVisibleTiles = true;
     GlobalConfig::instance().allMetaGameTiles = nlohmann::json::array();
     Build(own);
