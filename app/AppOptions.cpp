@@ -26,7 +26,7 @@ bool ParseDouble(const std::string& text, double& value) {
 }  // namespace
 
 const char* AppUsage() {
-    return "usage: jollyhop [--headless] [--frames N | --seconds S] [--scene NAME] [--log-level debug|info|warning|error]\n"
+    return "usage: jollyhop [--headless] [--fixed-step] [--frames N | --seconds S] [--until TEXT] [--scene NAME] [--log-level debug|info|warning|error]\n"
            "                [--screenshot FILE.png|FILE.jpg] [--poses FILE.json | --video FILE]\n"
            "                [--debug-option NAME=VALUE]... [--backend URL] [--backend-app-id ID]\n"
            "                [--press KEY@SECONDS]... [--screenshot-at SECONDS:FILE]... [--tap X,Y@SECONDS]... [--help]\n";
@@ -47,6 +47,8 @@ std::optional<AppOptions> ParseAppOptions(const std::vector<std::string>& args, 
         std::string text;
         if (arg == "--headless") {
             options.headless = true;
+        } else if (arg == "--fixed-step") {
+            options.fixedStep = true;
         } else if (arg == "--help" || arg == "-h") {
             options.help = true;
         } else if (arg == "--frames") {
@@ -65,6 +67,12 @@ std::optional<AppOptions> ParseAppOptions(const std::vector<std::string>& args, 
                 return std::nullopt;
             }
             options.seconds = seconds;
+        } else if (arg == "--until") {
+            if (!value(options.until)) return std::nullopt;
+            if (options.until.empty()) {
+                error = "--until takes the text of a log line to wait for";
+                return std::nullopt;
+            }
         } else if (arg == "--scene") {
             if (!value(options.scene)) return std::nullopt;
         } else if (arg == "--screenshot") {

@@ -13,7 +13,12 @@ namespace app {
 struct AppOptions {
     bool headless = false;
     std::optional<long> frames;       // stop after this many frames
-    std::optional<double> seconds;    // stop after this much real time
+    std::optional<double> seconds;    // stop after this much time (real, or game time with fixedStep)
+    // Each frame advances the game by exactly 1/60 s and the loop never waits, so a headless run
+    // goes as fast as the machine allows; --seconds, --press, --tap and --screenshot-at then count
+    // game time.
+    bool fixedStep = false;
+    std::string until;                // stop after the frame that logs a line holding this text
     std::string scene;                // start scene; empty: the default road
     engine::LogLevel logLevel = engine::LogLevel::Info;
     std::string screenshot;           // write the last frame here (PNG or JPEG) at exit

@@ -48,7 +48,9 @@ int main(int argc, char** argv) {
     app::RegisterBootScene();
     app::RegisterGameScenes(options);
 
-    engine::Engine engine;
+    engine::EngineSettings engineSettings;
+    engineSettings.manualClock = options.fixedStep;
+    engine::Engine engine(engineSettings);
     if (!app::PrepareApp(engine)) return 1;
     if (!options.backendUrl.empty()) app::UseBackend(options.backendUrl, options.backendAppId);
     // Declared after the engine so it is torn down first. Without rendering the game still runs.
@@ -67,9 +69,19 @@ int main(int argc, char** argv) {
     if (scene.empty()) {
         scene = engine::SceneManager::IsRegistered(app::kSplashSceneName) ? app::kSplashSceneName : app::kBootSceneName;
     }
-    engine::LogInfo(fmt::format("jollyhop: starting scene '{}'{}", scene, options.headless ? " (headless)" : ""));
+    engine::LogInfo(fmt::format("jollyhop: starting scene '{}'{}{}", scene, options.headless ? " (headless)" : "",
+                                options.fixedStep ? " on a fixed frame step" : ""));
     if (!engine.Start(scene)) return 1;
     if (!app::ApplyDebugOptions(options.debugOptions)) return 2;
+
+    // --until: the line may be written on any thread; the loop stops after that frame.
+    std::atomic<bool> untilSeen{false};
+    int untilSink = -1;
+    if (!options.until.empty()) {
+        untilSink = engine::Log::AddSink([&untilSeen, text = options.until](engine::LogLevel, std::string_view message) {
+            if (message.find(text) != std::string_view::npos) untilSeen = true;
+        });
+    }
 
     using Clock = std::chrono::steady_clock;
     const auto start = Clock::now();
@@ -80,7 +92,8 @@ int main(int argc, char** argv) {
     auto taps = options.taps;
     while (!gStopRequested && !engine.quitRequested()) {
         if (options.frames && frames >= *options.frames) break;
-        double elapsed = std::chrono::duration<double>(Clock::now() - start).count();
+        const double elapsed = options.fixedStep ? static_cast<double>(frames) * kTargetFrameSeconds
+                                                 : std::chrono::duration<double>(Clock::now() - start).count();
         if (options.seconds && elapsed >= *options.seconds) break;
         std::vector<engine::KeyCode> pressed;
         for (auto it = presses.begin(); it != presses.end();) {
@@ -108,7 +121,11 @@ int main(int argc, char** argv) {
             engine::LogInfo(fmt::format("jollyhop: tapped {:.0f},{:.0f} at {:.1f} s", it->x, it->y, elapsed));
             it = taps.erase(it);
         }
-        engine.RunFrame();
+        if (options.fixedStep) {
+            engine.RunFrames(1, kTargetFrameSeconds);
+        } else {
+            engine.RunFrame();
+        }
         for (engine::KeyCode key : pressed) engine.input().Feed({key, false});
         for (const glm::vec2& at : tapped) engine.input().pointer().Feed({engine::PointerEvent::Type::Up, at});
         for (auto it = shots.begin(); it != shots.end();) {
@@ -124,6 +141,11 @@ int main(int argc, char** argv) {
             it = shots.erase(it);
         }
         ++frames;
+        if (untilSeen) {
+            engine::LogInfo(fmt::format("jollyhop: saw \"{}\" after {} frames", options.until, frames));
+            break;
+        }
+        if (options.fixedStep) continue;
         nextFrame += std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(kTargetFrameSeconds));
         auto now = Clock::now();
         if (nextFrame > now) {
@@ -132,6 +154,7 @@ int main(int argc, char** argv) {
             nextFrame = now;  // behind: do not try to catch up with a burst of frames
         }
     }
+    if (untilSink >= 0) engine::Log::RemoveSink(untilSink);
     engine.NotifyQuitting();
     if (!options.screenshot.empty()) {
         if (!render || !render->SaveScreenshot(options.screenshot)) {
@@ -140,6 +163,7 @@ int main(int argc, char** argv) {
         }
         engine::LogInfo("jollyhop: wrote " + options.screenshot);
     }
-    engine::LogInfo(fmt::format("jollyhop: stopped after {} frames", frames));
+    engine::LogInfo(fmt::format("jollyhop: stopped after {} frames ({:.1f} s real time)", frames,
+                                std::chrono::duration<double>(Clock::now() - start).count()));
     return 0;
 }

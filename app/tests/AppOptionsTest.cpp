@@ -22,11 +22,19 @@ TEST(AppOptionsTest, ParsesEveryOption) {
     EXPECT_EQ(options->debugOptions[1].first, "guaranteedGame");
     EXPECT_EQ(options->debugOptions[1].second, "NailedIt");
     EXPECT_TRUE(options->poses.empty());
+    EXPECT_FALSE(options->fixedStep) << "real time unless asked";
 
     auto road = ParseAppOptions({"--backend", "http://127.0.0.1:21330/graphql", "--backend-app-id", "jhtest", "--press",
                                  "Return@8.5", "--screenshot-at", "1.5:splash.png"},
                                 error);
     ASSERT_TRUE(road) << error;
+    EXPECT_FALSE(road->fixedStep);
+    EXPECT_TRUE(road->until.empty());
+    auto stepped = ParseAppOptions({"--headless", "--fixed-step", "--seconds", "40", "--until", "State updated to Ended"}, error);
+    ASSERT_TRUE(stepped) << error;
+    EXPECT_TRUE(stepped->fixedStep);
+    EXPECT_EQ(stepped->seconds, 40.0);
+    EXPECT_EQ(stepped->until, "State updated to Ended");
     EXPECT_EQ(road->backendUrl, "http://127.0.0.1:21330/graphql");
     EXPECT_EQ(road->backendAppId, "jhtest");
     ASSERT_EQ(road->presses.size(), 1u);
@@ -60,6 +68,7 @@ TEST(AppOptionsTest, RejectsBadInputWithAMessage) {
         {{"--frames", "ten"}, "whole number"},
         {{"--frames", "-3"}, "whole number"},
         {{"--seconds", "nan"}, "number of seconds"},
+        {{"--until", ""}, "text of a log line"},
         {{"--log-level", "loud"}, "debug, info, warning or error"},
         {{"--fullscreen"}, "unknown option '--fullscreen'"},
         {{"--debug-option", "fastGames"}, "NAME=VALUE"},

@@ -1,36 +1,24 @@
 #include "minigames/deduvuveda/RezOzovidaScene.h"
 
 #include "engine/core/SceneManager.h"
-#include "engine/physics2d/Physics2D.h"
 #include "engine/storage/AppPaths.h"
 #include "engine/time/Time.h"
-#include "engine/testing/TestEngine.h"
-#include "foundation/analytics/AnalyticsManager.h"
 #include "gameruntime/core/PartyGameCore.h"
 #include "gameruntime/setup/GameSetupView.h"
-#include "gameruntime/scores/BazaarPartyScoreController.h"
-#include "gameruntime/sessions/BazaarPartyGameSessionController.h"
-#include "engine/audio/AudioMixer.h"
 #include "engine/render/ImageCodec.h"
-#include "engine/render/RenderSystem.h"
-#include "media/recording/RollingMP4Recorder.h"
-#include "media/recordingcontrol/SceneRecordingManager.h"
 #include "media/sessionfiles/SessionFileManager.h"
 #include "platform/recording/tests/Ffprobe.h"
 #include "minigames/deduvuveda/IceBlock.h"
 #include "minigames/deduvuveda/RezOzovidaGameRule.h"
-#include "platform/analytics/IProductAnalyticsService.h"
-#include "platform/analytics/RecordingProductAnalytics.h"
+
+#include "minigames/common/testing/MiniGameSceneTest.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <iostream>
 #include <regex>
 #include <string>
-#include <thread>
-#include <unistd.h>
 #include <vector>
 
 namespace Fizzmoor::RezOzovida {
@@ -39,115 +27,15 @@ namespace {
 using Fizzmoor::Common::GameState;
 using Fizzmoor::Common::PartyGameCore;
 
-constexpr double kFrame = 1.0 / 60.0;
-// Longer than any game: 30 s of play, the end countdown, the end sound.
-constexpr int kMaxFrames = 60 * 50;
 
-class RezOzovidaSceneTest : public ::testing::Test {
+class RezOzovidaSceneTest : public Common::testing::MiniGameSceneTest {
 protected:
-    RezOzovidaSceneTest() {
-        engine::Physics2D::ResetSettings();
-        platform::IProductAnalyticsService::SetCurrent(analytics);
-        AnalyticsManager::ResetState();
-    }
-    ~RezOzovidaSceneTest() override {
-        engine::Physics2D::ResetSettings();
-        AnalyticsManager::ResetState();
-        platform::IProductAnalyticsService::SetCurrent(nullptr);
-    }
-
-    // The properties of every event of that name, in order.
-    std::vector<nlohmann::ordered_json> Events(const std::string& name) const {
-        std::vector<nlohmann::ordered_json> out;
-        for (const auto& record : analytics->events())
-            if (record["event"] == name) out.push_back(record["properties"]);
-        return out;
-    }
-
-    std::shared_ptr<platform::RecordingProductAnalytics> analytics = std::make_shared<platform::RecordingProductAnalytics>();
+    RezOzovidaSceneTest() : MiniGameSceneTest("RezOzovida: ") {}
 
     PartyGameCore& Load(RezOzovidaSceneSettings settings) {
         settings.placementSeed = 5;
-        engine.LoadScene([settings](engine::Scene& scene) { RezOzovidaScene::Build(scene, settings); });
-        PartyGameCore* core = engine.scenes().FindFirst<PartyGameCore>(false);
-        EXPECT_NE(core, nullptr);
-        return *core;
+        return MiniGameSceneTest::Load([settings](engine::Scene& scene) { RezOzovidaScene::Build(scene, settings); });
     }
-
-    // The run's account of itself: every state change and score line, printed for the record.
-    void PrintStatesAndScores() {
-        for (const engine::testing::LogLine& line : engine.log().Lines()) {
-            if (line.message.find("State updated to ") != std::string::npos ||
-                line.message.find("RezOzovida: ") != std::string::npos || line.level >= engine::LogLevel::Warning) {
-                std::cout << "  [game] " << line.message << "\n";
-            }
-        }
-    }
-
-    // A headless renderer, and the app's data folders in a scratch folder of this test.
-    void Render() {
-        engine::WindowSettings window;
-        window.width = 1280;
-        window.height = 720;
-        window.headless = true;
-        render = std::make_unique<engine::RenderSystem>(engine.engine(), window);
-    }
-
-    // Runs the game to its end: each frame mixes the frame's sound (the audio thread's work, on
-    // the test's clock) and waits until the recording's encoders have caught up, so that the
-    // video is the same however fast this machine is. Play is bounded by kMaxFrames; once the
-    // game is ending, frames go on until the recording's file is finished on its worker (the
-    // core waits for it) and the game has ended.
-    bool RunToEnded(PartyGameCore& core, bool* sawPlaying = nullptr) {
-        std::vector<float> sound;
-        auto frame = [&] {
-            if (sawPlaying) *sawPlaying = *sawPlaying || core.state.Value() == GameState::Playing;
-            engine::AudioMixer& mixer = engine::AudioMixer::Instance();
-            const int frames = static_cast<int>(mixer.sampleRate() * kFrame + 0.5);
-            sound.resize(static_cast<size_t>(frames * mixer.channels()));
-            mixer.Mix(sound.data(), frames);
-            if (auto* recording = engine.scenes().FindFirst<Fizzmoor::Common::SceneRecordingManager>(false)) {
-                if (recording->sceneRecorder() && recording->sceneRecorder()->recorder) {
-                    recording->sceneRecorder()->recorder->WaitUntilEncoded();
-                }
-            }
-        };
-        const bool ending = engine.RunUntil(
-            [&] {
-                frame();
-                return core.state.Value() == GameState::Ending || core.state.Value() == GameState::Ended;
-            },
-            kMaxFrames, kFrame);
-        if (!ending) return false;
-        for (int i = 0; i < 1'000'000 && core.state.Value() != GameState::Ended; ++i) {
-            engine.RunFrames(1, kFrame);
-            frame();
-            std::this_thread::yield();
-        }
-        return core.state.Value() == GameState::Ended;
-    }
-
-    int Score(int side) {
-        auto* session = engine.scenes().FindFirst<Fizzmoor::Common::BazaarPartyGameSessionController>(false);
-        return session->GetScoreController(side)->score();
-    }
-
-    struct ScratchFolders {
-        ScratchFolders() {
-            root = std::filesystem::temp_directory_path() / ("jh_rez_" + std::to_string(::getpid()));
-            std::filesystem::remove_all(root);
-            setenv("JH_DATA_DIR", (root / "data").c_str(), 1);
-            setenv("JH_CACHE_DIR", (root / "cache").c_str(), 1);
-        }
-        ~ScratchFolders() {
-            if (!std::getenv("JH_KEEP_TEST_FILES")) std::filesystem::remove_all(root);
-        }
-        std::filesystem::path root;
-    };
-
-    ScratchFolders folders;
-    engine::testing::TestEngine engine;
-    std::unique_ptr<engine::RenderSystem> render;
 };
 
 std::vector<std::filesystem::path> FilesUnder(const std::filesystem::path& folder, const std::string& extension) {
@@ -189,7 +77,7 @@ TEST_F(RezOzovidaSceneTest, TheSwingRecordingPlaysAGameToTheEndWithAWinner) {
         if (state == GameState::Ending && playedTo < 0) playedTo = engine::Time::time();
     }).AddTo(core.destroyCancellationToken());
     bool sawPlaying = false;
-    ASSERT_TRUE(RunToEnded(core, &sawPlaying));
+    ASSERT_TRUE(RunToEnded(core, [&] { sawPlaying = sawPlaying || core.state.Value() == GameState::Playing; }));
     PrintStatesAndScores();
     std::cout << "  [game] played " << playedTo - playedFrom << " s of " << core.GameDuration() << "\n";
     // Breaking the ice takes real swings: two busy players play most of the time limit, not the

@@ -2,28 +2,19 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/core/SceneManager.h"
-#include "engine/physics2d/Physics2D.h"
-#include "engine/render/RenderSystem.h"
-#include "engine/testing/TestEngine.h"
-#include "foundation/analytics/AnalyticsManager.h"
 #include "gameruntime/core/PartyGameCore.h"
-#include "gameruntime/scores/BazaarPartyScoreController.h"
-#include "gameruntime/sessions/BazaarPartyGameSessionController.h"
-#include "platform/analytics/IProductAnalyticsService.h"
-#include "platform/analytics/RecordingProductAnalytics.h"
 #include "minigames/vadozedo/NestAttacker.h"
 #include "minigames/vadozedo/NestBehaviour.h"
+
+#include "minigames/common/testing/MiniGameSceneTest.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <filesystem>
 #include <iostream>
 #include <memory>
 #include <string>
-#include <thread>
-#include <unistd.h>
 
 namespace Fizzmoor::VadoZedo {
 namespace {
@@ -31,76 +22,10 @@ namespace {
 using Fizzmoor::Common::GameState;
 using Fizzmoor::Common::PartyGameCore;
 
-constexpr double kFrame = 1.0 / 60.0;
-// Longer than any game: the setup, 30 s of play, the end countdown and the end sound.
-constexpr int kMaxFrames = 60 * 70;
 
-// The whole scene, headless, on its bundled recording, with the app's data folders in a scratch
-// folder of this test.
-class VadoZedoSceneTest : public ::testing::Test {
+class VadoZedoSceneTest : public Common::testing::MiniGameSceneTest {
 protected:
-    VadoZedoSceneTest() {
-        engine::Physics2D::ResetSettings();
-        platform::IProductAnalyticsService::SetCurrent(analytics);
-        AnalyticsManager::ResetState();
-        engine::WindowSettings window;
-        window.width = 640;
-        window.height = 360;
-        window.headless = true;
-        render = std::make_unique<engine::RenderSystem>(engine.engine(), window);
-    }
-    ~VadoZedoSceneTest() override {
-        render.reset();
-        engine::Physics2D::ResetSettings();
-        AnalyticsManager::ResetState();
-        platform::IProductAnalyticsService::SetCurrent(nullptr);
-    }
-
-    struct ScratchFolders {
-        ScratchFolders() {
-            root = std::filesystem::temp_directory_path() / ("jh_vadozedo_" + std::to_string(::getpid()));
-            std::filesystem::remove_all(root);
-            setenv("JH_DATA_DIR", (root / "data").c_str(), 1);
-            setenv("JH_CACHE_DIR", (root / "cache").c_str(), 1);
-        }
-        ~ScratchFolders() { std::filesystem::remove_all(root); }
-        std::filesystem::path root;
-    };
-
-    int Score(int side) {
-        auto* session = engine.scenes().FindFirst<Fizzmoor::Common::BazaarPartyGameSessionController>(false);
-        return session->GetScoreController(side)->score();
-    }
-
-    // Runs until Ended; `eachFrame` sees every frame of play.
-    bool RunToEnded(PartyGameCore& core, const std::function<void()>& eachFrame) {
-        const bool ending = engine.RunUntil(
-            [&] {
-                if (core.state.Value() == GameState::Playing || core.state.Value() == GameState::CountingDown) eachFrame();
-                return core.state.Value() == GameState::Ending || core.state.Value() == GameState::Ended;
-            },
-            kMaxFrames, kFrame);
-        if (!ending) return false;
-        for (int i = 0; i < 1'000'000 && core.state.Value() != GameState::Ended; ++i) {
-            engine.RunFrames(1, kFrame);
-            std::this_thread::yield();
-        }
-        return core.state.Value() == GameState::Ended;
-    }
-
-    void PrintStatesAndScores() {
-        for (const engine::testing::LogLine& line : engine.log().Lines()) {
-            if (line.message.find("State updated to ") != std::string::npos ||
-                line.message.find("VadoZedo: ") != std::string::npos || line.level >= engine::LogLevel::Warning) {
-                std::cout << "  [game] " << line.message << "\n";
-            }
-        }
-    }
-
-    std::shared_ptr<platform::RecordingProductAnalytics> analytics = std::make_shared<platform::RecordingProductAnalytics>();
-    ScratchFolders folders;
-    engine::testing::TestEngine engine;
-    std::unique_ptr<engine::RenderSystem> render;
+    VadoZedoSceneTest() : MiniGameSceneTest("VadoZedo: ") { Render(640, 360); }
 };
 
 TEST_F(VadoZedoSceneTest, RegistersUnderItsSceneName) {

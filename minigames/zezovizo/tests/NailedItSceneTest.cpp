@@ -1,27 +1,18 @@
 #include "minigames/zezovizo/NailedItScene.h"
 
 #include "engine/core/SceneManager.h"
-#include "engine/physics2d/Physics2D.h"
-#include "engine/render/RenderSystem.h"
 #include "engine/time/Time.h"
 #include "engine/storage/AppPaths.h"
-#include "engine/testing/TestEngine.h"
-#include "foundation/analytics/AnalyticsManager.h"
 #include "gameruntime/core/PartyGameCore.h"
-#include "gameruntime/scores/BazaarPartyScoreController.h"
-#include "gameruntime/sessions/BazaarPartyGameSessionController.h"
 #include "minigames/zezovizo/NailBehaviour.h"
 #include "minigames/zezovizo/NailedItGameRule.h"
-#include "platform/analytics/IProductAnalyticsService.h"
-#include "platform/analytics/RecordingProductAnalytics.h"
+
+#include "minigames/common/testing/MiniGameSceneTest.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <iostream>
-#include <thread>
-#include <unistd.h>
 
 namespace Fizzmoor::NailedIt {
 namespace {
@@ -29,71 +20,14 @@ namespace {
 using Fizzmoor::Common::GameState;
 using Fizzmoor::Common::PartyGameCore;
 
-constexpr double kFrame = 1.0 / 60.0;
-constexpr int kMaxFrames = 60 * 60;
 
-class NailedItSceneTest : public ::testing::Test {
+class NailedItSceneTest : public Common::testing::MiniGameSceneTest {
 protected:
-    NailedItSceneTest() {
-        engine::Physics2D::ResetSettings();
-        platform::IProductAnalyticsService::SetCurrent(analytics);
-        AnalyticsManager::ResetState();
-    }
-    ~NailedItSceneTest() override {
-        engine::Physics2D::ResetSettings();
-        AnalyticsManager::ResetState();
-        platform::IProductAnalyticsService::SetCurrent(nullptr);
-    }
+    NailedItSceneTest() : MiniGameSceneTest("NailedIt: ") {}
 
     PartyGameCore& Load(const NailedItSceneSettings& settings) {
-        engine.LoadScene([settings](engine::Scene& scene) { NailedItScene::Build(scene, settings); });
-        PartyGameCore* core = engine.scenes().FindFirst<PartyGameCore>(false);
-        EXPECT_NE(core, nullptr);
-        return *core;
+        return MiniGameSceneTest::Load([settings](engine::Scene& scene) { NailedItScene::Build(scene, settings); });
     }
-
-    // A headless renderer, for the session video and thumbnail.
-    void Render() {
-        engine::WindowSettings window;
-        window.width = 1280;
-        window.height = 720;
-        window.headless = true;
-        render = std::make_unique<engine::RenderSystem>(engine.engine(), window);
-    }
-
-    // Play up to Ending, then frames until the recording's file is done and the game has ended.
-    bool RunToEnded(PartyGameCore& core) {
-        const bool ending = engine.RunUntil(
-            [&] { return core.state.Value() == GameState::Ending || core.state.Value() == GameState::Ended; },
-            kMaxFrames, kFrame);
-        if (!ending) return false;
-        for (int i = 0; i < 1'000'000 && core.state.Value() != GameState::Ended; ++i) {
-            engine.RunFrames(1, kFrame);
-            std::this_thread::yield();
-        }
-        return core.state.Value() == GameState::Ended;
-    }
-
-    int Score(int side) {
-        auto* session = engine.scenes().FindFirst<Fizzmoor::Common::BazaarPartyGameSessionController>(false);
-        return session->GetScoreController(side)->score();
-    }
-
-    struct ScratchFolders {
-        ScratchFolders() {
-            root = std::filesystem::temp_directory_path() / ("jh_nails_" + std::to_string(::getpid()));
-            std::filesystem::remove_all(root);
-            setenv("JH_DATA_DIR", (root / "data").c_str(), 1);
-            setenv("JH_CACHE_DIR", (root / "cache").c_str(), 1);
-        }
-        ~ScratchFolders() { std::filesystem::remove_all(root); }
-        std::filesystem::path root;
-    };
-
-    std::shared_ptr<platform::RecordingProductAnalytics> analytics = std::make_shared<platform::RecordingProductAnalytics>();
-    ScratchFolders folders;
-    engine::testing::TestEngine engine;
-    std::unique_ptr<engine::RenderSystem> render;
 };
 
 TEST_F(NailedItSceneTest, RegistersUnderItsSceneName) {

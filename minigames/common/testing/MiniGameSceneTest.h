@@ -1,0 +1,68 @@
+#pragma once
+
+#include "engine/render/RenderSystem.h"
+#include "engine/testing/TestEngine.h"
+#include "gameruntime/core/PartyGameCore.h"
+#include "platform/analytics/RecordingProductAnalytics.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace Fizzmoor::Common::testing {
+
+// A mini-game scene run headless on the manual clock: analytics recorded, physics settings
+// reset, the app's data folders in a scratch folder of the test, and helpers to load a scene,
+// run it to Ended and read its scores. `logPrefix` is the game's own log prefix ("EggDrop: ").
+class MiniGameSceneTest : public ::testing::Test {
+protected:
+    static constexpr double kFrame = 1.0 / 60.0;
+    // Longer than any game: the setup, its play time, the end countdown and the end sound.
+    static constexpr int kMaxFrames = 60 * 70;
+
+    explicit MiniGameSceneTest(std::string logPrefix);
+    ~MiniGameSceneTest() override;
+
+    // Loads the scene `build` makes as the only scene and answers its core; a scene without one
+    // fails the test (thrown, so the test stops there).
+    PartyGameCore& Load(std::function<void(engine::Scene&)> build);
+    // A headless renderer, for scenes that capture thumbnails or record their session.
+    void Render(int width = 1280, int height = 720);
+
+    // Plays up to Ending, then frames until the session's file is done and the game has ended.
+    // Every frame mixes its sound on the test's clock and waits for the recording's encoders, so
+    // the run is the same however fast the machine is. `eachFrame` sees every frame of play.
+    bool RunToEnded(PartyGameCore& core, const std::function<void()>& eachFrame = {}, int maxFrames = kMaxFrames);
+
+    int Score(int side);
+    // The game's account of itself: states, its own lines and every warning, printed for the record.
+    void PrintStatesAndScores();
+    // The properties of every analytics event of that name, in order.
+    std::vector<nlohmann::ordered_json> Events(const std::string& name) const;
+    const std::filesystem::path& scratchFolder() const { return folders_.root; }
+
+    std::shared_ptr<platform::RecordingProductAnalytics> analytics;
+
+private:
+    struct ScratchFolders {
+        explicit ScratchFolders(const std::string& name);
+        ~ScratchFolders();
+        std::filesystem::path root;
+    };
+    void MixAndWaitForEncoders();
+
+    std::string logPrefix_;
+    ScratchFolders folders_;
+    std::vector<float> sound_;
+
+protected:
+    engine::testing::TestEngine engine;
+    std::unique_ptr<engine::RenderSystem> render;
+};
+
+}  // namespace Fizzmoor::Common::testing
