@@ -67,17 +67,20 @@ TEST_F(ShardsBehaviourTest, WithoutAPlayerLabelNothingBursts) {
 
 TEST_F(ShardsBehaviourTest, EachPlayersBurstMakesFiveToNineShardsThatKeepThePlayer) {
     struct Case {
-        void (ShardsBehaviour::*burst)();
+        bool playerTwo;
         Key player;
         Key other;
     };
     std::vector<int> seen(10, 0);
-    for (const Case& c : {Case{&ShardsBehaviour::SpawnPlankShardsForPlayer1, Key::PlayerOne, Key::PlayerTwo},
-                          Case{&ShardsBehaviour::SpawnPlankShardsForPlayer2, Key::PlayerTwo, Key::PlayerOne}}) {
+    for (const Case& c : {Case{false, Key::PlayerOne, Key::PlayerTwo}, Case{true, Key::PlayerTwo, Key::PlayerOne}}) {
         for (uint32_t seed = 1; seed <= 40; ++seed) {
             engine::Random::InitState(seed);
             for (engine::GameObject* old : Made()) engine::DestroyImmediate(old);
-            (shards->*c.burst)();
+            if (c.playerTwo) {
+                shards->SpawnPlankShardsForPlayer2();
+            } else {
+                shards->SpawnPlankShardsForPlayer1();
+            }
             const std::vector<engine::GameObject*> made = Made();
             ASSERT_GE(made.size(), 5u);
             ASSERT_LE(made.size(), 9u);
