@@ -8,6 +8,7 @@
 #include "gameruntime/core/FixtureMiniGameScene.h"
 #include "gameruntime/core/FixtureSinglePlayerScene.h"
 #include "gameruntime/core/FixtureTurnBasedScene.h"
+#include "landing/collection/MiniGameCollectionArt.h"
 #include "landing/landingview/PartyLandingScene.h"
 #include "landing/loading/LoadingScenes.h"
 #include "landing/partymatch/PartyMatchArt.h"
@@ -38,6 +39,7 @@ void RegisterGameScenes(const AppOptions& options) {
     landing.viewManagers[Fizzmoor::Common::GameId::FirstToFive] = Fizzmoor::Common::PartyMatchArt::Manager();
     landing.viewManagers[Fizzmoor::Common::GameId::QuickDemo] = Fizzmoor::Common::PartyMatchArt::Manager();
     landing.viewManagers[Fizzmoor::Common::GameId::GameOfTheDay] = Fizzmoor::Common::GameOfTheDayViewManager::Template();
+    landing.viewManagers[Fizzmoor::Common::GameId::MiniGameCollection] = Fizzmoor::Common::MiniGameCollectionArt::Manager();
     Fizzmoor::Common::PartyLandingScene::Register(std::move(landing));
     Lumo::RegisterPoseDetectionTestScene();
     Lumo::DeviceSpeedTestView::Register();
