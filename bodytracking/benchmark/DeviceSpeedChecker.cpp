@@ -5,6 +5,7 @@
 #include "bodytracking/pose/TrovaPoseDetectorBase.h"
 #include "bodytracking/records/BasicUtils.h"
 #include "engine/async/Awaitables.h"
+#include "engine/base/Cancellation.h"
 #include "foundation/analytics/AnalyticsManager.h"
 #include "foundation/logging/Logger.h"
 #include "foundation/storage/PlayerPrefsStore.h"
@@ -169,6 +170,8 @@ engine::Task<double> DeviceSpeedChecker::AverageTimeNeededForPoseDetectionMs(std
         double elapsed = 0;
         try {
             elapsed = co_await TimeNeededForPoseDetectionInMs(detector);
+        } catch (const engine::OperationCanceledException&) {
+            throw;  // the engine is shutting down: no further run
         } catch (...) {
             failure = std::current_exception();
         }
@@ -201,6 +204,8 @@ engine::Task<std::vector<PoseDetectionTestResult>> DeviceSpeedChecker::GetAllAve
                 average = co_await AverageTimeNeededForPoseDetectionMs(model, processor, numberOfRunForPoseDetectionCheck);
                 if (BasicUtils::NowMs() - modelStart > detectionTimeoutSeconds * 1000 * numberOfRunForPoseDetectionCheck)
                     throw std::runtime_error("the model's runs took longer than their limit");
+            } catch (const engine::OperationCanceledException&) {
+                throw;
             } catch (const RunnerUnavailable& e) {
                 Logger::Log(fmt::format("[Pose Detection Test] Fail to run tests on {0}] {1}: {2}", ProcessorLabel(processor),
                                         model, e.what()));

@@ -61,9 +61,10 @@ void DeviceSpeedTestView::Build(engine::Scene& scene) {
 }
 
 void DeviceSpeedTestView::OnStarted() {
-    checker_ = std::make_unique<DeviceSpeedChecker>(poseDetectionConfig);
-    checker_->onProgress = [this](const std::vector<PoseDetectionTestResult>& results, int planned) {
-        ShowProgress(results, planned);
+    checker_ = std::make_shared<DeviceSpeedChecker>(poseDetectionConfig);
+    checker_->onProgress = [self = engine::Ref<DeviceSpeedTestView>(this)](const std::vector<PoseDetectionTestResult>& results,
+                                                                          int planned) {
+        if (self) self->ShowProgress(results, planned);
     };
     if (titleText) titleText->SetText("Pose detection speed test: starting");
     run_ = Run();
@@ -78,15 +79,19 @@ void DeviceSpeedTestView::ShowProgress(const std::vector<PoseDetectionTestResult
 
 engine::Task<void> DeviceSpeedTestView::Run() {
     engine::Ref<DeviceSpeedTestView> self(this);
+    const std::shared_ptr<DeviceSpeedChecker> checker = checker_;
     std::string outcome;
     try {
-        co_await checker_->RunPoseDetectionConfigAdjustment();
+        co_await checker->RunPoseDetectionConfigAdjustment();
         if (!self) co_return;
         const auto chosen = PlayerPrefsStore::poseDetectionTestResultToSelect();
         outcome = chosen ? fmt::format("Chosen: [{}] {} at {:.1f} fps, speed level {}", ProcessorLabel(chosen->processorType),
                                        chosen->modelName, chosen->averageFPS,
                                        DeviceSpeedChecker::SpeedLevelName(DeviceSpeedChecker::GetPoseDetectionSpeedLevel()))
                          : "No choice was stored";
+    } catch (const engine::OperationCanceledException&) {
+        engine::LogInfo("DeviceSpeedTestView: the speed test was cut off by the app's end; nothing was stored");
+        co_return;
     } catch (const std::exception& e) {
         if (!self) co_return;
         outcome = std::string("The speed test failed: ") + e.what();

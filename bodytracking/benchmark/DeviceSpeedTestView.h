@@ -39,7 +39,8 @@ private:
     engine::Task<void> Run();
     void ShowProgress(const std::vector<PoseDetectionTestResult>& results, int planned);
 
-    std::unique_ptr<DeviceSpeedChecker> checker_;
+    // Shared with the run, which may outlive this view by the frames it takes to unwind.
+    std::shared_ptr<DeviceSpeedChecker> checker_;
     engine::Task<void> run_;
     bool finished_ = false;
 };

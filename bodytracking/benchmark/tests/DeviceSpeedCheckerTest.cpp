@@ -3,11 +3,13 @@
 
 #include "bodytracking/detection/PoseDetectionEngine.h"
 #include "bodytracking/pose/TrovaPoseDetectorBase.h"
+#include "engine/base/Cancellation.h"
 #include "engine/testing/TestEngine.h"
 #include "foundation/storage/PlayerPrefsStore.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <thread>
@@ -170,6 +172,39 @@ TEST_F(DeviceBenchmarkTest, TheAdjustmentStoresItsChoiceAndMakesItTheDefault) {
     } else {
         EXPECT_EQ(config->CurrentPoseModelName(), stored->modelName);
     }
+}
+
+// The app ending mid-run (the engine's shutdown cancels every wait) ends the benchmark there: no
+// further runner is made and nothing is stored, instead of timing on with the engine half gone.
+TEST(DeviceBenchmarkShutdownTest, AnAppEndingMidRunStopsTheBenchmarkThere) {
+    char pattern[] = "/tmp/jh-benchmark-test-XXXXXX";
+    const std::string dataDir = mkdtemp(pattern);
+    setenv("JH_DATA_DIR", dataDir.c_str(), 1);
+    std::atomic<int> requests{0};
+    PoseDetectionEngine::poseDetectorFactory = [&](const PoseDetectorRequest&) -> std::shared_ptr<TrovaPoseDetectorBase> {
+        ++requests;
+        return std::make_shared<InstantDetector>();
+    };
+    auto engine = std::make_unique<engine::testing::TestEngine>();
+    engine->LoadScene([](engine::Scene&) {});
+    PlayerPrefsStore::SetPoseDetectionTestResultToSelect(std::nullopt);
+    auto checker = std::make_shared<DeviceSpeedChecker>(std::make_shared<PoseDetectionConfig>());
+    engine::Task<void> run = checker->RunPoseDetectionConfigAdjustment();
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (requests < 2 && run.IsPending() && std::chrono::steady_clock::now() < limit) {
+        engine->RunFrames(1);
+        std::this_thread::yield();
+    }
+    ASSERT_TRUE(run.IsPending()) << "the benchmark is still running when the app ends";
+    engine.reset();
+    const int made = requests;
+    EXPECT_FALSE(run.IsPending());
+    EXPECT_THROW(run.Result(), engine::OperationCanceledException);
+    EXPECT_EQ(requests, made);
+    EXPECT_LE(made, 2) << "no runner after the end";
+    EXPECT_FALSE(PlayerPrefsStore::poseDetectionTestResultToSelect()) << "a cut-off run stores no choice";
+    PoseDetectionEngine::poseDetectorFactory = &PoseDetectionEngine::CreateDefaultPoseDetector;
+    std::filesystem::remove_all(dataDir);
 }
 
 TEST(DeviceCompatibilityCheckerTest, TheWorseVerdictWinsAndTheApiLevelIsReportedWhenKnown) {
