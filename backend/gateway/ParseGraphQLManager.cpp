@@ -1,7 +1,10 @@
 #include "backend/gateway/ParseGraphQLManager.h"
 
+#include "backend/gateway/GetSessionVideoUrlGQL.h"
+#include "backend/gateway/GetUserRandomSessionsGQL.h"
 #include "backend/gateway/GraphQLCreateFileRequest.h"
 #include "backend/gateway/HttpTransport.h"
+#include "backend/gateway/JsonMembers.h"
 #include "backend/operations/generated/UserPointerInput.h"
 #include "engine/async/Awaitables.h"
 #include "engine/async/WorkerPool.h"
@@ -638,4 +641,197 @@ engine::Task<GraphQLCodeGen::CreateFileGQL::Response> ParseGraphQLManager::Uploa
     }
     Logger::Log("Uploaded file: " + response.Data->createFile->fileInfo->url);
     co_return *response.Data;
+}
+
+// ---- Staff look-ups and cloud functions ----
+
+namespace {
+
+using Fizzmoor::Common::GameId;
+using Fizzmoor::Common::GameIdMethods;
+
+std::optional<std::string> GameName(const std::optional<GameId>& gameId) {
+    if (!gameId) return std::nullopt;
+    return GameIdMethods::Name(*gameId);
+}
+
+template <class T>
+std::shared_ptr<const T> RequireData(const platform::graphql::OperationResult<T>& result) {
+    ThrowOnErrors(result);
+    if (!result.Data) throw platform::graphql::ArgumentNullException("result");
+    return result.Data;
+}
+
+template <class T>
+engine::Task<std::shared_ptr<const T>> DataOf(ParseGraphQLManager::ResultObservable<T> observable) {
+    auto result = co_await FirstResult(observable);
+    co_return RequireData(result);
+}
+
+engine::Task<ParseGraphQLManager::GetUserRecordingStatsResponse> RecordingStatsOf(
+    ParseGraphQLManager::ResultObservable<Codegen::IGetUserRecordingStatsResult> observable) {
+    auto result = co_await FirstResult(observable);
+    auto data = RequireData(result);
+    ParseGraphQLManager::GetUserRecordingStatsResponse response;
+    if (const auto& rows = data->GetUserRecordingStats()) {
+        for (const auto& row : *rows) {
+            if (!row) continue;
+            response.result.push_back({row->UserId(), row->GameId(), ParseGraphQLManager::FromUnixSeconds(row->UserCreatedAt()),
+                                       row->NumberOfRecordings(), row->NumberOfRecordedDays()});
+        }
+    }
+    co_return response;
+}
+
+engine::Task<std::vector<ParseGraphQLManager::FailedToSetupRow>> FailedToSetupRowsOf(
+    ParseGraphQLManager::ResultObservable<Codegen::IGetFailedToSetupRecordingsResult> observable) {
+    auto result = co_await FirstResult(observable);
+    ThrowOnErrors(result);
+    std::vector<ParseGraphQLManager::FailedToSetupRow> rows;
+    if (result.Data && result.Data->GetFailedToSetupRecordings()) {
+        for (const auto& row : *result.Data->GetFailedToSetupRecordings()) rows.push_back(row);
+    }
+    co_return rows;
+}
+
+template <class Result, class Edge>
+engine::Task<std::vector<std::shared_ptr<const Edge>>> EdgesOf(ParseGraphQLManager::ResultObservable<Result> observable) {
+    auto result = co_await FirstResult(observable);
+    ThrowOnErrors(result);
+    std::vector<std::shared_ptr<const Edge>> edges;
+    if (result.Data && result.Data->GameSessions() && result.Data->GameSessions()->Edges()) {
+        for (const auto& edge : *result.Data->GameSessions()->Edges()) {
+            if (edge) edges.push_back(edge);
+        }
+    }
+    co_return edges;
+}
+
+std::vector<std::optional<std::string>> OptionalTexts(const std::vector<std::string>& texts) {
+    return std::vector<std::optional<std::string>>(texts.begin(), texts.end());
+}
+
+}  // namespace
+
+platform::graphql::DateTimeOffset ParseGraphQLManager::FromUnixSeconds(int64_t seconds) {
+    static const int64_t epochTicks = platform::graphql::DateTimeOffset::FromParts(1970, 1, 1, 0, 0, 0, 0, 0).ClockTicks();
+    return platform::graphql::DateTimeOffset(epochTicks + seconds * platform::graphql::DateTimeOffset::TicksPerSecond, 0);
+}
+
+ParseGraphQLManager::GetSessionVideoUrlResponse ParseGraphQLManager::GetSessionVideoUrlResponse::FromJson(
+    const nlohmann::json& json) {
+    GetSessionVideoUrlResponse response;
+    if (json.contains("downloadUrl") && !json["downloadUrl"].is_null()) response.downloadUrl = JsonMembers::Text(json, "downloadUrl");
+    return response;
+}
+
+ParseGraphQLManager::GetUserRandomSessionsDataRow ParseGraphQLManager::GetUserRandomSessionsDataRow::FromJson(
+    const nlohmann::json& json) {
+    GetUserRandomSessionsDataRow row;
+    row.userId = JsonMembers::Text(json, "userId");
+    row.sessionId = JsonMembers::Text(json, "sessionId");
+    row.localId = JsonMembers::Text(json, "localId");
+    row.downloadUrl = JsonMembers::Text(json, "downloadUrl");
+    return row;
+}
+
+engine::Task<std::shared_ptr<const Codegen::IGetEngagedUsersResult>> ParseGraphQLManager::GetEngagedUsers(
+    std::optional<GameId> gameId, int64_t since, int64_t until, int32_t limit) {
+    return DataOf(gqlClient_->GetEngagedUsers()->Watch(GameName(gameId), ToInt32Seconds(since), ToInt32Seconds(until), limit));
+}
+
+engine::Task<std::shared_ptr<const Codegen::IGetLeastEngagedUsersResult>> ParseGraphQLManager::GetLeastEngagedUsers(
+    std::optional<GameId> gameId, int64_t since, int64_t until, int32_t limit) {
+    return DataOf(
+        gqlClient_->GetLeastEngagedUsers()->Watch(GameName(gameId), ToInt32Seconds(since), ToInt32Seconds(until), limit));
+}
+
+engine::Task<std::shared_ptr<const Codegen::IGetRandomGameSessionsResult>> ParseGraphQLManager::GetRandomGameSessions(
+    GameId gameId, int64_t since, int64_t until, int32_t limit) {
+    return DataOf(gqlClient_->GetRandomGameSessions()->Watch(GameIdMethods::Name(gameId), ToInt32Seconds(since),
+                                                             ToInt32Seconds(until), limit));
+}
+
+engine::Task<ParseGraphQLManager::GetUserRecordingStatsResponse> ParseGraphQLManager::GetUserRecordingStats(
+    std::optional<std::vector<std::string>> userIds, std::vector<GameId> gameIds, int64_t since, int64_t until,
+    bool includeGlobalGameStats) {
+    std::optional<std::vector<std::optional<std::string>>> users;
+    if (userIds) users = OptionalTexts(*userIds);
+    std::vector<std::optional<std::string>> games;
+    for (GameId game : gameIds) games.push_back(GameIdMethods::Name(game));
+    return RecordingStatsOf(gqlClient_->GetUserRecordingStats()->Watch(users, games, ToInt32Seconds(since),
+                                                                      ToInt32Seconds(until), includeGlobalGameStats));
+}
+
+engine::Task<std::vector<ParseGraphQLManager::FailedToSetupRow>> ParseGraphQLManager::GetFailedToSetupRecordings(
+    std::optional<GameId> gameId, int64_t since, int64_t until, int32_t limit) {
+    return FailedToSetupRowsOf(gqlClient_->GetFailedToSetupRecordings()->Watch(GameName(gameId), ToInt32Seconds(since),
+                                                                               ToInt32Seconds(until), limit));
+}
+
+engine::Task<std::vector<ParseGraphQLManager::SessionIdsEdge>> ParseGraphQLManager::AdminGetSessionsBySessionIds(
+    std::vector<std::string> sessionIds) {
+    return EdgesOf<Codegen::IAdminGetGameSessionBySessionIdsResult, Codegen::IAdminGetGameSessionBySessionIds_GameSessions_Edges>(
+        gqlClient_->AdminGetGameSessionBySessionIds()->Watch(OptionalTexts(sessionIds)));
+}
+
+engine::Task<std::vector<ParseGraphQLManager::LocalIdsEdge>> ParseGraphQLManager::AdminGetSessionsByLocalIds(
+    std::vector<std::string> localIds) {
+    return EdgesOf<Codegen::IAdminGetGameSessionByLocalIdsResult, Codegen::IAdminGetGameSessionByLocalIds_GameSessions_Edges>(
+        gqlClient_->AdminGetGameSessionByLocalIds()->Watch(OptionalTexts(localIds)));
+}
+
+namespace {
+
+engine::Task<ParseGraphQLManager::GetSessionVideoUrlResponse> SessionVideoUrl(std::shared_ptr<ParseGraphQLManager> self,
+                                                                             std::string localId) {
+    using GraphQLCodeGen::GetSessionVideoUrlGQL;
+    nlohmann::ordered_json parameters = {{"localId", localId}};
+    auto request = GetSessionVideoUrlGQL::Request(GetSessionVideoUrlGQL::Variables{parameters});
+    auto response = co_await self->SendMutationAsync<GetSessionVideoUrlGQL::Response>(request, engine::CancellationToken(), false);
+    ParseGraphQLManager::ThrowGraphQLErrorsIfNeeded(response.Errors);
+    if (!response.Data || !response.Data->callCloudCode || !response.Data->callCloudCode->result.is_object()) {
+        throw std::runtime_error("GetSessionVideoUrl: the function's result is not an object.");
+    }
+    // Written out and read back, as any JSON the function answers with.
+    co_return ParseGraphQLManager::GetSessionVideoUrlResponse::FromJson(
+        nlohmann::json::parse(response.Data->callCloudCode->result.dump()));
+}
+
+engine::Task<ParseGraphQLManager::GetUserRandomSessionsResponse> UserRandomSessions(
+    std::shared_ptr<ParseGraphQLManager> self, std::string userId, std::optional<GameId> gameId, int64_t since,
+    int64_t until, int32_t limit) {
+    using GraphQLCodeGen::GetUserRandomSessionsGQL;
+    nlohmann::ordered_json parameters = nlohmann::ordered_json::object();
+    parameters["userId"] = userId;
+    parameters["since"] = ParseGraphQLManager::ToInt32Seconds(since);
+    parameters["until"] = ParseGraphQLManager::ToInt32Seconds(until);
+    parameters["limit"] = limit;
+    if (gameId) parameters["gameId"] = GameIdMethods::Name(*gameId);
+    auto request = GetUserRandomSessionsGQL::Request(GetUserRandomSessionsGQL::Variables{parameters});
+    auto response =
+        co_await self->SendMutationAsync<GetUserRandomSessionsGQL::Response>(request, engine::CancellationToken(), false);
+    ParseGraphQLManager::ThrowGraphQLErrorsIfNeeded(response.Errors);
+    if (!response.Data || !response.Data->callCloudCode) {
+        throw std::runtime_error("GetUserRandomSessions: the reply holds no callCloudCode.");
+    }
+    ParseGraphQLManager::GetUserRandomSessionsResponse result;
+    const auto& value = response.Data->callCloudCode->result;
+    if (value.is_array()) {
+        for (const auto& element : value) {
+            result.result.push_back(ParseGraphQLManager::GetUserRandomSessionsDataRow::FromJson(nlohmann::json::parse(element.dump())));
+        }
+    }
+    co_return result;
+}
+
+}  // namespace
+
+engine::Task<ParseGraphQLManager::GetSessionVideoUrlResponse> ParseGraphQLManager::GetSessionVideoUrl(std::string localId) {
+    return SessionVideoUrl(shared_from_this(), std::move(localId));
+}
+
+engine::Task<ParseGraphQLManager::GetUserRandomSessionsResponse> ParseGraphQLManager::GetUserRandomSessions(
+    std::string userId, std::optional<GameId> gameId, int64_t since, int64_t until, int32_t limit) {
+    return UserRandomSessions(shared_from_this(), std::move(userId), gameId, since, until, limit);
 }

@@ -6,15 +6,21 @@
 #include "backend/gateway/GraphQLRequest.h"
 #include "backend/gateway/GraphQLResponse.h"
 #include "backend/gateway/ParseCurrentUser.h"
+#include "backend/operations/generated/AdminGetGameSessionByLocalIds_GameSessions_Edges_GameSessionEdge.h"
+#include "backend/operations/generated/AdminGetGameSessionBySessionIds_GameSessions_Edges_GameSessionEdge.h"
 #include "backend/operations/generated/GQLClient.h"
+#include "backend/operations/generated/GetFailedToSetupRecordings_GetFailedToSetupRecordings_SetupRecordingData.h"
 #include "backend/state/generated/GQLClientServiceCollectionExtensions.h"
 #include "engine/async/Task.h"
 #include "engine/base/Cancellation.h"
 #include "engine/storage/PreferenceStore.h"
 #include "engine/storage/ProtectedStorage.h"
+#include "foundation/util/GameId.h"
 #include "platform/graphql/DateTimeOffset.h"
 #include "platform/graphql/Observable.h"
 #include "platform/graphql/OperationResult.h"
+
+#include <nlohmann/json.hpp>
 
 #include <chrono>
 #include <exception>
@@ -120,6 +126,68 @@ public:
         std::string userId, std::vector<std::string> gameIds, int32_t limit);
     ResultObservable<Codegen::IGetGameSessionByLocalIdResult> GetGameSessionByLocalId(std::string localId);
     ResultObservable<Codegen::IDeleteGameSessionVideoResult> DeleteGameSessionVideo(std::string sessionObjectId);
+
+    // Staff look-ups. None of them logs in: they rely on a login made earlier. Times are Unix
+    // seconds, sent as their low 32 bits; games are sent as member names. The tasks complete where
+    // the reply arrives (no thread switch) and fail on transport and GraphQL errors.
+    struct UserRecordingStats {
+        std::string userId;
+        std::optional<std::string> gameId;  // none for a row over all games
+        platform::graphql::DateTimeOffset userCreatedAt;  // offset zero
+        int32_t numberOfRecordings = 0;
+        int32_t numberOfRecordedDays = 0;
+    };
+    struct GetUserRecordingStatsResponse {
+        std::vector<UserRecordingStats> result;
+    };
+    struct GetSessionVideoUrlResponse {
+        std::string downloadUrl;
+        // Members missing from the object keep their defaults; a member of another kind throws.
+        static GetSessionVideoUrlResponse FromJson(const nlohmann::json& json);
+    };
+    struct GetUserRandomSessionsDataRow {
+        std::string userId;
+        std::string sessionId;
+        std::string localId;
+        std::string downloadUrl;
+        static GetUserRandomSessionsDataRow FromJson(const nlohmann::json& json);
+    };
+    struct GetUserRandomSessionsResponse {
+        std::vector<GetUserRandomSessionsDataRow> result;
+    };
+    using FailedToSetupRow = std::shared_ptr<const Codegen::IGetFailedToSetupRecordings_GetFailedToSetupRecordings>;
+    using SessionIdsEdge = std::shared_ptr<const Codegen::IAdminGetGameSessionBySessionIds_GameSessions_Edges>;
+    using LocalIdsEdge = std::shared_ptr<const Codegen::IAdminGetGameSessionByLocalIds_GameSessions_Edges>;
+
+    // The low 32 bits of a 64-bit count of seconds, as the staff queries send it.
+    static int32_t ToInt32Seconds(int64_t seconds) { return static_cast<int32_t>(static_cast<uint32_t>(seconds)); }
+    // A count of seconds since 1970-01-01 00:00 UTC as a date-time at offset zero.
+    static platform::graphql::DateTimeOffset FromUnixSeconds(int64_t seconds);
+
+    // The data itself; a reply without data fails with an argument-null error naming "result".
+    engine::Task<std::shared_ptr<const Codegen::IGetEngagedUsersResult>> GetEngagedUsers(
+        std::optional<Fizzmoor::Common::GameId> gameId, int64_t since, int64_t until, int32_t limit);
+    engine::Task<std::shared_ptr<const Codegen::IGetLeastEngagedUsersResult>> GetLeastEngagedUsers(
+        std::optional<Fizzmoor::Common::GameId> gameId, int64_t since, int64_t until, int32_t limit);
+    engine::Task<std::shared_ptr<const Codegen::IGetRandomGameSessionsResult>> GetRandomGameSessions(
+        Fizzmoor::Common::GameId gameId, int64_t since, int64_t until, int32_t limit);
+    // userIds none: sent as null. Rows in reply order; a missing list gives an empty result.
+    engine::Task<GetUserRecordingStatsResponse> GetUserRecordingStats(
+        std::optional<std::vector<std::string>> userIds, std::vector<Fizzmoor::Common::GameId> gameIds, int64_t since,
+        int64_t until, bool includeGlobalGameStats);
+    // Missing data or list: an empty list.
+    engine::Task<std::vector<FailedToSetupRow>> GetFailedToSetupRecordings(std::optional<Fizzmoor::Common::GameId> gameId,
+                                                                          int64_t since, int64_t until, int32_t limit);
+    // The edges that are present, in reply order; missing data or edges: an empty list.
+    engine::Task<std::vector<SessionIdsEdge>> AdminGetSessionsBySessionIds(std::vector<std::string> sessionIds);
+    engine::Task<std::vector<LocalIdsEdge>> AdminGetSessionsByLocalIds(std::vector<std::string> localIds);
+    // Cloud functions through the plain client, without login. A function result that is missing
+    // or not an object fails GetSessionVideoUrl; GetUserRandomSessions gives an empty result for
+    // a null or plain result and fails on an element that is not a row.
+    engine::Task<GetSessionVideoUrlResponse> GetSessionVideoUrl(std::string localId);
+    engine::Task<GetUserRandomSessionsResponse> GetUserRandomSessions(std::string userId,
+                                                                      std::optional<Fizzmoor::Common::GameId> gameId,
+                                                                      int64_t since, int64_t until, int32_t limit);
 
     // Sends a plain request (or one that builds its own message, such as GraphQLCreateFileRequest)
     // through the plain client; with requiresAuth it first awaits the shared login when nobody is

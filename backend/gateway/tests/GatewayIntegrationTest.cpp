@@ -8,6 +8,9 @@
 #include "backend/operations/generated/CreateGameSession_CreateGameSession_GameSession_GameSession.h"
 #include "backend/operations/generated/DeleteGameSessionVideo_UpdateGameSession_GameSession_GameSession.h"
 #include "backend/operations/generated/DeleteGameSessionVideo_UpdateGameSession_UpdateGameSessionPayload.h"
+#include "backend/operations/generated/AdminGetGameSessionByLocalIds_GameSessions_Edges_Node_GameSession.h"
+#include "backend/operations/generated/AdminGetGameSessionBySessionIds_GameSessions_Edges_Node_CreatedBy_User.h"
+#include "backend/operations/generated/AdminGetGameSessionBySessionIds_GameSessions_Edges_Node_GameSession.h"
 #include "backend/operations/generated/GetUserBestScoreAndSessionsCount_Best_Edges_GameSessionEdge.h"
 #include "backend/operations/generated/GetUserBestScoreAndSessionsCount_Best_Edges_Node_GameSession.h"
 #include "backend/operations/generated/GetUserBestScoreAndSessionsCount_Best_GameSessionConnection.h"
@@ -22,12 +25,14 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <future>
+#include <limits>
 #include <map>
 #include <mutex>
 #include <set>
@@ -309,6 +314,34 @@ protected:
         return path;
     }
 
+    // Staff look-ups: sessions of a fresh user in a window of their own; rows of other users (the
+    // database is shared by every run) are told apart by the user id.
+    static constexpr Fizzmoor::Common::GameId kGame = Fizzmoor::Common::GameId::RezOzovida;
+    static DateTimeOffset Day(int day, int minute) { return DateTimeOffset::FromParts(2031, 3, day, 10, minute, 0, 0, 0); }
+    static int64_t Seconds(const DateTimeOffset& at) {
+        return (at.UtcTicks() - Manager::FromUnixSeconds(0).UtcTicks()) / DateTimeOffset::TicksPerSecond;
+    }
+    // Two recorded sessions on two days and one without a video, of the fresh user.
+    void MakeSessions() {
+        user_ = Login();
+        first_ = Create(runId_ + "-a", Day(3, 0), Day(3, 1), true, 40.0f);
+        second_ = Create(runId_ + "-b", Day(4, 0), Day(4, 2), true, 70.0f);
+        Create(runId_ + "-c", Day(4, 5), Day(4, 6), false, 10.0f);
+    }
+    std::string Create(const std::string& localId, DateTimeOffset start, DateTimeOffset end, bool video, float score) {
+        auto created = First(manager_->CreateSession(localId, "RezOzovida", start, end, video, score));
+        EXPECT_FALSE(created.HasErrors());
+        return created.Data->CreateGameSession()->GameSession()->ObjectId();
+    }
+    nlohmann::json SentVariables(const std::string& operation) {
+        auto sent = Requests(operation);
+        EXPECT_FALSE(sent.empty()) << operation;
+        return sent.empty() ? nlohmann::json() : sent.back()["json"]["variables"];
+    }
+    const int64_t since_ = Seconds(Day(2, 0));
+    const int64_t until_ = Seconds(Day(5, 0));
+    Manager::UserPtr user_;
+    std::string first_, second_;
     static constexpr const char* kRunHeader = "X-Jh-Test-Run";
     engine::testing::TestEngine engine_;
     fs::path dir_;
@@ -871,6 +904,237 @@ TEST_F(GatewayIntegrationTest, BadRepliesNeverCorruptTheStoredUser) {
     EXPECT_EQ(manager_->currentUser(), user);
     EXPECT_EQ(preferences_->GetString(Manager::currentUserStorageKey), stored);
     EXPECT_EQ(protected_->Get(Manager::sessionTokenEntryName), user->sessionToken);
+}
+
+TEST_F(GatewayIntegrationTest, StaffEngagementAndRecordingStatsSendTheirVariablesAndMapTheRows) {
+    Make();
+    MakeSessions();
+    const std::string me = *user_->userId;
+
+    auto engaged = Await(manager_->GetEngagedUsers(std::nullopt, since_, until_, 1000));
+    // No game: gameId is sent as null; times as 32-bit integers.
+    auto variables = SentVariables("GetEngagedUsers");
+    EXPECT_TRUE(variables.contains("gameId") && variables["gameId"].is_null());
+    EXPECT_EQ(variables["since"], since_);
+    EXPECT_EQ(variables["until"], until_);
+    EXPECT_EQ(variables["limit"], 1000);
+    ASSERT_TRUE(engaged && engaged->GetEngagedUsers());
+    int mine = 0;
+    for (const auto& row : *engaged->GetEngagedUsers()) {
+        if (row->UserId() != me) continue;
+        ++mine;
+        EXPECT_EQ(row->GameId(), "RezOzovida");
+        EXPECT_EQ(row->NumberOfRecordings(), 2);
+        EXPECT_EQ(row->NumberOfRecordedDays(), 2);
+    }
+    EXPECT_EQ(mine, 1);
+
+    auto least = Await(manager_->GetLeastEngagedUsers(kGame, since_, until_, 1000));
+    EXPECT_EQ(SentVariables("GetLeastEngagedUsers")["gameId"], "RezOzovida");
+    ASSERT_TRUE(least && least->GetLeastEngagedUsers());
+    EXPECT_TRUE(std::any_of(least->GetLeastEngagedUsers()->begin(), least->GetLeastEngagedUsers()->end(),
+                            [&](const auto& row) { return row->UserId() == me && row->NumberOfRecordings() == 2; }));
+
+    // A since beyond 32 bits goes out as its low 32 bits (here a window that holds nothing).
+    const int64_t wide = (int64_t{1} << 32) + 5;
+    Await(manager_->GetEngagedUsers(kGame, wide, (int64_t{1} << 32) + 0x80000000LL, 3));
+    EXPECT_EQ(SentVariables("GetEngagedUsers")["since"], 5);
+    EXPECT_EQ(SentVariables("GetEngagedUsers")["until"], std::numeric_limits<int32_t>::min());
+
+    auto stats = Await(manager_->GetUserRecordingStats(std::vector<std::string>{me}, {}, since_, until_, true));
+    variables = SentVariables("GetUserRecordingStats");
+    EXPECT_EQ(variables["userIds"], nlohmann::json::array({me}));
+    EXPECT_EQ(variables["gameIds"], nlohmann::json::array());
+    EXPECT_EQ(variables["includeGlobalGameStats"], true);
+    ASSERT_EQ(stats.result.size(), 1u);
+    EXPECT_EQ(stats.result[0].userId, me);
+    EXPECT_EQ(stats.result[0].gameId, "RezOzovida");
+    EXPECT_EQ(stats.result[0].numberOfRecordings, 2);
+    EXPECT_EQ(stats.result[0].numberOfRecordedDays, 2);
+    // The user was made by this test's login: created within the last day, at offset zero.
+    const auto created = stats.result[0].userCreatedAt;
+    const int64_t now = std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
+    EXPECT_EQ(created.OffsetMinutes(), 0);
+    EXPECT_LE(std::llabs(Seconds(created) - now), 86400);
+
+    // No user list and a game list: null, then the names in order.
+    Await(manager_->GetUserRecordingStats(std::nullopt, {kGame, Fizzmoor::Common::GameId::EggDrop}, since_, until_, false));
+    variables = SentVariables("GetUserRecordingStats");
+    EXPECT_TRUE(variables.contains("userIds") && variables["userIds"].is_null());
+    EXPECT_EQ(variables["gameIds"], nlohmann::json::array({"RezOzovida", "EggDrop"}));
+    EXPECT_EQ(variables["includeGlobalGameStats"], false);
+}
+
+TEST_F(GatewayIntegrationTest, StaffSessionLookUpsMapTheirNodes) {
+    Make();
+    MakeSessions();
+    const std::string me = *user_->userId;
+
+    auto random = Await(manager_->GetRandomGameSessions(kGame, since_, until_, 1000));
+    EXPECT_EQ(SentVariables("GetRandomGameSessions")["gameId"], "RezOzovida");
+    ASSERT_TRUE(random && random->GetRandomGameSessions());
+    std::map<std::string, std::shared_ptr<const Codegen::IGetRandomGameSessions_GetRandomGameSessions>> byLocalId;
+    for (const auto& row : *random->GetRandomGameSessions()) byLocalId[row->LocalId()] = row;
+    ASSERT_TRUE(byLocalId.count(runId_ + "-b"));
+    const auto& b = *byLocalId[runId_ + "-b"];
+    EXPECT_EQ(b.ObjectId(), second_);
+    EXPECT_EQ(b.GameId(), "RezOzovida");
+    EXPECT_EQ(b.CreatedBy(), me);
+    EXPECT_EQ(b.StartAt(), Seconds(Day(4, 0)));
+    EXPECT_EQ(b.EndAt(), Seconds(Day(4, 2)));
+    EXPECT_EQ(b.Score(), 70);
+
+    // By object ids and by local ids: the same session through either door.
+    auto byObject = Await(manager_->AdminGetSessionsBySessionIds({first_, "no-such-object"}));
+    ASSERT_EQ(byObject.size(), 1u);
+    ASSERT_TRUE(byObject[0]->Node());
+    EXPECT_EQ(byObject[0]->Node()->ObjectId(), first_);
+    EXPECT_EQ(byObject[0]->Node()->LocalId(), runId_ + "-a");
+    ASSERT_TRUE(byObject[0]->Node()->CreatedBy());
+    EXPECT_EQ(byObject[0]->Node()->CreatedBy()->ObjectId(), me);
+    EXPECT_EQ(byObject[0]->Node()->Score(), 40.0);
+    EXPECT_EQ(byObject[0]->Node()->StartAt(), Day(3, 0));
+    EXPECT_EQ(SentVariables("AdminGetGameSessionBySessionIds")["sessionIds"], nlohmann::json::array({first_, "no-such-object"}));
+    auto byLocal = Await(manager_->AdminGetSessionsByLocalIds({runId_ + "-b", runId_ + "-a"}));
+    std::set<std::string> objects;
+    for (const auto& edge : byLocal) objects.insert(edge->Node()->ObjectId());
+    EXPECT_EQ(objects, (std::set<std::string>{first_, second_}));
+
+    // Edges keep the reply's order; a JSON null edge is a broken reply (the builder refuses it)
+    // and fails the call.
+    auto edge = [](const std::string& id) {
+        return nlohmann::json{{"__typename", "GameSessionEdge"},
+                              {"node", {{"__typename", "GameSession"}, {"id", "g-" + id}, {"objectId", id}, {"localId", "l-" + id},
+                                        {"createdBy", {{"__typename", "User"}, {"objectId", "u-" + id}, {"id", "VXNlcjp1LQ"}}}, {"gameId", "RezOzovida"}, {"startAt", nullptr},
+                                        {"endAt", nullptr}, {"score", nullptr}, {"battleLeftScore", nullptr},
+                                        {"battleRightScore", nullptr}, {"hasVideo", true}, {"duration", nullptr}}}};
+    };
+    auto connection = [](nlohmann::json edges) {
+        return nlohmann::json{{"data", {{"gameSessions", {{"__typename", "GameSessionConnection"}, {"edges", std::move(edges)}}}}}};
+    };
+    Fault("AdminGetGameSessionByLocalIds", "reply", {{"times", 1}, {"body", connection({edge("two"), edge("one")})}});
+    auto ordered = Await(manager_->AdminGetSessionsByLocalIds({"x"}));
+    ASSERT_EQ(ordered.size(), 2u);
+    EXPECT_EQ(ordered[0]->Node()->ObjectId(), "two");
+    EXPECT_EQ(ordered[1]->Node()->ObjectId(), "one");
+    EXPECT_EQ(ordered[1]->Node()->CreatedBy()->ObjectId(), "u-one");
+    Fault("AdminGetGameSessionByLocalIds", "reply", {{"times", 1}, {"body", connection({edge("one"), nullptr, edge("two")})}});
+    EXPECT_FALSE(ErrorOf(manager_->AdminGetSessionsByLocalIds({"x"})).empty());
+    // Missing data gives an empty list, not a failure.
+    Fault("AdminGetGameSessionBySessionIds", "reply", {{"times", 1}, {"body", {{"data", nullptr}}}});
+    EXPECT_TRUE(Await(manager_->AdminGetSessionsBySessionIds({"x"})).empty());
+    // None of the look-ups logged in.
+    EXPECT_EQ(Requests("LogInAnonymously").size(), 1u);
+}
+
+TEST_F(GatewayIntegrationTest, StaffCannedRowsMissingDataAndErrors) {
+    Make();
+    // A user created at Unix time 0 is 1970-01-01 00:00 +00:00.
+    Admin("POST", "/cloud-results",
+          {{"name", "getUserRecordingStats"},
+           {"result", {{{"userId", "u1"}, {"gameId", nullptr}, {"userCreatedAt", 0}, {"numberOfRecordings", 3},
+                        {"numberOfRecordedDays", 1}}}}});
+    auto stats = Await(manager_->GetUserRecordingStats(std::vector<std::string>{"u1"}, {}, 0, 10, true));
+    ASSERT_EQ(stats.result.size(), 1u);
+    EXPECT_EQ(stats.result[0].userCreatedAt, DateTimeOffset::FromParts(1970, 1, 1, 0, 0, 0, 0, 0));
+    EXPECT_EQ(stats.result[0].gameId, std::nullopt);
+    EXPECT_EQ(stats.result[0].numberOfRecordings, 3);
+
+    Admin("POST", "/cloud-results",
+          {{"name", "getFailedToSetupRecordings"},
+           {"result", {{{"userId", "u2"}, {"localId", "f1"}, {"gameId", "RezOzovida"}, {"gameName", "Rez"}, {"startAt", 100},
+                        {"duration", 59.9}, {"endCause", "FailedToSetup"}, {"appVersion", "1.0"}, {"downloadUrl", "http://v/f1.mp4"}}}}});
+    auto failed = Await(manager_->GetFailedToSetupRecordings(std::nullopt, 0, 10, 5));
+    EXPECT_TRUE(SentVariables("GetFailedToSetupRecordings")["gameId"].is_null());
+    ASSERT_EQ(failed.size(), 1u);
+    EXPECT_EQ(failed[0]->UserId(), "u2");
+    EXPECT_EQ(failed[0]->LocalId(), "f1");
+    EXPECT_EQ(failed[0]->StartAt(), 100);
+    EXPECT_DOUBLE_EQ(failed[0]->Duration(), 59.9);
+    EXPECT_EQ(failed[0]->DownloadUrl(), "http://v/f1.mp4");
+
+    // Missing lists give empty results; missing data fails the queries that demand it.
+    Fault("GetFailedToSetupRecordings", "reply", {{"times", 1}, {"body", {{"data", nullptr}}}});
+    EXPECT_TRUE(Await(manager_->GetFailedToSetupRecordings(std::nullopt, 0, 10, 5)).empty());
+    Fault("GetUserRecordingStats", "reply", {{"times", 1}, {"body", {{"data", {{"getUserRecordingStats", nullptr}}}}}});
+    EXPECT_TRUE(Await(manager_->GetUserRecordingStats(std::nullopt, {}, 0, 10, true)).result.empty());
+    Fault("GetUserRecordingStats", "reply", {{"times", 1}, {"body", {{"data", nullptr}}}});
+    const std::string noResult = "Value cannot be null. (Parameter 'result')";
+    EXPECT_EQ(ErrorOf(manager_->GetUserRecordingStats(std::nullopt, {}, 0, 10, true)), noResult);
+    Fault("GetEngagedUsers", "reply", {{"times", 1}, {"body", {{"data", nullptr}}}});
+    EXPECT_EQ(ErrorOf(manager_->GetEngagedUsers(std::nullopt, 0, 10, 5)), noResult);
+    // Backend errors and transport failures fail the task.
+    Fault("GetRandomGameSessions", "errors", {{"times", 1}, {"message", "staff only"}});
+    EXPECT_NE(ErrorOf(manager_->GetRandomGameSessions(kGame, 0, 10, 5)).find("staff only"), std::string::npos);
+    Fault("GetLeastEngagedUsers", "http500", {{"times", 1}});
+    EXPECT_FALSE(ErrorOf(manager_->GetLeastEngagedUsers(std::nullopt, 0, 10, 5)).empty());
+    EXPECT_TRUE(Requests("LogInAnonymously").empty());
+}
+
+TEST_F(GatewayIntegrationTest, StaffCloudFunctionsForVideoAddressesAndRandomSessions) {
+    Make();
+    auto url = Await(manager_->GetSessionVideoUrl("local_abc"));
+    EXPECT_EQ(url.downloadUrl, TheBackend().serverUrl + "/files/" + TheBackend().appId + "/Sessions_local_abc_720p.mp4");
+    EXPECT_EQ(SentVariables("GetSessionVideoUrl"), nlohmann::json({{"inputParams", {{"localId", "local_abc"}}}}));
+    EXPECT_TRUE(Requests("LogInAnonymously").empty());
+
+    // Results that are no object, and function errors, fail; a missing member keeps its default.
+    for (const nlohmann::json& result : {nlohmann::json("text"), nlohmann::json(nullptr), nlohmann::json::array()}) {
+        Admin("POST", "/cloud-results", {{"name", "GetSessionVideoUrl"}, {"result", result}});
+        EXPECT_FALSE(ErrorOf(manager_->GetSessionVideoUrl("x")).empty()) << result.dump();
+    }
+    Admin("POST", "/cloud-results", {{"name", "GetSessionVideoUrl"}, {"result", nlohmann::json::object()}});
+    EXPECT_EQ(Await(manager_->GetSessionVideoUrl("x")).downloadUrl, "");
+    Admin("POST", "/cloud-results", {{"name", "GetSessionVideoUrl"}, {"error", "no such session"}});
+    EXPECT_EQ(ErrorOf(manager_->GetSessionVideoUrl("x")), "no such session");
+    EXPECT_EQ(log_.Count(engine::LogLevel::Error, "Got GraphQLError: no such session"), 1);
+    Admin("DELETE", "/cloud-results");
+
+    // The user's recorded sessions, newest first; parameters in order, the game only when given.
+    MakeSessions();
+    const std::string me = *user_->userId;
+    auto random = Await(manager_->GetUserRandomSessions(me, std::nullopt, since_, until_, 10));
+    auto params = nlohmann::ordered_json::parse(Requests("getUserRandomSessions").back()["bodyText"].get<std::string>())["variables"]["inputParams"];
+    std::vector<std::string> keys;
+    for (auto it = params.begin(); it != params.end(); ++it) keys.push_back(it.key());
+    EXPECT_EQ(keys, (std::vector<std::string>{"userId", "since", "until", "limit"}));
+    EXPECT_EQ(params["since"], since_);
+    ASSERT_EQ(random.result.size(), 2u);
+    EXPECT_EQ(random.result[0].userId, me);
+    EXPECT_EQ(random.result[0].sessionId, second_);
+    EXPECT_EQ(random.result[0].localId, runId_ + "-b");
+    EXPECT_EQ(random.result[0].downloadUrl,
+              TheBackend().serverUrl + "/files/" + TheBackend().appId + "/Sessions_" + runId_ + "-b_720p.mp4");
+    EXPECT_EQ(random.result[1].sessionId, first_);
+    Await(manager_->GetUserRandomSessions(me, kGame, since_, until_, 1));
+    EXPECT_EQ(SentVariables("getUserRandomSessions")["inputParams"]["gameId"], "RezOzovida");
+
+    // Empty and null results give empty responses; an element that is no row fails.
+    struct Case {
+        nlohmann::json result;
+        bool fails;
+    };
+    const std::vector<Case> cases = {
+        {nlohmann::json::array(), false},
+        {nullptr, false},
+        {7, false},
+        {nlohmann::json::array({{{"userId", 5}}}), true},
+        {nlohmann::json::array({"row"}), true},
+    };
+    for (const auto& c : cases) {
+        Admin("POST", "/cloud-results", {{"name", "GetUserRandomSessions"}, {"result", c.result}});
+        auto task = manager_->GetUserRandomSessions("u", std::nullopt, 0, 1, 1);
+        if (c.fails) {
+            EXPECT_FALSE(ErrorOf(task).empty()) << c.result.dump();
+        } else {
+            EXPECT_TRUE(Await(task).result.empty()) << c.result.dump();
+        }
+    }
+    Admin("POST", "/cloud-results", {{"name", "GetUserRandomSessions"}, {"result", {{{"localId", "only"}}}}});
+    auto partial = Await(manager_->GetUserRandomSessions("u", std::nullopt, 0, 1, 1));
+    ASSERT_EQ(partial.result.size(), 1u);
+    EXPECT_EQ(partial.result[0].localId, "only");
+    EXPECT_EQ(partial.result[0].downloadUrl, "");
 }
 
 TEST(GatewayErrorRuleTest, LogsEachErrorAndThrowsTheFirst) {
