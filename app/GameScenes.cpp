@@ -16,6 +16,7 @@
 #include "media/recordingcontrol/RecordingExperimentScene.h"
 #include "minigames/deduvuveda/RezOzovidaScene.h"
 #include "minigames/deroruri/DeroRuriScene.h"
+#include "minigames/rurerorazov/RureRorazovScene.h"
 #include "minigames/ruvuvez/EggDropScene.h"
 #include "minigames/vadozedo/VadoZedoScene.h"
 #include "minigames/shakeitoff/ShakeItOffScene.h"
@@ -59,6 +60,9 @@ void RegisterGameScenes(const AppOptions& options) {
     Fizzmoor::ShakeItOff::ShakeItOffSceneSettings shaking;
     shaking.input = input;
     Fizzmoor::ShakeItOff::ShakeItOffScene::Register(shaking);
+    Fizzmoor::PortholePatch::RureRorazovSceneSettings porthole;
+    porthole.input = input;
+    Fizzmoor::PortholePatch::RureRorazovScene::Register(porthole);
     Fizzmoor::Common::BuildingBlocksFixtureSettings blocks;
     blocks.input = input;
     Fizzmoor::Common::BuildingBlocksFixtureScene::Register(blocks);
