@@ -28,8 +28,9 @@ using engine::GameObject;
 using engine::ui::RectTransform;
 using Art = LandingArt;
 
-constexpr glm::vec2 kEntrySize{1400.0f, MiniGameCollectionArt::kEntryHeight};
-constexpr glm::vec2 kViewportSize{1460.0f, 700.0f};
+constexpr glm::vec2 kEntrySize{1500.0f, MiniGameCollectionArt::kEntryHeight};
+constexpr glm::vec2 kViewportSize{1580.0f, 720.0f};
+constexpr glm::vec2 kSheetSize{1840.0f, 1040.0f};
 constexpr float kIconSize = 136.0f;
 constexpr glm::vec4 kSheet{0.20f, 0.15f, 0.40f, 1.0f};
 
@@ -168,7 +169,7 @@ engine::Prefab MiniGameCollectionArt::Entry(const std::shared_ptr<ActivityBase>&
                 GameObject& iconContainer = Art::Element(root, "Icon", {kIconSize, kIconSize}, {-kEntrySize.x * 0.5f + 150.0f, 0.0f});
                 entry.iconContainer = &iconContainer;
                 if (game) entry.iconTemplate = Icon(*game);
-                auto& title = Art::Label(root, "Title", {820.0f, 90.0f}, {-10.0f, 0.0f}, 56.0f, Art::kInk);
+                auto& title = Art::Label(root, "Title", {820.0f, 90.0f}, {-90.0f, 0.0f}, 56.0f, Art::kInk);
                 title.SetAlignment(engine::ui::UiTextAlignment::Left);
                 entry.titleLabel = &title;
                 GameObject& play = Art::Element(root, "Play", {240.0f, 84.0f}, {kEntrySize.x * 0.5f - 170.0f, 0.0f});
@@ -197,13 +198,13 @@ engine::Prefab MiniGameCollectionArt::SelectionView() {
                 Art::ScreenRoot(root, true);
                 root.AddComponent<KeyboardController>();
                 auto& view = root.AddComponent<PartyMiniGameSelectionView>();
-                GameObject& sheet = Art::Element(root, "Sheet", {1640.0f, 1000.0f}, {0.0f, 0.0f});
-                Art::Panel(sheet, "Card", {1640.0f, 1000.0f}, {0.0f, 0.0f}, kSheet, 48.0f).SetRaycastTarget(true);
-                Art::KeyLabel(sheet, "minigame_list_title", {900.0f, 96.0f}, {0.0f, 420.0f}, 72.0f, Art::kWhite);
-                Art::KeyLabel(sheet, "minigame_collection_subtitle", {1200.0f, 56.0f}, {0.0f, 346.0f}, 34.0f,
+                GameObject& sheet = Art::Element(root, "Sheet", kSheetSize, {0.0f, 0.0f});
+                Art::Panel(sheet, "Card", kSheetSize, {0.0f, 0.0f}, kSheet, 48.0f).SetRaycastTarget(true);
+                Art::KeyLabel(sheet, "minigame_list_title", {900.0f, 96.0f}, {0.0f, 430.0f}, 72.0f, Art::kWhite);
+                Art::KeyLabel(sheet, "minigame_collection_subtitle", {1200.0f, 56.0f}, {0.0f, 356.0f}, 34.0f,
                               {1.0f, 1.0f, 1.0f, 0.8f});
                 engine::Ref<PartyMiniGameSelectionView> viewRef(&view);
-                view.backButton = &Art::Button(sheet, "Back", "button_back", {240.0f, 84.0f}, {-640.0f, 420.0f}, Art::kQuiet,
+                view.backButton = &Art::Button(sheet, "Back", "button_back", {240.0f, 84.0f}, {-740.0f, 430.0f}, Art::kQuiet,
                                                Art::kWhite, [viewRef] {
                                                    if (viewRef) viewRef->TapCloseButton();
                                                });

@@ -1,9 +1,11 @@
 #include "landing/landingview/PartyLandingScene.h"
 
+#include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/SceneManager.h"
 #include "engine/render/Camera.h"
+#include "engine/storage/AppPaths.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/CanvasScaler.h"
@@ -27,6 +29,7 @@
 #include "landing/gallery/TimeLimitedGameLoader.h"
 #include "landing/landingview/LandingArt.h"
 #include "landing/landingview/PartyGameViewManager.h"
+#include "landing/landingview/TaskIntroAnimation.h"
 #include "landing/screens/BetaEmailSurveySubmittedView.h"
 #include "landing/screens/DemoTVSetupInstructorView.h"
 #include "landing/screens/LanguageSelectionView.h"
@@ -36,6 +39,8 @@
 #include "landing/screens/QuickmatchDetailsPopupView.h"
 #include "landing/screens/RateUsStarGroup.h"
 #include "landing/screens/RateUsView.h"
+#include "landing/tasks/FollowOnInstagramTask.h"
+#include "landing/tasks/FollowOnInstagramTaskActionHandler.h"
 #include "landing/tasks/TaskManager.h"
 #include "media/recordingcontrol/SceneRecordingManager.h"
 
@@ -49,6 +54,7 @@ using engine::ui::RectTransform;
 using Art = LandingArt;
 
 constexpr glm::vec2 kTileSize{500.0f, 620.0f};
+constexpr float kTaskThanksSeconds = 3.0f;
 
 struct TileRecipe {
     GameId game;
@@ -224,6 +230,60 @@ void Background(GameObject& root) {
     }
 }
 
+// The task button at the top left, the bubble that introduces it and the thanks once the task is
+// done, served by the first task of the landing's task manager (the follow task).
+void TaskButton(GameObject& root, MetaGameListView& view) {
+    engine::Ref<MetaGameListView> viewRef(&view);
+    GameObject& intro = Art::Element(root, "TaskIntro", {780.0f, 210.0f}, {0.0f, 190.0f});
+    GameObject& bubble = Art::Element(intro, "Bubble", {780.0f, 210.0f}, {0.0f, 0.0f});
+    Art::Panel(bubble, "Card", {780.0f, 210.0f}, {0.0f, 0.0f}, Art::kAccent, 52.0f);
+    Art::KeyLabel(bubble, "task_intro_title", {720.0f, 80.0f}, {0.0f, 42.0f}, 54.0f, Art::kInk);
+    Art::KeyLabel(bubble, "task_follow_description", {720.0f, 60.0f}, {0.0f, -42.0f}, 34.0f, Art::kInk);
+    auto& animation = intro.AddComponent<TaskIntroAnimation>();
+    animation.bubble = &bubble;
+    animation.onComplete = [viewRef] {
+        if (viewRef) viewRef->TaskIntroAnimationDidComplete();
+    };
+    intro.SetActive(false);
+    view.taskIntroAnimation = &intro;
+
+    auto& handler = root.AddComponent<FollowOnInstagramTaskActionHandler>();
+    if (TaskManager* tasks = TaskManager::Instance(); tasks && !tasks->tasks.empty()) handler.task = tasks->tasks.front();
+    engine::Ref<FollowOnInstagramTaskActionHandler> handlerRef(&handler);
+    engine::ui::Button& button = Art::Button(root, "TaskButton", "task_follow_button", {320.0f, 80.0f}, {-770.0f, 460.0f},
+                                             Art::kAccent, Art::kInk, [handlerRef] {
+                                                 if (!handlerRef || !handlerRef->task) return;
+                                                 handlerRef->AcceptTask();
+                                                 if (handlerRef->task->stateInfo.state == TaskItem::State::NotStarted) {
+                                                     handlerRef->task->StartTask();
+                                                 }
+                                             });
+    GameObject& buttonObject = button.gameObject();
+    buttonObject.SetActive(false);
+    view.taskButton = &buttonObject;
+    GameObject& thanks = Art::Element(root, "TaskThanks", {560.0f, 84.0f}, {-650.0f, 460.0f});
+    Art::Panel(thanks, "Band", {560.0f, 84.0f}, {0.0f, 0.0f}, Art::kAccent, 42.0f);
+    Art::KeyLabel(thanks, "task_follow_thanks", {530.0f, 76.0f}, {0.0f, 0.0f}, 34.0f, Art::kInk);
+    thanks.SetActive(false);
+    engine::Ref<GameObject> buttonRef(&buttonObject);
+    engine::Ref<GameObject> thanksRef(&thanks);
+    // Once started the button goes; back from the page the task completes and says thanks.
+    handler.didStart = {{[buttonRef] {
+                             if (buttonRef) buttonRef->SetActive(false);
+                         },
+                         0.0f}};
+    handler.didComplete = {{[handlerRef, thanksRef] {
+                                if (!handlerRef || !handlerRef->task || !handlerRef->task->CanComplete()) return;
+                                handlerRef->task->CompleteTask();
+                                if (thanksRef) thanksRef->SetActive(true);
+                            },
+                            0.0f},
+                           {[thanksRef] {
+                                if (thanksRef) thanksRef->SetActive(false);
+                            },
+                            kTaskThanksSeconds}};
+}
+
 void BuildGallery(GameObject& root, const PartyLandingContent& content) {
     Art::ScreenRoot(root, false);
     Background(root);
@@ -272,6 +332,7 @@ void BuildGallery(GameObject& root, const PartyLandingContent& content) {
     view.introLabel = &Art::Label(root, "IntroLabel", {1400.0f, 60.0f}, {0.0f, -440.0f}, 36.0f, Art::kWhite);
     for (const MetaGameListView::TileTemplate& tile : PartyLandingScene::Tiles(content)) view.allMetaGameTiles.push_back(tile);
     view.shouldIntroduceTaskButton = [] { return TaskManager::Instance() && TaskManager::Instance()->ShouldIntroduceTaskButton(); };
+    TaskButton(root, view);
     // The notice of a blocked feature (shop demonstration units).
     GameObject& notice = Art::Element(root, "Notice", {700.0f, 90.0f}, {620.0f, 380.0f});
     Art::Panel(notice, "Bubble", {700.0f, 90.0f}, {0.0f, 0.0f}, Art::kAccent, 45.0f);
@@ -640,8 +701,15 @@ void PartyLandingScene::Build(engine::Scene& scene, const PartyLandingContent& c
 
     GameObject& music = GameObject::Create("BGMManager", &root);
     auto& source = music.AddComponent<engine::AudioSource>();
+    source.SetClip(LoadMusic());
+    source.SetLoop(true);
+    source.SetVolume(kMusicVolume);
+    source.SetPlayOnAwake(true);
     auto& bgm = music.AddComponent<BGMManager>();
     bgm.audioSource = &source;
+
+    auto& tasks = scene.CreateGameObject("TaskManager").AddComponent<TaskManager>();
+    tasks.tasks.push_back(std::make_shared<FollowOnInstagramTask>());
 
     GameObject& recorder = scene.CreateGameObject("MetaGameRecordingManager");
     auto& recording = recorder.AddComponent<SceneRecordingManager>();
@@ -662,6 +730,10 @@ void PartyLandingScene::Build(engine::Scene& scene, const PartyLandingContent& c
     manager.androidInstructionsViewTemplate = TVInstructionsTemplate();
     manager.alertDialogTemplate = AlertDialogTemplate::Make(false);
     manager.alertDialogTemplateWide = AlertDialogTemplate::Make(true);
+}
+
+std::shared_ptr<engine::AudioClip> PartyLandingScene::LoadMusic() {
+    return engine::AudioClip::Load((engine::AppPaths::StreamingAssetsPath() / kMusicPath).string());
 }
 
 void PartyLandingScene::Register(PartyLandingContent content) {

@@ -1,8 +1,10 @@
 // Renders the landing headless in one language, with the app's string tables and that language's
 // font bundle, in one of its states, and writes the frame as a PNG:
-//   jh_landing_screenshot --state carousel|rounds|rating|language --locale zh-Hans --out /tmp/landing.png
+//   jh_landing_screenshot --state carousel|rounds|rating|language|collection|task-intro|task --locale zh-Hans --out /tmp/landing.png
 // carousel: a finger held mid-swipe between two tiles; rounds: the quick-match rounds popup;
-// rating: the rating prompt after the tenth match; language: the language screen.
+// rating: the rating prompt after the tenth match; language: the language screen; collection: the
+// mini-game collection opened from its tile, listing the game scenes of the content catalogue;
+// task-intro / task: the task button's introduction and the button (task system on, six matches).
 #include "engine/content/ContentCatalog.h"
 #include "engine/content/ContentSystem.h"
 #include "engine/core/Engine.h"
@@ -15,15 +17,19 @@
 #include "engine/storage/SaveFileStore.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/UiSystem.h"
+#include "foundation/devtools/DebugOptions.h"
 #include "foundation/localisation/ContentFontBundleLoader.h"
 #include "foundation/localisation/LocalizationExtensions.h"
 #include "foundation/storage/PlayerPrefsStore.h"
 #include "foundation/storage/SaveFileUtils.h"
 #include "foundation/storage/SaveFileWrapper.h"
 #include "landing/analytics/PartyMetagameAnalyticsTracker.h"
+#include "landing/collection/MiniGameCollectionArt.h"
+#include "landing/collection/MiniGameCollectionViewManager.h"
 #include "landing/gallery/BaseMetaGameDetailsView.h"
 #include "landing/landingview/PartyGameViewManager.h"
 #include "landing/landingview/PartyLandingScene.h"
+#include "landing/landingview/TaskIntroAnimation.h"
 
 #include <unistd.h>
 
@@ -39,7 +45,8 @@ using FontType = LocalizationFontBundle::LocalizationFontType;
 using namespace Fizzmoor::Common;
 
 constexpr const char* kUsage =
-    "usage: jh_landing_screenshot --state carousel|rounds|rating|language --locale <code> --out <file.png>";
+    "usage: jh_landing_screenshot --state carousel|rounds|rating|language|collection|task-intro|task --locale <code> "
+    "--out <file.png>";
 
 struct Options {
     std::string state;
@@ -58,7 +65,8 @@ Options ParseOptions(int argc, char** argv) {
         }
     }
     const bool known = options.state == "carousel" || options.state == "rounds" || options.state == "rating" ||
-                       options.state == "language";
+                       options.state == "language" || options.state == "collection" || options.state == "task-intro" ||
+                       options.state == "task";
     if (options.out.empty() || !known) throw std::invalid_argument(kUsage);
     return options;
 }
@@ -95,7 +103,10 @@ int Run(const Options& options) {
     SaveFileUtils::UseStore(&saveFile);
     // The TV onboarding is done and, for the rating, ten matches are behind the players.
     saveFile.Save(PartyGameViewManager::kHasShownTVOnboarding, true);
-    saveFile.Save(LocalPersistence::SaveFileWrapper::kTimesCompletedMetagame, options.state == "rating" ? 10 : 0);
+    const bool task = options.state == "task" || options.state == "task-intro";
+    saveFile.Save(LocalPersistence::SaveFileWrapper::kTimesCompletedMetagame, options.state == "rating" ? 10 : task ? 6 : 0);
+    DebugOptions::CreateCurrent();
+    DebugOptions::Current()->SetEnableTaskSystem(task);
 
     engine::LocalizationSystem tables(assets / "localization");
     tables.Initialize();
@@ -116,9 +127,21 @@ int Run(const Options& options) {
     window.headless = true;
     window.vsync = false;
     engine::RenderSystem render(engine, window);
-    engine::SceneManager::RegisterScene(PartyLandingScene::kSceneName, [](engine::Scene& scene) {
+    // The mini-games the app ships are the game scenes of the content catalogue; the collection
+    // lists those whose scene is registered. Only their names matter for the pictures.
+    const engine::ContentCatalog catalog = engine::ContentCatalog::LoadFromFile(assets / "content" / "catalog.json");
+    for (const std::string& key : catalog.Keys()) {
+        const engine::ContentEntry* entry = catalog.Find(key);
+        if (entry && !entry->scene.empty() && entry->scene != PartyLandingScene::kSceneName &&
+            !engine::SceneManager::IsRegistered(entry->scene)) {
+            engine::SceneManager::RegisterScene(entry->scene, [](engine::Scene&) {});
+        }
+    }
+    PartyLandingContent content;
+    content.viewManagers[GameId::MiniGameCollection] = MiniGameCollectionArt::Manager();
+    engine::SceneManager::RegisterScene(PartyLandingScene::kSceneName, [content](engine::Scene& scene) {
         scene.CreateGameObject("Trackers").AddComponent<PartyMetagameAnalyticsTracker>();
-        PartyLandingScene::Build(scene, {});
+        PartyLandingScene::Build(scene, content);
     });
     engine::SceneLoadOperation load = engine.scenes().LoadScene(PartyLandingScene::kSceneName);
     load.WaitForCompletion();
@@ -148,9 +171,23 @@ int Run(const Options& options) {
         landing->OpenView(popup, true).Forget("rounds popup");
     } else if (options.state == "language") {
         landing->ShowLanguageSelectionView(gallery).Forget("language screen");
+    } else if (options.state == "collection") {
+        // The collection tile is the third; centred, then tapped.
+        gallery->galleryManager()->ShowItem(2, false);
+        engine.RunFrames(30, frame);
+        engine::ui::UiSystem::UpdateLayout();
+        const glm::vec3 centre = gallery->galleryManager()->transform().position();
+        engine::Pointer& pointer = engine.input().pointer();
+        pointer.Feed({engine::PointerEvent::Type::Down, {centre.x, centre.y}});
+        engine.RunFrames(1, frame);
+        pointer.Feed({engine::PointerEvent::Type::Up, {centre.x, centre.y}});
+        engine.RunFrames(30, frame);
+        if (!engine::FindObjectOfType<MiniGameCollectionViewManager>()) throw std::runtime_error("the collection did not open");
+    } else if (options.state == "task") {
+        engine.RunFrames(static_cast<int>(TaskIntroAnimation::kSeconds * 60.0f), frame);
     }
     ApplyFonts(titleFont, contentFont);
-    engine.RunFrames(40, frame);
+    engine.RunFrames(task ? 1 : 40, frame);
     ApplyFonts(titleFont, contentFont);
     engine.RunFrames(1, frame);
     if (!render.SaveScreenshot(options.out)) throw std::runtime_error("could not write " + options.out);
@@ -159,6 +196,7 @@ int Run(const Options& options) {
     LocalizationExtensions::UseSystem(nullptr);
     SaveFileUtils::UseStore(nullptr);
     PlayerPrefsStore::UseStore(nullptr);
+    DebugOptions::DestroyCurrent();
     std::filesystem::remove_all(scratch);
     return 0;
 }
