@@ -55,6 +55,18 @@ void AudioMixer::SetOutputTap(AudioTap tap) {
     outputTap_ = std::move(tap);
 }
 
+int AudioMixer::AddOutputTap(AudioClockTap tap) {
+    std::lock_guard lock(mutex_);
+    const int id = nextTapId_++;
+    clockTaps_.emplace_back(id, std::move(tap));
+    return id;
+}
+
+void AudioMixer::RemoveOutputTap(int id) {
+    std::lock_guard lock(mutex_);
+    std::erase_if(clockTaps_, [id](const auto& entry) { return entry.first == id; });
+}
+
 void AudioMixer::SetVolume(float volume) {
     std::lock_guard lock(mutex_);
     volume_ = std::clamp(std::isfinite(volume) ? volume : 0.0f, 0.0f, 1.0f);
@@ -108,6 +120,9 @@ void AudioMixer::MixLocked(float* out, int frames) {
         for (size_t i = 0; i < count; ++i) out[i] = std::clamp(out[i] * volume_, -1.0f, 1.0f);
     }
     if (outputTap_) outputTap_(out, frames, channels_);
+    for (const auto& [id, tap] : clockTaps_) {
+        if (tap) tap(out, frames, channels_, mixedFrames_, sampleRate_);
+    }
     mixedFrames_ += static_cast<uint64_t>(frames);
 }
 

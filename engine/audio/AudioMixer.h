@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <utility>
 #include <vector>
 
 namespace engine {
@@ -15,6 +16,10 @@ namespace engine {
 // Called with the mixer locked: it must copy what it needs and return, and must not call the
 // audio API.
 using AudioTap = std::function<void(const float* interleaved, int frames, int channels)>;
+// The same with the block's place on the DSP clock: `firstFrame` is the clock (in frames) of its
+// first frame, `sampleRate` the output rate it was mixed at. Same rules as AudioTap.
+using AudioClockTap =
+    std::function<void(const float* interleaved, int frames, int channels, uint64_t firstFrame, int sampleRate)>;
 
 namespace detail {
 
@@ -77,6 +82,10 @@ public:
 
     // The tap on the final mix (the listener's output); empty to remove.
     void SetOutputTap(AudioTap tap);
+    // Further taps on the final mix beside the listener's (analysis, meters), called after it in
+    // the order added, every block (silent and paused ones too). Returns an id for RemoveOutputTap.
+    int AddOutputTap(AudioClockTap tap);
+    void RemoveOutputTap(int id);
     // Master volume (0..1) and pause: a paused mixer writes silence, holds every source and keeps
     // its clock running.
     void SetVolume(float volume);
@@ -104,6 +113,8 @@ private:
     float volume_ = 1.0f;
     bool paused_ = false;
     AudioTap outputTap_;
+    std::vector<std::pair<int, AudioClockTap>> clockTaps_;
+    int nextTapId_ = 1;
     std::vector<std::shared_ptr<detail::AudioSourceState>> sources_;
     std::vector<float> scratch_;
 };
