@@ -62,6 +62,12 @@ void RemoteAssetManager::RegisterAssetLoaders(engine::ContentSystem& content) {
         if (loaded.files.empty()) throw engine::ContentException("video clip \"" + loaded.key + "\" has no file");
         return std::make_shared<VideoClip>(VideoClip{loaded.files.front()});
     });
+    content.RegisterAssetLoader(kTextAssetType, [](const engine::LoadedContent& loaded) -> std::any {
+        if (loaded.files.empty()) throw engine::ContentException("text asset \"" + loaded.key + "\" has no file");
+        std::shared_ptr<TextAsset> text = TextAsset::Load(loaded.files.front());
+        if (!text) throw engine::ContentException("text asset \"" + loaded.key + "\" could not be read");
+        return text;
+    });
 }
 
 }  // namespace Rhythm

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "buildingblocks/kit/BBConfig.h"
+#include "buildingblocks/kit/TextAsset.h"
 #include "buildingblocks/kit/VideoClip.h"
 #include "foundation/util/RhythmSingleton.h"
 
@@ -31,6 +32,7 @@ public:
     // Catalogue types of the kit's assets: their loaders are registered on the content system.
     static constexpr const char* kAudioClipType = "AudioClip";
     static constexpr const char* kVideoClipType = "VideoClip";
+    static constexpr const char* kTextAssetType = "TextAsset";
 
     std::shared_ptr<BBConfig> bbConfig;
     // The remote content system; the app's shared one when not set.
@@ -51,7 +53,7 @@ public:
     // Completes with null at once for an absent or empty path.
     engine::Task<std::shared_ptr<VideoClip>> GetInstructionVideo(std::optional<std::string> relativePath);
 
-    // Loaders turning the kit's catalogue types into engine::AudioClip and VideoClip.
+    // Loaders turning the kit's catalogue types into engine::AudioClip, VideoClip and TextAsset.
     static void RegisterAssetLoaders(engine::ContentSystem& content);
 
     void OnCreated() override;
