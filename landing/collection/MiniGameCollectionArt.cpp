@@ -10,7 +10,6 @@
 #include "engine/ui/ScrollRect.h"
 #include "engine/ui/VerticalLayoutGroup.h"
 #include "foundation/focus/KeyboardController.h"
-#include "foundation/localisation/OnLocaleChangedTrigger.h"
 #include "foundation/views/AlertDialogTemplate.h"
 #include "landing/collection/MiniGameButton.h"
 #include "landing/collection/MiniGameCollectionViewManager.h"
@@ -237,7 +236,6 @@ engine::Prefab MiniGameCollectionArt::SelectionView() {
                 view.scrollRect = &scroll;
                 view.scrollContentRect = &contentRect;
                 view.miniGameButtonTemplate = [](const std::shared_ptr<ActivityBase>& game) { return Entry(game); };
-                root.AddComponent<OnLocaleChangedTrigger>();
             }};
 }
 

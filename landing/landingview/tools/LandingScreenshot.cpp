@@ -1,15 +1,17 @@
 // Renders the landing headless in one language, with the app's string tables and that language's
 // font bundle, in one of its states, and writes the frame as a PNG:
-//   jh_landing_screenshot --state carousel|rounds|rating|language|collection|task-intro|task --locale zh-Hans --out /tmp/landing.png
+//   jh_landing_screenshot --state carousel|rounds|rating|language|collection|collection-end|task-intro|task --locale zh-Hans --out /tmp/landing.png
 // carousel: a finger held mid-swipe between two tiles; rounds: the quick-match rounds popup;
 // rating: the rating prompt after the tenth match; language: the language screen; collection: the
 // mini-game collection opened from its tile, listing the game scenes of the content catalogue;
+// collection-end: the same with the focus moved to its last entry;
 // task-intro / task: the task button's introduction and the button (task system on, six matches).
 #include "engine/content/ContentCatalog.h"
 #include "engine/content/ContentSystem.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/SceneManager.h"
+#include "engine/input/KeyCode.h"
 #include "engine/localization/LocalizationSystem.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/storage/AppPaths.h"
@@ -45,7 +47,8 @@ using FontType = LocalizationFontBundle::LocalizationFontType;
 using namespace Fizzmoor::Common;
 
 constexpr const char* kUsage =
-    "usage: jh_landing_screenshot --state carousel|rounds|rating|language|collection|task-intro|task --locale <code> "
+    "usage: jh_landing_screenshot --state carousel|rounds|rating|language|collection|collection-end|task-intro|task "
+    "--locale <code> "
     "--out <file.png>";
 
 struct Options {
@@ -65,7 +68,8 @@ Options ParseOptions(int argc, char** argv) {
         }
     }
     const bool known = options.state == "carousel" || options.state == "rounds" || options.state == "rating" ||
-                       options.state == "language" || options.state == "collection" || options.state == "task-intro" ||
+                       options.state == "language" || options.state == "collection" || options.state == "collection-end" ||
+                       options.state == "task-intro" ||
                        options.state == "task";
     if (options.out.empty() || !known) throw std::invalid_argument(kUsage);
     return options;
@@ -171,7 +175,7 @@ int Run(const Options& options) {
         landing->OpenView(popup, true).Forget("rounds popup");
     } else if (options.state == "language") {
         landing->ShowLanguageSelectionView(gallery).Forget("language screen");
-    } else if (options.state == "collection") {
+    } else if (options.state == "collection" || options.state == "collection-end") {
         // The collection tile is the third; centred, then tapped.
         gallery->galleryManager()->ShowItem(2, false);
         engine.RunFrames(30, frame);
@@ -183,6 +187,11 @@ int Run(const Options& options) {
         pointer.Feed({engine::PointerEvent::Type::Up, {centre.x, centre.y}});
         engine.RunFrames(30, frame);
         if (!engine::FindObjectOfType<MiniGameCollectionViewManager>()) throw std::runtime_error("the collection did not open");
+        for (int i = 0; options.state == "collection-end" && i < 10; ++i) {
+            engine.input().Feed({engine::KeyCode::DownArrow, true});
+            engine.input().Feed({engine::KeyCode::DownArrow, false});
+            engine.RunFrames(3, frame);
+        }
     } else if (options.state == "task") {
         engine.RunFrames(static_cast<int>(TaskIntroAnimation::kSeconds * 60.0f), frame);
     }
