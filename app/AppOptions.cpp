@@ -1,6 +1,7 @@
 #include "app/AppOptions.h"
 
 #include "engine/input/KeyCode.h"
+#include "foundation/util/GameId.h"
 
 #include <charconv>
 #include <cmath>
@@ -29,7 +30,8 @@ const char* AppUsage() {
     return "usage: jollyhop [--headless] [--fixed-step] [--frames N | --seconds S] [--until TEXT] [--scene NAME] [--log-level debug|info|warning|error]\n"
            "                [--screenshot FILE.png|FILE.jpg] [--poses FILE.json | --video FILE]\n"
            "                [--debug-option NAME=VALUE]... [--backend URL] [--backend-app-id ID]\n"
-           "                [--press KEY@SECONDS]... [--screenshot-at SECONDS:FILE]... [--tap X,Y@SECONDS]... [--help]\n";
+           "                [--press KEY@SECONDS]... [--screenshot-at SECONDS:FILE]... [--tap X,Y@SECONDS]...\n"
+           "                [--match-games GAME[,GAME]...] [--help]\n";
 }
 
 std::optional<AppOptions> ParseAppOptions(const std::vector<std::string>& args, std::string& error) {
@@ -131,6 +133,21 @@ std::optional<AppOptions> ParseAppOptions(const std::vector<std::string>& args, 
                 return std::nullopt;
             }
             options.taps.push_back({static_cast<float>(x), static_cast<float>(y), seconds});
+        } else if (arg == "--match-games") {
+            if (!value(text)) return std::nullopt;
+            options.matchGames.clear();
+            size_t start = 0;
+            while (true) {
+                const size_t comma = text.find(',', start);
+                const std::string name = text.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
+                if (!Fizzmoor::Common::GameIdMethods::StringToGameId(name)) {
+                    error = "--match-games takes game names (RezOzovida, NailedIt...) separated by commas, not '" + text + "'";
+                    return std::nullopt;
+                }
+                options.matchGames.push_back(name);
+                if (comma == std::string::npos) break;
+                start = comma + 1;
+            }
         } else if (arg == "--log-level") {
             if (!value(text)) return std::nullopt;
             if (!engine::Log::ParseLevel(text, options.logLevel)) {

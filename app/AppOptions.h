@@ -39,6 +39,9 @@ struct AppOptions {
         double seconds = 0;
     };
     std::vector<Tap> taps;
+    // --match-games NAME,...: the only mini-games (GameId names) the party match tiles offer;
+    // empty: every playable one.
+    std::vector<std::string> matchGames;
     bool help = false;
 };
 

@@ -24,6 +24,7 @@
 #include "minigames/zezovizo/NailedItScene.h"
 
 #include <fmt/format.h>
+#include <fmt/ranges.h>
 
 namespace app {
 
@@ -41,6 +42,12 @@ void RegisterGameScenes(const AppOptions& options) {
     landing.viewManagers[Fizzmoor::Common::GameId::QuickDemo] = Fizzmoor::Common::PartyMatchArt::Manager();
     landing.viewManagers[Fizzmoor::Common::GameId::GameOfTheDay] = Fizzmoor::Common::GameOfTheDayViewManager::Template();
     landing.viewManagers[Fizzmoor::Common::GameId::MiniGameCollection] = Fizzmoor::Common::MiniGameCollectionArt::Manager();
+    for (const std::string& name : options.matchGames) {
+        if (auto id = Fizzmoor::Common::GameIdMethods::StringToGameId(name)) landing.matchGames.push_back(*id);
+    }
+    if (!options.matchGames.empty()) {
+        engine::LogInfo(fmt::format("jollyhop: the party match offers only {}", fmt::join(options.matchGames, ", ")));
+    }
     Fizzmoor::Common::PartyLandingScene::Register(std::move(landing));
     Lumo::RegisterPoseDetectionTestScene();
     Lumo::DeviceSpeedTestView::Register();

@@ -56,6 +56,11 @@ TEST(AppOptionsTest, ParsesEveryOption) {
     auto poses = ParseAppOptions({"--poses", "two.json"}, error);
     ASSERT_TRUE(poses) << error;
     EXPECT_EQ(poses->poses, "two.json");
+
+    auto games = ParseAppOptions({"--match-games", "RezOzovida,NailedIt"}, error);
+    ASSERT_TRUE(games) << error;
+    EXPECT_EQ(games->matchGames, (std::vector<std::string>{"RezOzovida", "NailedIt"}));
+    EXPECT_TRUE(ParseAppOptions({}, error)->matchGames.empty()) << "every playable game by default";
 }
 
 TEST(AppOptionsTest, RejectsBadInputWithAMessage) {
@@ -84,6 +89,9 @@ TEST(AppOptionsTest, RejectsBadInputWithAMessage) {
         {{"--tap", "640,-1@3"}, "X,Y@SECONDS"},
         {{"--screenshot-at", "shot.png"}, "SECONDS:FILE"},
         {{"--screenshot-at", "-1:shot.png"}, "SECONDS:FILE"},
+        {{"--match-games", "DedUvuveda"}, "game names"},
+        {{"--match-games", "RezOzovida,"}, "game names"},
+        {{"--match-games"}, "needs a value"},
     };
     for (const Case& c : cases) {
         std::string error;

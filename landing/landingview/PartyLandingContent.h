@@ -4,6 +4,7 @@
 #include "foundation/util/GameId.h"
 
 #include <map>
+#include <vector>
 
 namespace Fizzmoor::Common {
 
@@ -14,6 +15,8 @@ namespace Fizzmoor::Common {
 struct PartyLandingContent {
     std::map<GameId, engine::Prefab> viewManagers;
     std::map<GameId, engine::Prefab> detailsPopups;
+    // The only mini-games the party match tiles (quick match, demo) offer; empty: every playable one.
+    std::vector<GameId> matchGames;
 };
 
 }  // namespace Fizzmoor::Common

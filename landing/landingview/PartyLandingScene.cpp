@@ -1,5 +1,9 @@
 #include "landing/landingview/PartyLandingScene.h"
 
+#include "engine/base/Log.h"
+
+#include <algorithm>
+
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/core/GameObject.h"
@@ -87,6 +91,20 @@ std::vector<std::shared_ptr<ActivityBase>> PlayableMiniGames() {
         if (IsMetaGame(id)) continue;
         std::shared_ptr<ActivityBase> game = ActivityBaseLoader::Load(id);
         if (game && !game->sceneName.empty() && engine::SceneManager::IsRegistered(game->sceneName)) games.push_back(game);
+    }
+    return games;
+}
+
+// The playable games among `names`, in the playable order; a name this build cannot play is logged.
+std::vector<std::shared_ptr<ActivityBase>> OnlyMatchGames(const std::vector<std::shared_ptr<ActivityBase>>& playable,
+                                                          const std::vector<GameId>& names) {
+    std::vector<std::shared_ptr<ActivityBase>> games;
+    for (const auto& game : playable) {
+        if (std::find(names.begin(), names.end(), game->id) != names.end()) games.push_back(game);
+    }
+    for (GameId id : names) {
+        const bool found = std::any_of(playable.begin(), playable.end(), [id](const auto& game) { return game->id == id; });
+        if (!found) engine::LogError("PartyLanding: the match game " + GameIdMethods::Name(id) + " is not playable in this build");
     }
     return games;
 }
@@ -374,6 +392,8 @@ std::vector<MetaGameListView::TileTemplate> PartyLandingScene::Tiles(const Party
         if (recipe.game == GameId::MiniGameCollection || recipe.game == GameId::GameOfTheDay ||
             recipe.game == GameId::FirstToFive || recipe.game == GameId::QuickDemo) {
             miniGames = playable;
+            const bool match = recipe.game == GameId::FirstToFive || recipe.game == GameId::QuickDemo;
+            if (match && !content.matchGames.empty()) miniGames = OnlyMatchGames(playable, content.matchGames);
             if (miniGames.empty()) comingSoon = true;  // nothing this build could start
         }
         tiles.push_back({comingSoon ? GameId::Placeholder : recipe.game, TileTemplate(recipe, comingSoon, content, game, miniGames)});
@@ -689,6 +709,9 @@ void PartyLandingScene::Build(engine::Scene& scene, const PartyLandingContent& c
     camera.orthographic = true;
     camera.orthographicSize = 5.4f;
     camera.backgroundColor = engine::Color(LandingArt::kNight.r, LandingArt::kNight.g, LandingArt::kNight.b);
+    // The landing is drawn by its canvases; scene objects over it (the match's costume pieces) show
+    // only through the camera that draws them into the match's camera picture.
+    camera.cullingMask = 0;
     auto& events = scene.CreateGameObject("EventSystem").AddComponent<engine::ui::EventSystem>();
 
     GameObject& root = scene.CreateGameObject("PartyGameViewManager");

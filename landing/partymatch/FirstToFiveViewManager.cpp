@@ -531,6 +531,10 @@ engine::Task<void> FirstToFiveViewManager::ShowMetagameSummaryView(Game miniGame
                           : leftPlayerTotalScore > rightPlayerTotalScore ? Winner::PlayerOne
                                                                          : Winner::PlayerTwo;
     ref->TransitionToWinnerView(winner);
+    engine::LogInfo(fmt::format("{}the match ended {} to {}; {} highlight and {} game videos, collage {} of {} pictures", kLog,
+                                leftPlayerTotalScore, rightPlayerTotalScore, MetaGameVideoManager::metaGameVideoIds.size(),
+                                MetaGameVideoManager::miniGameVideoIds.size(), FirstToFivePartyCollage::GetCurrentCollageGuid(),
+                                FirstToFivePartyCollage::GetThumbnailComponents().size()));
     if (engine::AudioSource* source = audioSource.get(); source && gameEndSfx) source->PlayOneShot(gameEndSfx);
     if (PlayerPrefsStore::store().GetInt(kShouldShowBetaSurveyKey, 0) == 0) {
         PlayerPrefsStore::store().SetInt(kShouldShowBetaSurveyKey, 1);

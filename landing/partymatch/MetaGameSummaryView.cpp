@@ -7,6 +7,7 @@
 #include "foundation/analytics/ActivityBase.h"
 #include "foundation/config/GlobalConfig.h"
 #include "foundation/storage/SaveFileUtils.h"
+#include "landing/gallery/BGMManager.h"
 #include "media/export/MetaGameVideoLoader.h"
 
 namespace Fizzmoor::Common {
@@ -15,6 +16,12 @@ namespace {
 
 void Show(const engine::Ref<engine::GameObject>& object, bool shown) {
     if (engine::GameObject* target = object.get()) target->SetActive(shown);
+}
+
+// The landing's background music, when the landing holds one.
+engine::AudioSource* LandingMusic() {
+    BGMManager* music = BGMManager::Instance();
+    return music ? music->audioSource.get() : nullptr;
 }
 
 bool FtuxShown() { return SaveFileUtils::store().Load<bool>(MetaGameSummaryView::kVideoExportFtuxKey, false); }
@@ -41,7 +48,10 @@ void MetaGameSummaryView::OnStarted() {
     TryShowCollageTutorial();
 }
 
-void MetaGameSummaryView::OnDestroyed() { View::OnDestroyed(); }
+void MetaGameSummaryView::OnDestroyed() {
+    View::OnDestroyed();
+    if (engine::AudioSource* music = LandingMusic()) music->UnPause();
+}
 
 void MetaGameSummaryView::ShowSessionThumbnailCollages() {
     onTapShowCollage.Publish(EmptyMessage{});
@@ -66,6 +76,7 @@ void MetaGameSummaryView::HideCollageTutorial() {
 
 void MetaGameSummaryView::TransitionToWinnerView(WinnerType winnerType) {
     showsWinner_ = true;
+    if (engine::AudioSource* music = LandingMusic()) music->Pause();
     Show(scoreContainer, false);
     Show(winnerContainer, true);
     Show(collageButton, !GlobalConfig::instance().hideVideoCollage);

@@ -65,6 +65,8 @@ constexpr glm::vec4 kBoxLid{0.85f, 0.38f, 0.14f, 1.0f};
 constexpr std::array<glm::vec4, 3> kBoxAreas{glm::vec4{0.16f, 0.0f, 0.26f, 0.24f}, glm::vec4{0.43f, 0.0f, 0.14f, 0.24f},
                                              glm::vec4{0.58f, 0.0f, 0.26f, 0.24f}};
 constexpr glm::vec2 kScreen{1920.0f, 1080.0f};
+// The camera picture in world units.
+constexpr glm::vec2 kPictureWorld{19.2f, 10.8f};
 
 template <class T>
 std::function<void()> Call(T& target, void (T::*method)()) {
@@ -164,23 +166,27 @@ engine::Prefab PartyMatchArt::CameraInput() {
         Lumo::CvDetectionManager& detection = Lumo::AddDetectionManager(detectionObject, Lumo::AppDetectionInput());
         if (detection.mockDetector) detectionObject.AddComponent<MockCameraFeed>().detectionManager = &detection;
         input.detectionManager = &detection;
-        // The picture's rectangle in world units, centred on the origin.
+        // The picture's rectangle in world units: pose points map onto x from -9.6 to 9.6 and
+        // y from 0 (the picture's bottom) to 10.8 (its top), as in the game scenes.
         GameObject& frame = GameObject::Create("VideoFrame", &root);
-        engine::ui::RectTransform::Of(frame).SetSizeDelta({19.2f, 10.8f});
+        engine::ui::RectTransform::Of(frame).SetSizeDelta({kPictureWorld.x, kPictureWorld.y});
+        frame.transform().SetPosition({0.0f, kPictureWorld.y * 0.5f, 0.0f});
         input.videoInputRect = &engine::ui::RectTransform::Of(frame);
-        // Costume pieces are drawn by their own camera into a picture shown over the camera's.
+        // Costume pieces are drawn by their own camera, which sees exactly that rectangle, into a
+        // picture shown over the camera's.
         GameObject& cameraObject = GameObject::Create("CostumeCamera", &root);
-        cameraObject.transform().SetPosition({0.0f, 0.0f, -10.0f});
+        cameraObject.transform().SetPosition({0.0f, kPictureWorld.y * 0.5f, -10.0f});
         auto& camera = cameraObject.AddComponent<engine::Camera>();
         camera.orthographic = true;
-        camera.orthographicSize = 5.4f;
+        camera.orthographicSize = kPictureWorld.y * 0.5f;
         camera.clearFlags = engine::CameraClearFlags::SolidColor;
         camera.backgroundColor = engine::Color(0.0f, 0.0f, 0.0f, 0.0f);
         camera.depth = 5.0f;
         auto costumes = std::make_shared<engine::RenderTexture>(1280, 720);
-        camera.targetTexture = costumes;
+        // The input points its camera at this texture and shows the picture canvas while it runs.
+        input.renderTexture = costumes;
         input.mainCamera = &camera;
-        input.enableLetterBox = false;
+        input.enableLetterBox = true;
         GameObject& canvasObject = GameObject::Create("CameraPicture", &root);
         Art::Stretch(canvasObject);
         auto& canvas = canvasObject.AddComponent<engine::ui::Canvas>();

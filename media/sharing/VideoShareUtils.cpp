@@ -26,17 +26,15 @@ bool VideoShareUtils::IsShareVideoAllowed(const BuildFlags& flags) {
 
 engine::Task<std::optional<std::string>> VideoShareUtils::FindSessionVideo(std::string sessionId) {
     // A session id that cannot name a file fails the task.
-    const std::string fileName =
-        fs::path(SessionFileManager::GetLocalSessionVideoPath(sessionId, SceneRecorder::Quality::P720,
-                                                              SessionFileManager::Location::Temp))
-            .filename()
-            .string();
-    auto lookup = [fileName] {
-        // An uploading session is answered through a copy in the Cache folder, which may not exist yet.
+    SessionFileManager::GetLocalSessionVideoPath(sessionId, SceneRecorder::Quality::P720, SessionFileManager::Location::Temp);
+    // An uploading session is answered through a copy in the Cache folder, which may not exist yet.
+    auto prepare = [] {
         SessionFileManager::CreateDirectoryIfNeeded(SessionFileManager::GetLocalRootPath(SessionFileManager::Location::Cache));
-        return FindLocalSessionFile(fileName);
     };
-    std::optional<std::string> path = co_await engine::RunOnThreadPool(lookup);
+    co_await engine::RunOnThreadPool(prepare);
+    // On this device, else downloaded from the backend into the Cache folder.
+    std::optional<std::string> path =
+        co_await SessionFileManager::instance().GetSessionVideo(sessionId, SceneRecorder::Quality::P720);
     if (!path) engine::LogError("Error! Unable to get video path for session " + sessionId + ".");
     co_return path;
 }

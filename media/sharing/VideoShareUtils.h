@@ -54,8 +54,9 @@ public:
     static engine::Task<SaveResult> SaveSessionVideoWithAnalytics(std::string sessionId, std::optional<ActivityBase> game,
                                                                   bool isPersonalBest);
 
-    // The session's 720p video on this device (Temp, Cache, or Upload through a Cache copy), or
-    // none; the lookup runs on the worker pool. The error line is logged for none.
+    // The session's 720p video on this device (Temp, Cache, or Upload through a Cache copy), else
+    // downloaded from the backend into the Cache folder, or none; the lookup runs on the worker
+    // pool. The error line is logged for none.
     static engine::Task<std::optional<std::string>> FindSessionVideo(std::string sessionId);
 };
 

@@ -253,6 +253,8 @@ MiniGameScene MiniGameSceneKit::Build(engine::Scene& scene, const MiniGameSceneO
     core.videoBackground = &video;
     core.detectionManager = &detection;
     core.mCamera = &camera;
+    // The match highlight records the play area.
+    core.squareCamera = &camera;
     core.videoFrameTransform = &frame;
     core.videoInputCanvas = &videoCanvas;
     core.gameEventChannel = std::make_shared<RBGameEventChannel>();

@@ -13,6 +13,9 @@
 #include "landing/gallery/tests/GalleryFixture.h"
 #include "landing/landingview/PartyGameViewManager.h"
 #include "landing/landingview/PartyLandingScene.h"
+#include "landing/gallery/PartyMetaGameTile.h"
+#include "gameruntime/definitions/ActivityBaseLoader.h"
+#include "engine/core/SceneManager.h"
 #include "landing/screens/BetaEmailSurveySubmittedView.h"
 #include "landing/screens/DemoTVSetupInstructorView.h"
 #include "landing/screens/LanguageSelectionView.h"
@@ -526,6 +529,42 @@ TEST_F(PartyGameViewManagerTest, QuitSendsItsEventBeforeTheAppQuits) {
     Top<PartySettingsView>()->TapQuitButton();
     EXPECT_EQ(Count("settings_tap_quit"), 1);
     EXPECT_TRUE(test->engine().quitRequested());
+}
+
+}  // namespace
+
+namespace {
+
+// The match tiles offer only the games the app names (every playable one when it names none); the
+// collection keeps every playable game; a name this build cannot play is left out and logged.
+TEST_F(PartyGameViewManagerTest, TheMatchTilesOfferOnlyTheNamedGames) {
+    for (GameId id : {GameId::RezOzovida, GameId::NailedIt}) {
+        const std::string scene = ActivityBaseLoader::Load(id)->sceneName;
+        if (!engine::SceneManager::IsRegistered(scene)) engine::SceneManager::RegisterScene(scene, [](engine::Scene&) {});
+    }
+    PartyLandingContent content;
+    for (GameId id : {GameId::FirstToFive, GameId::QuickDemo, GameId::MiniGameCollection})
+        content.viewManagers[id] = MetaGameTemplate(true);
+    auto offered = [&](GameId tileGame) {
+        std::vector<GameId> ids;
+        for (const auto& recipe : PartyLandingScene::Tiles(content)) {
+            if (recipe.game != tileGame) continue;
+            engine::GameObject& object = engine::Instantiate(recipe.tile);
+            for (const auto& game : object.GetComponent<PartyMetaGameTile>()->miniGames) ids.push_back(game->id);
+            engine::Destroy(&object);
+        }
+        std::sort(ids.begin(), ids.end());
+        return ids;
+    };
+    const std::vector<GameId> both = {GameId::RezOzovida, GameId::NailedIt};
+    auto contains = [](const std::vector<GameId>& list, GameId id) { return std::find(list.begin(), list.end(), id) != list.end(); };
+    for (GameId id : both) EXPECT_TRUE(contains(offered(GameId::FirstToFive), id)) << "every playable game by default";
+
+    content.matchGames = {GameId::RezOzovida, GameId::CopyCat};
+    EXPECT_EQ(offered(GameId::FirstToFive), std::vector<GameId>{GameId::RezOzovida});
+    EXPECT_EQ(offered(GameId::QuickDemo), std::vector<GameId>{GameId::RezOzovida});
+    for (GameId id : both) EXPECT_TRUE(contains(offered(GameId::MiniGameCollection), id)) << "the collection keeps them all";
+    EXPECT_TRUE(test->log().Contains("PartyLanding: the match game CopyCat is not playable in this build"));
 }
 
 }  // namespace

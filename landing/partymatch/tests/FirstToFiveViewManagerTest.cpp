@@ -1,10 +1,13 @@
 #include "landing/partymatch/tests/MatchTestRig.h"
 
 #include "foundation/storage/SaveFileUtils.h"
+#include "media/export/VideoExportViewTemplate.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <filesystem>
+#include <fstream>
 #include <set>
 
 namespace Fizzmoor::Common {
@@ -316,6 +319,68 @@ TEST_F(FirstToFiveViewManagerTest, BoxBrokenInTheShufflesFirstSecondStillPicks) 
     ASSERT_TRUE(RunUntil([&] { return PlayingCore() != nullptr; }));
     EndGame(0, 0, true);
     ASSERT_TRUE(RunUntil([&] { return closed > 0; }));
+}
+
+}  // namespace
+}  // namespace Fizzmoor::Common
+
+namespace Fizzmoor::Common {
+namespace {
+
+// The winner screen's video button opens the export screen over it (and its back returns there);
+// leaving the match by exit, rematch or the stop button deletes the match's video files and empties
+// the registry.
+TEST_F(FirstToFiveViewManagerTest, TheMatchVideosAreShownFromTheWinnerAndDeletedWhenTheMatchIsLeft) {
+    using Location = SessionFileManager::Location;
+    SkipPlacement();
+    auto videoFile = [](const std::string& id) {
+        return SessionFileManager::GetLocalSessionVideoPath(id, SceneRecorder::Quality::P720, Location::Temp);
+    };
+    auto registerVideos = [&] {
+        MetaGameVideoManager::metaGameVideoIds = {"local_highlight"};
+        MetaGameVideoManager::miniGameVideoIds = {"local_game1", "local_game2"};
+        for (const char* id : {"local_highlight", "local_game1", "local_game2", "local_other"}) {
+            std::filesystem::create_directories(std::filesystem::path(videoFile(id)).parent_path());
+            std::ofstream(videoFile(id), std::ios::binary) << "video " << id;
+        }
+    };
+    enum class Leave { Exit, Rematch, Stop };
+    for (Leave leave : {Leave::Exit, Leave::Rematch, Leave::Stop}) {
+        SCOPED_TRACE(static_cast<int>(leave));
+        registerVideos();
+        OpenMatch(leave == Leave::Stop ? 3 : 1);
+        match->videoExportViewTemplate = VideoExportViewTemplate::Make();
+        if (leave == Leave::Stop) {
+            ASSERT_TRUE(RunUntil([&] { return ReadyBoxes() != nullptr; }));
+            ASSERT_NE(BreakAGameBox(), nullptr);
+            ASSERT_TRUE(RunUntil([&] { return PlayingCore() != nullptr; }));
+            EndGame(1, 0, true);
+            ASSERT_TRUE(RunUntil([&] { return closed > 0; }));
+        } else {
+            PlayRound(1, 0);
+            MetaGameSummaryView* summary = Top<MetaGameSummaryView>();
+            ASSERT_TRUE(RunUntil([&] { return summary->showsWinner(); }));
+            summary->ShowSessionThumbnailCollages();
+            ASSERT_TRUE(RunUntil([&] { return Top<VideoExportView>() != nullptr; }));
+            EXPECT_EQ(Events("view_collage_export").size(), 1u);
+            EXPECT_EQ(MetaGameVideoManager::miniGameVideoIds.size(), 2u) << "the export screen gets the match's videos";
+            Top<VideoExportView>()->TapLeaveButton();
+            ASSERT_TRUE(RunUntil([&] { return Top<MetaGameSummaryView>() == summary; }));
+            if (leave == Leave::Exit) summary->TapExitButton();
+            else summary->TapRematchButton();
+            ASSERT_TRUE(RunUntil([&] { return exits + rematches == 1; }));
+            EXPECT_EQ(exits, leave == Leave::Exit ? 1 : 0);
+        }
+        EXPECT_TRUE(MetaGameVideoManager::metaGameVideoIds.empty());
+        EXPECT_TRUE(MetaGameVideoManager::miniGameVideoIds.empty());
+        for (const char* id : {"local_highlight", "local_game1", "local_game2"}) {
+            EXPECT_FALSE(std::filesystem::exists(videoFile(id))) << id;
+        }
+        EXPECT_TRUE(std::filesystem::exists(videoFile("local_other"))) << "a video of no match stays";
+        engine::Destroy(&match->gameObject());
+        test->RunFrames(1);
+        product->ClearRecords();
+    }
 }
 
 }  // namespace

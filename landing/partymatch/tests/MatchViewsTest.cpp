@@ -2,6 +2,13 @@
 
 #include "engine/anim/FeedbackPlayer.h"
 #include "foundation/storage/SaveFileUtils.h"
+#include "bodytracking/detection/DetectionInputSetup.h"
+#include "buildingblocks/followers/PointExtension.h"
+#include "engine/audio/AudioClip.h"
+#include "engine/audio/AudioSource.h"
+#include "engine/render/Camera.h"
+#include "landing/gallery/BGMManager.h"
+#include "landing/partymatch/PartyMatchArt.h"
 
 #include <gtest/gtest.h>
 
@@ -223,6 +230,83 @@ TEST_F(MatchViewsTest, PlacementInstructionWithoutSensorPassesOnceAndNotAfterLea
     test->RunFrames(400, 1.0 / 30.0);
     EXPECT_EQ(late, 0);
     EXPECT_EQ(test->unobservedFailures(), 0);
+}
+
+}  // namespace
+}  // namespace Fizzmoor::Common
+
+namespace Fizzmoor::Common {
+namespace {
+
+// The match's camera input, once on, shows its picture canvas with the costume camera's texture
+// over it, and that camera sees exactly the rectangle onto which pose points are mapped: a point at
+// any place of the camera frame is drawn at the same place of the picture (it was drawn half a
+// picture higher, the pieces at the top).
+TEST_F(MatchViewsTest, CostumePiecesAreDrawnWhereTheirBodyPointIsInThePicture) {
+    Lumo::DetectionInputOptions input;
+    input.posesFile = Lumo::BundledTwoPlayerRecordingPath();
+    Lumo::SetAppDetectionInput(input);
+    engine::Prefab cameraInput = PartyMatchArt::CameraInput();
+    ARInputConfig* config = nullptr;
+    test->LoadScene([&](engine::Scene&) { config = engine::Instantiate(cameraInput).GetComponentInChildren<ARInputConfig>(true); });
+    ASSERT_NE(config, nullptr);
+    EXPECT_FALSE(config->gameObject().activeSelf()) << "off until the match switches it on";
+    config->gameObject().SetActive(true);
+    test->RunFrames(2);
+    engine::ui::Canvas* picture = config->videoDisplayCanvas.get();
+    ASSERT_NE(picture, nullptr);
+    EXPECT_TRUE(picture->gameObject().activeInHierarchy()) << "the camera picture shows";
+    engine::Camera* camera = config->mainCamera.get();
+    ASSERT_NE(camera, nullptr);
+    ASSERT_NE(camera->targetTexture, nullptr);
+    EXPECT_EQ(camera->targetTexture, config->renderTexture) << "the pieces are drawn into the picture, not on the screen";
+
+    const glm::vec2 frame{1280.0f, 720.0f};
+    const float worldHeight = config->videoInputRect->rect().height;
+    struct Case {
+        glm::vec2 pixel;     // in the camera frame, from the top-left
+        glm::vec2 fraction;  // of the picture, from the bottom-left
+    };
+    for (const Case& c : {Case{{640.0f, 360.0f}, {0.5f, 0.5f}}, Case{{0.0f, 0.0f}, {0.0f, 1.0f}},
+                          Case{{1280.0f, 720.0f}, {1.0f, 0.0f}}, Case{{320.0f, 540.0f}, {0.25f, 0.25f}},
+                          Case{{960.0f, 90.0f}, {0.75f, 0.875f}}}) {
+        SCOPED_TRACE(::testing::Message() << c.pixel.x << "," << c.pixel.y);
+        const glm::vec3 world = PointExtension::ConvertPoseNodePointToWorldSpace({c.pixel.x, c.pixel.y}, frame, worldHeight);
+        const glm::vec3 screen = camera->WorldToScreenPoint(world);
+        EXPECT_NEAR(screen.x / static_cast<float>(camera->pixelWidth()), c.fraction.x, 1e-4f);
+        EXPECT_NEAR(screen.y / static_cast<float>(camera->pixelHeight()), c.fraction.y, 1e-4f);
+    }
+}
+
+}  // namespace
+}  // namespace Fizzmoor::Common
+
+namespace Fizzmoor::Common {
+namespace {
+
+// The landing's music pauses when the winner screen comes and plays on when the summary is gone.
+TEST_F(MatchViewsTest, TheWinnerScreenPausesTheLandingMusicUntilItIsDestroyed) {
+    engine::Prefab summaryTemplate = SummaryTemplate();
+    MetaGameSummaryView* summary = nullptr;
+    engine::AudioSource* music = nullptr;
+    test->LoadScene([&](engine::Scene& scene) {
+        engine::GameObject& bgm = scene.CreateGameObject("BGMManager");
+        music = &bgm.AddComponent<engine::AudioSource>();
+        music->SetClip(engine::AudioClip::Create("Music", std::vector<float>(48000 * 4, 0.1f), 1, 48000));
+        music->SetLoop(true);
+        bgm.AddComponent<BGMManager>().audioSource = music;
+        summary = engine::Instantiate(summaryTemplate).GetComponent<MetaGameSummaryView>();
+    });
+    test->RunFrames(1);
+    music->Play();
+    ASSERT_TRUE(music->isPlaying());
+    test->RunFrames(1);
+    EXPECT_TRUE(music->isPlaying()) << "the round summary leaves it on";
+    summary->TransitionToWinnerView(MetaGameSummaryView::WinnerType::Tie);
+    EXPECT_FALSE(music->isPlaying());
+    engine::Destroy(&summary->gameObject());
+    test->RunFrames(1);
+    EXPECT_TRUE(music->isPlaying());
 }
 
 }  // namespace

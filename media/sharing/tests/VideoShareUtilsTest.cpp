@@ -10,14 +10,18 @@
 #include "platform/analytics/RecordingProductAnalytics.h"
 
 #include <gtest/gtest.h>
+#include <httplib.h>
 
 #include <unistd.h>
 
 #include <filesystem>
 #include <functional>
+#include <iostream>
 #include <thread>
 #include <fstream>
+#include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 
 namespace Fizzmoor::Common::testing {
@@ -26,6 +30,41 @@ namespace {
 namespace fs = std::filesystem;
 using Location = SessionFileManager::Location;
 using Permission = VideoShareUtils::GalleryPermission;
+
+// The backend's file server on the loopback: GET of /files/<app id>/<name> from a map, 404 otherwise.
+class BackendFiles {
+public:
+    BackendFiles() {
+        server_.Get(R"(/files/[^/]*/(.+))", [this](const httplib::Request& request, httplib::Response& response) {
+            std::lock_guard lock(mutex_);
+            auto found = files_.find(request.matches[1]);
+            if (found == files_.end()) {
+                response.status = 404;
+                return;
+            }
+            response.set_content(found->second, "application/octet-stream");
+        });
+        port_ = server_.bind_to_any_port("127.0.0.1");
+        thread_ = std::thread([this] { server_.listen_after_bind(); });
+        while (!server_.is_running()) std::this_thread::yield();
+    }
+    ~BackendFiles() {
+        server_.stop();
+        thread_.join();
+    }
+    std::string root() const { return "http://127.0.0.1:" + std::to_string(port_); }
+    void Put(const std::string& name, std::string bytes) {
+        std::lock_guard lock(mutex_);
+        files_[name] = std::move(bytes);
+    }
+
+private:
+    httplib::Server server_;
+    int port_ = 0;
+    std::thread thread_;
+    std::mutex mutex_;
+    std::map<std::string, std::string> files_;
+};
 
 class VideoShareUtilsTest : public ::testing::Test {
 protected:
@@ -43,8 +82,13 @@ protected:
         AnalyticsManager::ResetState();
         platform::IShareSheet::Use(sheet_);
         platform::IGalleryService::Use(gallery_);
+        // Videos not on the device come from the test's own file server.
+        SessionFileManager::Reinitalize(backend_.root());
     }
     void TearDown() override {
+        if (HasFailure()) {
+            for (const auto& line : test_.log().Lines()) std::cerr << "log: " << line.message << "\n";
+        }
         platform::IShareSheet::Use(nullptr);
         platform::IGalleryService::Use(nullptr);
         AnalyticsManager::ResetState();
@@ -90,6 +134,7 @@ protected:
     }
 
     engine::testing::TestEngine test_;
+    BackendFiles backend_;
     fs::path root_;
     std::unique_ptr<engine::PreferenceStore> prefs_;
     std::shared_ptr<platform::RecordingProductAnalytics> product_ = std::make_shared<platform::RecordingProductAnalytics>();
@@ -217,6 +262,23 @@ TEST_F(VideoShareUtilsTest, SaveGoesToTheAlbumUnderTheSessionFileName) {
         ASSERT_EQ(events.size(), 1u);
         EXPECT_EQ(events[0].second["share_result"], c.shareResult);
     }
+}
+
+// A video that only the backend holds is downloaded into the Cache folder and saved from there,
+// byte for byte.
+TEST_F(VideoShareUtilsTest, AVideoOnlyOnTheBackendIsDownloadedThenSaved) {
+    const std::string bytes(200000, 'b');
+    backend_.Put("Sessions_local_far_720p.mp4", bytes);
+    const VideoShareUtils::SaveResult result = Await(VideoShareUtils::SaveSessionVideo("local_far"));
+    EXPECT_TRUE(result.success);
+    const std::string cached =
+        SessionFileManager::GetLocalSessionVideoPath("local_far", SceneRecorder::Quality::P720, Location::Cache);
+    ASSERT_EQ(gallery_->saves.size(), 1u);
+    EXPECT_EQ(gallery_->saves[0].filePath, cached);
+    EXPECT_EQ(gallery_->saves[0].fileName, "local_far_720p.mp4");
+    std::ifstream in(cached, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), bytes);
+    EXPECT_EQ(test_.log().Count(engine::LogLevel::Error, "Error! Unable to get video path for session local_far."), 0);
 }
 
 TEST_F(VideoShareUtilsTest, ASessionIdThatCannotNameAFileFailsTheTask) {
