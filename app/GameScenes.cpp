@@ -15,11 +15,14 @@
 #include "landing/standalone/GameOfTheDayViewManager.h"
 #include "media/recordingcontrol/RecordingExperimentScene.h"
 #include "minigames/deduvuveda/RezOzovidaScene.h"
+#include "minigames/airhockey/AirHockeyScene.h"
 #include "minigames/deroruri/DeroRuriScene.h"
 #include "minigames/rurerorazov/RureRorazovScene.h"
+#include "minigames/redlightgreenlight/RedLightGreenLightScene.h"
 #include "minigames/ruvuvez/EggDropScene.h"
 #include "minigames/vadozedo/VadoZedoScene.h"
 #include "minigames/shakeitoff/ShakeItOffScene.h"
+#include "minigames/volleyball/VolleyballScene.h"
 #include "minigames/vovivovivovize/RocketWranglerScene.h"
 #include "minigames/zezovizo/NailedItScene.h"
 
@@ -58,6 +61,15 @@ void RegisterGameScenes(const AppOptions& options) {
     Fizzmoor::EggDrop::RegisterEggDropScene(input);
     Fizzmoor::VadoZedo::RegisterVadoZedoScene(input);
     Fizzmoor::DeroRuri::RegisterDeroRuriScene(input);
+    Fizzmoor::RedLightGreenLight::RedLightGreenLightSceneSettings race;
+    race.input = input;
+    Fizzmoor::RedLightGreenLight::RedLightGreenLightScene::Register(race);
+    Fizzmoor::AirHockey::AirHockeySceneSettings hockey;
+    hockey.input = input;
+    Fizzmoor::AirHockey::AirHockeyScene::Register(hockey);
+    Fizzmoor::Volleyball::VolleyballSceneSettings volleyball;
+    volleyball.input = input;
+    Fizzmoor::Volleyball::VolleyballScene::Register(volleyball);
     Fizzmoor::NailedIt::NailedItSceneSettings nails;
     nails.input = input;
     Fizzmoor::NailedIt::NailedItScene::Register(nails);
