@@ -18,6 +18,7 @@
 #include "minigames/airhockey/AirHockeyScene.h"
 #include "minigames/deroruri/DeroRuriScene.h"
 #include "minigames/rurerorazov/RureRorazovScene.h"
+#include "minigames/poopoutthefire/PoopOutTheFireScene.h"
 #include "minigames/redlightgreenlight/RedLightGreenLightScene.h"
 #include "minigames/ruvuvez/EggDropScene.h"
 #include "minigames/vadozedo/VadoZedoScene.h"
@@ -70,6 +71,9 @@ void RegisterGameScenes(const AppOptions& options) {
     Fizzmoor::Volleyball::VolleyballSceneSettings volleyball;
     volleyball.input = input;
     Fizzmoor::Volleyball::VolleyballScene::Register(volleyball);
+    Fizzmoor::PoopOutTheFire::PoopOutTheFireSceneSettings fire;
+    fire.input = input;
+    Fizzmoor::PoopOutTheFire::PoopOutTheFireScene::Register(fire);
     Fizzmoor::NailedIt::NailedItSceneSettings nails;
     nails.input = input;
     Fizzmoor::NailedIt::NailedItScene::Register(nails);
