@@ -55,7 +55,7 @@ engine::GameObject& StaticBox(engine::Scene& scene, engine::GameObject& parent, 
     object.transform().SetPosition({centre, 0.0f});
     auto& box = object.AddComponent<engine::BoxCollider2D>();
     box.SetSize(size);
-    box.SetBounciness(0.9f);
+    box.SetBounciness(1.0f);
     if (visible) MiniGameSceneKit::Rectangle(object, size, engine::Color::FromBytes(60, 90, 160), 3);
     return object;
 }
@@ -66,12 +66,12 @@ engine::Prefab PuckTemplate() {
         root.AddComponent<ObjectLabel>().labels = {ObjectLabel::Key::Ball};
         auto& body = root.AddComponent<engine::Rigidbody2D>();
         body.SetGravityScale(0.0f);
-        body.SetDrag(0.25f);
+        body.SetDrag(0.02f);
         body.SetUseAutoMass(false);
         body.SetMass(0.5f);
         auto& shape = root.AddComponent<engine::CircleCollider2D>();
         shape.SetRadius(0.4f);
-        shape.SetBounciness(0.9f);
+        shape.SetBounciness(1.0f);
         MiniGameSceneKit::Circle(root, 0.4f, engine::Color::FromBytes(25, 25, 30), 20);
         MiniGameSceneKit::Circle(Child(root, "Rim", {0.0f, 0.0f}), 0.3f, engine::Color::FromBytes(230, 60, 60), 21);
     }};
@@ -106,6 +106,12 @@ public:
     std::array<std::shared_ptr<Fizzmoor::Common::PointsScore>, 2> scores;
     std::shared_ptr<engine::AudioClip> goalSound = SynthTones::Win();
     bool started = false;
+    // Faster pucks could pass through a rail in one step.
+    static constexpr float kMaxPuckSpeed = 14.0f;
+    // A puck slower than this for kDeadPuckSeconds is served again from the middle.
+    static constexpr float kDeadPuckSpeed = 0.8f;
+    static constexpr float kDeadPuckSeconds = 3.0f;
+    float slowFor = 0.0f;
 
     void OnStarted() override {
         for (int i = 0; i < 2; ++i) {
@@ -126,11 +132,25 @@ public:
         if (state == GameState::Ending && puck) engine::Destroy(puck.get());
     }
 
+    void OnPhysicsStep() override {
+        engine::Rigidbody2D* body = puck ? puck->GetComponent<engine::Rigidbody2D>() : nullptr;
+        if (!body) return;
+        const glm::vec2 v = body->velocity();
+        const float speed = std::sqrt(v.x * v.x + v.y * v.y);
+        if (speed > kMaxPuckSpeed) body->SetVelocity(v * (kMaxPuckSpeed / speed));
+        slowFor = speed < kDeadPuckSpeed ? slowFor + engine::Time::fixedDeltaTime() : 0.0f;
+        if (slowFor >= kDeadPuckSeconds && gameCore && gameCore->state.Value() == GameState::Playing) {
+            engine::LogInfo("AirHockey: the puck stopped; a new one from the middle");
+            NewPuck();
+        }
+    }
+
     void NewPuck() {
+        slowFor = 0.0f;
         if (puck) engine::Destroy(puck.get());
         engine::GameObject& made = engine::Instantiate(puckTemplate, *gameObject().scene(), glm::vec3(0.0f, kMiddleY, 0.0f));
         const float side = engine::Random::Value() < 0.5f ? -1.0f : 1.0f;
-        made.GetComponent<engine::Rigidbody2D>()->SetVelocity({side * 4.0f, engine::Random::Range(-2.5f, 2.5f)});
+        made.GetComponent<engine::Rigidbody2D>()->SetVelocity({side * 7.0f, engine::Random::Range(-3.0f, 3.0f)});
         puck = &made;
     }
 
