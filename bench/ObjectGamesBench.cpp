@@ -86,3 +86,5 @@ BENCHMARK(BM_AirHockeyFrameTwoPlayers)->Unit(benchmark::kMillisecond)->UseRealTi
 BENCHMARK(BM_VolleyballFrameTwoPlayers)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
+
+BENCHMARK_MAIN();
