@@ -17,6 +17,7 @@
 #include "landing/landingview/PartyLandingScene.h"
 #include "landing/loading/AddressableSceneLoader.h"
 #include "landing/partymatch/tests/LocalSceneContent.h"
+#include "landing/standalone/StandaloneGameHandOff.h"
 #include "landing/testing/LandingServicesFixture.h"
 #include "media/recordingcontrol/SceneRecordingManager.h"
 #include "media/sessionfiles/SessionFileManager.h"
@@ -39,6 +40,7 @@ class MiniGameCollectionTest : public LandingServicesFixture {
 protected:
     static constexpr int kCollectionTile = 2;
     static constexpr const char* kRecordedGame = "CollectionRecordedGame";
+    static constexpr const char* kEmptyScene = "CollectionEmptyScene";
 
     void SetUp() override {
         LandingServicesFixture::SetUp();
@@ -46,11 +48,14 @@ protected:
         SessionGateway::SetCurrent(std::make_shared<RecordingSessionGateway>());
         SessionFileManager::SetRootFolder(folder / "sessions");
         FixtureMiniGameScene::Register();
-        // Two of the build's games, each played as the fixture game.
-        for (const char* name : {"RezOzovida", "EggDrop"}) {
+        // Three of the build's games: two play the fixture game, one has a scene without a game in it.
+        for (const char* name : {"RezOzovida", "EggDrop", "VadoZedo"}) {
             if (!engine::SceneManager::IsRegistered(name)) engine::SceneManager::RegisterScene(name, [](engine::Scene&) {});
         }
-        // The second records the screen unless told otherwise.
+        if (!engine::SceneManager::IsRegistered(kEmptyScene)) {
+            engine::SceneManager::RegisterScene(kEmptyScene, [](engine::Scene& scene) { scene.CreateGameObject("Nothing"); });
+        }
+        // RezOzovida records the screen unless told otherwise.
         engine::SceneManager::RegisterScene(kRecordedGame, [](engine::Scene& scene) {
             FixtureMiniGameScene::Build(scene);
             auto& recorder = scene.CreateGameObject("Recorder").AddComponent<SceneRecordingManager>();
@@ -59,7 +64,9 @@ protected:
         });
         content = std::make_shared<testing::LocalSceneContent>(
             *test,
-            std::map<std::string, std::string>{{"EggDrop", FixtureMiniGameScene::kSceneName}, {"RezOzovida", kRecordedGame}},
+            std::map<std::string, std::string>{{"EggDrop", FixtureMiniGameScene::kSceneName},
+                                               {"RezOzovida", kRecordedGame},
+                                               {"VadoZedo", kEmptyScene}},
             folder / "content");
         ISceneContentSystem::SetCurrent(content);
         AddressableSceneLoader::ResetLoadSceneState();
@@ -119,11 +126,18 @@ protected:
         test->RunFrames(15);
         list = collection->selectionView.get();
     }
-    void TapEntry(size_t index) { Tap(list->miniGameButtons.at(index)->gameObject()); }
+    void TapEntry(GameId game) {
+        for (const auto& entry : list->miniGameButtons) {
+            if (entry->game->id == game) return Tap(entry->gameObject());
+        }
+        FAIL() << "no entry for " << GameIdMethods::Name(game);
+    }
     PartyGameCore* Core(GameState state) const {
         auto* core = engine::FindObjectOfType<PartyGameCore>();
         return core && core->state.Value() == state ? core : nullptr;
     }
+    // The game runs and the start is over (a test that ends mid-start leaves its routine suspended).
+    bool GameHandedOver() const { return engine::FindObjectOfType<PartyGameCore>() != nullptr && !collection->isAwaitingGameSceneOpen; }
     bool BackAtTheList() const {
         return collection && collection->gameObject().activeSelf() && engine::FindObjectOfType<PartyGameCore>(true) == nullptr &&
                !collection->isAwaitingGameSceneOpen;
@@ -153,7 +167,7 @@ TEST_F(MiniGameCollectionTest, CollectionTileOpensTheListOfTheBuildsGamesWithout
     ASSERT_NE(list, nullptr);
     std::vector<GameId> listed;
     for (const auto& entry : list->miniGameButtons) listed.push_back(entry->game->id);
-    EXPECT_EQ(listed, (std::vector<GameId>{GameId::EggDrop, GameId::RezOzovida}));
+    EXPECT_EQ(listed, (std::vector<GameId>{GameId::EggDrop, GameId::VadoZedo, GameId::RezOzovida})) << "in identifier order";
     EXPECT_TRUE(platform->requests.empty()) << "the tile asks for nothing";
     EXPECT_FALSE(GalleryOn()) << "no swipe reaches the gallery under the list";
     EXPECT_EQ(Events("start_metagame").size(), 1u);
@@ -162,8 +176,8 @@ TEST_F(MiniGameCollectionTest, CollectionTileOpensTheListOfTheBuildsGamesWithout
 
 TEST_F(MiniGameCollectionTest, PickedGameRunsOnItsOwnAndStoppingItComesBackToTheList) {
     OpenCollection();
-    TapEntry(1);
-    ASSERT_TRUE(RunUntil([&] { return engine::FindObjectOfType<PartyGameCore>() != nullptr && !collection->isAwaitingGameSceneOpen; }));
+    TapEntry(GameId::RezOzovida);
+    ASSERT_TRUE(RunUntil([&] { return GameHandedOver(); }));
     EXPECT_EQ(platform->requests, std::vector<std::string>{PermissionsManager::kCameraPermission});
     EXPECT_FALSE(collection->gameObject().activeSelf()) << "the collection, the landing and the event system are off";
     EXPECT_FALSE(landing->gameObject().activeSelf());
@@ -185,8 +199,8 @@ TEST_F(MiniGameCollectionTest, PickedGameRunsOnItsOwnAndStoppingItComesBackToThe
     EXPECT_TRUE(record->completedGameIds.empty());
     // Another game starts normally after the return, and one played to its end counts as completed.
     DebugOptions::Current()->SetFastGames(true);
-    TapEntry(0);
-    ASSERT_TRUE(RunUntil([&] { return engine::FindObjectOfType<PartyGameCore>() != nullptr; }));
+    TapEntry(GameId::EggDrop);
+    ASSERT_TRUE(RunUntil([&] { return GameHandedOver(); }));
     ASSERT_TRUE(RunUntil([&] { return BackAtTheList(); }, 60.0));
     EXPECT_EQ(record->completedGameIds, std::vector<GameId>{GameId::EggDrop});
     EXPECT_EQ(content->loads["EggDrop"], 1);
@@ -197,13 +211,13 @@ TEST_F(MiniGameCollectionTest, PickedGameRunsOnItsOwnAndStoppingItComesBackToThe
 TEST_F(MiniGameCollectionTest, TapsWhileAStartIsUnderWayAreDropped) {
     OpenCollection();
     platform->answers[PermissionsManager::kCameraPermission] = {Answer::Held};
-    TapEntry(1);
+    TapEntry(GameId::RezOzovida);
     EXPECT_TRUE(collection->isAwaitingGameSceneOpen);
-    TapEntry(0);
-    TapEntry(1);
+    TapEntry(GameId::EggDrop);
+    TapEntry(GameId::RezOzovida);
     EXPECT_EQ(platform->requests.size(), 1u) << "one start at a time";
     platform->AnswerPending(Answer::Grant);
-    ASSERT_TRUE(RunUntil([&] { return engine::FindObjectOfType<PartyGameCore>() != nullptr && !collection->isAwaitingGameSceneOpen; }));
+    ASSERT_TRUE(RunUntil([&] { return GameHandedOver(); }));
     EXPECT_EQ(Loads(), 1);
     EXPECT_EQ(content->loads["RezOzovida"], 1);
 }
@@ -211,7 +225,7 @@ TEST_F(MiniGameCollectionTest, TapsWhileAStartIsUnderWayAreDropped) {
 TEST_F(MiniGameCollectionTest, RefusedCameraShowsTheAlertAndKeepsTheList) {
     OpenCollection();
     platform->answers[PermissionsManager::kCameraPermission] = {Answer::Deny};
-    TapEntry(1);
+    TapEntry(GameId::EggDrop);
     ASSERT_TRUE(RunUntil([&] { return !collection->isAwaitingGameSceneOpen; }));
     EXPECT_TRUE(test->log().Contains(MiniGameCollectionViewManager::kCameraDenied));
     EXPECT_NE(dynamic_cast<AlertDialogView*>(collection->TopView()), nullptr) << "the camera alert is up";
@@ -220,9 +234,25 @@ TEST_F(MiniGameCollectionTest, RefusedCameraShowsTheAlertAndKeepsTheList) {
     // The next pick asks again.
     collection->CloseTopView(false).Forget("alert");
     test->RunFrames(5);
-    TapEntry(1);
-    ASSERT_TRUE(RunUntil([&] { return engine::FindObjectOfType<PartyGameCore>() != nullptr && !collection->isAwaitingGameSceneOpen; }));
+    TapEntry(GameId::EggDrop);
+    ASSERT_TRUE(RunUntil([&] { return GameHandedOver(); }));
     EXPECT_EQ(platform->requests.size(), 2u);
+}
+
+TEST_F(MiniGameCollectionTest, AGameThatCannotStartLeavesThePlayersAtTheList) {
+    OpenCollection();
+    TapEntry(GameId::VadoZedo);
+    ASSERT_TRUE(RunUntil([&] { return content->loads["VadoZedo"] == 1 && !collection->isAwaitingGameSceneOpen; }));
+    test->RunFrames(5);
+    EXPECT_TRUE(test->log().Contains(StandaloneGameHandOff::kNoUiManagerError)) << "logged";
+    EXPECT_TRUE(collection->gameObject().activeSelf()) << "the collection, the landing and the event system are on again";
+    EXPECT_TRUE(landing->gameObject().activeSelf());
+    EXPECT_TRUE(landing->eventSystem->gameObject().activeSelf());
+    EXPECT_EQ(collection->TopView(), list);
+    EXPECT_EQ(content->unloads, 1) << "the scene that came without a game is unloaded";
+    // The list still works: another game starts.
+    TapEntry(GameId::EggDrop);
+    ASSERT_TRUE(RunUntil([&] { return GameHandedOver(); }));
 }
 
 TEST_F(MiniGameCollectionTest, LeavingEndsTheRecordAndTheLandingTakesInputAgain) {
