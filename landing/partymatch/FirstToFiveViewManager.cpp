@@ -373,7 +373,10 @@ engine::Task<void> FirstToFiveViewManager::OpenMiniGameScene(Game miniGame) {
         failure = error.what();
     }
     if (failure.empty()) {
-        co_await handle.WhenDone();
+        // Polled with the manager's lifetime: a load still pending when the manager goes ends this
+        // routine, where waiting on the load's own completion would keep both alive for ever.
+        std::function<bool()> loaded = [handle] { return handle.IsDone(); };
+        co_await engine::WaitUntil(loaded, destroyCancellationToken());
         try {
             if (handle.OperationException()) std::rethrow_exception(handle.OperationException());
             engine::Scene* scene = handle.Result();

@@ -8,6 +8,9 @@
 #include "gameruntime/setup/GameSetupView.h"
 #include "landing/gallery/BaseMetaGameViewManager.h"
 #include "landing/loading/AddressableSceneLoader.h"
+#include "engine/async/Awaitables.h"
+
+#include <functional>
 
 #include <fmt/format.h>
 
@@ -33,7 +36,10 @@ engine::Task<bool> StandaloneGameHandOff::Open(BaseMetaGameViewManager& manager,
     try {
         engine::SceneLoadHandle handle = AddressableSceneLoader::shared().LoadSceneAsync(
             game->sceneName, engine::LoadSceneMode::Additive, true, 100);
-        co_await handle.WhenDone();
+        // Polled with the manager's lifetime (a load still pending when the manager goes ends this
+        // routine instead of keeping it and the load alive).
+        std::function<bool()> loaded = [handle] { return handle.IsDone(); };
+        co_await engine::WaitUntil(loaded, manager.destroyCancellationToken());
         if (handle.OperationException()) std::rethrow_exception(handle.OperationException());
         engine::Scene* scene = handle.Result();
         if (!scene) throw std::runtime_error("the scene did not load");

@@ -385,3 +385,30 @@ TEST_F(FirstToFiveViewManagerTest, TheMatchVideosAreShownFromTheWinnerAndDeleted
 
 }  // namespace
 }  // namespace Fizzmoor::Common
+
+namespace Fizzmoor::Common {
+namespace {
+
+// A match closed while its game's scene is still loading ends its hand-off there: the routine
+// neither touches the gone match when the load completes nor lives on with the load (it used to
+// stay alive with the game it held, a leak at the end of such a test).
+TEST_F(FirstToFiveViewManagerTest, AMatchClosedWhileItsGameLoadsLeavesNothingBehind) {
+    SkipPlacement();
+    OpenMatch(3);
+    ASSERT_TRUE(RunUntil([&] { return ReadyBoxes() != nullptr; }));
+    std::weak_ptr<const ActivityBase> picked = BreakAGameBox();
+    ASSERT_FALSE(picked.expired());
+    ASSERT_TRUE(RunUntil([&] { return match->runningMiniGame() != nullptr; }));
+    ASSERT_EQ(engine::FindObjectOfType<PartyGameCore>(), nullptr) << "still loading";
+    engine::Destroy(&match->gameObject());
+    match = nullptr;
+    test->RunFrames(1);
+    ASSERT_TRUE(RunUntil([&] { return engine::FindObjectOfType<PartyGameCore>(true) != nullptr; })) << "the load completes";
+    test->RunFrames(2);
+    tile->miniGames.clear();
+    GameRandomizer::ResetState();  // the weights hold every game for the app run
+    EXPECT_TRUE(picked.expired()) << "nothing holds the game any more";
+}
+
+}  // namespace
+}  // namespace Fizzmoor::Common
