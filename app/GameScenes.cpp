@@ -17,6 +17,8 @@
 #include "minigames/deduvuveda/RezOzovidaScene.h"
 #include "minigames/airhockey/AirHockeyScene.h"
 #include "minigames/deroruri/DeroRuriScene.h"
+#include "minigames/lettucelion/LettuceLionScene.h"
+#include "minigames/logbreaker/LogBreakerScene.h"
 #include "minigames/rurerorazov/RureRorazovScene.h"
 #include "minigames/poopoutthefire/PoopOutTheFireScene.h"
 #include "minigames/redlightgreenlight/RedLightGreenLightScene.h"
@@ -74,6 +76,8 @@ void RegisterGameScenes(const AppOptions& options) {
     Fizzmoor::PoopOutTheFire::PoopOutTheFireSceneSettings fire;
     fire.input = input;
     Fizzmoor::PoopOutTheFire::PoopOutTheFireScene::Register(fire);
+    Fizzmoor::LogBreaker::RegisterLogBreakerScene(input);
+    Fizzmoor::LettuceLion::RegisterLettuceLionScene(input);
     Fizzmoor::NailedIt::NailedItSceneSettings nails;
     nails.input = input;
     Fizzmoor::NailedIt::NailedItScene::Register(nails);
