@@ -16,6 +16,7 @@
 #include "media/recordingcontrol/RecordingExperimentScene.h"
 #include "minigames/deduvuveda/RezOzovidaScene.h"
 #include "minigames/airhockey/AirHockeyScene.h"
+#include "minigames/catapult/CatapultScene.h"
 #include "minigames/deroruri/DeroRuriScene.h"
 #include "minigames/lettucelion/LettuceLionScene.h"
 #include "minigames/logbreaker/LogBreakerScene.h"
@@ -78,6 +79,7 @@ void RegisterGameScenes(const AppOptions& options) {
     Fizzmoor::PoopOutTheFire::PoopOutTheFireScene::Register(fire);
     Fizzmoor::LogBreaker::RegisterLogBreakerScene(input);
     Fizzmoor::LettuceLion::RegisterLettuceLionScene(input);
+    Fizzmoor::Catapult::RegisterCatapultScene(input);
     Fizzmoor::NailedIt::NailedItSceneSettings nails;
     nails.input = input;
     Fizzmoor::NailedIt::NailedItScene::Register(nails);
