@@ -7,7 +7,9 @@
 #include "engine/base/Log.h"
 #include "engine/core/Engine.h"
 #include "engine/input/Input.h"
+#include "engine/render/QualitySettings.h"
 #include "engine/render/RenderSystem.h"
+#include "engine/time/Application.h"
 #include "foundation/devtools/DebugPanelView.h"
 
 #include <fmt/format.h>
@@ -24,7 +26,8 @@ std::atomic<bool> gStopRequested{false};
 
 void OnSignal(int) { gStopRequested = true; }
 
-constexpr double kTargetFrameSeconds = 1.0 / 60.0;
+// The step of --fixed-step runs.
+constexpr double kFixedStepSeconds = 1.0 / 60.0;
 
 }  // namespace
 
@@ -58,7 +61,7 @@ int main(int argc, char** argv) {
     try {
         engine::WindowSettings window;
         window.headless = options.headless;
-        window.vsync = false;  // the loop paces itself
+        window.vsync = engine::QualitySettings::vSyncCount() > 0;  // off by default: the loop paces itself
         render = std::make_unique<engine::RenderSystem>(engine, window);
     } catch (const std::exception& error) {
         engine::LogError(std::string("jollyhop: no rendering: ") + error.what());
@@ -92,7 +95,7 @@ int main(int argc, char** argv) {
     auto taps = options.taps;
     while (!gStopRequested && !engine.quitRequested()) {
         if (options.frames && frames >= *options.frames) break;
-        const double elapsed = options.fixedStep ? static_cast<double>(frames) * kTargetFrameSeconds
+        const double elapsed = options.fixedStep ? static_cast<double>(frames) * kFixedStepSeconds
                                                  : std::chrono::duration<double>(Clock::now() - start).count();
         if (options.seconds && elapsed >= *options.seconds) break;
         std::vector<engine::KeyCode> pressed;
@@ -122,7 +125,7 @@ int main(int argc, char** argv) {
             it = taps.erase(it);
         }
         if (options.fixedStep) {
-            engine.RunFrames(1, kTargetFrameSeconds);
+            engine.RunFrames(1, kFixedStepSeconds);
         } else {
             engine.RunFrame();
         }
@@ -146,7 +149,12 @@ int main(int argc, char** argv) {
             break;
         }
         if (options.fixedStep) continue;
-        nextFrame += std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(kTargetFrameSeconds));
+        // With vertical sync on a window, the display paces the loop.
+        if (render && !render->window().headless() && engine::QualitySettings::vSyncCount() > 0) {
+            nextFrame = Clock::now();
+            continue;
+        }
+        nextFrame += std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(engine::Application::TargetFrameSeconds()));
         auto now = Clock::now();
         if (nextFrame > now) {
             std::this_thread::sleep_until(nextFrame);

@@ -1,5 +1,7 @@
 #include "engine/render/QualitySettings.h"
 
+#include <algorithm>
+
 namespace engine {
 
 namespace {
@@ -7,6 +9,7 @@ namespace {
 struct State {
     ShadowQuality shadows = ShadowQuality::All;
     int pixelLightCount = 4;
+    int vSyncCount = 0;
 };
 
 State& Current() {
@@ -20,5 +23,7 @@ ShadowQuality QualitySettings::shadows() { return Current().shadows; }
 void QualitySettings::SetShadows(ShadowQuality value) { Current().shadows = value; }
 int QualitySettings::pixelLightCount() { return Current().pixelLightCount; }
 void QualitySettings::SetPixelLightCount(int value) { Current().pixelLightCount = value < 0 ? 0 : value; }
+int QualitySettings::vSyncCount() { return Current().vSyncCount; }
+void QualitySettings::SetVSyncCount(int count) { Current().vSyncCount = std::clamp(count, 0, 4); }
 
 }  // namespace engine

@@ -6,8 +6,8 @@ namespace engine {
 enum class ShadowQuality { Disable = 0, HardOnly = 1, All = 2 };
 
 // The engine's global rendering quality, read by the renderer at each frame. The renderer draws
-// no shadows and no per-pixel lights yet, so these values are held for the code that sets them and
-// for the renderer to come. Main thread.
+// no shadows and no per-pixel lights yet, so those values are held for the code that sets them and
+// for the renderer to come; the vertical sync is applied. Main thread.
 class QualitySettings {
 public:
     static ShadowQuality shadows();
@@ -15,6 +15,11 @@ public:
     static int pixelLightCount();
     // Negative counts are taken as 0.
     static void SetPixelLightCount(int value);
+    // Vertical sync: 0 off (the app's loop paces itself at Application's target frame rate), 1 one
+    // frame per display refresh, 2 one per two refreshes. The render system applies a change at the
+    // start of the next frame. Clamped to 0..4.
+    static int vSyncCount();
+    static void SetVSyncCount(int count);
 };
 
 }  // namespace engine

@@ -6,12 +6,15 @@
 #include "engine/render/Camera.h"
 #include "engine/render/DrawBatch.h"
 #include "engine/render/GlFunctions.h"
+#include "engine/render/QualitySettings.h"
 #include "engine/render/Renderer.h"
+#include "engine/render/Screen.h"
 #include "engine/render/UiRenderer.h"
 
 #include <glm/gtc/matrix_transform.hpp>
 
 #include <algorithm>
+#include <optional>
 #include <stdexcept>
 
 namespace engine {
@@ -43,8 +46,21 @@ RenderSystem::RenderSystem(Engine& engine, WindowSettings settings) : engine_(en
     screen_->BindTarget();
     gl_->BindFramebuffer(GL_FRAMEBUFFER, 0);
     gCurrent = this;
+    appliedVSyncCount_ = QualitySettings::vSyncCount();
+    ReportResolution();
     eventsHook_ = engine_.loop().AddHook(FramePhase::FrameStart, kEventsOrder, "render: window events", [this] {
-        if (window_->PumpEvents(engine_)) screen_->Resize(window_->width(), window_->height());
+        bool resized = window_->PumpEvents(engine_);
+        if (std::optional<Screen::ResolutionRequest> request = Screen::TakeResolutionRequest()) {
+            resized = window_->Resize(request->width, request->height, request->fullScreen) || resized;
+        }
+        if (resized) {
+            screen_->Resize(window_->width(), window_->height());
+            ReportResolution();
+        }
+        if (QualitySettings::vSyncCount() != appliedVSyncCount_) {
+            appliedVSyncCount_ = QualitySettings::vSyncCount();
+            window_->SetSwapInterval(appliedVSyncCount_);
+        }
     });
     renderHook_ = engine_.loop().AddHook(FramePhase::Render, kRenderOrder, "render", [this] { RenderFrame(); });
     ui_ = std::make_unique<UiRenderer>(*this);
@@ -64,6 +80,10 @@ RenderSystem::~RenderSystem() {
 }
 
 RenderSystem* RenderSystem::Current() { return gCurrent; }
+
+void RenderSystem::ReportResolution() {
+    Screen::SetCurrentResolution({window_->displayWidth(), window_->displayHeight(), window_->displayRefreshRate()});
+}
 
 namespace {
 template <class P, class F>

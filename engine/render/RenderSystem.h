@@ -78,6 +78,9 @@ public:
     int framesRendered() const { return framesRendered_; }
 
 private:
+    // The display's mode, for Screen::currentResolution().
+    void ReportResolution();
+
     template <class F>
     struct Pass {
         int id;
@@ -100,6 +103,7 @@ private:
     int nextPassId_ = 1;
     int eventsHook_ = 0;
     int renderHook_ = 0;
+    int appliedVSyncCount_ = 0;
     int drawCallsLastFrame_ = 0;
     int framesRendered_ = 0;
     bool glErrorReported_ = false;

@@ -5,7 +5,9 @@
 namespace engine {
 namespace {
 int gSleepTimeout = Screen::kSystemSetting;
-}
+Screen::Resolution gResolution;
+std::optional<Screen::ResolutionRequest> gRequest;
+}  // namespace
 
 int Screen::sleepTimeout() { return gSleepTimeout; }
 
@@ -18,5 +20,21 @@ void Screen::SetSleepTimeout(int timeout) {
         SDL_EnableScreenSaver();
     }
 }
+
+Screen::Resolution Screen::currentResolution() { return gResolution; }
+
+bool Screen::SetResolution(int width, int height, bool fullScreen) {
+    if (width < 1 || height < 1) return false;
+    gRequest = ResolutionRequest{width, height, fullScreen};
+    return true;
+}
+
+std::optional<Screen::ResolutionRequest> Screen::TakeResolutionRequest() {
+    std::optional<ResolutionRequest> request = gRequest;
+    gRequest.reset();
+    return request;
+}
+
+void Screen::SetCurrentResolution(Resolution resolution) { gResolution = resolution; }
 
 }  // namespace engine

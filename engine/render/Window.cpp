@@ -199,4 +199,57 @@ float Window::dpi() const {
 
 void Window::SwapBuffers() { SDL_GL_SwapWindow(window_); }
 
+bool Window::SetSwapInterval(int interval) {
+    if (headless_) return true;
+    if (SDL_GL_SetSwapInterval(interval) != 0) {
+        LogWarning("Window: the driver refuses a swap interval of " + std::to_string(interval) + ": " + SDL_GetError());
+        return false;
+    }
+    return true;
+}
+
+bool Window::Resize(int width, int height, bool fullScreen) {
+    if (!headless_) {
+        if (fullScreen) {
+            SDL_DisplayMode mode{};
+            mode.w = width;
+            mode.h = height;
+            if (SDL_SetWindowDisplayMode(window_, &mode) != 0 || SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN) != 0) {
+                LogWarning("Window: cannot go full screen at " + std::to_string(width) + "x" + std::to_string(height) + ": " +
+                           SDL_GetError());
+            }
+        } else {
+            if (SDL_SetWindowFullscreen(window_, 0) != 0) LogWarning(std::string("Window: cannot leave full screen: ") + SDL_GetError());
+            SDL_SetWindowSize(window_, width, height);
+        }
+    } else {
+        SDL_SetWindowSize(window_, width, height);
+    }
+    int w = 0, h = 0;
+    SDL_GL_GetDrawableSize(window_, &w, &h);
+    // The offscreen surface may report no drawable size of its own: it is the asked size.
+    if (headless_ && (w <= 0 || h <= 0)) {
+        w = width;
+        h = height;
+    }
+    if (w <= 0 || h <= 0 || (w == width_ && h == height_)) return false;
+    width_ = w;
+    height_ = h;
+    LogInfo("Window: resized to " + std::to_string(width_) + "x" + std::to_string(height_) + (fullScreen && !headless_ ? ", full screen" : ""));
+    return true;
+}
+
+namespace {
+SDL_DisplayMode DesktopMode(SDL_Window* window) {
+    SDL_DisplayMode mode{};
+    const int display = SDL_GetWindowDisplayIndex(window);
+    if (display < 0 || SDL_GetCurrentDisplayMode(display, &mode) != 0) mode = SDL_DisplayMode{};
+    return mode;
+}
+}  // namespace
+
+int Window::displayWidth() const { return headless_ ? width_ : DesktopMode(window_).w; }
+int Window::displayHeight() const { return headless_ ? height_ : DesktopMode(window_).h; }
+int Window::displayRefreshRate() const { return headless_ ? 60 : DesktopMode(window_).refresh_rate; }
+
 }  // namespace engine

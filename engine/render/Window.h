@@ -46,6 +46,17 @@ public:
     bool PumpEvents(Engine& engine);
     void SwapBuffers();
 
+    // Vertical sync as a swap interval (0 off, n: one frame per n refreshes). Offscreen nothing
+    // waits for a display: always true there. False (logged) when the driver refuses it.
+    bool SetSwapInterval(int interval);
+    // Resizes the window; full screen switches the display to that mode (windowed: a plain window of
+    // that size). Offscreen the surface is resized. True when the drawable size changed.
+    bool Resize(int width, int height, bool fullScreen);
+    // The display's current mode; offscreen the window's size at 60 Hz.
+    int displayWidth() const;
+    int displayHeight() const;
+    int displayRefreshRate() const;
+
     // For SDL-based kits drawn over the game (the debug panel): every event, before the engine's
     // own handling, and the native handles. Main thread.
     using EventObserver = std::function<void(const SDL_Event& event)>;

@@ -1,3 +1,5 @@
+#include "engine/render/QualitySettings.h"
+#include "engine/render/Screen.h"
 #include "engine/render/SdlKeyMap.h"
 #include "engine/render/tests/RenderFixture.h"
 
@@ -81,6 +83,38 @@ TEST_F(WindowEventsTest, FocusMinimiseAndCloseReachTheEngine) {
     Push(WindowEvent(SDL_WINDOWEVENT_CLOSE));
     test.RunFrames(1);
     EXPECT_TRUE(test.engine().quitRequested());
+}
+
+}  // namespace
+}  // namespace engine::testing
+
+namespace engine::testing {
+namespace {
+
+// A resolution asked of the screen is applied at the start of the next frame: the window, the
+// screen the frame is drawn to and the reported mode all take the new size.
+TEST_F(WindowEventsTest, AResolutionRequestResizesTheScreenAtTheNextFrame) {
+    EXPECT_EQ(Screen::currentResolution(), (Screen::Resolution{160, 120, 60}));
+    EXPECT_FALSE(Screen::SetResolution(0, 720, true)) << "no size, nothing asked";
+    ASSERT_TRUE(Screen::SetResolution(320, 180, true));
+    EXPECT_EQ(render->window().width(), 160) << "not before the next frame";
+    test.RunFrames(1);
+    EXPECT_EQ(render->window().width(), 320);
+    EXPECT_EQ(render->window().height(), 180);
+    EXPECT_EQ(Screen::currentResolution(), (Screen::Resolution{320, 180, 60}));
+    const auto frame = render->ReadScreen();
+    EXPECT_EQ(frame.width, 320);
+    EXPECT_EQ(frame.height, 180);
+    EXPECT_FALSE(Screen::TakeResolutionRequest()) << "a request is applied once";
+}
+
+TEST_F(WindowEventsTest, VerticalSyncCountIsClampedAndAppliedWithoutFailing) {
+    for (auto [set, expected] : std::vector<std::pair<int, int>>{{1, 1}, {-3, 0}, {9, 4}, {0, 0}}) {
+        QualitySettings::SetVSyncCount(set);
+        EXPECT_EQ(QualitySettings::vSyncCount(), expected) << set;
+        test.RunFrames(1);
+    }
+    EXPECT_EQ(test.log().Count(LogLevel::Warning, "swap interval"), 0) << "offscreen nothing waits for a display";
 }
 
 }  // namespace
