@@ -42,7 +42,8 @@ engine::Prefab PoseModelSelectionPane::Template() {
     return {"PoseModelSelectionPane", [](engine::GameObject& root) {
                 auto& rect = engine::ui::RectTransform::Of(root);
                 rect.SetSizeDelta({620.0f, 340.0f});
-                rect.SetAnchoredPosition({0.0f, 0.0f});
+                // The upper part of the status bar's details, above the frame-rate and resolution pane.
+                rect.SetAnchoredPosition({0.0f, 85.0f});
                 auto& pane = root.AddComponent<PoseModelSelectionPane>();
                 pane.info = &PaneText(root, "Info", {600.0f, 90.0f}, {0.0f, 115.0f}, 26.0f);
                 pane.nextProcessorButton = &PaneButton(root, "NextProcessor", "Next processor (5)", {-150.0f, 30.0f});

@@ -1,5 +1,6 @@
 #include "bodytracking/detection/RuntimeStatusBar.h"
 
+#include "bodytracking/detection/DebugOptionPane.h"
 #include "bodytracking/records/GlobalOptions.h"
 #include "engine/base/Log.h"
 #include "engine/core/GameObject.h"
@@ -191,9 +192,12 @@ engine::Prefab RuntimeStatusBar::Template() {
                 panelRect.SetAnchorMin({0.0f, 0.0f});
                 panelRect.SetAnchorMax({0.0f, 0.0f});
                 panelRect.SetPivot({0.0f, 0.0f});
-                panelRect.SetSizeDelta({640.0f, 360.0f});
+                panelRect.SetSizeDelta({640.0f, 530.0f});
                 panelRect.SetAnchoredPosition({0.0f, 44.0f});
                 panel.AddComponent<engine::ui::Image>().SetColor({0.0f, 0.0f, 0.0f, 0.75f});
+                // The frame-rate and resolution choices along the bottom; panes added later go above.
+                engine::GameObject& options = engine::Instantiate(DebugOptionPane::Template(), &panel);
+                engine::ui::RectTransform::Of(options).SetAnchoredPosition({0.0f, -185.0f});
                 panel.SetActive(false);
                 bar.details = &panel;
                 canvasObject.SetActive(false);
