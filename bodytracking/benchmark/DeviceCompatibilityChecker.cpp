@@ -1,11 +1,11 @@
 #include "bodytracking/benchmark/DeviceCompatibilityChecker.h"
 
 #include "bodytracking/benchmark/DeviceSpeedChecker.h"
+#include "bodytracking/records/AndroidUtils.h"
 
 #include <sys/utsname.h>
 
 #include <algorithm>
-#include <regex>
 
 namespace Lumo {
 
@@ -20,10 +20,7 @@ std::string DeviceCompatibilityChecker::RunningOperatingSystem() {
 }
 
 std::optional<int32_t> DeviceCompatibilityChecker::ApiLevelOf(const std::string& operatingSystem) {
-    static const std::regex api(R"(API-(\d{1,4}))");
-    std::smatch match;
-    if (!std::regex_search(operatingSystem, match, api)) return std::nullopt;
-    return std::stoi(match[1].str());
+    return AndroidUtils::DeviceAPILevel(operatingSystem);
 }
 
 DeviceCompatibilityLevel DeviceCompatibilityChecker::poseDetectionSpeedLevel() {
@@ -40,9 +37,11 @@ DeviceCompatibilityLevel DeviceCompatibilityChecker::poseDetectionSpeedLevel() {
 
 DeviceCompatibilityLevel DeviceCompatibilityChecker::androidAPILevelCompatibility() {
     std::call_once(apiOnce_, [this] {
-        const std::optional<int32_t> level = ApiLevelOf(operatingSystem_);
-        if (!level) api_ = DeviceCompatibilityLevel::Unknown;
-        else api_ = *level < kTargetApiLevel ? DeviceCompatibilityLevel::Warn : DeviceCompatibilityLevel::Pass;
+        switch (AndroidUtils::GetAPILevelCompatibility(ApiLevelOf(operatingSystem_))) {
+        case AndroidUtils::APILevelCompatibility::Pass: api_ = DeviceCompatibilityLevel::Pass; break;
+        case AndroidUtils::APILevelCompatibility::Warn: api_ = DeviceCompatibilityLevel::Warn; break;
+        default: api_ = DeviceCompatibilityLevel::Unknown; break;
+        }
     });
     return api_;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "bodytracking/records/AndroidUtils.h"
+
 #include "foundation/analytics/AnalyticsValue.h"
 
 #include <cstdint>
@@ -16,7 +18,7 @@ enum class DeviceCompatibilityLevel { Unknown = 0, Pass = 1, Warn = 2, Block = 3
 // level, as on Linux, gives Unknown). Each verdict is computed on first read and kept. Thread-safe.
 class DeviceCompatibilityChecker {
 public:
-    static constexpr int32_t kTargetApiLevel = 29;
+    static constexpr int32_t kTargetApiLevel = AndroidUtils::targetAPILevel;
 
     // `operatingSystem`: the description to read the API level from; the running system's by default.
     DeviceCompatibilityChecker();

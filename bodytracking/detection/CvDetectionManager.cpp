@@ -1,4 +1,6 @@
 #include "bodytracking/detection/CvDetectionManager.h"
+
+#include "bodytracking/records/SceneObjectUtils.h"
 #include "bodytracking/records/GlobalOptions.h"
 #include "bodytracking/devtools/InputKeySequence.h"
 
@@ -48,9 +50,7 @@ std::string OperatingSystem() {
 }
 
 void SetMirroredScale(engine::Transform& transform, bool mirrored) {
-    glm::vec3 scale = transform.localScale();
-    scale.x = mirrored ? -std::abs(scale.x) : std::abs(scale.x);
-    transform.SetLocalScale(scale);
+    transform.SetLocalScale(SceneObjectUtils::LocalScaleForMirror(transform.localScale(), mirrored));
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "bodytracking/detection/RuntimeStatusBar.h"
 
 #include "bodytracking/detection/DebugOptionPane.h"
+#include "bodytracking/devtools/UiUtils.h"
 #include "bodytracking/records/GlobalOptions.h"
 #include "engine/base/Log.h"
 #include "engine/core/GameObject.h"
@@ -8,9 +9,7 @@
 #include "engine/time/Time.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasScaler.h"
-#include "engine/ui/EventSystem.h"
 #include "engine/ui/Image.h"
-#include "engine/ui/InputField.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/UiSystem.h"
@@ -23,13 +22,6 @@ namespace Lumo {
 namespace {
 
 bool InternalFeatures() { return GlobalOptions::shared().enableInternalFeatures; }
-
-// A text-entry field has the focus: the toggle key is typing then.
-bool IsEnteringText() {
-    engine::ui::EventSystem* events = engine::ui::EventSystem::current();
-    engine::GameObject* selected = events ? events->currentSelectedGameObject() : nullptr;
-    return selected && selected->GetComponent<engine::ui::InputField>();
-}
 
 void SetActive(engine::GameObject* object, bool active) {
     if (object) object->SetActive(active);
@@ -125,7 +117,7 @@ void RuntimeStatusBar::OnFrame() {
     if (!registered_) return;
     ++renderCount;
     now = engine::Time::realtimeSinceStartup();
-    if (InternalFeatures() && engine::Input::KeyDown(toggleKey) && !IsEnteringText()) {
+    if (InternalFeatures() && engine::Input::KeyDown(toggleKey) && !UiUtils::IsEnteringText()) {
         if (now - lastToggleTime <= doubleToggleTime) {
             SetStatusUpdateEnabled(true);
             SetActive(details.get(), true);

@@ -1,5 +1,6 @@
 #include "bodytracking/frames/FrameViewportAdjuster.h"
 
+#include "bodytracking/records/SceneObjectUtils.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Transform.h"
 #include "engine/input/Input.h"
@@ -174,9 +175,7 @@ void FrameViewportAdjuster::OnCaptureCameraFrame(const FrameInformation& frameIn
         const float scale = std::min(area.width / texture->width(), area.height / texture->height());
         rect.SetSizeDelta({texture->width() * scale, texture->height() * scale});
     }
-    glm::vec3 scale = transform.localScale();
-    scale.x = frameInformation.shouldMirror ? -std::fabs(scale.x) : std::fabs(scale.x);
-    transform.SetLocalScale(scale);
+    transform.SetLocalScale(SceneObjectUtils::LocalScaleForMirror(transform.localScale(), frameInformation.shouldMirror));
 }
 
 }  // namespace Lumo

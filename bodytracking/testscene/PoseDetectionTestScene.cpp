@@ -7,6 +7,11 @@
 #include "bodytracking/detection/PipelineStatusReporter.h"
 #include "bodytracking/motion/SetupDetector.h"
 #include "bodytracking/testscene/PoseDetectionTestView.h"
+#include "bodytracking/testscene/TestSceneConfigAssets.h"
+#include "bodytracking/testscene/UIController.h"
+#include "bodytracking/frames/CameraFrameProvider.h"
+#include "bodytracking/frames/VideoFrameProvider.h"
+#include "engine/core/Prefab.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Scene.h"
 #include "engine/core/SceneManager.h"
@@ -15,6 +20,7 @@
 #include "engine/render/Texture.h"
 #include "engine/render/TextureIds.h"
 #include "engine/ui/Canvas.h"
+#include "engine/ui/EventSystem.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RawImage.h"
 #include "engine/ui/RectTransform.h"
@@ -63,6 +69,8 @@ void BuildPoseDetectionTestScene(engine::Scene& scene) {
 
     engine::GameObject& canvasObject = scene.CreateGameObject("Canvas");
     canvasObject.AddComponent<engine::ui::Canvas>();
+    // The settings panel is used with the mouse, a touch screen or the keys.
+    scene.CreateGameObject("EventSystem").AddComponent<engine::ui::EventSystem>();
 
     engine::GameObject& imageObject = engine::GameObject::Create("OutputImage", &canvasObject);
     Stretch(imageObject);
@@ -89,7 +97,17 @@ void BuildPoseDetectionTestScene(engine::Scene& scene) {
 
     engine::GameObject& detectionObject = scene.CreateGameObject("CvDetectionManager");
     CvDetectionManager& manager = AddDetectionManager(detectionObject, AppDetectionInput());
-    manager.showDebugFrame->value = true;
+    // The settings panel's assets, kept across the reloads it asks for.
+    TestSceneConfigAssets& assets = TestSceneConfigAssets::shared();
+    manager.showDebugFrame = assets.showDebugFrame;
+    manager.poseDetectionConfig = assets.poseDetectionConfig;
+    manager.handDetectionConfig = assets.handDetectionConfig;
+    if (CameraFrameProvider* camera = manager.cameraFrameProvider) {
+        camera->frameResConfig = assets.processFrameResConfig;
+        camera->useHighResProcessFrame = assets.useHighResProcessFrame;
+        camera->useTrovaCamera = assets.useTrovaCamera;
+    }
+    if (VideoFrameProvider* video = manager.videoFrameProvider) video->frameLoaderExtraRotation = assets.frameLoaderExtraRotation;
     // Internal builds: keys 5, 6 and 7 (and the status bar's details) choose the processor and model.
     detectionObject.AddComponent<PoseModelSelectionButton>();
     manager.renderPoseDebugInfo = true;
@@ -101,6 +119,17 @@ void BuildPoseDetectionTestScene(engine::Scene& scene) {
     auto& setup = detectionObject.AddComponent<SetupDetector>();
     setup.cvDetectionManager = &manager;
     manager.subDetectors.push_back(&setup);
+
+    // The settings panel, top left, after the manager so that it reads the manager's configuration.
+    engine::GameObject& panel = engine::Instantiate(UIController::Template(), &canvasObject);
+    auto* controller = panel.GetComponent<UIController>();
+    controller->showLumoSettings = assets.showLumoSettings;
+    controller->frameLoaderExtraRotation = assets.frameLoaderExtraRotation;
+    controller->handDetectionConfig = assets.handDetectionConfig;
+    controller->processFrameResConfig = assets.processFrameResConfig;
+    controller->showDebugFrame = assets.showDebugFrame;
+    controller->useHighResProcessFrame = assets.useHighResProcessFrame;
+    controller->useTrovaCamera = assets.useTrovaCamera;
 
     view.detectionManager = &manager;
     view.outputImage = &outputImage;

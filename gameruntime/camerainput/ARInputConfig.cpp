@@ -3,6 +3,7 @@
 #include "buildingblocks/followers/PoseFollower.h"
 
 #include "bodytracking/detection/CvDetectionManager.h"
+#include "bodytracking/records/SceneObjectUtils.h"
 #include "engine/base/Log.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/SceneManager.h"
@@ -14,15 +15,6 @@
 #include <vector>
 
 namespace Fizzmoor::Common {
-namespace {
-
-// x scale negative when mirrored, positive otherwise; y and z unchanged.
-glm::vec3 LocalScaleForMirror(bool mirrored, glm::vec3 scale) {
-    scale.x = mirrored ? -std::abs(scale.x) : std::abs(scale.x);
-    return scale;
-}
-
-}  // namespace
 
 void ARInputConfig::OnCreated() { engine::Screen::SetSleepTimeout(engine::Screen::kNeverSleep); }
 
@@ -101,7 +93,7 @@ void ARInputConfig::HandleCameraFrame(const Lumo::FrameInformation& frame) {
     }
     background->SetTexture(texture);
     engine::Transform& transform = background->transform();
-    transform.SetLocalScale(LocalScaleForMirror(frame.shouldMirror, transform.localScale()));
+    transform.SetLocalScale(Lumo::SceneObjectUtils::LocalScaleForMirror(transform.localScale(), frame.shouldMirror));
 }
 
 void ARInputConfig::HandlePose(std::shared_ptr<Lumo::PoseDetection> detection) { didCapturePose.Invoke(std::move(detection)); }
