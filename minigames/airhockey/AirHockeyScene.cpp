@@ -112,6 +112,9 @@ public:
     static constexpr float kDeadPuckSpeed = 0.8f;
     static constexpr float kDeadPuckSeconds = 3.0f;
     float slowFor = 0.0f;
+    // A puck that no goal has taken this long after its serve is served again.
+    static constexpr float kServeSeconds = 8.0f;
+    float inPlayFor = 0.0f;
 
     void OnStarted() override {
         for (int i = 0; i < 2; ++i) {
@@ -139,14 +142,18 @@ public:
         const float speed = std::sqrt(v.x * v.x + v.y * v.y);
         if (speed > kMaxPuckSpeed) body->SetVelocity(v * (kMaxPuckSpeed / speed));
         slowFor = speed < kDeadPuckSpeed ? slowFor + engine::Time::fixedDeltaTime() : 0.0f;
-        if (slowFor >= kDeadPuckSeconds && gameCore && gameCore->state.Value() == GameState::Playing) {
-            engine::LogInfo("AirHockey: the puck stopped; a new one from the middle");
+        inPlayFor += engine::Time::fixedDeltaTime();
+        if (!gameCore || gameCore->state.Value() != GameState::Playing) return;
+        if (slowFor >= kDeadPuckSeconds || inPlayFor >= kServeSeconds) {
+            engine::LogInfo(slowFor >= kDeadPuckSeconds ? "AirHockey: the puck stopped; a new one from the middle"
+                                                        : "AirHockey: no goal for a while; a new puck from the middle");
             NewPuck();
         }
     }
 
     void NewPuck() {
         slowFor = 0.0f;
+        inPlayFor = 0.0f;
         if (puck) engine::Destroy(puck.get());
         engine::GameObject& made = engine::Instantiate(puckTemplate, *gameObject().scene(), glm::vec3(0.0f, kMiddleY, 0.0f));
         const float side = engine::Random::Value() < 0.5f ? -1.0f : 1.0f;

@@ -27,8 +27,8 @@ struct AirHockeySceneSettings {
 // on their own half, the striker turns and flips towards the puck and slaps it. A puck in a goal
 // is a point for the player on the other side and a new puck is pushed off from the middle. A
 // puck that rests on the leading player's half for 4 s is put back in the middle (that half's
-// detector is on only while its player leads), and one that has all but stopped for 3 s anywhere
-// is served again. The core's timer ends the game.
+// detector is on only while its player leads); one that has all but stopped for 3 s anywhere, or
+// that no goal has taken 8 s after its serve, is served again. The core's timer ends the game.
 class AirHockeyScene {
 public:
     static constexpr const char* kSceneName = "AirHockey";
