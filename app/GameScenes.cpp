@@ -20,6 +20,8 @@
 #include "minigames/deroruri/DeroRuriScene.h"
 #include "minigames/lettucelion/LettuceLionScene.h"
 #include "minigames/logbreaker/LogBreakerScene.h"
+#include "minigames/bottlewaddle/BottleWaddleScene.h"
+#include "minigames/chopperrace/ChopperRaceScene.h"
 #include "minigames/rurerorazov/RureRorazovScene.h"
 #include "minigames/poopoutthefire/PoopOutTheFireScene.h"
 #include "minigames/redlightgreenlight/RedLightGreenLightScene.h"
@@ -92,6 +94,12 @@ void RegisterGameScenes(const AppOptions& options) {
     Fizzmoor::PortholePatch::RureRorazovSceneSettings porthole;
     porthole.input = input;
     Fizzmoor::PortholePatch::RureRorazovScene::Register(porthole);
+    Fizzmoor::ChopperRace::ChopperRaceSceneSettings choppers;
+    choppers.input = input;
+    Fizzmoor::ChopperRace::ChopperRaceScene::Register(choppers);
+    Fizzmoor::BottleWaddle::BottleWaddleSceneSettings bottles;
+    bottles.input = input;
+    Fizzmoor::BottleWaddle::BottleWaddleScene::Register(bottles);
     Fizzmoor::Common::BuildingBlocksFixtureSettings blocks;
     blocks.input = input;
     Fizzmoor::Common::BuildingBlocksFixtureScene::Register(blocks);
