@@ -39,6 +39,10 @@ using Fizzmoor::Common::SynthTones;
 
 constexpr float kHalfWidth = MiniGameSceneKit::kWorldWidth * 0.5f;
 constexpr float kBodyRadius = 0.8f;
+// The character leans into its bump towards the net, so a ball dropped on its middle goes back
+// over the net rather than straight up.
+constexpr float kLeanDegrees = 20.0f;
+constexpr glm::vec2 kBodySize{1.6f, 1.3f};
 
 engine::GameObject& Child(engine::GameObject& parent, const char* name, glm::vec2 at) {
     engine::GameObject& child = parent.scene()->CreateGameObject(name, &parent);
@@ -225,10 +229,11 @@ void VolleyballScene::Build(engine::Scene& scene, const VolleyballSceneSettings&
         const engine::Color colour = MiniGameSceneKit::PlayerColor(player);
         engine::GameObject& character = scene.CreateGameObject(fmt::format("Devidoz{}", player + 1));
         character.transform().SetPosition({(player == 0 ? -6.0f : 6.0f), kGroundY + kBodyRadius, 0.0f});
+        character.transform().SetEulerAngles({0.0f, 0.0f, player == 0 ? -kLeanDegrees : kLeanDegrees});
         auto& body = character.AddComponent<engine::Rigidbody2D>();
         body.SetBodyType(engine::RigidbodyType2D::Kinematic);
-        character.AddComponent<engine::CircleCollider2D>().SetRadius(kBodyRadius);
-        MiniGameSceneKit::Circle(character, kBodyRadius, colour, 10);
+        character.AddComponent<engine::BoxCollider2D>().SetSize(kBodySize);
+        MiniGameSceneKit::Rectangle(character, kBodySize, colour, 10);
         for (float side : {-1.0f, 1.0f}) {
             MiniGameSceneKit::Circle(Child(character, "Eye", {0.28f * side, 0.25f}), 0.13f, engine::Color::FromBytes(255, 255, 255), 11);
             MiniGameSceneKit::Circle(Child(character, "Pupil", {0.28f * side, 0.22f}), 0.06f, engine::Color::FromBytes(20, 20, 20), 12);

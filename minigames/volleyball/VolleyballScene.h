@@ -24,8 +24,8 @@ struct VolleyballSceneSettings {
 // The volleyball scene, registered under its scene name "DevidozVolleyball".
 //
 // A net in the middle, one character per half that walks along the ground under its player (the
-// chest's x, spread by 1.5 so the serve points are in reach); the ball bounces off a character
-// back up, harder with both arms raised. A ball on the ground gives the other player a point, and
+// chest's x, spread by 1.5 so the serve points are in reach), leaning 20 degrees towards the net;
+// the ball bounces off a character back up, harder with both arms raised. A ball on the ground gives the other player a point, and
 // the next serve drops onto the side of the player who lost it; the first serve goes left 2 s
 // after play starts. The core's timer ends the game.
 class VolleyballScene {
