@@ -35,8 +35,11 @@ TEST_F(PoopOutTheFireSceneTest, BundledRecordingPlaysAGameToTheEndWithAWinner) {
     settings.input.posesFile = PoopOutTheFireScene::RecordingPath();
     settings.randomSeed = 5;
     PartyGameCore& core = Load(settings);
-    ASSERT_TRUE(RunToEnded(core));
+    size_t mostLive = 0;
+    ASSERT_TRUE(RunToEnded(core, [&] { mostLive = std::max(mostLive, engine.scenes().FindAll<GingerbreadManBehaviour>(false).size()); }));
     PrintStatesAndScores();
+    EXPECT_GT(mostLive, 0u);
+    EXPECT_LE(mostLive, 10u) << "what is spawned is removed again and never piles up";
     for (const char* state : {"Initializing", "Setup", "Playing", "Ending", "Ended"}) {
         EXPECT_TRUE(engine.log().Contains(std::string("State updated to ") + state)) << state;
     }
