@@ -570,6 +570,8 @@ void FirstToFiveViewManager::LeaveAtStep(const std::string& stepName) {
     if (metaGameListview) metaGameListview->isRematching = false;
     DestroyBoxes();
     if (rbGameEventChannel) rbGameEventChannel->isReady = false;
+    // The videos of rounds already played can no longer be exported; a later match must not offer them.
+    MetaGameVideoManager::Clear();
     CloseAllViews(true).Forget("leave match");
     TrackMetagameCompleted(stepName);
     SetCameraInput(false);

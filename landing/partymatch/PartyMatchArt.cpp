@@ -125,34 +125,35 @@ SetupHintController& Silhouette(GameObject& parent, const std::string& name, Age
     return hints;
 }
 
-engine::Prefab PairTemplate(CostumeComponent::Part left, CostumeComponent::Part right) {
-    return engine::Prefab{CostumeArt::PartName(left), [left, right](GameObject& root) {
+engine::Prefab PairTemplate(CostumeComponent::Part left, CostumeComponent::Part right, Agent player) {
+    return engine::Prefab{CostumeArt::PartName(left), [left, right, player](GameObject& root) {
                               auto& pair = root.AddComponent<CostumePairContainer>();
-                              pair.leftCostume = &CostumeArt::Build(&root, left, Agent::PlayerOne);
-                              pair.rightCostume = &CostumeArt::Build(&root, right, Agent::PlayerOne);
+                              pair.leftCostume = &CostumeArt::Build(&root, left, player);
+                              pair.rightCostume = &CostumeArt::Build(&root, right, player);
                           }};
 }
 
-engine::Prefab PartTemplate(CostumeComponent::Part part) {
+engine::Prefab PartTemplate(CostumeComponent::Part part, Agent player) {
     return engine::Prefab{CostumeArt::PartName(part),
-                          [part](GameObject& root) { CostumeArt::Build(&root, part, Agent::PlayerOne); }};
+                          [part, player](GameObject& root) { CostumeArt::Build(&root, part, player); }};
 }
 
-// Party hats and clown noses with boxing gloves and knee pads; shoulder pads as the base kind.
-std::vector<std::shared_ptr<const CostumeCollection>> Collections() {
+// Party hats and clown noses with boxing gloves and knee pads; shoulder pads as the base kind. In
+// the player's colour.
+std::vector<std::shared_ptr<const CostumeCollection>> Collections(Agent player) {
     auto party = std::make_shared<CostumeCollection>();
     party->selectionMode = CostumeCollection::CostumeSelectionMode::UniformRandomOutfit;
     CostumeCollection::CostumeOutfit outfit;
-    outfit.headCostume = PartTemplate(CostumeComponent::Part::Hat);
-    outfit.matchingNoseCostume = PartTemplate(CostumeComponent::Part::Nose);
-    outfit.handCostume = PairTemplate(CostumeComponent::Part::LeftHandGlove, CostumeComponent::Part::RightHandGlove);
-    outfit.kneeCostume = PairTemplate(CostumeComponent::Part::LeftKneePad, CostumeComponent::Part::RightKneePad);
+    outfit.headCostume = PartTemplate(CostumeComponent::Part::Hat, player);
+    outfit.matchingNoseCostume = PartTemplate(CostumeComponent::Part::Nose, player);
+    outfit.handCostume = PairTemplate(CostumeComponent::Part::LeftHandGlove, CostumeComponent::Part::RightHandGlove, player);
+    outfit.kneeCostume = PairTemplate(CostumeComponent::Part::LeftKneePad, CostumeComponent::Part::RightKneePad, player);
     party->outfits.push_back(outfit);
     auto goggles = std::make_shared<CostumeCollection>();
     CostumeCollection::CostumeOutfit sporty;
-    sporty.headCostume = PartTemplate(CostumeComponent::Part::Goggles);
-    sporty.handCostume = PairTemplate(CostumeComponent::Part::LeftHandGlove, CostumeComponent::Part::RightHandGlove);
-    sporty.kneeCostume = PairTemplate(CostumeComponent::Part::LeftKneePad, CostumeComponent::Part::RightKneePad);
+    sporty.headCostume = PartTemplate(CostumeComponent::Part::Goggles, player);
+    sporty.handCostume = PairTemplate(CostumeComponent::Part::LeftHandGlove, CostumeComponent::Part::RightHandGlove, player);
+    sporty.kneeCostume = PairTemplate(CostumeComponent::Part::LeftKneePad, CostumeComponent::Part::RightKneePad, player);
     goggles->outfits.push_back(sporty);
     return {party, goggles};
 }
@@ -257,7 +258,6 @@ engine::Prefab PartyMatchArt::CostumeSetup() {
         ViewRoot(root);
         auto& view = root.AddComponent<CostumeSetupView>();
         auto config = std::make_shared<CostumeSetupConfig>();
-        const auto collections = Collections();
         view.titleText = &Art::KeyLabel(root, "view_costume_setup_title", {1200.0f, 90.0f}, {0.0f, 450.0f}, 64.0f, Art::kWhite)
                               .gameObject();
         engine::ui::Button& info = Art::Button(root, "Info", "", {96.0f, 96.0f}, {880.0f, 460.0f}, Art::kQuiet, Art::kWhite,
@@ -271,8 +271,8 @@ engine::Prefab PartyMatchArt::CostumeSetup() {
             auto& container = side.AddComponent<CostumeSetupPlayerContainer>();
             container.player = agent;
             container.costumeSetupConfig = config;
-            container.costumeCollections = collections;
-            container.chestTag = PartTemplate(CostumeComponent::Part::Chest);
+            container.costumeCollections = Collections(agent);
+            container.chestTag = PartTemplate(CostumeComponent::Part::Chest, agent);
             view.costumeContainers[static_cast<size_t>(i)] = &container;
             view.hintControllers[static_cast<size_t>(i)] =
                 &Silhouette(root, i == 0 ? "PlayerOneHints" : "PlayerTwoHints", agent, {i == 0 ? -760.0f : 760.0f, -230.0f},

@@ -328,8 +328,8 @@ namespace Fizzmoor::Common {
 namespace {
 
 // The winner screen's video button opens the export screen over it (and its back returns there);
-// leaving the match by exit, rematch or the stop button deletes the match's video files and empties
-// the registry.
+// leaving the match by exit, rematch, the stop button or a back button after a round deletes the
+// match's video files and empties the registry.
 TEST_F(FirstToFiveViewManagerTest, TheMatchVideosAreShownFromTheWinnerAndDeletedWhenTheMatchIsLeft) {
     using Location = SessionFileManager::Location;
     SkipPlacement();
@@ -344,13 +344,21 @@ TEST_F(FirstToFiveViewManagerTest, TheMatchVideosAreShownFromTheWinnerAndDeleted
             std::ofstream(videoFile(id), std::ios::binary) << "video " << id;
         }
     };
-    enum class Leave { Exit, Rematch, Stop };
-    for (Leave leave : {Leave::Exit, Leave::Rematch, Leave::Stop}) {
+    enum class Leave { Exit, Rematch, Stop, BackAtTheNextPick };
+    for (Leave leave : {Leave::Exit, Leave::Rematch, Leave::Stop, Leave::BackAtTheNextPick}) {
         SCOPED_TRACE(static_cast<int>(leave));
         registerVideos();
-        OpenMatch(leave == Leave::Stop ? 3 : 1);
+        OpenMatch(leave == Leave::Stop || leave == Leave::BackAtTheNextPick ? 3 : 1);
         match->videoExportViewTemplate = VideoExportViewTemplate::Make();
-        if (leave == Leave::Stop) {
+        if (leave == Leave::BackAtTheNextPick) {
+            // Left after a round: the round's videos would otherwise be offered by the next match.
+            PlayRound(1, 0);
+            ASSERT_TRUE(RunUntil([&] { return ReadyBoxes() != nullptr; }));
+            EXPECT_EQ(MetaGameVideoManager::miniGameVideoIds.size(), 2u);
+            match->boxes()->TapBackButton();
+            ASSERT_TRUE(RunUntil([&] { return closed > 0; }));
+            EXPECT_EQ(EndReason(), FirstToFiveViewManager::kGameSelection);
+        } else if (leave == Leave::Stop) {
             ASSERT_TRUE(RunUntil([&] { return ReadyBoxes() != nullptr; }));
             ASSERT_NE(BreakAGameBox(), nullptr);
             ASSERT_TRUE(RunUntil([&] { return PlayingCore() != nullptr; }));
