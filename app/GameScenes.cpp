@@ -14,6 +14,8 @@
 #include "landing/partymatch/PartyMatchArt.h"
 #include "landing/standalone/GameOfTheDayViewManager.h"
 #include "media/recordingcontrol/RecordingExperimentScene.h"
+#include "minigames/copycat/CopyCatScene.h"
+#include "minigames/copywars/CopyWarsScene.h"
 #include "minigames/deduvuveda/RezOzovidaScene.h"
 #include "minigames/airhockey/AirHockeyScene.h"
 #include "minigames/catapult/CatapultScene.h"
@@ -82,6 +84,8 @@ void RegisterGameScenes(const AppOptions& options) {
     Fizzmoor::LogBreaker::RegisterLogBreakerScene(input);
     Fizzmoor::LettuceLion::RegisterLettuceLionScene(input);
     Fizzmoor::Catapult::RegisterCatapultScene(input);
+    Fizzmoor::CopyCat::RegisterCopyCatScene(input);
+    Fizzmoor::CopyWars::RegisterCopyWarsScene(input);
     Fizzmoor::NailedIt::NailedItSceneSettings nails;
     nails.input = input;
     Fizzmoor::NailedIt::NailedItScene::Register(nails);

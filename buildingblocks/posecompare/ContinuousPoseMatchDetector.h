@@ -47,7 +47,7 @@ public:
     // The round's reference poses; none stops scoring and clears the debug label.
     void SetStage(std::shared_ptr<const CopyCatRoundConfig> round);
     // The best rounded overall score over the round's reference poses; 0 for none (or for a
-    // comparison that is not a number).
+    // comparison that is not a number, or a reference whose weighted nodes the pose lacks).
     static int32_t JudgePlayerPose(const Lumo::Pose& pose, const CopyCatRoundConfig& round);
     // An overall score to the nearest integer, halves to the even neighbour (70.5 -> 70,
     // 71.5 -> 72); -1 for not-a-number.

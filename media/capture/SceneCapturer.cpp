@@ -11,17 +11,31 @@
 
 #include <chrono>
 #include <stdexcept>
+#include <vector>
 
 namespace Fizzmoor::Common {
 
 engine::Task<std::shared_ptr<engine::Texture>> SceneCapturer::CaptureAsync(engine::Camera& camera, Size size,
                                                                            AspectRatioUtils::AspectRatio aspectRatio,
+                                                                           ImageUtils::OutputType outputType) {
+    return CaptureAsync(std::vector<engine::Camera*>{&camera}, size, aspectRatio, outputType);
+}
+
+engine::Task<std::shared_ptr<engine::Texture>> SceneCapturer::CaptureAsync(std::vector<engine::Camera*> cameras,
+                                                                           Size size,
+                                                                           AspectRatioUtils::AspectRatio aspectRatio,
                                                                            ImageUtils::OutputType) {
     const auto stopwatch = std::chrono::steady_clock::now();
-    engine::Ref<engine::Camera> ref(&camera);
+    std::vector<engine::Ref<engine::Camera>> refs;
+    for (engine::Camera* camera : cameras) refs.emplace_back(camera);
     co_await engine::WaitForEndOfFrame();
-    engine::Camera* target = ref.get();
-    if (!target) throw std::runtime_error("SceneCapturer: the camera was destroyed before the capture");
+    std::vector<engine::Camera*> targets;
+    for (const engine::Ref<engine::Camera>& ref : refs) {
+        engine::Camera* target = ref.get();
+        if (!target) throw std::runtime_error("SceneCapturer: the camera was destroyed before the capture");
+        targets.push_back(target);
+    }
+    if (targets.empty()) throw std::invalid_argument("SceneCapturer: no camera to capture");
     int32_t lines = 0;
     switch (size) {
         case Size::P240: lines = 240; break;
@@ -33,11 +47,13 @@ engine::Task<std::shared_ptr<engine::Texture>> SceneCapturer::CaptureAsync(engin
     if (!render) throw std::runtime_error("SceneCapturer: nothing is being rendered");
 
     engine::RenderTexture temporary(width, height);
-    std::shared_ptr<engine::RenderTexture> own = target->targetTexture;
-    // A non-owning handle: the temporary target lives on this frame only.
-    target->targetTexture = std::shared_ptr<engine::RenderTexture>(std::shared_ptr<void>(), &temporary);
-    render->RenderCamera(*target);
-    target->targetTexture = std::move(own);
+    for (engine::Camera* target : targets) {
+        std::shared_ptr<engine::RenderTexture> own = target->targetTexture;
+        // A non-owning handle: the temporary target lives on this frame only.
+        target->targetTexture = std::shared_ptr<engine::RenderTexture>(std::shared_ptr<void>(), &temporary);
+        render->RenderCamera(*target);
+        target->targetTexture = std::move(own);
+    }
     engine::Image picture = temporary.ReadPixels(engine::PixelFormat::RGB24);
     auto texture = std::make_shared<engine::Texture>(width, height);
     texture->LoadImage(engine::ImageCodec::Convert(picture, engine::PixelFormat::RGBA32));

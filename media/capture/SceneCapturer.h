@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 namespace engine {
 class Camera;
@@ -25,6 +26,12 @@ public:
     // Another size throws std::invalid_argument; with nothing being rendered it throws
     // std::runtime_error. `outputType` is accepted and not used. Main thread.
     static engine::Task<std::shared_ptr<engine::Texture>> CaptureAsync(engine::Camera& camera, Size size,
+                                                                       AspectRatioUtils::AspectRatio aspectRatio,
+                                                                       ImageUtils::OutputType outputType);
+    // The same with several cameras drawn in list order into one picture, each over what the
+    // earlier ones drew (a camera picture, then the play area over it). No camera throws
+    // std::invalid_argument; a camera destroyed before the capture std::runtime_error.
+    static engine::Task<std::shared_ptr<engine::Texture>> CaptureAsync(std::vector<engine::Camera*> cameras, Size size,
                                                                        AspectRatioUtils::AspectRatio aspectRatio,
                                                                        ImageUtils::OutputType outputType);
 };
