@@ -33,6 +33,7 @@
 #include "minigames/volleyball/VolleyballScene.h"
 #include "minigames/vovivovivovize/RocketWranglerScene.h"
 #include "minigames/zezovizo/NailedItScene.h"
+#include "tools/admin/AdminScene.h"
 
 #include <fmt/format.h>
 #include <fmt/ranges.h>
@@ -48,6 +49,8 @@ void RegisterGameScenes(const AppOptions& options) {
     if (!options.video.empty()) engine::LogInfo(fmt::format("jollyhop: body tracking reads the video {}", options.video));
 
     Fizzmoor::Common::LoadingScenes::Register();
+    // Staff tools: scenes of their own, reached only with --scene.
+    Fizzmoor::Common::AdminScene::Register();
     Fizzmoor::Common::PartyLandingContent landing;
     landing.viewManagers[Fizzmoor::Common::GameId::FirstToFive] = Fizzmoor::Common::PartyMatchArt::Manager();
     landing.viewManagers[Fizzmoor::Common::GameId::QuickDemo] = Fizzmoor::Common::PartyMatchArt::Manager();

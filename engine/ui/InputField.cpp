@@ -28,13 +28,18 @@ bool InputField::IsValidCharacter(ContentType type, std::string_view current, ch
     return c < 0x80 && kEmailSpecials.find(static_cast<char>(c)) != std::string_view::npos;
 }
 
+bool InputField::Accepts(std::string_view current, char32_t c) const {
+    if (multiLine_ && (c == U'\n' || c == U'\r')) return true;
+    return IsValidCharacter(contentType_, current, c);
+}
+
 std::string InputField::Filter(std::string_view value) const {
     std::string out;
     size_t count = 0;
     for (size_t i = 0, length = 0; i < value.size(); i += length) {
         if (characterLimit_ > 0 && count >= static_cast<size_t>(characterLimit_)) break;
         const char32_t c = DecodeUtf8(value, i, length);
-        if (!IsValidCharacter(contentType_, out, c)) continue;
+        if (!Accepts(out, c)) continue;
         out.append(value.substr(i, length));
         ++count;
     }
@@ -104,7 +109,7 @@ void InputField::Append(std::string_view typed) {
     for (size_t i = 0, length = 0; i < typed.size(); i += length) {
         const char32_t c = DecodeUtf8(typed, i, length);
         if (characterLimit_ > 0 && count >= static_cast<size_t>(characterLimit_)) break;
-        if (!IsValidCharacter(contentType_, next, c)) continue;
+        if (!Accepts(next, c)) continue;
         next.append(typed.substr(i, length));
         ++count;
     }
@@ -135,6 +140,10 @@ void InputField::ProcessFocusedInput(const std::vector<std::string>& typed) {
         return;
     }
     if (Input::KeyDown(KeyCode::Return) || Input::KeyDown(KeyCode::KeypadEnter)) {
+        if (multiLine_) {
+            Append("\n");
+            return;
+        }
         onSubmit.Invoke(text_);
         DeactivateInputField();
     }

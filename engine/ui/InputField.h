@@ -37,6 +37,9 @@ public:
     // In characters (code points).
     int characterLimit() const { return characterLimit_; }
     void SetCharacterLimit(int limit);
+    // Multi-line: line breaks are kept and Return adds one instead of submitting.
+    bool multiLine() const { return multiLine_; }
+    void SetMultiLine(bool value) { multiLine_ = value; }
     bool readOnly() const { return readOnly_; }
     void SetReadOnly(bool value) { readOnly_ = value; }
 
@@ -64,12 +67,14 @@ public:
 
 private:
     std::string Filter(std::string_view value) const;
+    bool Accepts(std::string_view current, char32_t c) const;
     void Append(std::string_view typed);
     void Changed();
     void UpdateLabel();
 
     std::string text_;
     ContentType contentType_ = ContentType::Standard;
+    bool multiLine_ = false;
     int characterLimit_ = 0;
     bool readOnly_ = false;
     Ref<Text> textComponent_;

@@ -113,6 +113,21 @@ TEST_F(InputFieldTest, ReturnSubmitsAndEndsTheEditAndAnotherReturnFocusesAgain) 
     EXPECT_EQ(submits.size(), 1u);
 }
 
+TEST_F(InputFieldTest, AMultiLineFieldKeepsLineBreaksAndReturnAddsOne) {
+    field->SetText("a\nb");
+    EXPECT_EQ(field->text(), "ab") << "a single-line field drops line breaks";
+    field->SetMultiLine(true);
+    field->SetText("a\r\nb");
+    EXPECT_EQ(field->text(), "a\r\nb");
+    Focus();
+    system->InjectText("c");
+    test.PressKey(KeyCode::Return);
+    test.RunFrames(2);
+    EXPECT_EQ(field->text(), "a\r\nbc\n");
+    EXPECT_TRUE(submits.empty());
+    EXPECT_TRUE(field->isFocused());
+}
+
 TEST_F(InputFieldTest, EscapeRestoresTheTextAndLosingTheSelectionEndsTheEdit) {
     field->SetText("old");
     Focus();
