@@ -46,6 +46,8 @@ GlobalConfig GlobalConfig::FromJson(const nlohmann::json& json) {
     Read(json, "overrideAppVersion", config.overrideAppVersion);
     Read(json, "appVersion", config.appVersion);
     Read(json, "contentUrl", config.contentUrl);
+    Read(json, "staffPasswordSalt", config.staffPasswordSalt);
+    Read(json, "staffPasswordDigest", config.staffPasswordDigest);
     return config;
 }
 

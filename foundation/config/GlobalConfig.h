@@ -40,6 +40,10 @@ public:
     // Base address (http or https) the landing's remote content is fetched from; empty: the
     // content that ships in the app's assets.
     std::string contentUrl;
+    // The staff password lock: the SHA-256 of the salt's and then the password's ASCII bytes, as
+    // 64 hexadecimal digits. Empty digest: the lock never opens. Never logged.
+    std::string staffPasswordSalt;
+    std::string staffPasswordDigest;
 
     // The build-wide half of the session-saving switch; nothing in the app turns it on.
     static bool enableSessionSaving;
