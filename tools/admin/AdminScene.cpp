@@ -3,7 +3,6 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/SceneManager.h"
 #include "engine/ui/EventSystem.h"
-#include "engine/ui/RectTransform.h"
 #include "tools/admin/AdminUISceneManager.h"
 #include "tools/admin/AdminUIViewTemplate.h"
 
@@ -12,7 +11,6 @@ namespace Fizzmoor::Common {
 void AdminScene::Build(engine::Scene& scene) {
     auto& events = scene.CreateGameObject("EventSystem").AddComponent<engine::ui::EventSystem>();
     engine::GameObject& root = scene.CreateGameObject("AdminUISceneManager");
-    engine::ui::RectTransform::Of(root);
     auto& manager = root.AddComponent<AdminUISceneManager>();
     manager.eventSystem = &events;
     manager.adminViewTemplate = AdminUIViewTemplate::Make();
