@@ -195,26 +195,19 @@ TEST_F(AdminSceneTest, OpensOnProductionAndChecksEachPrecondition) {
     EXPECT_EQ(view->dateRangeDropdown->options().at(2).text, "Last 30 Days");
     EXPECT_FALSE(view->importPopup->gameObject().activeSelf());
 
-    struct Case {
-        void (AdminUIView::*tap)();
-        std::optional<GameId> game;
-        std::string userId;
-        const char* line;
-    };
-    const Case cases[] = {
-        {&AdminUIView::OnTapGetBestGameSessionsButton, std::nullopt, "", "Please select the game to query."},
-        {&AdminUIView::OnTapGetRandomGameSessionsButton, std::nullopt, "u", "Please select the game to query."},
-        {&AdminUIView::OnTapGetUserSessionsButton, std::nullopt, "  \t", "Please input User ID."},
-        {&AdminUIView::OnTapGetUserRecordingStatsButton, std::nullopt, " ", "Please input User ID"},
-        {&AdminUIView::OnTapGetFailedToSetupRecordingsButton, GameId::EggDrop, "", "Setup recordings are not supported"},
-    };
-    for (const Case& c : cases) {
-        manager->SetInputGameId(c.game);
-        manager->SetInputUserId(c.userId);
-        (view->*c.tap)();
+    auto check = [&](void (AdminUIView::*tap)(), std::optional<GameId> game, const std::string& userId, const std::string& line) {
+        manager->SetInputGameId(game);
+        manager->SetInputUserId(userId);
+        AdminUIView* screen = manager->view.get();
+        (screen->*tap)();
         test->RunFrames(2);
-        EXPECT_EQ(TopLine(), c.line);
-    }
+        EXPECT_EQ(TopLine(), line);
+    };
+    check(&AdminUIView::OnTapGetBestGameSessionsButton, std::nullopt, "", "Please select the game to query.");
+    check(&AdminUIView::OnTapGetRandomGameSessionsButton, std::nullopt, "u", "Please select the game to query.");
+    check(&AdminUIView::OnTapGetUserSessionsButton, std::nullopt, "  \t", "Please input User ID.");
+    check(&AdminUIView::OnTapGetUserRecordingStatsButton, std::nullopt, " ", "Please input User ID");
+    check(&AdminUIView::OnTapGetFailedToSetupRecordingsButton, GameId::EggDrop, "", "Setup recordings are not supported");
     // The statistics check comes after the clearing: its table is the one shown.
     EXPECT_EQ(view->activeTable.get(), view->userRecordingStatsTableView.get());
     // The record limit from the option's first number; an unknown game option changes nothing.
