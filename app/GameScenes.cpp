@@ -34,6 +34,7 @@
 #include "minigames/vovivovivovize/RocketWranglerScene.h"
 #include "minigames/zezovizo/NailedItScene.h"
 #include "tools/admin/AdminScene.h"
+#include "tools/showcase/TweenTestManager.h"
 
 #include <fmt/format.h>
 #include <fmt/ranges.h>
@@ -51,6 +52,7 @@ void RegisterGameScenes(const AppOptions& options) {
     Fizzmoor::Common::LoadingScenes::Register();
     // Staff tools: scenes of their own, reached only with --scene.
     Fizzmoor::Common::AdminScene::Register();
+    Fizzmoor::Common::TweenTestManager::Register();
     Fizzmoor::Common::PartyLandingContent landing;
     landing.viewManagers[Fizzmoor::Common::GameId::FirstToFive] = Fizzmoor::Common::PartyMatchArt::Manager();
     landing.viewManagers[Fizzmoor::Common::GameId::QuickDemo] = Fizzmoor::Common::PartyMatchArt::Manager();
