@@ -337,6 +337,7 @@ engine::Prefab PartyMatchArt::BoxPick() {
         Art::Stretch(shuffling);
         auto& relay = shuffling.AddComponent<AnimatorController>();
         boxes.boxesAnimatorController = &relay;
+        boxes.boxesForAnimation = &shuffling;
         std::vector<GameObject*> movers;
         for (int i = 0; i < GameBoxesBehaviour::numberOfBoxes; ++i) {
             const glm::vec4 area = kBoxAreas[static_cast<size_t>(i)];
@@ -352,6 +353,7 @@ engine::Prefab PartyMatchArt::BoxPick() {
         shuffle.relay = &relay;
         GameObject& breakable = Art::Element(root, "BoxesForBreak", {0.0f, 0.0f}, {0.0f, 0.0f});
         Art::Stretch(breakable);
+        boxes.boxesForBreakParent = &breakable;
         for (int i = 0; i < GameBoxesBehaviour::numberOfBoxes; ++i) {
             const glm::vec4 area = kBoxAreas[static_cast<size_t>(i)];
             GameObject& object = Art::Element(breakable, fmt::format("GameBox{}", i), {area.z * kScreen.x, area.w * kScreen.y},

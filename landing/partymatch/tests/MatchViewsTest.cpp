@@ -311,3 +311,31 @@ TEST_F(MatchViewsTest, TheWinnerScreenPausesTheLandingMusicUntilItIsDestroyed) {
 
 }  // namespace
 }  // namespace Fizzmoor::Common
+
+namespace Fizzmoor::Common {
+namespace {
+
+// The match's drawn box pick: nothing but its frame after Init, the shuffling boxes while they
+// shuffle, then only the breakable boxes (both layers used to show at once, and the breakable boxes
+// could be broken before the shuffle).
+TEST_F(MatchViewsTest, TheDrawnBoxPickShowsTheShuffleThenOnlyTheBreakableBoxes) {
+    engine::Prefab boxesTemplate = PartyMatchArt::BoxPick();
+    GameBoxesBehaviour* boxes = nullptr;
+    test->LoadScene([&](engine::Scene&) { boxes = engine::Instantiate(boxesTemplate).GetComponent<GameBoxesBehaviour>(); });
+    test->RunFrames(1);
+    ASSERT_NE(boxes->boxesForAnimation.get(), nullptr);
+    ASSERT_NE(boxes->boxesForBreakParent.get(), nullptr);
+    boxes->Init();
+    EXPECT_FALSE(boxes->boxesForAnimation->activeSelf());
+    EXPECT_FALSE(boxes->boxesForBreakParent->activeSelf());
+    boxes->StartShuffling();
+    test->RunFrames(1);
+    EXPECT_TRUE(boxes->boxesForAnimation->activeSelf());
+    EXPECT_FALSE(boxes->boxesForBreakParent->activeSelf());
+    ASSERT_TRUE(test->RunUntil([&] { return boxes->boxesForBreakParent->activeSelf(); }, 300, 1.0 / 30.0))
+        << "the shuffle ends";
+    EXPECT_FALSE(boxes->boxesForAnimation->activeSelf());
+}
+
+}  // namespace
+}  // namespace Fizzmoor::Common
