@@ -253,7 +253,6 @@ void BottleWaddleScene::Build(engine::Scene& scene, const BottleWaddleSceneSetti
         auto& wobble = bottleObject.AddComponent<WobbleLook>();
         wobble.bottle = &bottle;
         wobble.body = &look;
-        bottle.onShakeAboveThreshold.Add([] {});
 
         // The spray, opened by the stage.
         engine::GameObject& sprayObject = Child(bottleObject, "Spray", {0.0f, 1.4f});
