@@ -180,6 +180,21 @@ TEST_F(MudTargetTest, OnlyTheOwnersPartsWithAMotionBridgeScrub) {
     EXPECT_FLOAT_EQ(target->timeCompleted, 0.0f);
 }
 
+TEST_F(MudTargetTest, AHandTheCameraLostScrubsNothingWhateverItsLastEnergy) {
+    Build(0);
+    engine.RunFrames(1, kFrame);
+    Land();
+    engine::Collider2D& hand = Part({CustomLabel::Key::Player1, CustomLabel::Key::LeftHand}, true, 10.0f);
+    target->OnOverlapBegan2D(hand);
+    engine.RunFrames(20, kFrame);
+    const float progress = target->timeCompleted;
+    EXPECT_GT(progress, 0.1f);
+    hand.gameObject().SetActive(false);
+    engine.RunFrames(100, kFrame);
+    EXPECT_FLOAT_EQ(target->timeCompleted, progress);
+    EXPECT_EQ(target->mState, MudTarget::State::InProgress);
+}
+
 TEST_F(MudTargetTest, LeavingAndComingBackResumesTheCleaningAnimationWhereItStopped) {
     Build(0);
     engine.RunFrames(1, kFrame);
