@@ -38,8 +38,23 @@ CoreDetectorFrameResult CoreDetector::Process(const cv::Mat& frame, double frame
         }
     }
 
-    // Ball flow, dribbles and fitness moves: their engines are not part of this build.
-    if (runtimeSettings.shouldDetectBall) ReportUnavailable("ballEngine");
+    // Ball flow.
+    if (runtimeSettings.shouldDetectBall) {
+        if (!ballEngine && !ballEngineFailed_) {
+            engine::LogInfo("create ballEngine");
+            try {
+                ballEngine = std::make_unique<BallDetectionEngine>(settings.ballDetectionConfig ? *settings.ballDetectionConfig
+                                                                                                : BallDetectionConfig{});
+            } catch (const std::exception& e) {
+                engine::LogError(fmt::format("Failed to create ballEngine: {}", e.what()));
+                ballEngineFailed_ = true;
+            }
+        }
+        // A ball model that is not installed is logged once by the detector; the flows then only age.
+        if (ballEngine && ballEngine->ballDetector->interpreter) ballEngine->Process(processFrame, curFrameTime, latestPoseDetection);
+    }
+
+    // Dribbles and fitness moves: their engines are not part of this build.
     if (runtimeSettings.shouldDetectDribble) ReportUnavailable("dribbleEngine");
     if (runtimeSettings.shouldDetectFitnessMove) ReportUnavailable("fitnessEngine");
 
@@ -103,6 +118,7 @@ CoreDetectorFrameResult CoreDetector::Process(const cv::Mat& frame, double frame
                                          runtimeSettings.shouldRenderHeadIndicator, runtimeSettings.shouldRenderBodyIndicator,
                                          runtimeSettings.shouldRenderRawBox, runtimeSettings.shouldRenderExtBox,
                                          runtimeSettings.shouldRenderEstBox);
+        if (runtimeSettings.shouldRenderBallDebugInfo && ballEngine) ballEngine->DrawOnDebugFrame(debugFrame);
         if (runtimeSettings.shouldRenderDerivedHandPoseDebugInfo && derivedHandPoseEngine)
             derivedHandPoseEngine->DrawOnDebugFrame(debugFrame);
         if (runtimeSettings.shouldRenderPalmDebugInfo && palmEngine) palmEngine->DrawOnDebugFrame(debugFrame);
@@ -166,6 +182,8 @@ void CoreDetector::DrawDebugText() {
     }
     if (runtimeSettings.shouldRenderPoseDebugInfo && poseEngine)
         for (const std::string& line : poseEngine->DebugLines()) lines.push_back(line);
+    if (runtimeSettings.shouldRenderBallDebugInfo && ballEngine)
+        for (const std::string& line : ballEngine->DebugLines()) lines.push_back(line);
     if (runtimeSettings.shouldRenderPalmDebugInfo && palmEngine)
         for (const std::string& line : palmEngine->DebugLines()) lines.push_back(line);
     if (runtimeSettings.shouldRenderHandPoseDebugInfo && handPoseEngine)

@@ -7,6 +7,7 @@
 
 #include <opencv2/core/mat.hpp>
 
+#include "bodytracking/ball/BallDetectionEngine.h"
 #include "bodytracking/detection/CoreDetectorRuntimeSettings.h"
 #include "bodytracking/detection/CoreDetectorSettings.h"
 #include "bodytracking/detection/PoseDetectionEngine.h"
@@ -42,6 +43,7 @@ public:
     cv::Mat debugFrame;
     cv::Mat processFrame;
     std::shared_ptr<PoseDetectionEngine> poseEngine;
+    std::unique_ptr<BallDetectionEngine> ballEngine;
     std::unique_ptr<PalmDetectionEngine> palmEngine;
     std::unique_ptr<HandPoseDetectionEngine> handPoseEngine;
     std::unique_ptr<DerivedHandPoseDetectionEngine> derivedHandPoseEngine;
@@ -62,8 +64,8 @@ public:
     CoreDetectorFrameResult Process(const cv::Mat& processFrame, double frameTime, const CoreDetectorRuntimeSettings& runtimeSettings);
     void CleanUp();
 
-    // The ball engine is not available in this build; always false.
-    bool HasBallEngine() const { return false; }
+    // True once ball detection has been switched on (the engine then stays).
+    bool HasBallEngine() const { return ballEngine != nullptr; }
     // The debug text lines drawn in the last frame that drew them.
     const std::vector<std::string>& lastDebugLines() const { return debugLines_; }
 
@@ -77,6 +79,7 @@ private:
     // Replaced pose engines whose job is still in flight; their results are still delivered.
     std::vector<std::shared_ptr<PoseDetectionEngine>> retiredPoseEngines_;
     std::vector<std::string> reportedUnavailable_;
+    bool ballEngineFailed_ = false;
     bool palmEngineFailed_ = false;
     bool handPoseEngineFailed_ = false;
     bool derivedHandPoseEngineFailed_ = false;

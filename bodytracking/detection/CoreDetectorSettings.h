@@ -3,13 +3,13 @@
 #include <cstdint>
 #include <memory>
 
+#include "bodytracking/ball/BallDetectionConfig.h"
 #include "bodytracking/hands/HandDetectionConfig.h"
 #include "bodytracking/pose/AltRuntimeConfig.h"
 #include "bodytracking/pose/PoseDetectionConfig.h"
 
 namespace Lumo {
 
-class BallDetectionConfig;
 class DribbleDetectionConfig;
 
 // Fixed for the core detector's life.

@@ -210,6 +210,15 @@ void CvDetectionManager::CaptureProcessFrame(const cv::Mat& processFrame) {
         if (rgba.type() == CV_8UC4) outTexture->SetPixels(0, 0, rgba.cols, rgba.rows, rgba.data);
         DisplayTexture(outTexture, false);
     }
+    if (coreDetector->HasBallEngine()) {
+        const BallDetectionEngineResult ballResult = coreDetector->ballEngine->Result();
+        BallFlowDetection detection;
+        detection.majorBallFlow = ballResult.majorBallFlow;
+        detection.frameTime = ballResult.frameTime;
+        detection.frameSize = glm::vec2(static_cast<float>(ballResult.referenceFrameSize.width),
+                                        static_cast<float>(ballResult.referenceFrameSize.height));
+        captureBallFlowDetection.Invoke(detection);
+    }
 }
 
 void CvDetectionManager::DisplayTexture(const std::shared_ptr<engine::Texture>& texture, bool shouldMirror) {

@@ -13,6 +13,8 @@
 #include "bodytracking/detection/CoreDetectorRuntimeSettings.h"
 #include "bodytracking/detection/CvDetector.h"
 #include "bodytracking/detection/CvMockDetector.h"
+#include "bodytracking/ball/BallDetectionConfig.h"
+#include "bodytracking/ball/BallFlowDetection.h"
 #include "bodytracking/detection/FitnessMoveType.h"
 #include "bodytracking/detection/PosePostProcessor.h"
 #include "bodytracking/frames/FrameInformation.h"
@@ -44,9 +46,7 @@ class VideoFrameProvider;
 class FrameProvider;
 class PersistedFrameViewportAdjustment;
 class TransientFrameViewportAdjustment;
-class BallDetectionConfig;
 class DribbleDetectionConfig;
-class BallFlowDetection;
 class InputKeySequence;
 
 enum class OutputImageFitMode { None = 0, AspectFitToParent = 1, AspectFillToParent = 2 };

@@ -131,9 +131,13 @@ TEST_F(CoreDetectorTest, DetectorsOfThisBuildThatAreMissingAreReportedOnce) {
     runtime.shouldDetectHandPose = true;
     runtime.shouldDetectDerivedRightHandPose = true;
     for (int i = 0; i < 3; ++i) detector_.Process(MakeFrame(256, 144), 1.0 + i, runtime);
-    EXPECT_EQ(engine_.log().Count("ballEngine is not available"), 1);
+    // The ball engine is made once; its missing model is logged once and it is not run.
+    EXPECT_EQ(engine_.log().Count("create ballEngine"), 1);
+    EXPECT_EQ(engine_.log().Count("ball_detector.tflite doesn't exist"), 1);
+    EXPECT_TRUE(detector_.HasBallEngine());
+    EXPECT_TRUE(detector_.ballEngine->GetBallFlows().empty());
     // The hand engines exist: each is created once, on its first frame.
-    EXPECT_EQ(engine_.log().Count("is not available"), 1);
+    EXPECT_EQ(engine_.log().Count("is not available"), 0);
     EXPECT_EQ(engine_.log().Count("create handPoseEngine"), 2);
     EXPECT_NE(detector_.handPoseEngine, nullptr);
     EXPECT_NE(detector_.derivedHandPoseEngine, nullptr);

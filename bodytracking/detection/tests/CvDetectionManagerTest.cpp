@@ -221,6 +221,25 @@ TEST_F(CvDetectionManagerTest, CameraFramesReachThePoseEventsAndPreviewsTheFrame
     EXPECT_FALSE(manager_->coreDetectorRuntimeSettings->shouldDetectPose);
 }
 
+TEST_F(CvDetectionManagerTest, BallFlowEventFiresEveryFrameOnceTheBallEngineExists) {
+    auto config = std::make_shared<BallDetectionConfig>();
+    config->modelName = "no_such_ball_model";
+    Build([&](CvDetectionManager& manager, engine::GameObject&) { manager.ballDetectionConfig = config; });
+    std::vector<BallFlowDetection> events;
+    manager_->captureBallFlowDetection.Add([&](const BallFlowDetection& detection) { events.push_back(detection); });
+    camera_->AnnounceProcessFrame(MakeFrame(256, 144));
+    EXPECT_TRUE(events.empty()) << "no ball engine before ball detection is switched on";
+    manager_->detectBall = true;
+    camera_->AnnounceProcessFrame(MakeFrame(256, 144));
+    // Switched off again: the engine stays and the event keeps coming.
+    manager_->detectBall = false;
+    camera_->AnnounceProcessFrame(MakeFrame(256, 144));
+    ASSERT_EQ(events.size(), 2u);
+    EXPECT_FALSE(events[1].majorBallFlow);
+    EXPECT_TRUE(engine_.log().Contains("mlModels/no_such_ball_model.tflite doesn't exist"));
+    EXPECT_EQ(engine_.log().Count("create ballEngine"), 1);
+}
+
 TEST_F(CvDetectionManagerTest, WithTheDebugFrameOnOnlyTheDebugFrameIsShown) {
     debugFrame_->value = true;
     Build(nullptr);
