@@ -54,9 +54,22 @@ CoreDetectorFrameResult CoreDetector::Process(const cv::Mat& frame, double frame
         if (ballEngine && ballEngine->ballDetector->interpreter) ballEngine->Process(processFrame, curFrameTime, latestPoseDetection);
     }
 
-    // Dribbles and fitness moves: their engines are not part of this build.
-    if (runtimeSettings.shouldDetectDribble) ReportUnavailable("dribbleEngine");
-    if (runtimeSettings.shouldDetectFitnessMove) ReportUnavailable("fitnessEngine");
+    // Dribbles.
+    if (runtimeSettings.shouldDetectDribble) {
+        if (!dribbleEngine) {
+            engine::LogInfo("create dribbleEngine");
+            dribbleEngine = std::make_unique<DribbleDetectionEngine>(settings.dribbleDetectionConfig.get());
+            dribbleEngine->captureDribble.Add([this](const Dribble& dribble) { captureDribbleDetection.Invoke(dribble); });
+        }
+        if (ballEngine) {
+            dribbleEngine->curFrameTime = curFrameTime;
+            dribbleEngine->curBallFlowById = &ballEngine->GetBallFlows();
+            dribbleEngine->DetectDribble();
+        }
+    }
+
+    // Fitness moves.
+    if (runtimeSettings.shouldDetectFitnessMove) RunFitnessEngines();
 
     // Palms.
     if (runtimeSettings.shouldDetectPalms) {
@@ -119,6 +132,9 @@ CoreDetectorFrameResult CoreDetector::Process(const cv::Mat& frame, double frame
                                          runtimeSettings.shouldRenderRawBox, runtimeSettings.shouldRenderExtBox,
                                          runtimeSettings.shouldRenderEstBox);
         if (runtimeSettings.shouldRenderBallDebugInfo && ballEngine) ballEngine->DrawOnDebugFrame(debugFrame);
+        if (runtimeSettings.shouldRenderDribbleDebugInfo && dribbleEngine) dribbleEngine->DrawOnDebugFrame(debugFrame);
+        if (runtimeSettings.shouldRenderFitnessDebugInfo && !fitnessEngineByPlayerIndex.empty() && fitnessEngineByPlayerIndex[0])
+            fitnessEngineByPlayerIndex[0]->DrawOnDebugFrame(debugFrame);
         if (runtimeSettings.shouldRenderDerivedHandPoseDebugInfo && derivedHandPoseEngine)
             derivedHandPoseEngine->DrawOnDebugFrame(debugFrame);
         if (runtimeSettings.shouldRenderPalmDebugInfo && palmEngine) palmEngine->DrawOnDebugFrame(debugFrame);
@@ -182,8 +198,12 @@ void CoreDetector::DrawDebugText() {
     }
     if (runtimeSettings.shouldRenderPoseDebugInfo && poseEngine)
         for (const std::string& line : poseEngine->DebugLines()) lines.push_back(line);
+    if (runtimeSettings.shouldRenderFitnessDebugInfo && !fitnessEngineByPlayerIndex.empty() && fitnessEngineByPlayerIndex[0])
+        for (const std::string& line : fitnessEngineByPlayerIndex[0]->DebugLines()) lines.push_back(line);
     if (runtimeSettings.shouldRenderBallDebugInfo && ballEngine)
         for (const std::string& line : ballEngine->DebugLines()) lines.push_back(line);
+    if (runtimeSettings.shouldRenderDribbleDebugInfo && dribbleEngine)
+        for (const std::string& line : dribbleEngine->DebugLines()) lines.push_back(line);
     if (runtimeSettings.shouldRenderPalmDebugInfo && palmEngine)
         for (const std::string& line : palmEngine->DebugLines()) lines.push_back(line);
     if (runtimeSettings.shouldRenderHandPoseDebugInfo && handPoseEngine)
@@ -195,10 +215,23 @@ void CoreDetector::DrawDebugText() {
     debugLines_ = std::move(lines);
 }
 
-void CoreDetector::ReportUnavailable(const std::string& detectorName) {
-    if (std::find(reportedUnavailable_.begin(), reportedUnavailable_.end(), detectorName) != reportedUnavailable_.end()) return;
-    reportedUnavailable_.push_back(detectorName);
-    engine::LogWarning(fmt::format("{0} is not available in this build; its detector does not run", detectorName));
+void CoreDetector::RunFitnessEngines() {
+    const int slots = std::max(0, runtimeSettings.numOfPlayers);
+    if (static_cast<int>(fitnessEngineByPlayerIndex.size()) != slots) {
+        fitnessEngineByPlayerIndex.clear();
+        fitnessEngineByPlayerIndex.resize(static_cast<std::size_t>(slots));
+    }
+    for (int slot = 0; slot < slots; ++slot) {
+        auto& fitnessEngine = fitnessEngineByPlayerIndex[static_cast<std::size_t>(slot)];
+        if (!fitnessEngine || fitnessEngine->targetType != runtimeSettings.fitnessMoveType) {
+            engine::LogInfo("create fitnessEngine");
+            fitnessEngine = std::make_unique<FitnessMoveEngine>(runtimeSettings.fitnessMoveType, slot);
+            fitnessEngine->captureDetection.Add(
+                [this](const FitnessMoveDetection& detection) { captureFitnessMoveDetection.Invoke(detection); });
+        }
+        const std::shared_ptr<PlayerPose> playerPose = latestPoseDetection ? latestPoseDetection->GetPlayerPose(slot) : nullptr;
+        fitnessEngine->Process(curFrameTime, playerPose.get());
+    }
 }
 
 void CoreDetector::CleanUp() {

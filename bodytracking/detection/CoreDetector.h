@@ -8,9 +8,13 @@
 #include <opencv2/core/mat.hpp>
 
 #include "bodytracking/ball/BallDetectionEngine.h"
+#include "bodytracking/ball/Dribble.h"
+#include "bodytracking/ball/DribbleDetectionEngine.h"
 #include "bodytracking/detection/CoreDetectorRuntimeSettings.h"
 #include "bodytracking/detection/CoreDetectorSettings.h"
 #include "bodytracking/detection/PoseDetectionEngine.h"
+#include "bodytracking/fitness/FitnessMoveDetection.h"
+#include "bodytracking/fitness/FitnessMoveEngine.h"
 #include "bodytracking/hands/PalmDetection.h"
 #include "bodytracking/hands/DerivedHandPoseDetection.h"
 #include "bodytracking/hands/DerivedHandPoseDetectionEngine.h"
@@ -20,10 +24,6 @@
 #include "engine/reactive/Event.h"
 
 namespace Lumo {
-
-// Results of detectors defined with their engines.
-class FitnessMoveDetection;
-class Dribble;
 
 struct CoreDetectorFrameResult {
     // The debug frame (RGBA); refreshed only in frames that render it.
@@ -43,7 +43,10 @@ public:
     cv::Mat debugFrame;
     cv::Mat processFrame;
     std::shared_ptr<PoseDetectionEngine> poseEngine;
+    // One per player slot; an entry is null until its first frame.
+    std::vector<std::unique_ptr<FitnessMoveEngine>> fitnessEngineByPlayerIndex;
     std::unique_ptr<BallDetectionEngine> ballEngine;
+    std::unique_ptr<DribbleDetectionEngine> dribbleEngine;
     std::unique_ptr<PalmDetectionEngine> palmEngine;
     std::unique_ptr<HandPoseDetectionEngine> handPoseEngine;
     std::unique_ptr<DerivedHandPoseDetectionEngine> derivedHandPoseEngine;
@@ -73,12 +76,10 @@ private:
     void FitPoseEngineToFrame(int width, int height);
     void HandlePoseDetection(const std::shared_ptr<PoseDetection>& detection);
     void DrawDebugText();
-    // Logs once per detector that it is not available in this build.
-    void ReportUnavailable(const std::string& detectorName);
+    void RunFitnessEngines();
 
     // Replaced pose engines whose job is still in flight; their results are still delivered.
     std::vector<std::shared_ptr<PoseDetectionEngine>> retiredPoseEngines_;
-    std::vector<std::string> reportedUnavailable_;
     bool ballEngineFailed_ = false;
     bool palmEngineFailed_ = false;
     bool handPoseEngineFailed_ = false;

@@ -6,7 +6,7 @@
 
 #include <glm/vec2.hpp>
 
-#include "bodytracking/detection/FitnessMoveType.h"
+#include "bodytracking/fitness/FitnessMoveType.h"
 #include "bodytracking/pose/PlayerTrackingConfig.h"
 
 namespace Lumo {
@@ -42,7 +42,7 @@ struct CoreDetectorRuntimeSettings {
     bool shouldRenderRawBox = false;
     bool shouldRenderExtBox = false;
     bool shouldRenderEstBox = false;
-    FitnessMoveType fitnessMoveType = kWalkWithArmSwing;
+    FitnessMoveType fitnessMoveType = FitnessMoveType::WalkWithArmSwing;
     PlayerTrackingConfig trackingConfig;
     std::int32_t numOfPlayers = 1;
     // Normalised expected position per slot; none or short lists fall back to even spacing.

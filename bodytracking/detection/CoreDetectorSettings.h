@@ -4,13 +4,13 @@
 #include <memory>
 
 #include "bodytracking/ball/BallDetectionConfig.h"
+#include "bodytracking/ball/DribbleDetectionConfig.h"
 #include "bodytracking/hands/HandDetectionConfig.h"
 #include "bodytracking/pose/AltRuntimeConfig.h"
 #include "bodytracking/pose/PoseDetectionConfig.h"
 
 namespace Lumo {
 
-class DribbleDetectionConfig;
 
 // Fixed for the core detector's life.
 struct CoreDetectorSettings {

@@ -113,7 +113,7 @@ void CvDetectionManager::InitializeDetector() {
         coreDetector->capturePoseDetection.Add([this](std::shared_ptr<PoseDetection> detection) { HandlePoseDetection(detection); }),
         coreDetector->captureDribbleDetection.Add([this](const Dribble& dribble) { captureDribbleDetection.Invoke(dribble); }),
         coreDetector->captureDerivedHandPoseDetection.Add(
-            [this](const DerivedHandPoseDetection& detection) { captureDerivedHandPoseDetection.Invoke(detection); }),
+            [this](const DerivedHandPoseDetection& detection) { HandleDerivedHandPoseDetection(detection); }),
         coreDetector->capturePalmDetection.Add([this](const PalmDetection& detection) { capturePalmDetection.Invoke(detection); }),
         coreDetector->captureHandPoseDetection.Add(
             [this](const HandPoseDetection& detection) { captureHandPoseDetection.Invoke(detection); }),
@@ -219,6 +219,30 @@ void CvDetectionManager::CaptureProcessFrame(const cv::Mat& processFrame) {
                                         static_cast<float>(ballResult.referenceFrameSize.height));
         captureBallFlowDetection.Invoke(detection);
     }
+}
+
+void CvDetectionManager::HandleDerivedHandPoseDetection(const DerivedHandPoseDetection& detection) {
+    const cv::Mat& image = detection.debugImage;
+    if (renderDerivedHandPoseDebugInfo && !image.empty() && image.type() == CV_8UC4 && detection.handIndex >= 0 &&
+        detection.handIndex < static_cast<int>(debugTextureByHandIndex.size())) {
+        auto& texture = debugTextureByHandIndex[static_cast<std::size_t>(detection.handIndex)];
+        if (!texture || texture->width() != image.cols || texture->height() != image.rows) {
+            texture = std::make_shared<engine::Texture>(image.cols, image.rows);
+            texture->SetName(detection.handIndex == 0 ? "CvDetectionManager left hand" : "CvDetectionManager right hand");
+        }
+        // Image and texture rows both run top-down.
+        const cv::Mat rows = image.isContinuous() ? image : image.clone();
+        texture->SetPixels(0, 0, rows.cols, rows.rows, rows.data);
+        if (engine::ui::RawImage* target = detection.handIndex == 0 ? leftHandDebugImage : rightHandDebugImage) {
+            engine::ui::TextureRef ref;
+            ref.id = engine::TextureIds::IdOf(texture);
+            ref.width = texture->width();
+            ref.height = texture->height();
+            ref.name = texture->name();
+            target->SetTexture(ref);
+        }
+    }
+    captureDerivedHandPoseDetection.Invoke(detection);
 }
 
 void CvDetectionManager::DisplayTexture(const std::shared_ptr<engine::Texture>& texture, bool shouldMirror) {

@@ -15,7 +15,7 @@
 #include "bodytracking/detection/CvMockDetector.h"
 #include "bodytracking/ball/BallDetectionConfig.h"
 #include "bodytracking/ball/BallFlowDetection.h"
-#include "bodytracking/detection/FitnessMoveType.h"
+#include "bodytracking/fitness/FitnessMoveType.h"
 #include "bodytracking/detection/PosePostProcessor.h"
 #include "bodytracking/frames/FrameInformation.h"
 #include "bodytracking/hands/HandDetectionConfig.h"
@@ -46,7 +46,6 @@ class VideoFrameProvider;
 class FrameProvider;
 class PersistedFrameViewportAdjustment;
 class TransientFrameViewportAdjustment;
-class DribbleDetectionConfig;
 class InputKeySequence;
 
 enum class OutputImageFitMode { None = 0, AspectFitToParent = 1, AspectFillToParent = 2 };
@@ -106,7 +105,7 @@ public:
     CvMockDetector* mockDetector = nullptr;
     bool isMockDetectorStarted = false;
     PosePostProcessor* posePostProcessor = nullptr;
-    FitnessMoveType fitnessMoveType = kWalkWithArmSwing;
+    FitnessMoveType fitnessMoveType = FitnessMoveType::WalkWithArmSwing;
     // Required: it receives the frame viewport whatever source is selected.
     CameraFrameProvider* cameraFrameProvider = nullptr;
     VideoFrameProvider* videoFrameProvider = nullptr;
@@ -177,6 +176,7 @@ public:
 
 private:
     void FillRuntimeSettings(CoreDetectorRuntimeSettings& target) const;
+    void HandleDerivedHandPoseDetection(const DerivedHandPoseDetection& detection);
     void DisplayTexture(const std::shared_ptr<engine::Texture>& texture, bool shouldMirror);
     void InitializeDetector();
     void InitializeFrameProvider();

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -143,6 +144,53 @@ TEST_F(CoreDetectorTest, DetectorsOfThisBuildThatAreMissingAreReportedOnce) {
     EXPECT_NE(detector_.derivedHandPoseEngine, nullptr);
     // Pose still runs.
     EXPECT_EQ(factory_.detector->predictions, 3);
+}
+
+TEST_F(CoreDetectorTest, FitnessEnginesPerSlotFollowTheMoveTypeAndTheSlotCount) {
+    CoreDetectorRuntimeSettings runtime = Inline();
+    runtime.shouldDetectFitnessMove = true;
+    runtime.fitnessMoveType = FitnessMoveType::Squat;
+    runtime.numOfPlayers = 2;
+    std::vector<FitnessMoveDetection> counted;
+    detector_.captureFitnessMoveDetection.Add([&](const FitnessMoveDetection& detection) { counted.push_back(detection); });
+    detector_.Process(MakeFrame(256, 144), 1.0, runtime);
+    ASSERT_EQ(detector_.fitnessEngineByPlayerIndex.size(), 2u);
+    EXPECT_EQ(engine_.log().Count("create fitnessEngine"), 2);
+    FitnessMoveEngine* second = detector_.fitnessEngineByPlayerIndex[1].get();
+    EXPECT_EQ(second->playerIndex, 1);
+    EXPECT_DOUBLE_EQ(second->curFrameTime, 1.0);
+    // A repetition of the second slot reaches the detector's event with its slot.
+    second->analyzer.FitnessMoveDetected();
+    ASSERT_EQ(counted.size(), 1u);
+    EXPECT_EQ(counted[0].playerIndex, 1);
+    EXPECT_EQ(counted[0].type, FitnessMoveType::Squat);
+
+    // Same settings: kept. Another move: both made again. One slot: a new list.
+    detector_.Process(MakeFrame(256, 144), 1.1, runtime);
+    EXPECT_EQ(detector_.fitnessEngineByPlayerIndex[1].get(), second);
+    runtime.fitnessMoveType = FitnessMoveType::Punch;
+    detector_.Process(MakeFrame(256, 144), 1.2, runtime);
+    EXPECT_EQ(engine_.log().Count("create fitnessEngine"), 4);
+    EXPECT_EQ(detector_.fitnessEngineByPlayerIndex[0]->targetType, FitnessMoveType::Punch);
+    runtime.numOfPlayers = 1;
+    detector_.Process(MakeFrame(256, 144), 1.3, runtime);
+    EXPECT_EQ(detector_.fitnessEngineByPlayerIndex.size(), 1u);
+    EXPECT_EQ(engine_.log().Count("create fitnessEngine"), 5);
+
+    // Debug text: the first slot's events, then the dribble line once its engine exists.
+    runtime.shouldDetectDribble = true;
+    runtime.shouldRenderDebugFrame = true;
+    runtime.shouldRenderDebugText = true;
+    runtime.shouldRenderFitnessDebugInfo = true;
+    runtime.shouldRenderDribbleDebugInfo = true;
+    detector_.Process(MakeFrame(256, 144), 1.4, runtime);
+    EXPECT_EQ(engine_.log().Count("create dribbleEngine"), 1);
+    ASSERT_NE(detector_.dribbleEngine, nullptr);
+    const std::vector<std::string>& lines = detector_.lastDebugLines();
+    const auto events = std::find(lines.begin(), lines.end(), "Events");
+    ASSERT_NE(events, lines.end());
+    ASSERT_NE(events + 1, lines.end());
+    EXPECT_EQ(*(events + 1), "dribble: [0] None");
 }
 
 // Points the streaming assets at the repository's assets/ for one test.

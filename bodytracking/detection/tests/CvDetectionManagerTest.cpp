@@ -240,6 +240,43 @@ TEST_F(CvDetectionManagerTest, BallFlowEventFiresEveryFrameOnceTheBallEngineExis
     EXPECT_EQ(engine_.log().Count("create ballEngine"), 1);
 }
 
+TEST_F(CvDetectionManagerTest, DerivedHandDebugImagesGoToTheirHandsTextures) {
+    engine::ui::RawImage* left = nullptr;
+    engine::ui::RawImage* right = nullptr;
+    Build([&](CvDetectionManager& manager, engine::GameObject& object) {
+        left = &object.scene()->CreateGameObject("left hand").AddComponent<engine::ui::RawImage>();
+        right = &object.scene()->CreateGameObject("right hand").AddComponent<engine::ui::RawImage>();
+        manager.leftHandDebugImage = left;
+        manager.rightHandDebugImage = right;
+    });
+    ASSERT_NE(manager_->coreDetector, nullptr);
+    int forwarded = 0;
+    manager_->captureDerivedHandPoseDetection.Add([&](const DerivedHandPoseDetection&) { ++forwarded; });
+    DerivedHandPoseDetection detection;
+    detection.handIndex = 1;
+    detection.debugImage = cv::Mat(40, 30, CV_8UC4, cv::Scalar(10, 20, 30, 255));
+    detection.debugImage.at<cv::Vec4b>(0, 0) = cv::Vec4b(250, 0, 0, 255);
+    // Switched off: forwarded, no texture.
+    manager_->coreDetector->captureDerivedHandPoseDetection.Invoke(detection);
+    EXPECT_EQ(forwarded, 1);
+    EXPECT_EQ(manager_->debugTextureByHandIndex[1], nullptr);
+
+    manager_->renderDerivedHandPoseDebugInfo = true;
+    manager_->coreDetector->captureDerivedHandPoseDetection.Invoke(detection);
+    EXPECT_EQ(forwarded, 2);
+    const auto texture = manager_->debugTextureByHandIndex[1];
+    ASSERT_NE(texture, nullptr);
+    EXPECT_EQ(manager_->debugTextureByHandIndex[0], nullptr);
+    EXPECT_EQ(texture->width(), 30);
+    EXPECT_EQ(texture->height(), 40);
+    EXPECT_NEAR(texture->GetPixel(0, 0).r * 255, 250, 1);
+    EXPECT_EQ(right->texture().width, 30);
+    EXPECT_EQ(left->texture().width, 0);
+    // Same size again: the texture is reused.
+    manager_->coreDetector->captureDerivedHandPoseDetection.Invoke(detection);
+    EXPECT_EQ(manager_->debugTextureByHandIndex[1], texture);
+}
+
 TEST_F(CvDetectionManagerTest, WithTheDebugFrameOnOnlyTheDebugFrameIsShown) {
     debugFrame_->value = true;
     Build(nullptr);
