@@ -101,6 +101,7 @@ void BuildPoseDetectionTestScene(engine::Scene& scene) {
     TestSceneConfigAssets& assets = TestSceneConfigAssets::shared();
     manager.showDebugFrame = assets.showDebugFrame;
     manager.poseDetectionConfig = assets.poseDetectionConfig;
+    manager.ballDetectionConfig = assets.ballDetectionConfig;
     manager.handDetectionConfig = assets.handDetectionConfig;
     if (CameraFrameProvider* camera = manager.cameraFrameProvider) {
         camera->frameResConfig = assets.processFrameResConfig;
@@ -125,6 +126,7 @@ void BuildPoseDetectionTestScene(engine::Scene& scene) {
     auto* controller = panel.GetComponent<UIController>();
     controller->showLumoSettings = assets.showLumoSettings;
     controller->frameLoaderExtraRotation = assets.frameLoaderExtraRotation;
+    controller->ballDetectionConfig = assets.ballDetectionConfig;
     controller->handDetectionConfig = assets.handDetectionConfig;
     controller->processFrameResConfig = assets.processFrameResConfig;
     controller->showDebugFrame = assets.showDebugFrame;

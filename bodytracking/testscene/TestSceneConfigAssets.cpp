@@ -1,5 +1,6 @@
 #include "bodytracking/testscene/TestSceneConfigAssets.h"
 
+#include "bodytracking/ball/BallDetectionConfig.h"
 #include "bodytracking/hands/HandDetectionConfig.h"
 #include "bodytracking/pose/PoseDetectionConfig.h"
 #include "bodytracking/records/ConfigurableBool.h"
@@ -12,6 +13,7 @@ TestSceneConfigAssets Defaults() {
     TestSceneConfigAssets assets;
     assets.showLumoSettings = std::make_shared<ConfigurableBool>();
     assets.frameLoaderExtraRotation = std::make_shared<ConfigurableInt>();
+    assets.ballDetectionConfig = std::make_shared<BallDetectionConfig>();
     assets.poseDetectionConfig = std::make_shared<PoseDetectionConfig>();
     assets.handDetectionConfig = std::make_shared<HandDetectionConfig>();
     assets.processFrameResConfig = std::make_shared<ProcessFrameResConfig>();

@@ -4,6 +4,7 @@
 
 namespace Lumo {
 
+class BallDetectionConfig;
 class ConfigurableBool;
 class ConfigurableInt;
 class HandDetectionConfig;
@@ -15,6 +16,7 @@ class ProcessFrameResConfig;
 struct TestSceneConfigAssets {
     std::shared_ptr<ConfigurableBool> showLumoSettings;
     std::shared_ptr<ConfigurableInt> frameLoaderExtraRotation;
+    std::shared_ptr<BallDetectionConfig> ballDetectionConfig;
     std::shared_ptr<PoseDetectionConfig> poseDetectionConfig;
     std::shared_ptr<HandDetectionConfig> handDetectionConfig;
     std::shared_ptr<ProcessFrameResConfig> processFrameResConfig;

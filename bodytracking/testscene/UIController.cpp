@@ -1,5 +1,6 @@
 #include "bodytracking/testscene/UIController.h"
 
+#include "bodytracking/ball/BallDetectionConfig.h"
 #include "bodytracking/detection/CvDetectionManager.h"
 #include "bodytracking/hands/HandDetectionConfig.h"
 #include "bodytracking/pose/PoseDetectionConfig.h"
@@ -159,8 +160,7 @@ void UIController::OnStarted() {
     if (palm && handDetectionConfig) processor = handDetectionConfig->CurrentProcessorName();
     else if (poseDetectionConfig) processor = poseDetectionConfig->CurrentProcessorName();
     SetLabel(poseProcessorButton.get(), "Proc: " + processor);
-    // This build has no ball detection: its configuration never exists.
-    SetLabel(ballProcessorButton.get(), "Ball: none");
+    SetLabel(ballProcessorButton.get(), "Ball: " + (ballDetectionConfig ? ballDetectionConfig->CurrentProcessorlName() : std::string()));
     SetLabel(frameRotationButton.get(), fmt::format("Frame Rotation: {0}", frameLoaderExtraRotation ? frameLoaderExtraRotation->value : 0));
     SetLabel(debugFrameButton.get(), fmt::format("Debug: {0}", BoolText(showDebugFrame && showDebugFrame->value)));
     if (processFrameResConfig && processFrameResConfig->ignoreHighResProcessFrame) {
@@ -225,7 +225,7 @@ void UIController::PoseProcessorButtonButtonOnClick() {
 }
 
 void UIController::BallProcessorButtonButtonOnClick() {
-    engine::LogWarning("UIController: this build has no ball detection; its processor stays as it is");
+    if (ballDetectionConfig) ballDetectionConfig->SetProcessorToNext();
     ReloadCurrentScene();
 }
 

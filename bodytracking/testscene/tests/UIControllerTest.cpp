@@ -121,6 +121,12 @@ TEST_F(UIControllerTest, EachSwitchChangesItsAssetAndReloadsTheScene) {
     EXPECT_NE(assets.poseDetectionConfig->poseModelIndex, model);
     EXPECT_TRUE(Press(&UIController::poseProcessorButton));
     EXPECT_FALSE(assets.poseDetectionConfig->autoProcessorSelection);
+    // The ball button: the next processor of the ball configuration the manager runs with.
+    EXPECT_EQ(Label(Controller().ballProcessorButton.get()), "Ball: GPU");
+    EXPECT_TRUE(Press(&UIController::ballProcessorButton));
+    EXPECT_EQ(assets.ballDetectionConfig->CurrentProcessorType(), ProcessorType::NNAPI);
+    EXPECT_EQ(Label(Controller().ballProcessorButton.get()), "Ball: NNAPI");
+    EXPECT_EQ(engine_.scenes().FindFirst<CvDetectionManager>(false)->ballDetectionConfig, assets.ballDetectionConfig);
     EXPECT_EQ(engine_.scenes().FindFirst<CvDetectionManager>(false)->poseDetectionConfig, assets.poseDetectionConfig)
         << "the reloaded scene runs on the changed configuration";
 }
