@@ -8,8 +8,10 @@
 #include "engine/base/Log.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Scene.h"
+#include "engine/physics2d/BoxCollider2D.h"
 #include "engine/render/Camera.h"
 #include "engine/render/ShapeRenderer.h"
+#include "engine/storage/AppPaths.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasScaler.h"
 #include "engine/ui/Image.h"
@@ -364,6 +366,22 @@ MiniGameScene MiniGameSceneKit::Build(engine::Scene& scene, const MiniGameSceneO
     tracker.sessionController = &session;
     if (core.activity) tracker.gamesToTrack.push_back(core.activity);
     return out;
+}
+
+engine::GameObject& MiniGameSceneKit::StaticBox(engine::Scene& scene, engine::GameObject& parent, const char* name,
+                                                glm::vec2 centre, glm::vec2 size) {
+    engine::GameObject& object = scene.CreateGameObject(name, &parent);
+    object.transform().SetPosition({centre, 0.0f});
+    object.AddComponent<engine::BoxCollider2D>().SetSize(size);
+    return object;
+}
+
+std::string MiniGameSceneKit::BundledRecordingPath(const std::string& fileName) {
+    try {
+        return (engine::AppPaths::StreamingAssetsPath() / "poses" / fileName).string();
+    } catch (const std::exception&) {
+        return "assets/poses/" + fileName;
+    }
 }
 
 }  // namespace Fizzmoor::Common

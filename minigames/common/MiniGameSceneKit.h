@@ -115,6 +115,12 @@ public:
                                                 glm::vec2 anchor, glm::vec2 position, glm::vec2 size);
     static engine::ui::Text& UiText(engine::GameObject& object, const std::string& text, float size,
                                     const glm::vec4& color);
+    // A fixed 2D box collider (a wall, a floor, a ledge) centred at `centre`, child of `parent`.
+    static engine::GameObject& StaticBox(engine::Scene& scene, engine::GameObject& parent, const char* name, glm::vec2 centre,
+                                         glm::vec2 size);
+    // The path of a bundled pose recording (assets/poses/<fileName>), from the streaming assets or,
+    // when there are none, from the working folder.
+    static std::string BundledRecordingPath(const std::string& fileName);
 };
 
 }  // namespace Fizzmoor::Common

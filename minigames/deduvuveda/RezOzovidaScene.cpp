@@ -160,11 +160,7 @@ Fizzmoor::Common::PlayerHandColliderWithVelocity& Pick(engine::Scene& scene, eng
 }  // namespace
 
 std::string RezOzovidaScene::SwingRecordingPath() {
-    try {
-        return (engine::AppPaths::StreamingAssetsPath() / "poses" / "swing-two-players.json").string();
-    } catch (const std::exception&) {
-        return "assets/poses/swing-two-players.json";
-    }
+    return Common::MiniGameSceneKit::BundledRecordingPath("swing-two-players.json");
 }
 
 void RezOzovidaScene::Register(RezOzovidaSceneSettings settings) {

@@ -157,22 +157,10 @@ engine::Prefab FishTemplate(std::shared_ptr<const DeroRuriGameConfig> config) {
     }};
 }
 
-engine::GameObject& StaticBox(engine::Scene& scene, engine::GameObject& parent, const char* name, glm::vec2 centre,
-                              glm::vec2 size) {
-    engine::GameObject& object = scene.CreateGameObject(name, &parent);
-    object.transform().SetPosition({centre, 0.0f});
-    object.AddComponent<engine::BoxCollider2D>().SetSize(size);
-    return object;
-}
-
 }  // namespace
 
 std::string DeroRuriScene::RecordingPath() {
-    try {
-        return (engine::AppPaths::StreamingAssetsPath() / "poses" / "two-players-slapping-fish.json").string();
-    } catch (const std::exception&) {
-        return "assets/poses/two-players-slapping-fish.json";
-    }
+    return Common::MiniGameSceneKit::BundledRecordingPath("two-players-slapping-fish.json");
 }
 
 void DeroRuriScene::Register(DeroRuriSceneSettings settings) {
@@ -218,10 +206,10 @@ void DeroRuriScene::Build(engine::Scene& scene, const DeroRuriSceneSettings& set
         MiniGameSceneKit::Rectangle(crest, {kHalfWidth, 0.08f}, engine::Color::FromBytes(190, 230, 255), 6);
     }
     // Boundaries out of the picture: the edges the water runs to, the bottom and the sky.
-    StaticBox(scene, arena, "Bottom", {0.0f, -1.5f}, {30.0f, 0.5f}).AddComponent<BoundaryDestructive>();
-    StaticBox(scene, arena, "Sky", {0.0f, 18.0f}, {30.0f, 0.5f}).AddComponent<BoundaryDestructive>();
+    Common::MiniGameSceneKit::StaticBox(scene, arena, "Bottom", {0.0f, -1.5f}, {30.0f, 0.5f}).AddComponent<BoundaryDestructive>();
+    Common::MiniGameSceneKit::StaticBox(scene, arena, "Sky", {0.0f, 18.0f}, {30.0f, 0.5f}).AddComponent<BoundaryDestructive>();
     for (float side : {-1.0f, 1.0f}) {
-        StaticBox(scene, arena, side < 0 ? "LeftEdge" : "RightEdge", {side * (kHalfWidth + 0.6f), 8.0f}, {0.5f, 22.0f})
+        Common::MiniGameSceneKit::StaticBox(scene, arena, side < 0 ? "LeftEdge" : "RightEdge", {side * (kHalfWidth + 0.6f), 8.0f}, {0.5f, 22.0f})
             .AddComponent<BoundaryDestructive>();
     }
 

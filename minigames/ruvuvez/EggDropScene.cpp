@@ -172,14 +172,6 @@ engine::Prefab BasketTemplate(bool gold, std::shared_ptr<engine::AudioClip> fill
     }};
 }
 
-engine::GameObject& StaticBox(engine::Scene& scene, engine::GameObject& parent, const char* name, glm::vec2 centre,
-                              glm::vec2 size) {
-    engine::GameObject& object = scene.CreateGameObject(name, &parent);
-    object.transform().SetPosition({centre, 0.0f});
-    object.AddComponent<engine::BoxCollider2D>().SetSize(size);
-    return object;
-}
-
 ChickenBehaviour& Chicken(engine::Scene& scene, engine::GameObject& parent, int player, engine::Prefab egg) {
     const float x = player == 0 ? -EggDropScene::kChickenX : EggDropScene::kChickenX;
     engine::GameObject& root = scene.CreateGameObject(player == 0 ? "Chicken1" : "Chicken2", &parent);
@@ -232,11 +224,7 @@ ChickenBehaviour& Chicken(engine::Scene& scene, engine::GameObject& parent, int 
 }  // namespace
 
 std::string EggDropScene::RecordingPath() {
-    try {
-        return (engine::AppPaths::StreamingAssetsPath() / "poses" / "two-players-laying-eggs.json").string();
-    } catch (const std::exception&) {
-        return "assets/poses/two-players-laying-eggs.json";
-    }
+    return Common::MiniGameSceneKit::BundledRecordingPath("two-players-laying-eggs.json");
 }
 
 void EggDropScene::Register(EggDropSceneSettings settings) {
@@ -291,14 +279,14 @@ void EggDropScene::Build(engine::Scene& scene, const EggDropSceneSettings& setti
         belts[static_cast<size_t>(player)] = &belt;
     }
     // The end of both belts: a wall in the middle that takes the baskets and lets eggs fall.
-    engine::GameObject& end = StaticBox(scene, arena, "BeltEnd", {0.0f, 3.0f}, {0.3f, 6.0f});
+    engine::GameObject& end = Common::MiniGameSceneKit::StaticBox(scene, arena, "BeltEnd", {0.0f, 3.0f}, {0.3f, 6.0f});
     end.AddComponent<BoundaryDestructive>().ignoredTags = {EggDropBasketBehaviour::eggTag};
     MiniGameSceneKit::Rectangle(end, {0.16f, 6.0f}, engine::Color(1.0f, 1.0f, 1.0f, 0.4f), 4);
     // The bottom, below the picture, and the sides and top well outside it.
-    engine::GameObject& bottom = StaticBox(scene, arena, "Bottom", {0.0f, -1.0f}, {30.0f, 0.5f});
+    engine::GameObject& bottom = Common::MiniGameSceneKit::StaticBox(scene, arena, "Bottom", {0.0f, -1.0f}, {30.0f, 0.5f});
     auto& bottomBoundary = bottom.AddComponent<BoundaryDestructive>();
     for (float side : {-1.0f, 1.0f}) {
-        StaticBox(scene, arena, side < 0 ? "LeftEdge" : "RightEdge", {side * (kHalfWidth + 1.5f), 5.0f}, {0.5f, 20.0f})
+        Common::MiniGameSceneKit::StaticBox(scene, arena, side < 0 ? "LeftEdge" : "RightEdge", {side * (kHalfWidth + 1.5f), 5.0f}, {0.5f, 20.0f})
             .AddComponent<BoundaryDestructive>();
     }
 

@@ -84,11 +84,7 @@ engine::Prefab Critter(int player, const std::shared_ptr<const ShakeItOffGameCon
 }  // namespace
 
 std::string ShakeItOffScene::ShakeRecordingPath() {
-    try {
-        return (engine::AppPaths::StreamingAssetsPath() / "poses" / "two-players-shaking.json").string();
-    } catch (const std::exception&) {
-        return "assets/poses/two-players-shaking.json";
-    }
+    return Common::MiniGameSceneKit::BundledRecordingPath("two-players-shaking.json");
 }
 
 void ShakeItOffScene::Register(ShakeItOffSceneSettings settings) {

@@ -240,22 +240,10 @@ protected:
     }
 };
 
-engine::GameObject& StaticBox(engine::Scene& scene, engine::GameObject& parent, const char* name, glm::vec2 centre,
-                              glm::vec2 size) {
-    engine::GameObject& object = scene.CreateGameObject(name, &parent);
-    object.transform().SetPosition({centre, 0.0f});
-    object.AddComponent<engine::BoxCollider2D>().SetSize(size);
-    return object;
-}
-
 }  // namespace
 
 std::string VadoZedoScene::RecordingPath() {
-    try {
-        return (engine::AppPaths::StreamingAssetsPath() / "poses" / "two-players-ducking-junk.json").string();
-    } catch (const std::exception&) {
-        return "assets/poses/two-players-ducking-junk.json";
-    }
+    return Common::MiniGameSceneKit::BundledRecordingPath("two-players-ducking-junk.json");
 }
 
 void VadoZedoScene::Register(VadoZedoSceneSettings settings) {
@@ -294,10 +282,10 @@ void VadoZedoScene::Build(engine::Scene& scene, const VadoZedoSceneSettings& set
 
     // Boundaries all round, outside the picture: junk that misses is removed there.
     engine::GameObject& arena = scene.CreateGameObject("Arena");
-    StaticBox(scene, arena, "Bottom", {0.0f, -1.0f}, {34.0f, 0.5f}).AddComponent<BoundaryDestructive>();
-    StaticBox(scene, arena, "Top", {0.0f, 16.0f}, {34.0f, 0.5f}).AddComponent<BoundaryDestructive>();
+    Common::MiniGameSceneKit::StaticBox(scene, arena, "Bottom", {0.0f, -1.0f}, {34.0f, 0.5f}).AddComponent<BoundaryDestructive>();
+    Common::MiniGameSceneKit::StaticBox(scene, arena, "Top", {0.0f, 16.0f}, {34.0f, 0.5f}).AddComponent<BoundaryDestructive>();
     for (float side : {-1.0f, 1.0f}) {
-        StaticBox(scene, arena, side < 0 ? "LeftEdge" : "RightEdge", {side * (kHalfWidth + 3.5f), 7.0f}, {0.5f, 18.0f})
+        Common::MiniGameSceneKit::StaticBox(scene, arena, side < 0 ? "LeftEdge" : "RightEdge", {side * (kHalfWidth + 3.5f), 7.0f}, {0.5f, 18.0f})
             .AddComponent<BoundaryDestructive>();
     }
 

@@ -168,11 +168,7 @@ Fizzmoor::Common::HealthBarController& HealthBar(engine::Scene& scene, engine::G
 }  // namespace
 
 std::string RocketWranglerScene::DodgeRecordingPath() {
-    try {
-        return (engine::AppPaths::StreamingAssetsPath() / "poses" / "two-players-dodging.json").string();
-    } catch (const std::exception&) {
-        return "assets/poses/two-players-dodging.json";
-    }
+    return Common::MiniGameSceneKit::BundledRecordingPath("two-players-dodging.json");
 }
 
 void RocketWranglerScene::Register(RocketWranglerSceneSettings settings) {

@@ -125,11 +125,7 @@ THammer& Hammer(engine::Scene& scene, engine::GameObject& parent, int player, co
 }  // namespace
 
 std::string NailedItScene::HammerRecordingPath() {
-    try {
-        return (engine::AppPaths::StreamingAssetsPath() / "poses" / "two-players-hammering.json").string();
-    } catch (const std::exception&) {
-        return "assets/poses/two-players-hammering.json";
-    }
+    return Common::MiniGameSceneKit::BundledRecordingPath("two-players-hammering.json");
 }
 
 void NailedItScene::Register(NailedItSceneSettings settings) {
