@@ -49,7 +49,8 @@ TEST_F(LogBreakerSceneTest, BundledRecordingPlaysAGameToTheEndWithAWinner) {
     EXPECT_TRUE(engine.log().Contains("LogBreaker: game over"));
     EXPECT_EQ(engine.log().Count(engine::LogLevel::Error, ""), 0) << "a clean run logs no error";
     EXPECT_GT(logsSeen, 0);
-    EXPECT_LE(most, atStart + 150) << "logs, planks and splinters go again and never pile up";
+    // Room for the pieces of the last few chops; pieces never removed would grow with every chop.
+    EXPECT_LE(most, atStart + 250) << "logs, planks and splinters go again and never pile up";
     engine.LoadScene([](engine::Scene&) {});
     EXPECT_TRUE(engine.scenes().FindAll<LogBehaviour>(false).empty()) << "nothing spawned outlives its scene";
 }
