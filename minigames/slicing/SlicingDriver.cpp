@@ -10,6 +10,8 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
+
 namespace Fizzmoor::Slicing {
 
 void SlicingDriver::SliceWithPlane() {
@@ -40,8 +42,9 @@ void SlicingDriver::SliceWithPlane() {
             body->AddForce(cut.normal + glm::vec3(0.0f, 1.0f, 0.0f) * force, engine::ForceMode::Impulse);
         }
     } else if (auto* body = pieces[1]->GetComponent<engine::Rigidbody2D>()) {
-        body->AddForce({cut.normal.x + engine::Random::Range(-force, force), cut.normal.y + force},
-                       engine::ForceMode2D::Impulse);
+        // The impulse as a change of velocity.
+        const glm::vec2 push{cut.normal.x + engine::Random::Range(-force, force), cut.normal.y + force};
+        body->SetVelocity(body->velocity() + push / std::max(body->mass(), 1e-3f));
     }
 }
 

@@ -1,4 +1,8 @@
 #include "minigames/slicing/SlicingDriver.h"
+#include "minigames/slicing/SlicingWeapon.h"
+
+#include "engine/physics2d/BoxCollider2D.h"
+#include "engine/physics2d/Rigidbody2D.h"
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Scene.h"
@@ -61,6 +65,68 @@ TEST_F(SlicingDriverTest, ReplacesTheObjectByItsPiecesAndKnocksTheSecondAway) {
     ASSERT_TRUE(upperBody && lowerBody);
     EXPECT_GT(lowerBody->velocity().y, 1.0f) << "the second piece is knocked up";
     EXPECT_GT(lowerBody->velocity().y, upperBody->velocity().y);
+}
+
+}  // namespace
+}  // namespace Fizzmoor::Slicing
+
+namespace Fizzmoor::Slicing {
+namespace {
+
+// A sliceable sprite quad "Card" with a box collider, and a blade.
+class SlicingWeaponTest : public ::testing::Test {
+protected:
+    SlicingWeaponTest() {
+        engine.LoadScene([&](engine::Scene& scene) {
+            card = &scene.CreateGameObject("Card");
+            card->AddComponent<engine::MeshRenderer>().mesh = std::make_shared<engine::Mesh>(engine::Mesh::Quad());
+            card->AddComponent<Sliceable>().SetSprite(engine::Sprite::Create(nullptr));
+            cardCollider = &card->AddComponent<engine::BoxCollider2D>();
+            blade = &scene.CreateGameObject("Blade").AddComponent<SlicingWeapon>();
+        });
+        engine.RunFrames(1);
+    }
+    void MoveBlade(glm::vec2 to) { blade->transform().SetPosition({to, 0.0f}); }
+
+    engine::testing::TestEngine engine;
+    engine::GameObject* card = nullptr;
+    engine::BoxCollider2D* cardCollider = nullptr;
+    SlicingWeapon* blade = nullptr;
+};
+
+TEST_F(SlicingWeaponTest, CutsAlongTheLineFromEntryToExit) {
+    engine::Ref<engine::GameObject> source(card);
+    MoveBlade({-1.0f, 0.1f});
+    blade->OnOverlapBegan2D(*cardCollider);
+    ASSERT_TRUE(blade->_triggerEnterPosition.has_value());
+    MoveBlade({1.0f, 0.1f});
+    blade->OnOverlapEnded2D(*cardCollider);
+    EXPECT_FALSE(blade->_triggerEnterPosition.has_value());
+    engine::GameObject* upper = engine::GameObject::Find("Card_positive");
+    engine::GameObject* lower = engine::GameObject::Find("Card_negative");
+    ASSERT_NE(upper, nullptr);
+    ASSERT_NE(lower, nullptr);
+    for (glm::vec3 v : upper->GetComponent<engine::MeshRenderer>()->mesh->vertices) EXPECT_GE(v.y, 0.1f - 1e-5f);
+    for (glm::vec3 v : lower->GetComponent<engine::MeshRenderer>()->mesh->vertices) EXPECT_LE(v.y, 0.1f + 1e-5f);
+    // Knocked up by the force (3) plus the normal's y, sideways by at most the force plus the normal's x.
+    const glm::vec2 knock = lower->GetComponent<engine::Rigidbody2D>()->velocity();
+    EXPECT_NEAR(knock.y, 4.0f, 1e-4f);
+    EXPECT_LE(std::abs(knock.x), 3.0f + 1e-4f);
+    EXPECT_EQ(upper->GetComponent<engine::Rigidbody2D>()->velocity(), glm::vec2(0.0f));
+    engine.RunFrames(1);
+    EXPECT_EQ(source.get(), nullptr);
+}
+
+TEST_F(SlicingWeaponTest, LeavingAnObjectNeverEnteredCutsNothing) {
+    engine::Ref<engine::GameObject> source(card);
+    MoveBlade({1.0f, 0.1f});
+    blade->OnOverlapEnded2D(*cardCollider);
+    // Entering and leaving at the same point gives no direction to cut along.
+    blade->OnOverlapBegan2D(*cardCollider);
+    blade->OnOverlapEnded2D(*cardCollider);
+    engine.RunFrames(1);
+    EXPECT_NE(source.get(), nullptr);
+    EXPECT_EQ(engine::GameObject::Find("Card_positive"), nullptr);
 }
 
 }  // namespace
