@@ -7,7 +7,10 @@
 #include "bodytracking/world/DetectorGameWorldUtils.h"
 #include "bodytracking/world/InGamePalmFollower.h"
 #include "bodytracking/world/InGamePoseLineFollower.h"
+#include "bodytracking/world/InGameBallFlowFollower.h"
 #include "bodytracking/world/InGamePoseNodeFollower.h"
+#include "bodytracking/ball/BallFlowDetection.h"
+#include "engine/time/Time.h"
 #include "bodytracking/world/InGamePoseUtils.h"
 #include "bodytracking/world/tests/WorldTestScene.h"
 #include "engine/core/Transform.h"
@@ -145,6 +148,43 @@ TEST_F(WorldSceneTest, NodeFollowerHidesHalfASecondAfterItsNodeIsLostAndReturnsA
     manager->capturePoseDetection.Invoke(Detection({nullptr, pose}, {0, 0}));
     EXPECT_EQ(object.transform().position(), glm::vec3(1, 2, 3));
     EXPECT_TRUE(test.log().Contains("pose frame of size 0x0 ignored"));
+}
+
+TEST_F(WorldSceneTest, BallFollowerSitsOnTheLatestSightingAndHidesHalfASecondAfterIt) {
+    InGameBallFlowFollower* follower = nullptr;
+    Load([&](engine::Scene& scene) {
+        follower = &scene.CreateGameObject("ball").AddComponent<InGameBallFlowFollower>();
+        follower->frameRectTransform = rect;
+        follower->cvDetectionManager = manager;
+    });
+    engine::GameObject& object = follower->gameObject();
+    object.transform().SetPosition({1, 2, 3});
+    BallFlowDetection none;
+    none.frameSize = {256, 144};
+    manager->captureBallFlowDetection.Invoke(none);
+    EXPECT_EQ(object.transform().position(), glm::vec3(1, 2, 3)) << "no ball flow: nothing";
+    none.majorBallFlow = ObjectFlow();
+    manager->captureBallFlowDetection.Invoke(none);
+    EXPECT_EQ(object.transform().position(), glm::vec3(1, 2, 3)) << "a flow without items: nothing";
+
+    BallFlowDetection seen = none;
+    ObjectFlowItem older;
+    older.frameTime = engine::Time::realtimeSinceStartup() - 0.2;
+    older.detection.rect = cv::Rect2d(10, 10, 20, 20);
+    seen.majorBallFlow->AddItem(older);
+    ObjectFlowItem latest;
+    latest.frameTime = engine::Time::realtimeSinceStartup();
+    latest.detection.rect = cv::Rect2d(90, 40, 20, 20);  // centre (100, 50) of the 256x144 frame
+    seen.majorBallFlow->AddItem(latest);
+    manager->captureBallFlowDetection.Invoke(seen);
+    ExpectNear(object.transform().position(), {-140, 110, 0});
+    EXPECT_DOUBLE_EQ(follower->lastValidItemFrameTime, latest.frameTime);
+    test.RunFrames(9, 0.05);
+    EXPECT_TRUE(object.activeSelf()) << "0.45 s after the sighting";
+    test.RunFrames(2, 0.05);
+    EXPECT_FALSE(object.activeSelf());
+    manager->captureBallFlowDetection.Invoke(seen);
+    EXPECT_TRUE(object.activeSelf()) << "back at the next sighting";
 }
 
 TEST_F(WorldSceneTest, LineFollowerStopsAtTheFirstMissingPoint) {
