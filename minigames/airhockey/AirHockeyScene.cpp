@@ -188,11 +188,7 @@ ObjectContainedInTriggerTimer::ObjectTrackingConfig PuckEntry(float seconds) {
 }  // namespace
 
 std::string AirHockeyScene::RecordingPath() {
-    try {
-        return (engine::AppPaths::StreamingAssetsPath() / "poses" / "two-players-striking-pucks.json").string();
-    } catch (const std::exception&) {
-        return "assets/poses/two-players-striking-pucks.json";
-    }
+    return Common::MiniGameSceneKit::BundledRecordingPath("two-players-striking-pucks.json");
 }
 
 void AirHockeyScene::Register(AirHockeySceneSettings settings) {

@@ -125,11 +125,7 @@ std::shared_ptr<engine::AnimatorController> BoolAnimations(const char* name, con
 }  // namespace
 
 std::string BottleWaddleScene::RecordingPath() {
-    try {
-        return (engine::AppPaths::StreamingAssetsPath() / "poses" / "two-players-waddling.json").string();
-    } catch (const std::exception&) {
-        return "assets/poses/two-players-waddling.json";
-    }
+    return Common::MiniGameSceneKit::BundledRecordingPath("two-players-waddling.json");
 }
 
 void BottleWaddleScene::Register(BottleWaddleSceneSettings settings) {

@@ -301,22 +301,10 @@ void MakeLever(engine::Scene& scene, engine::GameObject& parent, int player, Fiz
     chaser.points = {follower.GetPoseNodeObject(player == 0 ? CustomLabel::Key::RightWrist : CustomLabel::Key::LeftWrist)};
 }
 
-engine::GameObject& StaticBox(engine::Scene& scene, engine::GameObject& parent, const char* name, glm::vec2 centre,
-                              glm::vec2 size) {
-    engine::GameObject& object = scene.CreateGameObject(name, &parent);
-    object.transform().SetPosition({centre, 0.0f});
-    object.AddComponent<engine::BoxCollider2D>().SetSize(size);
-    return object;
-}
-
 }  // namespace
 
 std::string CatapultScene::RecordingPath() {
-    try {
-        return (engine::AppPaths::StreamingAssetsPath() / "poses" / "two-players-hitting-levers.json").string();
-    } catch (const std::exception&) {
-        return "assets/poses/two-players-hitting-levers.json";
-    }
+    return Common::MiniGameSceneKit::BundledRecordingPath("two-players-hitting-levers.json");
 }
 
 void CatapultScene::Register(CatapultSceneSettings settings) {
@@ -353,11 +341,11 @@ void CatapultScene::Build(engine::Scene& scene, const CatapultSceneSettings& set
     rule.logName = "Catapult";
 
     engine::GameObject& arena = scene.CreateGameObject("Arena");
-    engine::GameObject& ground = StaticBox(scene, arena, "Ground", {0.0f, 0.05f}, {40.0f, 0.3f});
+    engine::GameObject& ground = Common::MiniGameSceneKit::StaticBox(scene, arena, "Ground", {0.0f, 0.05f}, {40.0f, 0.3f});
     ground.SetTag(kGroundTag);
     MiniGameSceneKit::Rectangle(ground, {40.0f, 0.3f}, engine::Color::FromBytes(90, 150, 70), 6);
     // A low wall in the middle keeps each player's rocks on their own side.
-    engine::GameObject& middle = StaticBox(scene, arena, "Middle", {0.0f, 1.0f}, {0.2f, 1.8f});
+    engine::GameObject& middle = Common::MiniGameSceneKit::StaticBox(scene, arena, "Middle", {0.0f, 1.0f}, {0.2f, 1.8f});
     MiniGameSceneKit::Rectangle(middle, {0.2f, 1.8f}, engine::Color::FromBytes(160, 160, 170), 6);
 
     std::array<engine::Ref<SpawnManager>, 2> reloads{};

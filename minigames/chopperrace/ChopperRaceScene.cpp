@@ -122,11 +122,7 @@ engine::GameObject& Chopper(engine::Scene& scene, int player, const std::shared_
 }  // namespace
 
 std::string ChopperRaceScene::RecordingPath() {
-    try {
-        return (engine::AppPaths::StreamingAssetsPath() / "poses" / "two-players-hip-shaking.json").string();
-    } catch (const std::exception&) {
-        return "assets/poses/two-players-hip-shaking.json";
-    }
+    return Common::MiniGameSceneKit::BundledRecordingPath("two-players-hip-shaking.json");
 }
 
 void ChopperRaceScene::Register(ChopperRaceSceneSettings settings) {

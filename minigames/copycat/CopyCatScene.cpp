@@ -192,11 +192,7 @@ std::shared_ptr<engine::AnimatorController> CopyCatScene::StageAnimations() {
 }
 
 std::string CopyCatScene::RecordingPath() {
-    try {
-        return (engine::AppPaths::StreamingAssetsPath() / "poses" / "two-players-copying-poses.json").string();
-    } catch (const std::exception&) {
-        return "assets/poses/two-players-copying-poses.json";
-    }
+    return Common::MiniGameSceneKit::BundledRecordingPath("two-players-copying-poses.json");
 }
 
 void CopyCatScene::Register(CopyCatSceneSettings settings) {

@@ -87,11 +87,7 @@ engine::ui::ProceduralImage& Panel(engine::ui::RectTransform& rect, const engine
 }  // namespace
 
 std::string CopyWarsScene::RecordingPath() {
-    try {
-        return (engine::AppPaths::StreamingAssetsPath() / "poses" / "two-players-copy-wars.json").string();
-    } catch (const std::exception&) {
-        return "assets/poses/two-players-copy-wars.json";
-    }
+    return Common::MiniGameSceneKit::BundledRecordingPath("two-players-copy-wars.json");
 }
 
 void CopyWarsScene::Register(CopyWarsSceneSettings settings) {

@@ -243,22 +243,10 @@ LionHead& MakeLion(engine::Scene& scene, engine::GameObject& parent, int player,
     return head;
 }
 
-engine::GameObject& StaticBox(engine::Scene& scene, engine::GameObject& parent, const char* name, glm::vec2 centre,
-                              glm::vec2 size) {
-    engine::GameObject& object = scene.CreateGameObject(name, &parent);
-    object.transform().SetPosition({centre, 0.0f});
-    object.AddComponent<engine::BoxCollider2D>().SetSize(size);
-    return object;
-}
-
 }  // namespace
 
 std::string LettuceLionScene::RecordingPath() {
-    try {
-        return (engine::AppPaths::StreamingAssetsPath() / "poses" / "two-players-catching-lettuce.json").string();
-    } catch (const std::exception&) {
-        return "assets/poses/two-players-catching-lettuce.json";
-    }
+    return Common::MiniGameSceneKit::BundledRecordingPath("two-players-catching-lettuce.json");
 }
 
 void LettuceLionScene::Register(LettuceLionSceneSettings settings) {
@@ -298,9 +286,9 @@ void LettuceLionScene::Build(engine::Scene& scene, const LettuceLionSceneSetting
 
     engine::GameObject& arena = scene.CreateGameObject("Arena");
     // Lettuces that miss fall out of the picture and are removed below it or beside it.
-    StaticBox(scene, arena, "Bottom", {0.0f, -1.5f}, {40.0f, 0.5f}).AddComponent<BoundaryDestructive>();
+    Common::MiniGameSceneKit::StaticBox(scene, arena, "Bottom", {0.0f, -1.5f}, {40.0f, 0.5f}).AddComponent<BoundaryDestructive>();
     for (float side : {-1.0f, 1.0f}) {
-        StaticBox(scene, arena, side < 0 ? "LeftEdge" : "RightEdge", {side * (kHalfWidth + 3.0f), 7.0f}, {0.5f, 20.0f})
+        Common::MiniGameSceneKit::StaticBox(scene, arena, side < 0 ? "LeftEdge" : "RightEdge", {side * (kHalfWidth + 3.0f), 7.0f}, {0.5f, 20.0f})
             .AddComponent<BoundaryDestructive>();
     }
 

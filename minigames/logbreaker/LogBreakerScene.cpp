@@ -277,22 +277,10 @@ void MakeAxe(engine::Scene& scene, engine::GameObject& parent, int player, Fizzm
     chaser.offset = {0.0f, -0.85f};
 }
 
-engine::GameObject& StaticBox(engine::Scene& scene, engine::GameObject& parent, const char* name, glm::vec2 centre,
-                              glm::vec2 size) {
-    engine::GameObject& object = scene.CreateGameObject(name, &parent);
-    object.transform().SetPosition({centre, 0.0f});
-    object.AddComponent<engine::BoxCollider2D>().SetSize(size);
-    return object;
-}
-
 }  // namespace
 
 std::string LogBreakerScene::RecordingPath() {
-    try {
-        return (engine::AppPaths::StreamingAssetsPath() / "poses" / "two-players-chopping-logs.json").string();
-    } catch (const std::exception&) {
-        return "assets/poses/two-players-chopping-logs.json";
-    }
+    return Common::MiniGameSceneKit::BundledRecordingPath("two-players-chopping-logs.json");
 }
 
 void LogBreakerScene::Register(LogBreakerSceneSettings settings) {
@@ -330,11 +318,11 @@ void LogBreakerScene::Build(engine::Scene& scene, const LogBreakerSceneSettings&
 
     engine::GameObject& arena = scene.CreateGameObject("Arena");
     // The floor, under the belts, where planks burst.
-    engine::GameObject& floor = StaticBox(scene, arena, "Floor", {0.0f, 0.1f}, {40.0f, 0.4f});
+    engine::GameObject& floor = Common::MiniGameSceneKit::StaticBox(scene, arena, "Floor", {0.0f, 0.1f}, {40.0f, 0.4f});
     floor.SetTag(kGroundTag);
     floor.SetLayer(kGroundLayer);
     // The middle, where both belts end.
-    engine::GameObject& end = StaticBox(scene, arena, "BeltEnd", {0.0f, kBeltY + 0.8f}, {0.3f, 1.6f});
+    engine::GameObject& end = Common::MiniGameSceneKit::StaticBox(scene, arena, "BeltEnd", {0.0f, kBeltY + 0.8f}, {0.3f, 1.6f});
     end.SetTag(LogBehaviour::kBoundaryTag);
     MiniGameSceneKit::Rectangle(end, {0.3f, 1.6f}, engine::Color::FromBytes(230, 70, 50, 200), 6);
 

@@ -247,11 +247,7 @@ private:
 }  // namespace
 
 std::string PoopOutTheFireScene::RecordingPath() {
-    try {
-        return (engine::AppPaths::StreamingAssetsPath() / "poses" / "two-players-saving-gingerbread.json").string();
-    } catch (const std::exception&) {
-        return "assets/poses/two-players-saving-gingerbread.json";
-    }
+    return Common::MiniGameSceneKit::BundledRecordingPath("two-players-saving-gingerbread.json");
 }
 
 void PoopOutTheFireScene::Register(PoopOutTheFireSceneSettings settings) {

@@ -239,11 +239,7 @@ engine::Prefab RocketTemplate() {
 }  // namespace
 
 std::string RedLightGreenLightScene::RecordingPath() {
-    try {
-        return (engine::AppPaths::StreamingAssetsPath() / "poses" / "two-players-running-in-place.json").string();
-    } catch (const std::exception&) {
-        return "assets/poses/two-players-running-in-place.json";
-    }
+    return Common::MiniGameSceneKit::BundledRecordingPath("two-players-running-in-place.json");
 }
 
 void RedLightGreenLightScene::Register(RedLightGreenLightSceneSettings settings) {

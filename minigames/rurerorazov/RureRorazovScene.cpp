@@ -159,11 +159,7 @@ engine::Prefab SplatTemplate(const MiniGameScene& kit, int variant) {
 }  // namespace
 
 std::string RureRorazovScene::RecordingPath() {
-    try {
-        return (engine::AppPaths::StreamingAssetsPath() / "poses" / "two-players-scrubbing.json").string();
-    } catch (const std::exception&) {
-        return "assets/poses/two-players-scrubbing.json";
-    }
+    return Common::MiniGameSceneKit::BundledRecordingPath("two-players-scrubbing.json");
 }
 
 void RureRorazovScene::Register(RureRorazovSceneSettings settings) {

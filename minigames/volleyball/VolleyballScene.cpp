@@ -154,11 +154,7 @@ std::shared_ptr<engine::AnimatorController> CharacterAnimations() {
 }  // namespace
 
 std::string VolleyballScene::RecordingPath() {
-    try {
-        return (engine::AppPaths::StreamingAssetsPath() / "poses" / "two-players-volleying.json").string();
-    } catch (const std::exception&) {
-        return "assets/poses/two-players-volleying.json";
-    }
+    return Common::MiniGameSceneKit::BundledRecordingPath("two-players-volleying.json");
 }
 
 void VolleyballScene::Register(VolleyballSceneSettings settings) {
