@@ -13,6 +13,8 @@
 #include "minigames/lettucelion/LettuceLionScene.h"
 #include "minigames/logbreaker/LogBreakerScene.h"
 
+#include "bench/SceneFrameBench.h"
+
 #include <benchmark/benchmark.h>
 
 #include <functional>
@@ -21,54 +23,26 @@ namespace {
 
 constexpr int kWarmFrames = 60 * 12;
 
-void RunFrames(benchmark::State& state, const std::function<void(engine::Scene&)>& build) {
-    engine::Physics2D::ResetSettings();
-    engine::testing::TestEngine test;
-    engine::WindowSettings settings;
-    settings.width = 1280;
-    settings.height = 720;
-    settings.headless = true;
-    engine::RenderSystem render(test.engine(), settings);
-    test.LoadScene(build);
-    test.RunFrames(kWarmFrames);
-    render.Finish();
-    for (auto _ : state) {
-        auto* core = test.scenes().FindFirst<Fizzmoor::Common::PartyGameCore>(false);
-        if (!core || core->state.Value() == Fizzmoor::Common::GameState::Ending ||
-            core->state.Value() == Fizzmoor::Common::GameState::Ended) {
-            state.PauseTiming();
-            test.LoadScene(build);
-            test.RunFrames(kWarmFrames);
-            render.Finish();
-            state.ResumeTiming();
-        }
-        test.RunFrames(1);
-        render.Finish();
-    }
-    state.counters["ms_per_frame"] =
-        benchmark::Counter(1e-3, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
-    engine::Physics2D::ResetSettings();
-}
 
 void BM_LogBreakerFrameTwoPlayers(benchmark::State& state) {
     Fizzmoor::LogBreaker::LogBreakerSceneSettings settings;
     settings.input.posesFile = Fizzmoor::LogBreaker::LogBreakerScene::RecordingPath();
     settings.randomSeed = 7;
-    RunFrames(state, [settings](engine::Scene& scene) { Fizzmoor::LogBreaker::LogBreakerScene::Build(scene, settings); });
+    jhbench::RunSceneFrames(state, [settings](engine::Scene& scene) { Fizzmoor::LogBreaker::LogBreakerScene::Build(scene, settings); }, kWarmFrames);
 }
 
 void BM_LettuceLionFrameTwoPlayers(benchmark::State& state) {
     Fizzmoor::LettuceLion::LettuceLionSceneSettings settings;
     settings.input.posesFile = Fizzmoor::LettuceLion::LettuceLionScene::RecordingPath();
     settings.randomSeed = 7;
-    RunFrames(state, [settings](engine::Scene& scene) { Fizzmoor::LettuceLion::LettuceLionScene::Build(scene, settings); });
+    jhbench::RunSceneFrames(state, [settings](engine::Scene& scene) { Fizzmoor::LettuceLion::LettuceLionScene::Build(scene, settings); }, kWarmFrames);
 }
 
 void BM_CatapultFrameTwoPlayers(benchmark::State& state) {
     Fizzmoor::Catapult::CatapultSceneSettings settings;
     settings.input.posesFile = Fizzmoor::Catapult::CatapultScene::RecordingPath();
     settings.randomSeed = 7;
-    RunFrames(state, [settings](engine::Scene& scene) { Fizzmoor::Catapult::CatapultScene::Build(scene, settings); });
+    jhbench::RunSceneFrames(state, [settings](engine::Scene& scene) { Fizzmoor::Catapult::CatapultScene::Build(scene, settings); }, kWarmFrames);
 }
 
 // Real time: the software rasteriser draws on threads of its own.

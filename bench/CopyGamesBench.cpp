@@ -11,6 +11,8 @@
 #include "minigames/copycat/CopyCatScene.h"
 #include "minigames/copywars/CopyWarsScene.h"
 
+#include "bench/SceneFrameBench.h"
+
 #include <benchmark/benchmark.h>
 
 #include <functional>
@@ -19,43 +21,17 @@ namespace {
 
 constexpr int kWarmFrames = 60 * 12;
 
-void RunFrames(benchmark::State& state, const std::function<void(engine::Scene&)>& build) {
-    engine::testing::TestEngine test;
-    engine::WindowSettings settings;
-    settings.width = 1280;
-    settings.height = 720;
-    settings.headless = true;
-    engine::RenderSystem render(test.engine(), settings);
-    test.LoadScene(build);
-    test.RunFrames(kWarmFrames);
-    render.Finish();
-    for (auto _ : state) {
-        auto* core = test.scenes().FindFirst<Fizzmoor::Common::PartyGameCore>(false);
-        if (!core || core->state.Value() == Fizzmoor::Common::GameState::Ending ||
-            core->state.Value() == Fizzmoor::Common::GameState::Ended) {
-            state.PauseTiming();
-            test.LoadScene(build);
-            test.RunFrames(kWarmFrames);
-            render.Finish();
-            state.ResumeTiming();
-        }
-        test.RunFrames(1);
-        render.Finish();
-    }
-    state.counters["ms_per_frame"] =
-        benchmark::Counter(1e-3, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
-}
 
 void BM_CopyCatFrameTwoPlayers(benchmark::State& state) {
     Fizzmoor::CopyCat::CopyCatSceneSettings settings;
     settings.input.posesFile = Fizzmoor::CopyCat::CopyCatScene::RecordingPath();
-    RunFrames(state, [settings](engine::Scene& scene) { Fizzmoor::CopyCat::CopyCatScene::Build(scene, settings); });
+    jhbench::RunSceneFrames(state, [settings](engine::Scene& scene) { Fizzmoor::CopyCat::CopyCatScene::Build(scene, settings); }, kWarmFrames);
 }
 
 void BM_CopyWarsFrameTwoPlayers(benchmark::State& state) {
     Fizzmoor::CopyWars::CopyWarsSceneSettings settings;
     settings.input.posesFile = Fizzmoor::CopyWars::CopyWarsScene::RecordingPath();
-    RunFrames(state, [settings](engine::Scene& scene) { Fizzmoor::CopyWars::CopyWarsScene::Build(scene, settings); });
+    jhbench::RunSceneFrames(state, [settings](engine::Scene& scene) { Fizzmoor::CopyWars::CopyWarsScene::Build(scene, settings); }, kWarmFrames);
 }
 
 // Real time: the software rasteriser draws on threads of its own.

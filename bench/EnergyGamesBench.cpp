@@ -13,62 +13,34 @@
 #include "minigames/chopperrace/ChopperRaceScene.h"
 #include "minigames/rurerorazov/RureRorazovScene.h"
 
+#include "bench/SceneFrameBench.h"
+
 #include <benchmark/benchmark.h>
 
 #include <functional>
 
 namespace {
 
-using Fizzmoor::Common::GameState;
-
-void RunGameFrames(benchmark::State& state, int warmUpFrames, const std::function<void(engine::Scene&)>& build) {
-    engine::Physics2D::ResetSettings();
-    engine::testing::TestEngine test;
-    engine::WindowSettings settings;
-    settings.width = 1280;
-    settings.height = 720;
-    settings.headless = true;
-    engine::RenderSystem render(test.engine(), settings);
-    auto start = [&] {
-        test.LoadScene(build);
-        test.RunFrames(warmUpFrames);
-        render.Finish();
-    };
-    start();
-    for (auto _ : state) {
-        auto* core = test.scenes().FindFirst<Fizzmoor::Common::PartyGameCore>(false);
-        if (!core || core->state.Value() == GameState::Ending || core->state.Value() == GameState::Ended) {
-            state.PauseTiming();
-            start();
-            state.ResumeTiming();
-        }
-        test.RunFrames(1);
-        render.Finish();
-    }
-    state.counters["ms_per_frame"] =
-        benchmark::Counter(1e-3, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
-    engine::Physics2D::ResetSettings();
-}
 
 void BM_RureRorazovFrameTwoPlayers(benchmark::State& state) {
     Fizzmoor::PortholePatch::RureRorazovSceneSettings scene;
     scene.input.posesFile = Fizzmoor::PortholePatch::RureRorazovScene::RecordingPath();
     scene.randomSeed = 7;
-    RunGameFrames(state, 600, [&](engine::Scene& built) { Fizzmoor::PortholePatch::RureRorazovScene::Build(built, scene); });
+    jhbench::RunSceneFrames(state, [&](engine::Scene& built) { Fizzmoor::PortholePatch::RureRorazovScene::Build(built, scene); }, 600);
 }
 
 void BM_ChopperRaceFrameTwoPlayers(benchmark::State& state) {
     Fizzmoor::ChopperRace::ChopperRaceSceneSettings scene;
     scene.input.posesFile = Fizzmoor::ChopperRace::ChopperRaceScene::RecordingPath();
     scene.randomSeed = 7;
-    RunGameFrames(state, 600, [&](engine::Scene& built) { Fizzmoor::ChopperRace::ChopperRaceScene::Build(built, scene); });
+    jhbench::RunSceneFrames(state, [&](engine::Scene& built) { Fizzmoor::ChopperRace::ChopperRaceScene::Build(built, scene); }, 600);
 }
 
 void BM_BottleWaddleSprayFrameTwoPlayers(benchmark::State& state) {
     Fizzmoor::BottleWaddle::BottleWaddleSceneSettings scene;
     scene.input.posesFile = Fizzmoor::BottleWaddle::BottleWaddleScene::RecordingPath();
     // The setup, 15 s of charging and 2 s of spray.
-    RunGameFrames(state, 60 * 20, [&](engine::Scene& built) { Fizzmoor::BottleWaddle::BottleWaddleScene::Build(built, scene); });
+    jhbench::RunSceneFrames(state, [&](engine::Scene& built) { Fizzmoor::BottleWaddle::BottleWaddleScene::Build(built, scene); }, 60 * 20);
 }
 
 // Real time: the software rasteriser draws on threads of its own.

@@ -13,6 +13,8 @@
 #include "minigames/ruvuvez/EggDropScene.h"
 #include "minigames/vadozedo/VadoZedoScene.h"
 
+#include "bench/SceneFrameBench.h"
+
 #include <benchmark/benchmark.h>
 
 #include <functional>
@@ -21,54 +23,26 @@ namespace {
 
 constexpr int kWarmFrames = 60 * 12;
 
-void RunFrames(benchmark::State& state, const std::function<void(engine::Scene&)>& build) {
-    engine::Physics2D::ResetSettings();
-    engine::testing::TestEngine test;
-    engine::WindowSettings settings;
-    settings.width = 1280;
-    settings.height = 720;
-    settings.headless = true;
-    engine::RenderSystem render(test.engine(), settings);
-    test.LoadScene(build);
-    test.RunFrames(kWarmFrames);
-    render.Finish();
-    for (auto _ : state) {
-        auto* core = test.scenes().FindFirst<Fizzmoor::Common::PartyGameCore>(false);
-        if (!core || core->state.Value() == Fizzmoor::Common::GameState::Ending ||
-            core->state.Value() == Fizzmoor::Common::GameState::Ended) {
-            state.PauseTiming();
-            test.LoadScene(build);
-            test.RunFrames(kWarmFrames);
-            render.Finish();
-            state.ResumeTiming();
-        }
-        test.RunFrames(1);
-        render.Finish();
-    }
-    state.counters["ms_per_frame"] =
-        benchmark::Counter(1e-3, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
-    engine::Physics2D::ResetSettings();
-}
 
 void BM_EggDropFrameTwoPlayers(benchmark::State& state) {
     Fizzmoor::EggDrop::EggDropSceneSettings settings;
     settings.input.posesFile = Fizzmoor::EggDrop::EggDropScene::RecordingPath();
     settings.randomSeed = 7;
-    RunFrames(state, [settings](engine::Scene& scene) { Fizzmoor::EggDrop::EggDropScene::Build(scene, settings); });
+    jhbench::RunSceneFrames(state, [settings](engine::Scene& scene) { Fizzmoor::EggDrop::EggDropScene::Build(scene, settings); }, kWarmFrames);
 }
 
 void BM_VadoZedoFrameTwoPlayers(benchmark::State& state) {
     Fizzmoor::VadoZedo::VadoZedoSceneSettings settings;
     settings.input.posesFile = Fizzmoor::VadoZedo::VadoZedoScene::RecordingPath();
     settings.randomSeed = 7;
-    RunFrames(state, [settings](engine::Scene& scene) { Fizzmoor::VadoZedo::VadoZedoScene::Build(scene, settings); });
+    jhbench::RunSceneFrames(state, [settings](engine::Scene& scene) { Fizzmoor::VadoZedo::VadoZedoScene::Build(scene, settings); }, kWarmFrames);
 }
 
 void BM_DeroRuriFrameTwoPlayers(benchmark::State& state) {
     Fizzmoor::DeroRuri::DeroRuriSceneSettings settings;
     settings.input.posesFile = Fizzmoor::DeroRuri::DeroRuriScene::RecordingPath();
     settings.randomSeed = 7;
-    RunFrames(state, [settings](engine::Scene& scene) { Fizzmoor::DeroRuri::DeroRuriScene::Build(scene, settings); });
+    jhbench::RunSceneFrames(state, [settings](engine::Scene& scene) { Fizzmoor::DeroRuri::DeroRuriScene::Build(scene, settings); }, kWarmFrames);
 }
 
 // Real time: the software rasteriser draws on threads of its own.

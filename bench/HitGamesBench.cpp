@@ -13,60 +13,34 @@
 #include "minigames/vovivovivovize/RocketWranglerScene.h"
 #include "minigames/zezovizo/NailedItScene.h"
 
+#include "bench/SceneFrameBench.h"
+
 #include <benchmark/benchmark.h>
 
 #include <functional>
 
 namespace {
 
-using Fizzmoor::Common::GameState;
+// Play has begun about 1 s in; 4 s more bring the game's objects in.
+constexpr int kWarmFrames = 300;
 
-void RunGameFrames(benchmark::State& state, const std::function<void(engine::Scene&)>& build) {
-    engine::Physics2D::ResetSettings();
-    engine::testing::TestEngine test;
-    engine::WindowSettings settings;
-    settings.width = 1280;
-    settings.height = 720;
-    settings.headless = true;
-    engine::RenderSystem render(test.engine(), settings);
-    auto start = [&] {
-        test.LoadScene(build);
-        // Play has begun about 1 s in; 4 s more bring the game's objects in.
-        test.RunFrames(300);
-        render.Finish();
-    };
-    start();
-    for (auto _ : state) {
-        auto* core = test.scenes().FindFirst<Fizzmoor::Common::PartyGameCore>(false);
-        if (!core || core->state.Value() == GameState::Ending || core->state.Value() == GameState::Ended) {
-            state.PauseTiming();
-            start();
-            state.ResumeTiming();
-        }
-        test.RunFrames(1);
-        render.Finish();
-    }
-    state.counters["ms_per_frame"] =
-        benchmark::Counter(1e-3, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
-    engine::Physics2D::ResetSettings();
-}
 
 void BM_ZezoviZoFrameTwoPlayers(benchmark::State& state) {
     Fizzmoor::NailedIt::NailedItSceneSettings scene;
     scene.input.posesFile = Fizzmoor::NailedIt::NailedItScene::HammerRecordingPath();
-    RunGameFrames(state, [&](engine::Scene& built) { Fizzmoor::NailedIt::NailedItScene::Build(built, scene); });
+    jhbench::RunSceneFrames(state, [&](engine::Scene& built) { Fizzmoor::NailedIt::NailedItScene::Build(built, scene); }, kWarmFrames);
 }
 
 void BM_VovivoVivovizeFrameTwoPlayers(benchmark::State& state) {
     Fizzmoor::RocketWrangler::RocketWranglerSceneSettings scene;
     scene.input.posesFile = Fizzmoor::RocketWrangler::RocketWranglerScene::DodgeRecordingPath();
-    RunGameFrames(state, [&](engine::Scene& built) { Fizzmoor::RocketWrangler::RocketWranglerScene::Build(built, scene); });
+    jhbench::RunSceneFrames(state, [&](engine::Scene& built) { Fizzmoor::RocketWrangler::RocketWranglerScene::Build(built, scene); }, kWarmFrames);
 }
 
 void BM_ShakeItOffFrameTwoPlayers(benchmark::State& state) {
     Fizzmoor::ShakeItOff::ShakeItOffSceneSettings scene;
     scene.input.posesFile = Fizzmoor::ShakeItOff::ShakeItOffScene::ShakeRecordingPath();
-    RunGameFrames(state, [&](engine::Scene& built) { Fizzmoor::ShakeItOff::ShakeItOffScene::Build(built, scene); });
+    jhbench::RunSceneFrames(state, [&](engine::Scene& built) { Fizzmoor::ShakeItOff::ShakeItOffScene::Build(built, scene); }, kWarmFrames);
 }
 
 // Real time: the software rasteriser draws on threads of its own.

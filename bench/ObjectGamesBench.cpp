@@ -14,6 +14,8 @@
 #include "minigames/redlightgreenlight/RedLightGreenLightScene.h"
 #include "minigames/volleyball/VolleyballScene.h"
 
+#include "bench/SceneFrameBench.h"
+
 #include <benchmark/benchmark.h>
 
 #include <functional>
@@ -22,61 +24,33 @@ namespace {
 
 constexpr int kWarmFrames = 60 * 12;
 
-void RunFrames(benchmark::State& state, const std::function<void(engine::Scene&)>& build) {
-    engine::Physics2D::ResetSettings();
-    engine::testing::TestEngine test;
-    engine::WindowSettings settings;
-    settings.width = 1280;
-    settings.height = 720;
-    settings.headless = true;
-    engine::RenderSystem render(test.engine(), settings);
-    test.LoadScene(build);
-    test.RunFrames(kWarmFrames);
-    render.Finish();
-    for (auto _ : state) {
-        auto* core = test.scenes().FindFirst<Fizzmoor::Common::PartyGameCore>(false);
-        if (!core || core->state.Value() == Fizzmoor::Common::GameState::Ending ||
-            core->state.Value() == Fizzmoor::Common::GameState::Ended) {
-            state.PauseTiming();
-            test.LoadScene(build);
-            test.RunFrames(kWarmFrames);
-            render.Finish();
-            state.ResumeTiming();
-        }
-        test.RunFrames(1);
-        render.Finish();
-    }
-    state.counters["ms_per_frame"] =
-        benchmark::Counter(1e-3, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
-    engine::Physics2D::ResetSettings();
-}
 
 void BM_RedLightGreenLightFrameTwoPlayers(benchmark::State& state) {
     Fizzmoor::RedLightGreenLight::RedLightGreenLightSceneSettings settings;
     settings.input.posesFile = Fizzmoor::RedLightGreenLight::RedLightGreenLightScene::RecordingPath();
     settings.randomSeed = 7;
-    RunFrames(state, [settings](engine::Scene& scene) { Fizzmoor::RedLightGreenLight::RedLightGreenLightScene::Build(scene, settings); });
+    jhbench::RunSceneFrames(state, [settings](engine::Scene& scene) { Fizzmoor::RedLightGreenLight::RedLightGreenLightScene::Build(scene, settings); }, kWarmFrames);
 }
 
 void BM_PoopOutTheFireFrameTwoPlayers(benchmark::State& state) {
     Fizzmoor::PoopOutTheFire::PoopOutTheFireSceneSettings settings;
     settings.input.posesFile = Fizzmoor::PoopOutTheFire::PoopOutTheFireScene::RecordingPath();
     settings.randomSeed = 7;
-    RunFrames(state, [settings](engine::Scene& scene) { Fizzmoor::PoopOutTheFire::PoopOutTheFireScene::Build(scene, settings); });
+    jhbench::RunSceneFrames(state, [settings](engine::Scene& scene) { Fizzmoor::PoopOutTheFire::PoopOutTheFireScene::Build(scene, settings); }, kWarmFrames);
 }
 
 void BM_AirHockeyFrameTwoPlayers(benchmark::State& state) {
     Fizzmoor::AirHockey::AirHockeySceneSettings settings;
     settings.input.posesFile = Fizzmoor::AirHockey::AirHockeyScene::RecordingPath();
     settings.randomSeed = 7;
-    RunFrames(state, [settings](engine::Scene& scene) { Fizzmoor::AirHockey::AirHockeyScene::Build(scene, settings); });
+    jhbench::RunSceneFrames(state, [settings](engine::Scene& scene) { Fizzmoor::AirHockey::AirHockeyScene::Build(scene, settings); }, kWarmFrames);
 }
 
 void BM_VolleyballFrameTwoPlayers(benchmark::State& state) {
     Fizzmoor::Volleyball::VolleyballSceneSettings settings;
     settings.input.posesFile = Fizzmoor::Volleyball::VolleyballScene::RecordingPath();
     settings.randomSeed = 7;
-    RunFrames(state, [settings](engine::Scene& scene) { Fizzmoor::Volleyball::VolleyballScene::Build(scene, settings); });
+    jhbench::RunSceneFrames(state, [settings](engine::Scene& scene) { Fizzmoor::Volleyball::VolleyballScene::Build(scene, settings); }, kWarmFrames);
 }
 
 // Real time: the software rasteriser draws on threads of its own.

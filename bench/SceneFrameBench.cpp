@@ -1,0 +1,40 @@
+#include "bench/SceneFrameBench.h"
+
+#include "engine/physics2d/Physics2D.h"
+#include "engine/render/RenderSystem.h"
+#include "engine/testing/TestEngine.h"
+#include "gameruntime/core/PartyGameCore.h"
+
+namespace jhbench {
+
+void RunSceneFrames(benchmark::State& state, const std::function<void(engine::Scene&)>& build, int warmUpFrames) {
+    using Fizzmoor::Common::GameState;
+    engine::Physics2D::ResetSettings();
+    engine::testing::TestEngine test;
+    engine::WindowSettings settings;
+    settings.width = 1280;
+    settings.height = 720;
+    settings.headless = true;
+    engine::RenderSystem render(test.engine(), settings);
+    auto start = [&] {
+        test.LoadScene(build);
+        test.RunFrames(warmUpFrames);
+        render.Finish();
+    };
+    start();
+    for (auto _ : state) {
+        auto* core = test.scenes().FindFirst<Fizzmoor::Common::PartyGameCore>(false);
+        if (!core || core->state.Value() == GameState::Ending || core->state.Value() == GameState::Ended) {
+            state.PauseTiming();
+            start();
+            state.ResumeTiming();
+        }
+        test.RunFrames(1);
+        render.Finish();
+    }
+    state.counters["ms_per_frame"] =
+        benchmark::Counter(1e-3, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    engine::Physics2D::ResetSettings();
+}
+
+}  // namespace jhbench
