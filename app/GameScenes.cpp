@@ -30,6 +30,7 @@
 #include "minigames/ruvuvez/EggDropScene.h"
 #include "minigames/vadozedo/VadoZedoScene.h"
 #include "minigames/shakeitoff/ShakeItOffScene.h"
+#include "minigames/spells/SpellsScene.h"
 #include "minigames/volleyball/VolleyballScene.h"
 #include "minigames/vovivovivovize/RocketWranglerScene.h"
 #include "minigames/zezovizo/NailedItScene.h"
@@ -89,6 +90,7 @@ void RegisterGameScenes(const AppOptions& options) {
     Fizzmoor::LogBreaker::RegisterLogBreakerScene(input);
     Fizzmoor::LettuceLion::RegisterLettuceLionScene(input);
     Fizzmoor::Catapult::RegisterCatapultScene(input);
+    Fizzmoor::Spells::RegisterSpellsScene(input);
     Fizzmoor::CopyCat::RegisterCopyCatScene(input);
     Fizzmoor::CopyWars::RegisterCopyWarsScene(input);
     Fizzmoor::NailedIt::NailedItSceneSettings nails;
