@@ -18,6 +18,7 @@
 #include "minigames/copywars/CopyWarsScene.h"
 #include "minigames/deduvuveda/RezOzovidaScene.h"
 #include "minigames/airhockey/AirHockeyScene.h"
+#include "minigames/archery/ArcheryScene.h"
 #include "minigames/catapult/CatapultScene.h"
 #include "minigames/deroruri/DeroRuriScene.h"
 #include "minigames/lettucelion/LettuceLionScene.h"
@@ -91,6 +92,7 @@ void RegisterGameScenes(const AppOptions& options) {
     Fizzmoor::LettuceLion::RegisterLettuceLionScene(input);
     Fizzmoor::Catapult::RegisterCatapultScene(input);
     Fizzmoor::Spells::RegisterSpellsScene(input);
+    Fizzmoor::Archery::RegisterArcheryScene(input);
     Fizzmoor::CopyCat::RegisterCopyCatScene(input);
     Fizzmoor::CopyWars::RegisterCopyWarsScene(input);
     Fizzmoor::NailedIt::NailedItSceneSettings nails;
