@@ -83,14 +83,32 @@ engine::Prefab SparklesTemplate(engine::Color colour, int count, float speed) {
     }};
 }
 
-// A touch node: a trigger circle on the nodes' layer, drawn as a small glowing dot that turns the
-// player's colour when the finished trace covered it and grey when it was missed.
-engine::Prefab NodeTemplate(int layer, engine::Color colour) {
-    return engine::Prefab{"Node", [layer, colour](engine::GameObject& root) {
+// Keeps the other player's wand from touching a node, for the node's life.
+class OtherWandGuard : public engine::Component {
+public:
+    engine::Ref<engine::Collider2D> node;
+    engine::Ref<engine::Collider2D> otherWand;
+
+    void OnCreated() override {
+        if (node && otherWand) engine::Physics2D::IgnoreCollision(*node, *otherWand);
+    }
+    void OnDestroyed() override {
+        if (node && otherWand) engine::Physics2D::IgnoreCollision(*node, *otherWand, false);
+    }
+};
+
+// A touch node: a trigger circle on the nodes' layer that the other player's wand passes through,
+// drawn as a small glowing dot that turns the player's colour when the finished trace covered it
+// and grey when it was missed.
+engine::Prefab NodeTemplate(int layer, engine::Color colour, engine::Ref<engine::Collider2D> otherWand) {
+    return engine::Prefab{"Node", [layer, colour, otherWand](engine::GameObject& root) {
         root.SetLayer(layer);
         auto& collider = root.AddComponent<engine::CircleCollider2D>();
         collider.SetRadius(SpellsScene::kNodeRadius);
         collider.SetIsTrigger(true);
+        auto& guard = root.AddComponent<OtherWandGuard>();
+        guard.node = &collider;
+        guard.otherWand = otherWand;
         auto& node = root.AddComponent<TraceableNode>();
         engine::ShapeRenderer& dot = MiniGameSceneKit::Circle(root, 0.11f, kGlow.WithAlpha(0.85f), 22);
         dot.segments = 12;
@@ -196,7 +214,9 @@ private:
         auto& shape = object.AddComponent<TraceableShape>();
         shape.pathConfig = path;
         shape.maxLifetime = SpellsScene::kShapeLifetime;
-        shape.traceableNodeTemplate = NodeTemplate(nodeLayer, colour);
+        Tracer* other = wands[static_cast<size_t>(1 - player)].get();
+        shape.traceableNodeTemplate =
+            NodeTemplate(nodeLayer, colour, other ? other->GetComponent<engine::Collider2D>() : nullptr);
         engine::Ref<TraceableShape> shapeRef(&shape);
         engine::Ref<engine::LineRenderer> lineRef(&line);
         engine::Ref<Tracer> wandRef(wand);

@@ -3,7 +3,12 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/SceneManager.h"
 #include "engine/physics2d/Collider2D.h"
+#include "engine/physics2d/Rigidbody2D.h"
+#include "minigames/spells/TraceableNode.h"
+#include "minigames/spells/TraceableShape.h"
+#include "minigames/spells/Tracer.h"
 #include "gameruntime/core/PartyGameCore.h"
+#include "minigames/common/BodyPointChaser.h"
 #include "minigames/common/testing/MiniGameSceneTest.h"
 
 #include <gtest/gtest.h>
@@ -49,6 +54,36 @@ TEST_F(SpellsSceneTest, BundledRecordingPlaysAGameToTheEndWithAWinner) {
     EXPECT_LE(most, atStart + 2 * 40) << "two shapes' nodes at a time at most, and the shapes go again";
     engine.LoadScene([](engine::Scene&) {});
     EXPECT_TRUE(engine.scenes().FindAll<engine::Collider2D>(false).empty()) << "nothing spawned outlives its scene";
+}
+
+// A wand reaching over to the other player's shape neither starts nor steals its trace.
+TEST_F(SpellsSceneTest, AShapeIsTracedOnlyByItsOwnPlayersWand) {
+    SpellsSceneSettings settings;
+    settings.input.posesFile = SpellsScene::RecordingPath();
+    settings.randomSeed = 5;
+    settings.withSetupScreen = false;
+    Load([settings](engine::Scene& scene) { SpellsScene::Build(scene, settings); });
+    ASSERT_TRUE(engine.RunUntil([] { return engine::GameObject::Find("Arena/Spell2-1") != nullptr; }, 120));
+    engine.RunFrames(1);  // the shape lays its nodes
+    engine::GameObject* spell = engine::GameObject::Find("Arena/Spell2-1");
+    auto* shape = spell->GetComponent<TraceableShape>();
+    ASSERT_GT(shape->totalNodes, 0);
+    const glm::vec3 top = shape->visitedAndTouchedDict.at(0).node->transform().position();
+    struct Visit {
+        const char* wand;
+        bool touches;
+    };
+    for (const Visit& visit : {Visit{"Arena/Wand1", false}, Visit{"Arena/Wand2", true}}) {
+        SCOPED_TRACE(visit.wand);
+        engine::GameObject* wand = engine::GameObject::Find(visit.wand);
+        ASSERT_NE(wand, nullptr);
+        wand->GetComponent<Common::BodyPointChaser>()->SetEnabled(false);  // held there, off the hand
+        wand->GetComponent<engine::Rigidbody2D>()->SetVelocity({0.0f, 0.0f});
+        wand->GetComponent<engine::Rigidbody2D>()->SetPosition({top.x, top.y});
+        engine.RunFrames(2);
+        EXPECT_EQ(shape->touched, visit.touches);
+        if (visit.touches) EXPECT_EQ(&shape->collidedTracer->gameObject(), wand);
+    }
 }
 
 // Bad input: one player only, who walks across the picture and out of it; the game still ends.
