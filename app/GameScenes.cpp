@@ -20,6 +20,7 @@
 #include "minigames/airhockey/AirHockeyScene.h"
 #include "minigames/archery/ArcheryScene.h"
 #include "minigames/catapult/CatapultScene.h"
+#include "minigames/catstack/CatStackScene.h"
 #include "minigames/deroruri/DeroRuriScene.h"
 #include "minigames/lettucelion/LettuceLionScene.h"
 #include "minigames/logbreaker/LogBreakerScene.h"
@@ -93,6 +94,7 @@ void RegisterGameScenes(const AppOptions& options) {
     Fizzmoor::Catapult::RegisterCatapultScene(input);
     Fizzmoor::Spells::RegisterSpellsScene(input);
     Fizzmoor::Archery::RegisterArcheryScene(input);
+    Fizzmoor::CatStack::RegisterCatStackScene(input);
     Fizzmoor::CopyCat::RegisterCopyCatScene(input);
     Fizzmoor::CopyWars::RegisterCopyWarsScene(input);
     Fizzmoor::NailedIt::NailedItSceneSettings nails;
