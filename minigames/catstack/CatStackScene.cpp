@@ -32,6 +32,7 @@
 
 #include <array>
 #include <cmath>
+#include <optional>
 
 namespace Fizzmoor::CatStack {
 namespace {
@@ -185,6 +186,18 @@ public:
         if (onStack) c->Land();
     }
 
+    // A cat walking off keeps its pace and stays upright until it is out of the picture.
+    void OnPhysicsStep() override {
+        const CatBehaviour* c = cat.get();
+        engine::Rigidbody2D* body = c ? c->rigidbody2d.get() : nullptr;
+        if (!body || !c->walkingAway) return;
+        if (!pace_) {
+            pace_ = body->velocity().x;
+            body->SetFreezeRotation(true);
+        }
+        body->SetVelocity({*pace_, body->velocity().y});
+    }
+
     void OnFrame() override {
         const CatBehaviour* c = cat.get();
         if (!c) return;
@@ -192,6 +205,9 @@ public:
         const glm::vec3 at = transform().position();
         if (std::abs(at.x) > 10.6f || at.y < -2.0f) engine::Destroy(&gameObject());
     }
+
+private:
+    std::optional<float> pace_;
 };
 
 // A saucer that let its cat go floats up out of the picture and goes.
@@ -409,10 +425,10 @@ void MakeHalf(engine::Scene& scene, engine::GameObject& arena, int player, const
 
     // The saucer's track: walls at the outer edge and in the middle, above the stacks.
     engine::GameObject& outer = MiniGameSceneKit::StaticBox(scene, arena, player == 0 ? "OuterWall1" : "OuterWall2",
-                                                           {side * 9.45f, 9.0f}, {0.3f, 3.6f});
+                                                           {side * 9.45f, 8.4f}, {0.3f, 3.2f});
     outer.SetTag(CatBehaviour::kWallTag);
     outer.SetLayer(CatStackScene::kWallLayer);
-    MiniGameSceneKit::Rectangle(outer, {0.3f, 3.6f}, engine::Color::FromBytes(120, 120, 140).WithAlpha(0.6f), 5);
+    MiniGameSceneKit::Rectangle(outer, {0.3f, 3.2f}, engine::Color::FromBytes(120, 120, 140).WithAlpha(0.6f), 5);
 
     // The pedestal and its pillow.
     engine::GameObject& pedestal = MiniGameSceneKit::StaticBox(scene, arena, player == 0 ? "Pedestal1" : "Pedestal2",
@@ -543,10 +559,10 @@ void CatStackScene::Build(engine::Scene& scene, const CatStackSceneSettings& set
     engine::GameObject& ground = MiniGameSceneKit::StaticBox(scene, arena, "Ground", {0.0f, 0.15f}, {40.0f, 0.3f});
     ground.SetTag(kGroundTag);
     MiniGameSceneKit::Rectangle(ground, {40.0f, 0.3f}, engine::Color::FromBytes(90, 150, 70), 5);
-    engine::GameObject& middle = MiniGameSceneKit::StaticBox(scene, arena, "MiddleWall", {0.0f, 9.0f}, {0.3f, 3.6f});
+    engine::GameObject& middle = MiniGameSceneKit::StaticBox(scene, arena, "MiddleWall", {0.0f, 8.4f}, {0.3f, 3.2f});
     middle.SetTag(CatBehaviour::kWallTag);
     middle.SetLayer(kWallLayer);
-    MiniGameSceneKit::Rectangle(middle, {0.3f, 3.6f}, engine::Color::FromBytes(120, 120, 140).WithAlpha(0.6f), 5);
+    MiniGameSceneKit::Rectangle(middle, {0.3f, 3.2f}, engine::Color::FromBytes(120, 120, 140).WithAlpha(0.6f), 5);
     for (int player = 0; player < 2; ++player) MakeHalf(scene, arena, player, kit, rule);
 }
 

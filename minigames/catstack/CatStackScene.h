@@ -31,7 +31,7 @@ public:
     static constexpr const char* kSceneName = "CatStack";
     static constexpr float kPillowX = 4.6f;
     static constexpr float kPillowTop = 1.45f;
-    static constexpr float kCarryY = 8.2f;
+    static constexpr float kCarryY = 7.3f;
     static constexpr float kSpawnX = 8.4f;
     static constexpr int kCatLayer = 20;
     static constexpr int kCollisionFreeLayer = 21;
