@@ -197,6 +197,7 @@ TEST_F(TraceableShapeTest, ScoreIsCoveredShareTimesTheShareOfTrailPointsOnTheSha
     Touch(shape, 0, tracer);
     EXPECT_TRUE(shape.touched);
     EXPECT_EQ(log.events, std::vector<std::string>{"start"});
+    EXPECT_EQ(shape.CalculateTrailScore(), 0.0f) << "no trail point yet: no score rather than 0/0";
     // Points on nodes 2..7 and three points far from the shape.
     for (int index = 2; index <= 7; ++index) shape.OnTrailPointEmitted(NodeAt(shape, index));
     for (int k = 0; k < 3; ++k) shape.OnTrailPointEmitted({5.0f, 5.0f + static_cast<float>(k)});
@@ -325,6 +326,16 @@ TEST_F(TraceableShapeTest, ATouchWithoutATracerColoursTheNodeButFollowsNothing) 
     shape.OnTrailPointEmitted({0.0f, 0.0f});
     EXPECT_EQ(engine.log().Count(engine::LogLevel::Warning, TraceableShape::kNoTracerWarning), 1);
     EXPECT_EQ(shape.pathPoints, 0);
+}
+
+TEST_F(TraceableShapeTest, AShapeRemovedMidTraceStopsFollowingTheTrail) {
+    TraceableShape& shape = MakeShape(Square(1.0f));
+    Tracer& tracer = MakeTracer();
+    Touch(shape, 0, tracer);
+    engine::DestroyImmediate(&shape.gameObject());
+    EXPECT_FALSE(tracer.onPointEmitted.Contains(&shape));
+    tracer.EmitWithoutValidation();
+    engine.RunFrames(3, kStep);
 }
 
 // Two shapes side by side have nodes of the same indices; one shape's trail covers only its own.
