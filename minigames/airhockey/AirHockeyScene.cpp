@@ -9,7 +9,6 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Prefab.h"
 #include "engine/core/Scene.h"
-#include "engine/core/SceneManager.h"
 #include "engine/physics2d/BoxCollider2D.h"
 #include "engine/physics2d/CircleCollider2D.h"
 #include "engine/physics2d/Rigidbody2D.h"
@@ -49,13 +48,11 @@ engine::GameObject& Child(engine::GameObject& parent, const char* name, glm::vec
     return child;
 }
 
-engine::GameObject& StaticBox(engine::Scene& scene, engine::GameObject& parent, const char* name, glm::vec2 centre,
-                              glm::vec2 size, bool visible = true) {
-    engine::GameObject& object = scene.CreateGameObject(name, &parent);
-    object.transform().SetPosition({centre, 0.0f});
-    auto& box = object.AddComponent<engine::BoxCollider2D>();
-    box.SetSize(size);
-    box.SetBounciness(1.0f);
+// A rail of the table: a static box the puck bounces off without loss, drawn unless hidden.
+engine::GameObject& Rail(engine::Scene& scene, engine::GameObject& parent, const char* name, glm::vec2 centre, glm::vec2 size,
+                         bool visible = true) {
+    engine::GameObject& object = MiniGameSceneKit::StaticBox(scene, parent, name, centre, size);
+    object.GetComponent<engine::BoxCollider2D>()->SetBounciness(1.0f);
     if (visible) MiniGameSceneKit::Rectangle(object, size, engine::Color::FromBytes(60, 90, 160), 3);
     return object;
 }
@@ -192,7 +189,7 @@ std::string AirHockeyScene::RecordingPath() {
 }
 
 void AirHockeyScene::Register(AirHockeySceneSettings settings) {
-    engine::SceneManager::RegisterScene(kSceneName, [settings](engine::Scene& scene) { Build(scene, settings); });
+    Common::MiniGameSceneKit::Register(kSceneName, &Build, std::move(settings));
 }
 
 void AirHockeyScene::Build(engine::Scene& scene, const AirHockeySceneSettings& settings) {
@@ -219,13 +216,13 @@ void AirHockeyScene::Build(engine::Scene& scene, const AirHockeySceneSettings& s
     engine::GameObject& ice = Child(table, "Ice", {0.0f, kMiddleY});
     MiniGameSceneKit::Rectangle(ice, {kHalfWidth * 2.0f, kTableTop - kTableBottom}, engine::Color::FromBytes(200, 230, 255).WithAlpha(0.35f), 1);
     MiniGameSceneKit::Rectangle(Child(table, "Centre", {0.0f, kMiddleY}), {0.08f, kTableTop - kTableBottom}, engine::Color::FromBytes(220, 60, 60).WithAlpha(0.6f), 2);
-    StaticBox(scene, table, "BottomRail", {0.0f, kTableBottom - 0.25f}, {kHalfWidth * 2.0f + 1.0f, 0.5f});
-    StaticBox(scene, table, "TopRail", {0.0f, kTableTop + 0.25f}, {kHalfWidth * 2.0f + 1.0f, 0.5f});
+    Rail(scene, table, "BottomRail", {0.0f, kTableBottom - 0.25f}, {kHalfWidth * 2.0f + 1.0f, 0.5f});
+    Rail(scene, table, "TopRail", {0.0f, kTableTop + 0.25f}, {kHalfWidth * 2.0f + 1.0f, 0.5f});
     const float railLength = (kTableTop - kTableBottom) * 0.5f - kGoalHalfHeight;
     for (float side : {-1.0f, 1.0f}) {
         const float x = side * (kHalfWidth - 0.15f);
-        StaticBox(scene, table, "EndRail", {x, kTableBottom + railLength * 0.5f}, {0.3f, railLength});
-        StaticBox(scene, table, "EndRail", {x, kTableTop - railLength * 0.5f}, {0.3f, railLength});
+        Rail(scene, table, "EndRail", {x, kTableBottom + railLength * 0.5f}, {0.3f, railLength});
+        Rail(scene, table, "EndRail", {x, kTableTop - railLength * 0.5f}, {0.3f, railLength});
         // The goal behind the mouth, with its back wall.
         const int owner = side < 0.0f ? 0 : 1;
         engine::GameObject& goal = Child(table, owner == 0 ? "LeftGoal" : "RightGoal", {side * (kHalfWidth + 0.35f), kMiddleY});
@@ -239,7 +236,7 @@ void AirHockeyScene::Build(engine::Scene& scene, const AirHockeySceneSettings& s
         timer.objectTrackingConfigs[0].onTimerDurationReached->Add([r = engine::Ref<HockeyRule>(&rule), owner](float) {
             if (HockeyRule* hockey = r.get()) hockey->Goal(owner);
         });
-        StaticBox(scene, table, "GoalBack", {side * (kHalfWidth + 1.0f), kMiddleY}, {0.3f, 2.0f * kGoalHalfHeight + 1.0f}, false);
+        Rail(scene, table, "GoalBack", {side * (kHalfWidth + 1.0f), kMiddleY}, {0.3f, 2.0f * kGoalHalfHeight + 1.0f}, false);
     }
 
     // One idle detector per half: a puck resting on the leader's half is put back in the middle.

@@ -8,6 +8,7 @@
 #include "engine/base/Log.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Scene.h"
+#include "engine/core/SceneManager.h"
 #include "engine/physics2d/BoxCollider2D.h"
 #include "engine/render/Camera.h"
 #include "engine/render/ShapeRenderer.h"
@@ -374,6 +375,10 @@ engine::GameObject& MiniGameSceneKit::StaticBox(engine::Scene& scene, engine::Ga
     object.transform().SetPosition({centre, 0.0f});
     object.AddComponent<engine::BoxCollider2D>().SetSize(size);
     return object;
+}
+
+void MiniGameSceneKit::RegisterBuilder(const char* sceneName, std::function<void(engine::Scene&)> build) {
+    engine::SceneManager::RegisterScene(sceneName, std::move(build));
 }
 
 std::string MiniGameSceneKit::BundledRecordingPath(const std::string& fileName) {

@@ -118,9 +118,26 @@ public:
     // A fixed 2D box collider (a wall, a floor, a ledge) centred at `centre`, child of `parent`.
     static engine::GameObject& StaticBox(engine::Scene& scene, engine::GameObject& parent, const char* name, glm::vec2 centre,
                                          glm::vec2 size);
+    // Registers a game's scene builder with `settings` under `sceneName`, replacing an earlier
+    // registration.
+    template <class Settings>
+    static void Register(const char* sceneName, void (*build)(engine::Scene&, const Settings&), Settings settings) {
+        RegisterBuilder(sceneName, [build, settings = std::move(settings)](engine::Scene& scene) { build(scene, settings); });
+    }
+    // The same with the game's default settings on `input`.
+    template <class Settings>
+    static void RegisterOnInput(const char* sceneName, void (*build)(engine::Scene&, const Settings&),
+                                Lumo::DetectionInputOptions input) {
+        Settings settings;
+        settings.input = std::move(input);
+        Register(sceneName, build, std::move(settings));
+    }
     // The path of a bundled pose recording (assets/poses/<fileName>), from the streaming assets or,
     // when there are none, from the working folder.
     static std::string BundledRecordingPath(const std::string& fileName);
+
+private:
+    static void RegisterBuilder(const char* sceneName, std::function<void(engine::Scene&)> build);
 };
 
 }  // namespace Fizzmoor::Common

@@ -7,7 +7,6 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Prefab.h"
 #include "engine/core/Scene.h"
-#include "engine/core/SceneManager.h"
 #include "engine/render/Sprite.h"
 #include "engine/render/SpriteRenderer.h"
 #include "engine/storage/AppPaths.h"
@@ -196,13 +195,11 @@ std::string CopyCatScene::RecordingPath() {
 }
 
 void CopyCatScene::Register(CopyCatSceneSettings settings) {
-    engine::SceneManager::RegisterScene(kSceneName, [settings](engine::Scene& scene) { Build(scene, settings); });
+    Common::MiniGameSceneKit::Register(kSceneName, &Build, std::move(settings));
 }
 
 void RegisterCopyCatScene(Lumo::DetectionInputOptions input) {
-    CopyCatSceneSettings settings;
-    settings.input = std::move(input);
-    CopyCatScene::Register(std::move(settings));
+    Common::MiniGameSceneKit::RegisterOnInput(CopyCatScene::kSceneName, &CopyCatScene::Build, std::move(input));
 }
 
 void CopyCatScene::Build(engine::Scene& scene, const CopyCatSceneSettings& settings) {

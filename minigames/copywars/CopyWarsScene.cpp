@@ -3,7 +3,6 @@
 #include "buildingblocks/posecompare/ContinuousPoseMatchDetector.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Scene.h"
-#include "engine/core/SceneManager.h"
 #include "engine/render/SpriteRenderer.h"
 #include "engine/storage/AppPaths.h"
 #include "engine/time/Time.h"
@@ -91,13 +90,11 @@ std::string CopyWarsScene::RecordingPath() {
 }
 
 void CopyWarsScene::Register(CopyWarsSceneSettings settings) {
-    engine::SceneManager::RegisterScene(kSceneName, [settings](engine::Scene& scene) { Build(scene, settings); });
+    Common::MiniGameSceneKit::Register(kSceneName, &Build, std::move(settings));
 }
 
 void RegisterCopyWarsScene(Lumo::DetectionInputOptions input) {
-    CopyWarsSceneSettings settings;
-    settings.input = std::move(input);
-    CopyWarsScene::Register(std::move(settings));
+    Common::MiniGameSceneKit::RegisterOnInput(CopyWarsScene::kSceneName, &CopyWarsScene::Build, std::move(input));
 }
 
 void CopyWarsScene::Build(engine::Scene& scene, const CopyWarsSceneSettings& settings) {

@@ -46,14 +46,6 @@ constexpr float kDividerThickness = 0.3f;
 constexpr float kBlockMass = 0.02f;
 constexpr int32_t kIceHitPoints = 12;
 
-engine::GameObject& StaticBox(engine::Scene& scene, engine::GameObject* parent, const char* name, glm::vec2 centre,
-                              glm::vec2 size) {
-    engine::GameObject& object = scene.CreateGameObject(name, parent);
-    object.transform().SetPosition({centre, 0.0f});
-    object.AddComponent<engine::BoxCollider2D>().SetSize(size);
-    return object;
-}
-
 // A burst of ice chips around the object, drawn as fading squares.
 engine::ParticleSystem& Chips(engine::GameObject& object, int count, float speed, float size, bool playOnAwake) {
     auto& chips = object.AddComponent<engine::ParticleSystem>();
@@ -187,15 +179,15 @@ void RezOzovidaScene::Build(engine::Scene& scene, const RezOzovidaSceneSettings&
 
     // The ice: shelf, side walls and the wall between the halves.
     engine::GameObject& arena = scene.CreateGameObject("Arena");
-    engine::GameObject& shelf = StaticBox(scene, &arena, "IceShelf", {0.0f, kShelfTop - 0.4f}, {kWorldWidth, 0.8f});
+    engine::GameObject& shelf = MiniGameSceneKit::StaticBox(scene, arena, "IceShelf", {0.0f, kShelfTop - 0.4f}, {kWorldWidth, 0.8f});
     Rectangle(shelf, {kWorldWidth, 0.8f}, engine::Color::FromBytes(52, 84, 128), 0);
     engine::GameObject& shelfTop = scene.CreateGameObject("ShelfEdge", &shelf);
     shelfTop.transform().SetLocalPosition({0.0f, 0.35f, 0.0f});
     Rectangle(shelfTop, {kWorldWidth, 0.1f}, engine::Color::FromBytes(200, 235, 255), 0);
     const float wallY = kShelfTop + kWallHeight * 0.5f;
-    StaticBox(scene, &arena, "LeftWall", {-(kWorldWidth + kWallThickness) * 0.5f, wallY}, {kWallThickness, kWallHeight});
-    StaticBox(scene, &arena, "RightWall", {(kWorldWidth + kWallThickness) * 0.5f, wallY}, {kWallThickness, kWallHeight});
-    engine::GameObject& divider = StaticBox(scene, &arena, "Divider", {0.0f, wallY}, {kDividerThickness, kWallHeight});
+    MiniGameSceneKit::StaticBox(scene, arena, "LeftWall", {-(kWorldWidth + kWallThickness) * 0.5f, wallY}, {kWallThickness, kWallHeight});
+    MiniGameSceneKit::StaticBox(scene, arena, "RightWall", {(kWorldWidth + kWallThickness) * 0.5f, wallY}, {kWallThickness, kWallHeight});
+    engine::GameObject& divider = MiniGameSceneKit::StaticBox(scene, arena, "Divider", {0.0f, wallY}, {kDividerThickness, kWallHeight});
     Rectangle(divider, {kDividerThickness * 0.5f, kWallHeight}, engine::Color(1.0f, 1.0f, 1.0f, 0.35f), 0);
 
     // The rule and its picks.

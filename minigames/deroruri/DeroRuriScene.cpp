@@ -11,7 +11,6 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/LayerMask.h"
 #include "engine/core/Scene.h"
-#include "engine/core/SceneManager.h"
 #include "engine/physics2d/BoxCollider2D.h"
 #include "engine/physics2d/CircleCollider2D.h"
 #include "engine/physics2d/Physics2D.h"
@@ -164,13 +163,11 @@ std::string DeroRuriScene::RecordingPath() {
 }
 
 void DeroRuriScene::Register(DeroRuriSceneSettings settings) {
-    engine::SceneManager::RegisterScene(kSceneName, [settings](engine::Scene& scene) { Build(scene, settings); });
+    Common::MiniGameSceneKit::Register(kSceneName, &Build, std::move(settings));
 }
 
 void RegisterDeroRuriScene(Lumo::DetectionInputOptions input) {
-    DeroRuriSceneSettings settings;
-    settings.input = std::move(input);
-    DeroRuriScene::Register(std::move(settings));
+    Common::MiniGameSceneKit::RegisterOnInput(DeroRuriScene::kSceneName, &DeroRuriScene::Build, std::move(input));
 }
 
 void DeroRuriScene::Build(engine::Scene& scene, const DeroRuriSceneSettings& settings) {

@@ -10,7 +10,6 @@
 #include "engine/base/Random.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Scene.h"
-#include "engine/core/SceneManager.h"
 #include "engine/physics2d/BoxCollider2D.h"
 #include "engine/physics2d/CircleCollider2D.h"
 #include "engine/physics2d/Rigidbody2D.h"
@@ -251,7 +250,7 @@ std::string PoopOutTheFireScene::RecordingPath() {
 }
 
 void PoopOutTheFireScene::Register(PoopOutTheFireSceneSettings settings) {
-    engine::SceneManager::RegisterScene(kSceneName, [settings](engine::Scene& scene) { Build(scene, settings); });
+    Common::MiniGameSceneKit::Register(kSceneName, &Build, std::move(settings));
 }
 
 void PoopOutTheFireScene::Build(engine::Scene& scene, const PoopOutTheFireSceneSettings& settings) {

@@ -10,7 +10,6 @@
 #include "engine/base/Random.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Scene.h"
-#include "engine/core/SceneManager.h"
 #include "engine/physics2d/BoxCollider2D.h"
 #include "engine/physics2d/CircleCollider2D.h"
 #include "engine/physics2d/Rigidbody2D.h"
@@ -243,7 +242,7 @@ std::string RedLightGreenLightScene::RecordingPath() {
 }
 
 void RedLightGreenLightScene::Register(RedLightGreenLightSceneSettings settings) {
-    engine::SceneManager::RegisterScene(kSceneName, [settings](engine::Scene& scene) { Build(scene, settings); });
+    Common::MiniGameSceneKit::Register(kSceneName, &Build, std::move(settings));
 }
 
 void RedLightGreenLightScene::Build(engine::Scene& scene, const RedLightGreenLightSceneSettings& settings) {

@@ -6,7 +6,6 @@
 #include "engine/base/Random.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Scene.h"
-#include "engine/core/SceneManager.h"
 #include "engine/physics2d/BoxCollider2D.h"
 #include "engine/physics2d/CircleCollider2D.h"
 #include "engine/physics2d/Physics2D.h"
@@ -228,13 +227,11 @@ std::string EggDropScene::RecordingPath() {
 }
 
 void EggDropScene::Register(EggDropSceneSettings settings) {
-    engine::SceneManager::RegisterScene(kSceneName, [settings](engine::Scene& scene) { Build(scene, settings); });
+    Common::MiniGameSceneKit::Register(kSceneName, &Build, std::move(settings));
 }
 
 void RegisterEggDropScene(Lumo::DetectionInputOptions input) {
-    EggDropSceneSettings settings;
-    settings.input = std::move(input);
-    EggDropScene::Register(std::move(settings));
+    Common::MiniGameSceneKit::RegisterOnInput(EggDropScene::kSceneName, &EggDropScene::Build, std::move(input));
 }
 
 void EggDropScene::Build(engine::Scene& scene, const EggDropSceneSettings& settings) {

@@ -10,7 +10,6 @@
 #include "engine/base/Random.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Scene.h"
-#include "engine/core/SceneManager.h"
 #include "engine/physics2d/BoxCollider2D.h"
 #include "engine/physics2d/CircleCollider2D.h"
 #include "engine/physics2d/Rigidbody2D.h"
@@ -247,13 +246,11 @@ std::string VadoZedoScene::RecordingPath() {
 }
 
 void VadoZedoScene::Register(VadoZedoSceneSettings settings) {
-    engine::SceneManager::RegisterScene(kSceneName, [settings](engine::Scene& scene) { Build(scene, settings); });
+    Common::MiniGameSceneKit::Register(kSceneName, &Build, std::move(settings));
 }
 
 void RegisterVadoZedoScene(Lumo::DetectionInputOptions input) {
-    VadoZedoSceneSettings settings;
-    settings.input = std::move(input);
-    VadoZedoScene::Register(std::move(settings));
+    Common::MiniGameSceneKit::RegisterOnInput(VadoZedoScene::kSceneName, &VadoZedoScene::Build, std::move(input));
 }
 
 void VadoZedoScene::Build(engine::Scene& scene, const VadoZedoSceneSettings& settings) {

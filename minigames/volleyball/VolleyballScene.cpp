@@ -8,7 +8,6 @@
 #include "engine/base/Random.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Scene.h"
-#include "engine/core/SceneManager.h"
 #include "engine/physics2d/BoxCollider2D.h"
 #include "engine/physics2d/CircleCollider2D.h"
 #include "engine/physics2d/Collision2D.h"
@@ -48,13 +47,6 @@ engine::GameObject& Child(engine::GameObject& parent, const char* name, glm::vec
     engine::GameObject& child = parent.scene()->CreateGameObject(name, &parent);
     child.transform().SetLocalPosition({at, 0.0f});
     return child;
-}
-
-engine::GameObject& StaticBox(engine::Scene& scene, const char* name, glm::vec2 centre, glm::vec2 size) {
-    engine::GameObject& object = scene.CreateGameObject(name);
-    object.transform().SetPosition({centre, 0.0f});
-    object.AddComponent<engine::BoxCollider2D>().SetSize(size);
-    return object;
 }
 
 // Walks the character along the ground under its player's chest (spread about the middle), kept
@@ -158,7 +150,7 @@ std::string VolleyballScene::RecordingPath() {
 }
 
 void VolleyballScene::Register(VolleyballSceneSettings settings) {
-    engine::SceneManager::RegisterScene(kSceneName, [settings](engine::Scene& scene) { Build(scene, settings); });
+    Common::MiniGameSceneKit::Register(kSceneName, &Build, std::move(settings));
 }
 
 void VolleyballScene::Build(engine::Scene& scene, const VolleyballSceneSettings& settings) {
@@ -175,13 +167,14 @@ void VolleyballScene::Build(engine::Scene& scene, const VolleyballSceneSettings&
     const MiniGameScene kit = MiniGameSceneKit::Build(scene, options);
 
     // The court: sand, the net, walls at the picture's edges.
-    engine::GameObject& ground = StaticBox(scene, "Ground", {0.0f, kGroundY - 0.5f}, {kHalfWidth * 2.0f + 2.0f, 1.0f});
+    engine::GameObject& court = scene.CreateGameObject("Court");
+    engine::GameObject& ground = MiniGameSceneKit::StaticBox(scene, court, "Ground", {0.0f, kGroundY - 0.5f}, {kHalfWidth * 2.0f + 2.0f, 1.0f});
     MiniGameSceneKit::Rectangle(ground, {kHalfWidth * 2.0f + 2.0f, 1.0f}, engine::Color::FromBytes(235, 205, 140), 2);
-    engine::GameObject& net = StaticBox(scene, "Net", {0.0f, kGroundY + kNetHeight * 0.5f}, {0.3f, kNetHeight});
+    engine::GameObject& net = MiniGameSceneKit::StaticBox(scene, court, "Net", {0.0f, kGroundY + kNetHeight * 0.5f}, {0.3f, kNetHeight});
     MiniGameSceneKit::Rectangle(net, {0.12f, kNetHeight}, engine::Color::FromBytes(245, 245, 245), 3);
     MiniGameSceneKit::Rectangle(Child(net, "Tape", {0.0f, kNetHeight * 0.5f}), {0.3f, 0.15f}, engine::Color::FromBytes(220, 60, 60), 4);
     for (float side : {-1.0f, 1.0f}) {
-        StaticBox(scene, side < 0 ? "LeftWall" : "RightWall", {side * (kHalfWidth + 0.5f), 8.0f}, {1.0f, 20.0f});
+        MiniGameSceneKit::StaticBox(scene, court, side < 0 ? "LeftWall" : "RightWall", {side * (kHalfWidth + 0.5f), 8.0f}, {1.0f, 20.0f});
     }
 
     // The ball, and the marker at the top that shows it while it is above the picture.
