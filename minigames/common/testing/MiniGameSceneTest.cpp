@@ -7,6 +7,7 @@
 #include "gameruntime/sessions/BazaarPartyGameSessionController.h"
 #include "media/recording/RollingMP4Recorder.h"
 #include "media/recordingcontrol/SceneRecordingManager.h"
+#include "minigames/common/MiniGameSceneKit.h"
 #include "platform/analytics/IProductAnalyticsService.h"
 
 #include <algorithm>
@@ -116,6 +117,19 @@ int MiniGameSceneTest::Score(int side) {
         return -1;
     }
     return session->GetScoreController(side)->score();
+}
+
+void MiniGameSceneTest::ExpectEveryStateAWinnerAndACleanEnd() {
+    for (const char* state : {"Initializing", "Setup", "Playing", "Ending", "Ended"}) {
+        EXPECT_TRUE(engine.log().Contains(std::string("State updated to ") + state)) << state;
+    }
+    EXPECT_NE(Score(0), Score(1)) << "the game has a winner";
+    EXPECT_TRUE(engine.log().Contains(logPrefix_ + "game over"));
+    EXPECT_EQ(engine.log().Count(engine::LogLevel::Error, ""), 0) << "a clean run logs no error";
+}
+
+std::string MiniGameSceneTest::OnePlayerWalkingAcrossRecording() {
+    return MiniGameSceneKit::BundledRecordingPath("one-player-walking-across.json");
 }
 
 void MiniGameSceneTest::PrintStatesAndScores() {

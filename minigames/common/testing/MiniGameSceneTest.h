@@ -31,6 +31,11 @@ protected:
     // Loads the scene `build` makes as the only scene and answers its core; a scene without one
     // fails the test (thrown, so the test stops there).
     PartyGameCore& Load(std::function<void(engine::Scene&)> build);
+    // The same for a game's scene builder and its settings.
+    template <class Settings>
+    PartyGameCore& Load(void (*build)(engine::Scene&, const Settings&), Settings settings) {
+        return Load([build, settings = std::move(settings)](engine::Scene& scene) { build(scene, settings); });
+    }
     // A headless renderer, for scenes that capture thumbnails or record their session.
     void Render(int width = 1280, int height = 720);
 
@@ -40,6 +45,26 @@ protected:
     bool RunToEnded(PartyGameCore& core, const std::function<void()>& eachFrame = {}, int maxFrames = kMaxFrames);
 
     int Score(int side);
+    // A game played to its end: the core went through every state, the sides' scores differ, the
+    // game logged its "game over" line and no error was logged.
+    void ExpectEveryStateAWinnerAndACleanEnd();
+    // Leaves the scene for an empty one: no object with a T may outlive it.
+    template <class T>
+    void ExpectNoneOutlivesTheScene() {
+        engine.LoadScene([](engine::Scene&) {});
+        EXPECT_EQ(engine.scenes().FindAll<T>(false).size(), 0u) << "nothing outlives its scene";
+    }
+    // Bad input: one player only, who walks across the picture and out of it, without the setup
+    // screen; the game still reaches Ended and logs no error.
+    template <class Settings>
+    void ExpectOnePlayerWalkingAcrossReachesTheEnd(void (*build)(engine::Scene&, const Settings&), Settings settings) {
+        settings.input.posesFile = OnePlayerWalkingAcrossRecording();
+        settings.withSetupScreen = false;
+        PartyGameCore& core = Load(build, std::move(settings));
+        ASSERT_TRUE(RunToEnded(core));
+        EXPECT_EQ(engine.log().Count(engine::LogLevel::Error, ""), 0);
+    }
+    static std::string OnePlayerWalkingAcrossRecording();
     // The game's account of itself: states, its own lines and every warning, printed for the record.
     void PrintStatesAndScores();
     // The properties of every analytics event of that name, in order.

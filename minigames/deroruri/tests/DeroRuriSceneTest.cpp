@@ -10,8 +10,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <filesystem>
-#include <iostream>
 #include <memory>
 #include <string>
 
@@ -36,36 +34,20 @@ TEST_F(DeroRuriSceneTest, BundledRecordingPlaysAGameToTheEndWithAWinner) {
     DeroRuriSceneSettings settings;
     settings.input.posesFile = DeroRuriScene::RecordingPath();
     settings.randomSeed = 7;
-    engine.LoadScene([settings](engine::Scene& scene) { DeroRuriScene::Build(scene, settings); });
-    PartyGameCore* core = engine.scenes().FindFirst<PartyGameCore>(false);
-    ASSERT_NE(core, nullptr);
+    PartyGameCore& core = Load(&DeroRuriScene::Build, settings);
     size_t mostLive = 0;
-    ASSERT_TRUE(RunToEnded(*core, [&] { mostLive = std::max(mostLive, engine.scenes().FindAll<FishBehaviour>(false).size()); }));
+    ASSERT_TRUE(RunToEnded(core, [&] { mostLive = std::max(mostLive, engine.scenes().FindAll<FishBehaviour>(false).size()); }));
     PrintStatesAndScores();
-    for (const char* state : {"Initializing", "Setup", "Playing", "Ending", "Ended"}) {
-        EXPECT_TRUE(engine.log().Contains(std::string("State updated to ") + state)) << state;
-    }
-    EXPECT_NE(Score(0), Score(1)) << "the game has a winner";
-    EXPECT_TRUE(engine.log().Contains("DeroRuri: game over"));
-    EXPECT_EQ(engine.log().Count(engine::LogLevel::Error, ""), 0) << "a clean run logs no error";
+    ExpectEveryStateAWinnerAndACleanEnd();
     EXPECT_GT(std::max(Score(0), Score(1)), 0) << "fish were slapped";
     EXPECT_LE(mostLive, 12u) << "what is spawned is removed again and never piles up";
-    engine.LoadScene([](engine::Scene&) {});
-    EXPECT_EQ(engine.scenes().FindAll<FishBehaviour>(false).size(), 0u) << "nothing spawned outlives its scene";
+    ExpectNoneOutlivesTheScene<FishBehaviour>();
 }
 
-// Bad input: one player only, who walks across the picture and out of it; the game still ends.
 TEST_F(DeroRuriSceneTest, OnePlayerWalkingAcrossStillReachesTheEnd) {
     DeroRuriSceneSettings settings;
-    settings.input.posesFile =
-        (std::filesystem::path(DeroRuriScene::RecordingPath()).parent_path() / "one-player-walking-across.json").string();
     settings.randomSeed = 3;
-    settings.withSetupScreen = false;
-    engine.LoadScene([settings](engine::Scene& scene) { DeroRuriScene::Build(scene, settings); });
-    PartyGameCore* core = engine.scenes().FindFirst<PartyGameCore>(false);
-    ASSERT_NE(core, nullptr);
-    ASSERT_TRUE(RunToEnded(*core, [] {}));
-    EXPECT_EQ(engine.log().Count(engine::LogLevel::Error, ""), 0);
+    ExpectOnePlayerWalkingAcrossReachesTheEnd(&DeroRuriScene::Build, settings);
 }
 
 }  // namespace

@@ -8,8 +8,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <filesystem>
-#include <string>
 
 namespace Fizzmoor::RedLightGreenLight {
 namespace {
@@ -19,10 +17,6 @@ using Fizzmoor::Common::PartyGameCore;
 class RedLightGreenLightSceneTest : public Common::testing::MiniGameSceneTest {
 protected:
     RedLightGreenLightSceneTest() : MiniGameSceneTest("RedLightGreenLight: ") { Render(640, 360); }
-
-    PartyGameCore& Load(const RedLightGreenLightSceneSettings& settings) {
-        return MiniGameSceneTest::Load([settings](engine::Scene& scene) { RedLightGreenLightScene::Build(scene, settings); });
-    }
 };
 
 TEST_F(RedLightGreenLightSceneTest, RegistersUnderItsSceneName) {
@@ -34,33 +28,21 @@ TEST_F(RedLightGreenLightSceneTest, BundledRecordingPlaysAGameToTheEndWithAWinne
     RedLightGreenLightSceneSettings settings;
     settings.input.posesFile = RedLightGreenLightScene::RecordingPath();
     settings.randomSeed = 11;
-    PartyGameCore& core = Load(settings);
+    PartyGameCore& core = Load(&RedLightGreenLightScene::Build, settings);
     size_t mostLive = 0;
     ASSERT_TRUE(RunToEnded(core, [&] { mostLive = std::max(mostLive, engine.scenes().FindAll<Common::RocketBehaviour>(false).size()); }));
     PrintStatesAndScores();
     EXPECT_GT(mostLive, 0u);
     EXPECT_LE(mostLive, 4u) << "what is spawned is removed again and never piles up";
-    for (const char* state : {"Initializing", "Setup", "Playing", "Ending", "Ended"}) {
-        EXPECT_TRUE(engine.log().Contains(std::string("State updated to ") + state)) << state;
-    }
-    EXPECT_NE(Score(0), Score(1)) << "the game has a winner";
+    ExpectEveryStateAWinnerAndACleanEnd();
     EXPECT_GT(std::max(Score(0), Score(1)), 0) << "the mice ran";
-    EXPECT_TRUE(engine.log().Contains("RedLightGreenLight: game over"));
-    EXPECT_EQ(engine.log().Count(engine::LogLevel::Error, ""), 0) << "a clean run logs no error";
-    engine.LoadScene([](engine::Scene&) {});
-    EXPECT_EQ(engine.scenes().FindAll<Common::RocketBehaviour>(false).size(), 0u) << "nothing outlives its scene";
+    ExpectNoneOutlivesTheScene<Common::RocketBehaviour>();
 }
 
-// Bad input: one player only, who walks across the picture and out of it; the game still ends.
 TEST_F(RedLightGreenLightSceneTest, OnePlayerWalkingAcrossStillReachesTheEnd) {
     RedLightGreenLightSceneSettings settings;
-    settings.input.posesFile =
-        (std::filesystem::path(RedLightGreenLightScene::RecordingPath()).parent_path() / "one-player-walking-across.json").string();
     settings.randomSeed = 3;
-    settings.withSetupScreen = false;
-    PartyGameCore& core = Load(settings);
-    ASSERT_TRUE(RunToEnded(core));
-    EXPECT_EQ(engine.log().Count(engine::LogLevel::Error, ""), 0);
+    ExpectOnePlayerWalkingAcrossReachesTheEnd(&RedLightGreenLightScene::Build, settings);
 }
 
 }  // namespace
