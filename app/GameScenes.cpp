@@ -37,6 +37,7 @@
 #include "minigames/vovivovivovize/RocketWranglerScene.h"
 #include "minigames/zezovizo/NailedItScene.h"
 #include "tools/admin/AdminScene.h"
+#include "tools/bench/ParseDevScene.h"
 #include "tools/showcase/TweenTestManager.h"
 
 #include <fmt/format.h>
@@ -55,6 +56,7 @@ void RegisterGameScenes(const AppOptions& options) {
     Fizzmoor::Common::LoadingScenes::Register();
     // Staff tools: scenes of their own, reached only with --scene.
     Fizzmoor::Common::AdminScene::Register();
+    Fizzmoor::Common::ParseDevScene::Register();
     Fizzmoor::Common::TweenTestManager::Register();
     Fizzmoor::Common::PartyLandingContent landing;
     landing.viewManagers[Fizzmoor::Common::GameId::FirstToFive] = Fizzmoor::Common::PartyMatchArt::Manager();

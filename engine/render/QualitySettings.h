@@ -1,5 +1,8 @@
 #pragma once
 
+#include <string>
+#include <vector>
+
 namespace engine {
 
 // Shadow quality of the engine's global rendering quality.
@@ -18,6 +21,14 @@ public:
     // Vertical sync: 0 off (the app's loop paces itself at Application's target frame rate), 1 one
     // frame per display refresh, 2 one per two refreshes. The render system applies a change at the
     // start of the next frame. Clamped to 0..4.
+    // Named quality levels, lowest first; the current level starts at the highest. Changing the
+    // level changes nothing else yet (the renderer has one quality).
+    static const std::vector<std::string>& names();
+    static int GetQualityLevel();
+    // Clamped into the levels.
+    static void SetQualityLevel(int index);
+    static void IncreaseLevel();
+    static void DecreaseLevel();
     static int vSyncCount();
     static void SetVSyncCount(int count);
 };

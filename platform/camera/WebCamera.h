@@ -28,6 +28,10 @@ public:
     virtual int32_t height() const = 0;
     // width x height RGBA pixels, bottom row first.
     virtual void GetPixels32(std::vector<uint8_t>& rgba) const = 0;
+    // Clockwise degrees (0, 90, 180 or 270) the picture must turn to stand upright.
+    virtual int32_t videoRotationAngle() const { return 0; }
+    // Whether the picture arrives upside down.
+    virtual bool videoVerticallyMirrored() const { return false; }
 };
 
 // The engine's web cameras and their authorization. Main thread.

@@ -24,6 +24,11 @@ public:
     // thread, when the copy has ended.
     virtual Permission SaveVideoToGallery(const std::string& filePath, const std::string& album,
                                           const std::string& fileName, SaveCompletion completion) = 0;
+    // The same for a picture. The desktop gallery keeps pictures beside the videos, in the album.
+    virtual Permission SaveImageToGallery(const std::string& filePath, const std::string& album,
+                                          const std::string& fileName, SaveCompletion completion) {
+        return SaveVideoToGallery(filePath, album, fileName, std::move(completion));
+    }
     // Free bytes on the file system where saved videos go; nullopt when it cannot be read.
     virtual std::optional<int64_t> AvailableBytes() = 0;
 

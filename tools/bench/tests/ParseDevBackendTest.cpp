@@ -1,0 +1,111 @@
+// The bench's backend buttons against the test backend (testbackend/start): the shared log-in,
+// the user line at the next start, the personal best before and after a session the bench made,
+// a picked file uploaded with its link on the clipboard, and the log-out.
+#include "tools/bench/tests/BenchFixture.h"
+
+#include "engine/render/Clipboard.h"
+#include "engine/testing/Requirements.h"
+
+#include <map>
+#include <regex>
+
+namespace Fizzmoor::Common::testing {
+namespace {
+
+std::map<std::string, std::string> BackendEnv() {
+    std::map<std::string, std::string> values;
+    const char* named = std::getenv("JH_TEST_BACKEND_ENV");
+    const char* source = std::getenv("JH_SOURCE_DIR");
+    std::ifstream in(named ? fs::path(named) : fs::path(source ? source : fs::current_path().string()) / "build/testbackend/env");
+    std::string line;
+    while (std::getline(in, line)) {
+        const auto eq = line.find('=');
+        if (eq != std::string::npos) values[line.substr(0, eq)] = line.substr(eq + 1);
+    }
+    return values;
+}
+
+class ParseDevBackendTest : public BenchFixture {
+protected:
+    void SetUp() override {
+        BenchFixture::SetUp();
+        env = BackendEnv();
+        if (env["JH_TEST_BACKEND_URL"].empty()) {
+            JH_SKIP_UNLESS_REQUIRED("JH_REQUIRE_BACKEND", "build/testbackend/env is missing (testbackend/start)");
+        }
+        ParseGraphQLManager::Environment environment;
+        environment.preferences = preferences.get();
+        environment.protectedStorage = protectedStorage.get();
+        environment.applicationId = env["JH_TEST_BACKEND_APP_ID"];
+        ParseGraphQLManager::SetEnvironment(environment);
+        ParseGraphQLManager::Reinitalize(env["JH_TEST_BACKEND_URL"]);
+    }
+    std::map<std::string, std::string> env;
+};
+
+TEST_F(ParseDevBackendTest, LogInSessionBestScoreUploadAndLogOut) {
+    ParseDevSceneController& controller = Open();
+    EXPECT_EQ(Panel(), "Not logged in.\n");
+    // Two presses while the first is pending share one log-in.
+    controller.LoginAnonymouslyButtonPressed();
+    controller.LoginAnonymouslyButtonPressed();
+    ASSERT_TRUE(Until([&] {
+        const std::string text = Panel();
+        size_t count = 0;
+        for (size_t at = text.find("Logged In with graphQL."); at != std::string::npos; at = text.find("Logged In with graphQL.", at + 1)) ++count;
+        return count == 2;
+    })) << Panel();
+    const std::string userId = *ParseGraphQLManager::instance()->currentUser()->userId;
+    EXPECT_EQ(Panel(), "Not logged in.\nLogged In with graphQL. ID = " + userId + ".\nLogged In with graphQL. ID = " + userId + ".\n");
+
+    // A game this run alone plays: no session yet gives 0.
+    controller.activityId = "benchGame" + std::to_string(::getpid());
+    controller.GetPersonalBestButtonDidPressed();
+    ASSERT_TRUE(UntilPanelHas("Best score of " + controller.activityId + ": 0\n")) << Panel();
+
+    controller.CreateSessionButtonDidPressed();
+    ASSERT_TRUE(UntilPanelHas("Success to create session.\n")) << Panel();
+    ASSERT_TRUE(Until([&] { return Panel().ends_with("}\n"); })) << Panel();
+    const std::string created = Panel().substr(Panel().find("Success to create session.\n") + 27);
+    const auto data = nlohmann::json::parse(created);
+    const auto& session = data["createGameSession"]["gameSession"];
+    EXPECT_EQ(session["gameId"], controller.activityId);
+    EXPECT_EQ(session["createdBy"]["objectId"], userId);
+    EXPECT_TRUE(std::regex_match(session["localId"].get<std::string>(), std::regex("[A-Za-z0-9]{10}")));
+    EXPECT_EQ(session["hasVideo"], false);
+    const double score = session["score"].get<double>();
+    EXPECT_GE(score, 0.0);
+    EXPECT_LT(score, 100.0);
+    EXPECT_EQ(score, static_cast<int>(score));
+    EXPECT_NE(created.find("\n  \"createGameSession\""), std::string::npos) << "indented";
+
+    controller.GetPersonalBestButtonDidPressed();
+    ASSERT_TRUE(UntilPanelHas(fmt::format("Best score of {0}: {1}\n", controller.activityId, score))) << Panel();
+
+    const fs::path file = dir / "bench-upload.png";
+    WriteFile(file, "not really a picture");
+    picker->answer = file.string();
+    controller.UploadFileButtonPressed();
+    ASSERT_TRUE(UntilPanelHas("(Link copied to clipboard)\n")) << Panel();
+    std::smatch link;
+    const std::string text = Panel();
+    ASSERT_TRUE(std::regex_search(text, link, std::regex("Uploaded file with graphQL: (\\S+)\\.\n\\(Link copied to clipboard\\)\n")));
+    ASSERT_TRUE(Until([&] { return engine::Clipboard::Text() == link[1].str(); }));
+
+    controller.LogoutButtonPressed();
+    ASSERT_TRUE(UntilPanelHas("Logged out.\n")) << Panel();
+    EXPECT_FALSE(ParseGraphQLManager::instance()->currentUser());
+}
+
+TEST_F(ParseDevBackendTest, TheNextStartShowsTheStoredUser) {
+    Open();
+    bench->LoginAnonymouslyButtonPressed();
+    ASSERT_TRUE(UntilPanelHas("Logged In with graphQL.")) << Panel();
+    const auto user = ParseGraphQLManager::instance()->currentUser();
+    test.reset();
+    Open();
+    EXPECT_EQ(Panel(), "Current user ID = " + user->userId.value_or("") + ". Name = " + user->username.value_or("") + ".\n");
+}
+
+}  // namespace
+}  // namespace Fizzmoor::Common::testing
