@@ -113,6 +113,12 @@ const TableView::CellKind* TableView::KindFor(const TableMember& member) const {
     return best && bestPriority > 0 ? best : nullptr;
 }
 
+const TableView::CellKind* TableView::KindFor(size_t column, const TableMember& member) const {
+    auto chosen = columnKinds_.find(column);
+    if (chosen != columnKinds_.end() && chosen->second.probe->IsCompatibleWithMember(member)) return &chosen->second;
+    return KindFor(member);
+}
+
 std::vector<GameObject*> TableView::rowObjects() const {
     std::vector<GameObject*> out;
     for (const auto& row : rowObjects_) {
@@ -192,7 +198,7 @@ void TableView::Redraw() {
         for (size_t c = 0; c < columns_.size(); ++c) {
             const TableMember* member = rowType_.Find(columns_[c]);
             GameObject& cell = MakeCell(rowObject, static_cast<int>(c), member->name);
-            if (const CellKind* kind = KindFor(*member)) {
+            if (const CellKind* kind = KindFor(c, *member)) {
                 TableCell& custom = kind->create(cell);
                 custom.Bind(row, *member);
                 custom.UpdateContent();

@@ -8,6 +8,7 @@
 #include "engine/ui/TableMember.h"
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -70,6 +71,16 @@ public:
         cellKinds_.push_back({std::make_unique<T>(), [](GameObject& object) -> TableCell& { return object.AddComponent<T>(); }});
     }
 
+    // A cell kind for one column only (its position in columns()): it replaces the registered
+    // kinds there when it is compatible with the column's member; other columns keep theirs. A
+    // member may stand in two columns, so one can show it as text and another through this kind.
+    template <class T>
+    void SetColumnCellKind(size_t column) {
+        static_assert(std::is_base_of_v<TableCell, T>, "cell kinds derive from TableCell");
+        columnKinds_[column] = {std::make_unique<T>(), [](GameObject& object) -> TableCell& { return object.AddComponent<T>(); }};
+    }
+    void ClearColumnCellKind(size_t column) { columnKinds_.erase(column); }
+
     // Rebuilds the cell objects from the rows, the columns and the order.
     void Redraw();
     // Cell objects of the last redraw: the header row, then the rows in displayed order.
@@ -83,6 +94,7 @@ private:
     };
     void ApplySort();
     const CellKind* KindFor(const TableMember& member) const;
+    const CellKind* KindFor(size_t column, const TableMember& member) const;
     GameObject& MakeCell(GameObject& rowObject, int column, const std::string& name);
 
     TableRowType rowType_;
@@ -96,6 +108,7 @@ private:
     std::string fontName_;
     float fontSize_ = 16.0f;
     std::vector<CellKind> cellKinds_;
+    std::map<size_t, CellKind> columnKinds_;
     Ref<GameObject> header_;
     std::vector<Ref<GameObject>> rowObjects_;
 };

@@ -20,6 +20,7 @@
 #include "foundation/ui/LoadingIndicator.h"
 #include "gameruntime/views/SessionVideoView.h"
 #include "tools/admin/AdminUIView.h"
+#include "tools/admin/SessionThumbnailCell.h"
 
 namespace Fizzmoor::Common {
 
@@ -199,12 +200,16 @@ void Build(GameObject& root) {
 
     // Tables.
     GameObject& tables = Child(root, "Tables", {770.0f, 520.0f}, {-245.0f, -85.0f});
-    const std::vector<std::string> sessionColumns = {"localId", "startAt", "gameId", "createdBy", "score", "durationInSeconds",
+    // The first column shows the session's thumbnail, the second its local id as text.
+    const std::vector<std::string> sessionColumns = {"localId", "localId", "startAt", "gameId", "createdBy", "score", "durationInSeconds",
                                                      "DownloadVideo"};
     const std::vector<std::string> statsColumns = {"userId", "gameIdString", "numberOfRecordings", "numberOfRecordedDays",
                                                    "percentageOfRecordings", "DownloadVideo"};
     view.topSessionsTableView = &MakeTable(tables, "TopSessionsTable", SessionTableRow::RowType(), sessionColumns);
     view.recentSessionsTableView = &MakeTable(tables, "RecentSessionsTable", SessionTableRow::RowType(), sessionColumns);
+    for (AdminTableView* sessions : {view.topSessionsTableView.get(), view.recentSessionsTableView.get()}) {
+        sessions->table->SetColumnCellKind<SessionThumbnailCell>(0);
+    }
     view.engagedUsersTableView = &MakeTable(tables, "EngagedUsersTable", UserRecordingStatsTableRow::RowType(), statsColumns);
     view.userRecordingStatsTableView =
         &MakeTable(tables, "UserRecordingStatsTable", UserRecordingStatsTableRow::RowType(), statsColumns);

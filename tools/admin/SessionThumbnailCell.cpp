@@ -1,6 +1,7 @@
 #include "tools/admin/SessionThumbnailCell.h"
 
 #include "engine/async/Awaitables.h"
+#include "engine/core/GameObject.h"
 #include "engine/render/Texture.h"
 #include "engine/render/UiRenderer.h"
 #include "media/sessionfiles/SessionFileManager.h"
@@ -33,7 +34,22 @@ engine::Task<> LoadThumbnail(engine::Ref<SessionThumbnailCell> cell, std::string
 
 void SessionThumbnailCell::UpdateContent() {
     if (!member()) return;
-    LoadThumbnail(engine::Ref<SessionThumbnailCell>(this), ValueText()).Forget("SessionThumbnailCell: thumbnail load");
+    // The image the thumbnail fills, black until it has loaded.
+    if (!rawImage) {
+        engine::ui::RawImage* image = gameObject().GetComponent<engine::ui::RawImage>();
+        if (!image) {
+            image = &gameObject().AddComponent<engine::ui::RawImage>();
+            auto placeholder = std::make_shared<engine::Texture>(1, 1);
+            placeholder->Fill(engine::Color::Black());
+            thumbnail = placeholder;
+            image->SetTexture(engine::UiRenderer::TextureRefOf(placeholder));
+        }
+        rawImage = image;
+    }
+    // A row without a local id has no thumbnail to look for.
+    const std::string localId = ValueText();
+    if (localId.empty()) return;
+    LoadThumbnail(engine::Ref<SessionThumbnailCell>(this), localId).Forget("SessionThumbnailCell: thumbnail load");
 }
 
 }  // namespace Fizzmoor::Common

@@ -47,6 +47,19 @@ public:
     }
 };
 
+// A kind compatible with every value member at a high priority, like the admin tool's thumbnail
+// cell: registered for all columns it would take them all over.
+class EveryValueCell final : public TableCell {
+public:
+    static inline std::vector<std::string> shown;
+    bool IsCompatibleWithMember(const TableMember& member) const override { return !member.isMethod(); }
+    int GetPriority(const TableMember&) const override { return 10; }
+    void UpdateContent() override {
+        gameObject().AddComponent<RawImage>();
+        shown.push_back(member()->name + "=" + ValueText());
+    }
+};
+
 class TableViewTest : public UiFixture {
 protected:
     TableViewTest() {
@@ -133,6 +146,41 @@ TEST_F(TableViewTest, RedrawnCellsClickRowsSortByHeaderAndCallRowMethods) {
     EXPECT_EQ(table->selectedRow(), 2);
     table->ClearSelection();
     EXPECT_FALSE(table->selectedRow().has_value());
+}
+
+TEST_F(TableViewTest, AColumnsOwnCellKindServesOnlyThatColumn) {
+    // The local id twice: first as a picture, then as text.
+    table->SetColumns({"localId", "user", "localId", "DownloadVideo"});
+    table->SetColumnCellKind<EveryValueCell>(0);
+    table->SetColumnCellKind<EveryValueCell>(3);  // not compatible with a method: the button stays
+    EveryValueCell::shown.clear();
+    table->Redraw();
+    EXPECT_EQ(EveryValueCell::shown, (std::vector<std::string>{"localId=c1", "localId=a1", "localId=b1"}));
+    GameObject& first = *table->rowObjects()[0];
+    const auto& cells = first.transform().children();
+    ASSERT_EQ(cells.size(), 4u);
+    EXPECT_NE(cells[0]->gameObject().GetComponent<EveryValueCell>(), nullptr);
+    EXPECT_EQ(cells[1]->gameObject().GetComponent<EveryValueCell>(), nullptr);
+    EXPECT_EQ(cells[1]->Find("Text")->gameObject().GetComponent<Text>()->text(), "cleo");
+    EXPECT_EQ(cells[2]->gameObject().GetComponent<EveryValueCell>(), nullptr);
+    EXPECT_EQ(cells[2]->Find("Text")->gameObject().GetComponent<Text>()->text(), "c1");
+    EXPECT_NE(cells[3]->gameObject().GetComponent<Button>(), nullptr);
+    table->InvokeCell(0, "DownloadVideo");
+    EXPECT_EQ(rows[0]->downloads, 1);
+
+    // A column's kind goes before the registered ones; without it the registered kind decides again.
+    table->AddCellKind<ThumbnailCell>();
+    ThumbnailCell::shown.clear();
+    EveryValueCell::shown.clear();
+    table->Redraw();
+    EXPECT_EQ(EveryValueCell::shown.size(), 3u);
+    EXPECT_EQ(ThumbnailCell::shown, (std::vector<std::string>{"c1", "a1", "b1"})) << "the third column's registered kind";
+    table->ClearColumnCellKind(0);
+    EveryValueCell::shown.clear();
+    ThumbnailCell::shown.clear();
+    table->Redraw();
+    EXPECT_TRUE(EveryValueCell::shown.empty());
+    EXPECT_EQ(ThumbnailCell::shown.size(), 6u);
 }
 
 }  // namespace
