@@ -39,6 +39,7 @@
 #include "tools/admin/AdminScene.h"
 #include "tools/bench/ParseDevScene.h"
 #include "tools/showcase/TweenTestManager.h"
+#include "tools/showcase/UIShowcaseViewMaanger.h"
 
 #include <fmt/format.h>
 #include <fmt/ranges.h>
@@ -58,6 +59,7 @@ void RegisterGameScenes(const AppOptions& options) {
     Fizzmoor::Common::AdminScene::Register();
     Fizzmoor::Common::ParseDevScene::Register();
     Fizzmoor::Common::TweenTestManager::Register();
+    Fizzmoor::Common::UIShowcaseViewMaanger::Register();
     Fizzmoor::Common::PartyLandingContent landing;
     landing.viewManagers[Fizzmoor::Common::GameId::FirstToFive] = Fizzmoor::Common::PartyMatchArt::Manager();
     landing.viewManagers[Fizzmoor::Common::GameId::QuickDemo] = Fizzmoor::Common::PartyMatchArt::Manager();
