@@ -86,7 +86,8 @@ void ParseDevScene::Build(engine::Scene& scene) {
     scaler.SetUiScaleMode(engine::ui::CanvasScaler::ScaleMode::ScaleWithScreenSize);
     scaler.SetReferenceResolution({1920.0f, 1080.0f});
     scaler.SetMatchWidthOrHeight(1.0f);
-    Kit::Fill(root, "Background", kBackground).SetColor({kBackground.r, kBackground.g, kBackground.b, 0.35f});
+    // Opaque: the backdrop is for the recordings; the screen shows the bench.
+    Kit::Fill(root, "Background", kBackground);
 
     auto& controller = scene.CreateGameObject("ParseDevSceneController").AddComponent<Controller>();
     controller.poseDetectionConfig = std::make_shared<Lumo::PoseDetectionConfig>();

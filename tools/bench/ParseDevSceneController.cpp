@@ -211,7 +211,13 @@ std::string ParseDevSceneController::PurgeLine(int temp, int cache, int upload) 
 }
 
 void ParseDevSceneController::OnStarted() {
-    ParseGraphQLManager::Initialize();
+    // A configuration without a usable endpoint must not take the rest of the bench down.
+    std::exception_ptr gatewayFailure;
+    try {
+        ParseGraphQLManager::Initialize();
+    } catch (...) {
+        gatewayFailure = std::current_exception();
+    }
     if (engine::GameObject* panel = engine::GameObject::Find("MessagePanel")) messagePanel = panel->GetComponent<engine::ui::Text>();
     messagePanelText->Set("");
     if (engine::GameObject* toggle = engine::GameObject::Find("ToggleRecordingButton")) {
@@ -230,7 +236,11 @@ void ParseDevSceneController::OnStarted() {
         purgeConfirmation = question;
         question->SetActive(false);
     }
-    if (auto user = ParseGraphQLManager::instance()->currentUser()) {
+    if (gatewayFailure) {
+        engine::LogError("ParseDevSceneController: the backend is unavailable: " + Message(gatewayFailure));
+        messagePanelText->Set("Not logged in.\n");
+        Append("The backend is unavailable: " + Message(gatewayFailure) + "\n");
+    } else if (auto user = ParseGraphQLManager::instance()->currentUser()) {
         messagePanelText->Set("Current user ID = " + user->userId.value_or("") + ". Name = " + user->username.value_or("") + ".\n");
     } else {
         messagePanelText->Set("Not logged in.\n");

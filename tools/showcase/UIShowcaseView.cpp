@@ -82,7 +82,12 @@ void UIShowcaseView::OnTapHeroTile() {
         engine::Tweens::To<float>([title] { return title->fontSize(); }, [title](float v) { title->SetFontSize(v); }, 150.0f,
                                   kGrowDuration, title)
             ->SetEase(engine::Ease::OutCubic);
-        engine::Tweens::LocalMoveY(title->transform(), 300.0f, kGrowDuration)->SetEase(engine::Ease::OutCubic);
+        // A UI element's local position is its anchored position.
+        RectTransform* titleRect = &RectTransform::Of(title->gameObject());
+        engine::Tweens::To<float>([titleRect] { return titleRect->anchoredPosition().y; },
+                                  [titleRect](float y) { titleRect->SetAnchoredPosition({titleRect->anchoredPosition().x, y}); },
+                                  300.0f, kGrowDuration, title)
+            ->SetEase(engine::Ease::OutCubic);
         engine::Tweens::Color(
             title, [title] { return title->color(); }, [title](glm::vec4 v) { title->SetColor(v); }, glm::vec4(1.0f, 0.0f, 0.0f, 1.0f),
             kGrowDuration)

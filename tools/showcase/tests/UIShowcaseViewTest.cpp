@@ -88,7 +88,7 @@ TEST_F(UIShowcaseViewTest, EachClickGrowsACopyFromTheTileAndACopysClickRemovesOn
         engine::ui::Text* title = Title(*copy);
         ASSERT_NE(title, nullptr);
         EXPECT_FLOAT_EQ(title->fontSize(), 150.0f);
-        EXPECT_NEAR(title->transform().localPosition().y, 300.0f, 1e-3);
+        EXPECT_NEAR(RectTransform::Of(title->gameObject()).anchoredPosition().y, 300.0f, 1e-3);
         EXPECT_EQ(title->color(), glm::vec4(1.0f, 0.0f, 0.0f, 1.0f));
     }
     EXPECT_EQ(Title(tile)->fontSize(), 40.0f) << "the tile itself does not change";
