@@ -13,7 +13,9 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
+#include <thread>
 
 namespace Fizzmoor::Common {
 namespace {
@@ -67,12 +69,23 @@ TEST(SessionThumbnailCellTest, TheThumbnailColumnLoadsEachSessionsPictureAndTheI
         EXPECT_EQ(table->CellText(0, "localId"), "withPicture");
         EXPECT_EQ(table->rowObjects()[0]->transform().children()[1]->Find("Text")->gameObject().GetComponent<engine::ui::Text>()->text(),
                   "withPicture");
-        ASSERT_TRUE(test.RunUntil([&] { return cellOf(0)->thumbnail && cellOf(0)->thumbnail->width() == 64; }, 600));
+        // The look-up runs on a worker: frames until it is back (30 s at most, however busy the machine).
+        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (!(cellOf(0)->thumbnail && cellOf(0)->thumbnail->width() == 64) && std::chrono::steady_clock::now() < limit) {
+            test.RunFrames(1);
+            std::this_thread::yield();
+        }
+        ASSERT_EQ(cellOf(0)->thumbnail->width(), 64);
         EXPECT_EQ(cellOf(0)->thumbnail->height(), 36);
         EXPECT_EQ(cellOf(0)->rawImage->texture().width, 64);
         const engine::Image shown = cellOf(0)->thumbnail->ReadPixels(engine::PixelFormat::RGB24);
         EXPECT_GT(shown.pixels[0], 180) << "the session's own picture";
-        test.RunFrames(30);
+        // Row 1's look-up ends in a failed download, row 2 never starts one.
+        while (test.log().Count("Failed to download file") < 1 && std::chrono::steady_clock::now() < limit) {
+            test.RunFrames(1);
+            std::this_thread::yield();
+        }
+        test.RunFrames(5);
         for (int r : {1, 2}) {
             ASSERT_TRUE(cellOf(r)->thumbnail) << r;
             EXPECT_EQ(cellOf(r)->thumbnail->width(), 1) << "the placeholder stays for row " << r;

@@ -107,10 +107,10 @@ protected:
             return bench->isRecording != was;
         });
     }
-    // A recording of about half a second.
-    void Record() {
+    // A recording of `frames` frames (half a second by default).
+    void Record(int frames = 30) {
         ASSERT_TRUE(Toggle());
-        test->RunFrames(30);
+        test->RunFrames(frames);
         ASSERT_TRUE(Toggle());
         ASSERT_TRUE(UntilPanelHas("Saved recording to ")) << Panel();
     }
@@ -225,7 +225,8 @@ TEST_F(ParseDevMediaTest, ARotatedOrMirroredCameraGetsItsTurnAndAspect) {
 
 TEST_F(ParseDevMediaTest, SessionVideoPlaysAndASecondPressStopsIt) {
     ParseDevSceneController& controller = OpenWithScreen();
-    Record();
+    // Long enough to be still playing at the second press.
+    Record(180);
     const std::string id = *controller.lastSessionId;
     controller.GetSessionVideoButtonPressed();
     ASSERT_TRUE(Until([&] { return controller.videoPlayer->activeSelf(); })) << Panel();
@@ -236,8 +237,9 @@ TEST_F(ParseDevMediaTest, SessionVideoPlaysAndASecondPressStopsIt) {
     ASSERT_NE(player, nullptr);
     EXPECT_TRUE(player->isPlaying());
     EXPECT_EQ(player->url(), cacheCopy);
-    test->RunFrames(3);
+    ASSERT_TRUE(Until([&] { return controller.videoPlayerScript->targetTexture() || !player->isPlaying(); }));
     EXPECT_TRUE(controller.videoPlayerScript->targetTexture()) << "pictures reach the render target";
+    ASSERT_TRUE(player->isPlaying());
 
     controller.GetSessionVideoButtonPressed();
     ASSERT_TRUE(Until([&] { return !controller.videoPlayer->activeSelf(); }));

@@ -155,8 +155,9 @@ TEST_F(ParseDevSceneControllerTest, BackendFailuresBecomePanelLines) {
     EXPECT_TRUE(test->log().Contains("ParseDevSceneController: log-in failed"));
 
     std::string before = Panel();
-    controller.LogoutButtonPressed();
-    test->RunFrames(30);
+    engine::Task<void> logout = controller.Logout();
+    ASSERT_TRUE(Until([&] { return logout.IsCompleted(); }));
+    logout.Result();
     EXPECT_EQ(Panel(), before) << "log-out with nobody logged in appends nothing";
 
     controller.CreateSessionButtonDidPressed();
