@@ -2,6 +2,9 @@
 
 #include "engine/base/Log.h"
 
+#include <memory>
+#include <utility>
+
 namespace Fizzmoor::ShakeItOff {
 
 void StickyAttackerSpawnManager::StartSpawning(int playerIndex, Fizzmoor::Common::PoseFollower* follower,
@@ -30,14 +33,23 @@ StickyAttacker* StickyAttackerSpawnManager::SpawnAttacker(int player, Key nodeTo
     }
     creature->SetConfig(AttackerConfig{player, nodeToAttackKey, attackerTemplateIndex, allowed_});
     engine::Ref<StickyAttackerSpawnManager> self(this);
-    creature->jointBrokenListener = [self](const AttackerConfig& c, int delta, glm::vec3 at) {
-        if (self) self->HandleJointBroken(c, delta, at);
+    // The creature counts on this player, and holds one of this spawner's body points and
+    // templates, until it first leaves that point (shaken off or removed). Later shake-offs are
+    // from points it took elsewhere: they only report their points.
+    auto onOwnPoint = std::make_shared<bool>(true);
+    creature->jointBrokenListener = [self, onOwnPoint](const AttackerConfig& c, int delta, glm::vec3 at) {
+        if (!self) return;
+        if (std::exchange(*onOwnPoint, false)) {
+            self->HandleJointBroken(c, delta, at);
+        } else {
+            self->ReportScoreChange(c, delta, at);
+        }
     };
     creature->jointCreatedListener = [self](const AttackerConfig& c, int delta, glm::vec3 at) {
         if (self) self->HandleJointCreated(c, delta, at);
     };
-    creature->removedListener = [self](const AttackerConfig& c) {
-        if (self) self->HandleRemoved(c);
+    creature->removedListener = [self, onOwnPoint](const AttackerConfig& c) {
+        if (self && std::exchange(*onOwnPoint, false)) self->HandleRemoved(c);
     };
     currentObjectsOnPlayer += 1;
     return creature;
@@ -47,10 +59,14 @@ void StickyAttackerSpawnManager::HandleJointBroken(const AttackerConfig& c, int 
     currentObjectsOnPlayer -= 1;
     ReturnPoseNodeKeyToAvailablePool(c.nodeLabel);
     ReturnAttackerTemplateIndexToAvailablePool(c.attackerTemplateIndex);
-    if (scoreChanged) scoreChanged({c.playerIndex, scoreDelta, position});
+    ReportScoreChange(c, scoreDelta, position);
 }
 
 void StickyAttackerSpawnManager::HandleJointCreated(const AttackerConfig& c, int scoreDelta, glm::vec3 position) {
+    ReportScoreChange(c, scoreDelta, position);
+}
+
+void StickyAttackerSpawnManager::ReportScoreChange(const AttackerConfig& c, int scoreDelta, glm::vec3 position) {
     if (scoreChanged) scoreChanged({c.playerIndex, scoreDelta, position});
 }
 

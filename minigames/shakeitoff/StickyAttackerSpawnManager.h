@@ -19,10 +19,14 @@ public:
                        std::vector<Key> normalNodeKeys, std::vector<Key> hardNodeKeys);
     StickyAttacker* SpawnAttacker(int player, Key nodeToAttackKey, engine::GameObject& nodeToAttackObject,
                                   int attackerTemplateIndex, const std::set<Key>& validNodes) override;
+    // A creature shaken off the body point it was made on: the count, the point and the template
+    // come back, then its points are reported.
     void HandleJointBroken(const AttackerConfig& config, int scoreDelta, glm::vec3 position);
     void HandleJointCreated(const AttackerConfig& config, int scoreDelta, glm::vec3 position);
     // A creature gone before it stuck: its body point and template come back.
     void HandleRemoved(const AttackerConfig& config);
+    // Raises scoreChanged for the config's player.
+    void ReportScoreChange(const AttackerConfig& config, int scoreDelta, glm::vec3 position);
     float NextSpawnTimeDelegate() const;
 
 private:
