@@ -1,7 +1,10 @@
 #include "minigames/zezovizo/NailedItScene.h"
 
+#include "buildingblocks/costumes/CostumeArt.h"
+#include "buildingblocks/costumes/CostumeComponent.h"
 #include "buildingblocks/followers/PoseFollower.h"
 #include "buildingblocks/kit/AudioSourceManager.h"
+#include "engine/anim/Animator.h"
 #include "engine/anim/ParticleSystem.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Scene.h"
@@ -17,6 +20,7 @@
 #include "minigames/common/ParticleDots.h"
 #include "minigames/common/SynthTones.h"
 #include "minigames/zezovizo/NailBehaviour.h"
+#include "minigames/zezovizo/NailHitLook.h"
 #include "minigames/zezovizo/NailedItGameRule.h"
 #include "minigames/zezovizo/NailsContainer.h"
 #include "minigames/zezovizo/PlayerHammers.h"
@@ -81,10 +85,22 @@ NailBehaviour& Nail(engine::Scene& scene, engine::GameObject& row, int player, i
     // The shaft reaches the plank's bottom edge when the nail is driven home; the plank hides
     // what is driven in, the head always shows.
     MiniGameSceneKit::Rectangle(Child(scene, image, "Shaft", {0.0f, -2.14f}), {0.18f, 4.0f}, kSteel, 2);
-    MiniGameSceneKit::Rectangle(Child(scene, image, "Head", {0.0f, -0.14f}), {0.95f, 0.28f}, kSteelDark, 7);
-    MiniGameSceneKit::Rectangle(Child(scene, image, "Shine", {-0.12f, -0.08f}), {0.5f, 0.07f}, kSteel, 8);
+    engine::GameObject& head = Child(scene, image, "Head", {0.0f, -0.14f});
+    auto& headShape = MiniGameSceneKit::Rectangle(head, {0.95f, 0.28f}, kSteelDark, 7);
+    MiniGameSceneKit::Rectangle(Child(scene, head, "Shine", {-0.12f, 0.06f}), {0.5f, 0.07f}, kSteel, 8);
     image.SetActive(false);  // shown when play switches the nails on
     nail.image = &image;
+    // Every counted hit plays the nail's "hit" animation.
+    auto& animator = object.AddComponent<engine::Animator>();
+    animator.SetController(NailHitLook::Controller());
+    auto& look = object.AddComponent<NailHitLook>();
+    look.animator = &animator;
+    look.picture = &image;
+    look.head = &head;
+    look.headShape = &headShape;
+    look.headColour = kSteelDark;
+    look.flashColour = MiniGameSceneKit::PlayerColor(player);
+    nail.animators.emplace_back(&animator);
     nail.hitEffect = &Burst(Child(scene, object, "HitEffect", {0.0f, 0.0f}), 10, 4.0f, 0.12f, {1.0f, 0.9f, 0.5f, 1.0f});
     nail.hammeredEffect =
         &Burst(Child(scene, object, "HammeredEffect", {0.0f, 0.0f}), 30, 6.0f, 0.22f, {1.0f, 0.82f, 0.2f, 1.0f});
@@ -171,6 +187,12 @@ void NailedItScene::Build(engine::Scene& scene, const NailedItSceneSettings& set
     rule.gameCore = kit.core;
     rule.sessionController = kit.session;
     rule.woodPlank = &plank;
+    // Each player wears safety goggles in their colour while play lasts.
+    for (int player = 0; player < 2; ++player) {
+        auto& goggles = Fizzmoor::Common::CostumeArt::Build(nullptr, Fizzmoor::Common::CostumeComponent::Part::Goggles,
+                                                           player == 0 ? Fizzmoor::Common::Agent::PlayerOne : Fizzmoor::Common::Agent::PlayerTwo);
+        rule.playerCostumes.emplace_back(&goggles);
+    }
     for (int player = 0; player < 2; ++player) {
         engine::GameObject& row = scene.CreateGameObject(fmt::format("P{}Nails", player + 1));
         auto& container = row.AddComponent<NailsContainer>();

@@ -4,15 +4,20 @@
 #include "engine/time/Time.h"
 #include "engine/storage/AppPaths.h"
 #include "gameruntime/core/PartyGameCore.h"
+#include "buildingblocks/costumes/CostumeComponent.h"
+#include "buildingblocks/followers/PoseFollower.h"
 #include "minigames/zezovizo/NailBehaviour.h"
+#include "minigames/zezovizo/NailHitLook.h"
 #include "minigames/zezovizo/NailedItGameRule.h"
 
 #include "minigames/common/testing/MiniGameSceneTest.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <iostream>
+#include <vector>
 
 namespace Fizzmoor::NailedIt {
 namespace {
@@ -46,8 +51,37 @@ TEST_F(NailedItSceneTest, TheHammeringRecordingPlaysAGameToTheEndWithAWinner) {
         if (state == GameState::Playing && playedFrom < 0) playedFrom = engine::Time::time();
         if (state == GameState::Ending && playedTo < 0) playedTo = engine::Time::time();
     }).AddTo(core.destroyCancellationToken());
-    ASSERT_TRUE(RunToEnded(core));
-    std::cout << "  [game] played " << playedTo - playedFrom << " s\n";
+    // Each player's goggles: hidden before play, on that player's head during it. Counted hits
+    // play the nails' hit animation.
+    auto* rule = engine.scenes().FindFirst<NailedItGameRule>(false);
+    ASSERT_NE(rule, nullptr);
+    ASSERT_EQ(rule->playerCostumes.size(), 2u);
+    std::vector<Fizzmoor::Common::PoseFollower*> followers(2, nullptr);
+    for (auto* follower : engine.scenes().FindAll<Fizzmoor::Common::PoseFollower>(false)) {
+        if (follower->poseIndex >= 0 && follower->poseIndex < 2) followers[static_cast<size_t>(follower->poseIndex)] = follower;
+    }
+    bool costumeShownBeforePlay = false;
+    int framesWorn = 0, framesOffTheHead = 0;
+    float strongestHitLook = 0.0f;
+    ASSERT_TRUE(RunToEnded(core, [&] {
+        const GameState state = core.state.Value();
+        for (int player = 0; player < 2; ++player) {
+            const auto& costume = rule->playerCostumes[static_cast<size_t>(player)];
+            if (!costume) continue;
+            const bool shown = costume->gameObject().activeInHierarchy();
+            if (state == GameState::Initializing || state == GameState::Setup) costumeShownBeforePlay |= shown;
+            if (state != GameState::Playing || !shown || !followers[static_cast<size_t>(player)]) continue;
+            engine::GameObject* leftEar = followers[static_cast<size_t>(player)]->GetPoseNodeObject(Fizzmoor::Common::CustomLabel::Key::LeftEar);
+            engine::GameObject* rightEar = followers[static_cast<size_t>(player)]->GetPoseNodeObject(Fizzmoor::Common::CustomLabel::Key::RightEar);
+            if (!leftEar || !rightEar) continue;
+            const glm::vec3 ears = 0.5f * (leftEar->transform().position() + rightEar->transform().position());
+            ++framesWorn;
+            if (glm::length(glm::vec2(costume->transform().position() - ears)) > 0.6f) ++framesOffTheHead;
+        }
+        for (NailHitLook* look : engine.scenes().FindAll<NailHitLook>(false)) strongestHitLook = std::max(strongestHitLook, look->Strength());
+    }));
+    std::cout << "  [game] played " << playedTo - playedFrom << " s; goggles worn " << framesWorn << " player frames, "
+              << framesOffTheHead << " of them off the head\n";
     for (const engine::testing::LogLine& line : engine.log().Lines()) {
         if (line.message.find("NailedIt: ") != std::string::npos || line.message.find("State updated") != std::string::npos) {
             std::cout << "  [game] " << line.message << "\n";
@@ -60,10 +94,12 @@ TEST_F(NailedItSceneTest, TheHammeringRecordingPlaysAGameToTheEndWithAWinner) {
     const int left = Score(0), right = Score(1);
     EXPECT_NE(left, right) << "the run has a winner";
     EXPECT_TRUE(engine.log().Contains(left > right ? "winner Player 1" : "winner Player 2"));
-    auto* rule = engine.scenes().FindFirst<NailedItGameRule>(false);
-    ASSERT_NE(rule, nullptr);
     EXPECT_TRUE(rule->activatedColliders);
     EXPECT_EQ(rule->nailsSet, left + right);
+    EXPECT_FALSE(costumeShownBeforePlay);
+    EXPECT_GT(framesWorn, 60 * 10) << "both players wear their goggles through play";
+    EXPECT_LT(framesOffTheHead, framesWorn / 20) << "the goggles sit between the ears (they glide after a jump)";
+    EXPECT_GT(strongestHitLook, 0.5f) << "hits were shown on the nails";
     int hammered = 0;
     for (NailBehaviour* nail : engine.scenes().FindAll<NailBehaviour>(false)) {
         hammered += nail->state == NailBehaviour::State::Hammered ? 1 : 0;
