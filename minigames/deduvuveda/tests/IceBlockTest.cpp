@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <string>
@@ -294,6 +295,100 @@ TEST(PickRecoilTest, APickHitsABlockOncePerSwing) {
     recoil->OnContactBegan2D(touch);
     EXPECT_FALSE(engine::Physics2D::GetIgnoreCollision(*own, wallCollider));
     engine::Physics2D::ResetSettings();
+}
+
+}  // namespace
+}  // namespace Fizzmoor::RezOzovida
+
+namespace Fizzmoor::RezOzovida {
+namespace {
+
+// A pick of the scene's size driven at a block of the scene's size and weight that rests on the
+// ground against a wall, so that the pick cannot shove it away: the pick follows a path of points
+// (one per 0.02 s physics step) as the hand colliders follow a wrist.
+struct PickPath {
+    const char* name;
+    bool recoil;
+    // Seconds pressed on the block and trembling as tracked wrists do.
+    double held;
+    // How far the pick is drawn back from touching before it swings in again (0: never).
+    float drawnBack;
+    int hits;
+};
+
+int HitsAlong(const PickPath& path) {
+    engine::Physics2D::ResetSettings();
+    engine::testing::TestEngine engine;
+    constexpr float kBlock = 1.4f, kPick = 0.25f, kStep = 0.02f;
+    engine::Rigidbody2D* pickBody = nullptr;
+    int hits = 0;
+    engine.LoadScene([&](engine::Scene& scene) {
+        engine::GameObject& ground = scene.CreateGameObject("Ground");
+        ground.transform().SetPosition({0.0f, -0.5f, 0.0f});
+        ground.AddComponent<engine::BoxCollider2D>().SetSize({20.0f, 1.0f});
+        engine::GameObject& wall = scene.CreateGameObject("Wall");
+        wall.transform().SetPosition({kBlock * 0.5f + 0.25f, 2.0f, 0.0f});
+        wall.AddComponent<engine::BoxCollider2D>().SetSize({0.5f, 4.0f});
+        engine::GameObject& ice = scene.CreateGameObject("Ice");
+        ice.transform().SetPosition({0.0f, kBlock * 0.5f, 0.0f});
+        auto& body = ice.AddComponent<engine::Rigidbody2D>();
+        body.SetMass(0.02f);
+        body.SetFreezeRotation(true);
+        ice.AddComponent<engine::BoxCollider2D>().SetSize({kBlock, kBlock});
+        auto* block = &ice.AddComponent<IceBlock>();
+        block->SetHitPoints(100);
+        block->SetState(IceBlock::State::Normal);
+        block->targetHitObserver.Add([&](int, int, engine::GameObject*, int) { ++hits; });
+        engine::GameObject& pick = scene.CreateGameObject("Pick");
+        pick.transform().SetPosition({-4.0f, kBlock * 0.5f, 0.0f});
+        pickBody = &pick.AddComponent<engine::Rigidbody2D>();
+        pickBody->SetBodyType(engine::RigidbodyType2D::Kinematic);
+        pick.AddComponent<engine::CircleCollider2D>().SetRadius(kPick);
+        pick.AddComponent<CustomLabel>().AddLabel(CustomLabel::Key::Player1);
+        if (path.recoil) pick.AddComponent<PickRecoil>().touchDistance = kBlock * 0.5f + kPick;
+    });
+    const float touching = -(kBlock * 0.5f + kPick);
+    std::vector<glm::vec2> points;
+    auto swingTo = [&](float x) {  // a swing of about 10 units a second
+        const float from = points.empty() ? -4.0f : points.back().x;
+        const int steps = std::max(1, static_cast<int>(std::abs(x - from) / (10.0f * kStep)));
+        for (int i = 1; i <= steps; ++i) points.push_back({from + (x - from) * static_cast<float>(i) / static_cast<float>(steps), kBlock * 0.5f});
+    };
+    auto tremble = [&](double seconds) {  // two pixels of tracking noise: about 0.15 units
+        for (int i = 0; i < static_cast<int>(seconds / kStep); ++i) {
+            const float t = static_cast<float>(i) * kStep;
+            points.push_back({touching + 0.05f + 0.15f * std::sin(37.0f * t) * std::cos(11.0f * t),
+                              kBlock * 0.5f + 0.12f * std::sin(23.0f * t)});
+        }
+    };
+    swingTo(touching + 0.05f);
+    tremble(path.held);
+    if (path.drawnBack > 0.0f) {
+        swingTo(touching - path.drawnBack);
+        swingTo(touching + 0.05f);
+        tremble(0.5);
+    }
+    engine.RunFrames(2, kStep);
+    for (const glm::vec2& point : points) {
+        const glm::vec3 at = pickBody->gameObject().transform().position();
+        pickBody->SetVelocity((point - glm::vec2(at)) / kStep);
+        engine.RunFrames(1, kStep);
+    }
+    engine::Physics2D::ResetSettings();
+    return hits;
+}
+
+// A pick held on a block counts one hit however much the tracking trembles; it counts again only
+// once it was drawn back beyond the clearance and swung in anew. Without the recoil, the same
+// trembling hand would count many hits.
+TEST(PickRecoilTest, AHeldTouchCountsOnceAndASwingCountsAgain) {
+    const PickPath paths[] = {
+        {"held and trembling", true, 3.0, 0.0f, 1},
+        {"drawn back and swung again", true, 1.0, 3.0f, 2},
+        {"drawn back less than the clearance", true, 1.0, 1.5f, 1},
+    };
+    for (const PickPath& path : paths) EXPECT_EQ(HitsAlong(path), path.hits) << path.name;
+    EXPECT_GT(HitsAlong({"held and trembling, no recoil", false, 3.0, 0.0f, 0}), 3) << "the fault the recoil prevents";
 }
 
 }  // namespace

@@ -151,6 +151,29 @@ TEST_F(RezOzovidaSceneTest, TheSwingRecordingPlaysAGameToTheEndWithAWinner) {
     RecordProperty("rightScore", right);
 }
 
+// The same swings as a live tracker gives them (trembling points, wrists that jump for a frame or
+// go missing, dropped pose frames): a trembling pick must not break the ice faster, so the game
+// still lasts most of its time.
+TEST_F(RezOzovidaSceneTest, UnderLiveTrackingNoiseTheSwingsStillTakeMostOfTheGame) {
+    RezOzovidaSceneSettings settings;
+    settings.withSetupScreen = false;
+    settings.input.posesFile = (engine::AppPaths::StreamingAssetsPath() / "poses" / "two-players-swinging-live.json").string();
+    PartyGameCore& core = Load(settings);
+    double playedFrom = -1.0, playedTo = -1.0;
+    core.state.Subscribe([&](const GameState& state) {
+        if (state == GameState::Playing && playedFrom < 0) playedFrom = engine::Time::time();
+        if (state == GameState::Ending && playedTo < 0) playedTo = engine::Time::time();
+    }).AddTo(core.destroyCancellationToken());
+    ASSERT_TRUE(RunToEnded(core));
+    PrintStatesAndScores();
+    std::cout << "  [game] played " << playedTo - playedFrom << " s of " << core.GameDuration() << "\n";
+    EXPECT_GT(playedTo - playedFrom, 0.6 * static_cast<double>(core.GameDuration()));
+    EXPECT_GT(Score(0), 0);
+    EXPECT_GT(Score(1), 0);
+    // (Nothing is rendered here, so the session's pictures fail; the hit road must not.)
+    EXPECT_EQ(engine.log().Count(engine::LogLevel::Error, "Target hit exception"), 0);
+}
+
 // The setup screen waits until both players stand in their boxes: one player alone never starts.
 TEST_F(RezOzovidaSceneTest, TheSetupScreenWaitsForBothPlayers) {
     RezOzovidaSceneSettings settings;
