@@ -21,6 +21,7 @@
 #include "minigames/archery/ArcheryScene.h"
 #include "minigames/catapult/CatapultScene.h"
 #include "minigames/catstack/CatStackScene.h"
+#include "minigames/peckerpopper/PeckerPopperScene.h"
 #include "minigames/deroruri/DeroRuriScene.h"
 #include "minigames/lettucelion/LettuceLionScene.h"
 #include "minigames/logbreaker/LogBreakerScene.h"
@@ -99,6 +100,7 @@ void RegisterGameScenes(const AppOptions& options) {
     Fizzmoor::Spells::RegisterSpellsScene(input);
     Fizzmoor::Archery::RegisterArcheryScene(input);
     Fizzmoor::CatStack::RegisterCatStackScene(input);
+    Fizzmoor::PeckerPopper::RegisterPeckerPopperScene(input);
     Fizzmoor::CopyCat::RegisterCopyCatScene(input);
     Fizzmoor::CopyWars::RegisterCopyWarsScene(input);
     Fizzmoor::NailedIt::NailedItSceneSettings nails;
