@@ -519,13 +519,11 @@ std::string CatStackScene::RecordingPath() {
 }
 
 void CatStackScene::Register(CatStackSceneSettings settings) {
-    engine::SceneManager::RegisterScene(kSceneName, [settings](engine::Scene& scene) { Build(scene, settings); });
+    Common::MiniGameSceneKit::Register(kSceneName, &CatStackScene::Build, std::move(settings));
 }
 
 void RegisterCatStackScene(Lumo::DetectionInputOptions input) {
-    CatStackSceneSettings settings;
-    settings.input = std::move(input);
-    CatStackScene::Register(std::move(settings));
+    Common::MiniGameSceneKit::RegisterOnInput<CatStackSceneSettings>(CatStackScene::kSceneName, &CatStackScene::Build, std::move(input));
 }
 
 void CatStackScene::Build(engine::Scene& scene, const CatStackSceneSettings& settings) {

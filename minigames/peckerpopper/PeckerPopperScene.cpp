@@ -182,13 +182,11 @@ std::string PeckerPopperScene::RecordingPath() {
 }
 
 void PeckerPopperScene::Register(PeckerPopperSceneSettings settings) {
-    engine::SceneManager::RegisterScene(kSceneName, [settings](engine::Scene& scene) { Build(scene, settings); });
+    Common::MiniGameSceneKit::Register(kSceneName, &PeckerPopperScene::Build, std::move(settings));
 }
 
 void RegisterPeckerPopperScene(Lumo::DetectionInputOptions input) {
-    PeckerPopperSceneSettings settings;
-    settings.input = std::move(input);
-    PeckerPopperScene::Register(std::move(settings));
+    Common::MiniGameSceneKit::RegisterOnInput<PeckerPopperSceneSettings>(PeckerPopperScene::kSceneName, &PeckerPopperScene::Build, std::move(input));
 }
 
 void PeckerPopperScene::Build(engine::Scene& scene, const PeckerPopperSceneSettings& settings) {

@@ -10,7 +10,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <filesystem>
 #include <string>
 
 namespace Fizzmoor::CatStack {
@@ -40,7 +39,7 @@ TEST_F(CatStackSceneTest, BundledRecordingPlaysAGameToTheEndWithAWinner) {
     CatStackSceneSettings settings;
     settings.input.posesFile = CatStackScene::RecordingPath();
     settings.randomSeed = 7;
-    Common::PartyGameCore& core = Load([settings](engine::Scene& scene) { CatStackScene::Build(scene, settings); });
+    Common::PartyGameCore& core = Load(&CatStackScene::Build, settings);
     const size_t atStart = Live();
     size_t most = 0;
     int landed = 0;
@@ -57,30 +56,19 @@ TEST_F(CatStackSceneTest, BundledRecordingPlaysAGameToTheEndWithAWinner) {
         missed = std::max(missed, m);
     }));
     PrintStatesAndScores();
-    for (const char* state : {"Initializing", "Setup", "Playing", "Ending", "Ended"}) {
-        EXPECT_TRUE(engine.log().Contains(std::string("State updated to ") + state)) << state;
-    }
-    EXPECT_NE(Score(0), Score(1)) << "the game has a winner";
+    ExpectEveryStateAWinnerAndACleanEnd();
     EXPECT_GT(std::max(Score(0), Score(1)), 20) << "a stack grew above the first cat";
     EXPECT_GE(landed, 3) << "cats landed on the stacks";
     EXPECT_GE(missed, 1) << "some cats missed and walked off";
-    EXPECT_TRUE(engine.log().Contains("CatStack: game over"));
-    EXPECT_EQ(engine.log().Count(engine::LogLevel::Error, ""), 0) << "a clean run logs no error";
     EXPECT_LE(most, atStart + 30) << "cats and saucers that are done go";
-    engine.LoadScene([](engine::Scene&) {});
-    EXPECT_TRUE(engine.scenes().FindAll<engine::Rigidbody2D>(false).empty()) << "nothing spawned outlives its scene";
+    ExpectNoneOutlivesTheScene<engine::Rigidbody2D>();
 }
 
 // Bad input: one player only, who walks across the picture and out of it; the game still ends.
 TEST_F(CatStackSceneTest, OnePlayerWalkingAcrossStillReachesTheEnd) {
     CatStackSceneSettings settings;
-    settings.input.posesFile =
-        (std::filesystem::path(CatStackScene::RecordingPath()).parent_path() / "one-player-walking-across.json").string();
     settings.randomSeed = 3;
-    settings.withSetupScreen = false;
-    Common::PartyGameCore& core = Load([settings](engine::Scene& scene) { CatStackScene::Build(scene, settings); });
-    ASSERT_TRUE(RunToEnded(core));
-    EXPECT_EQ(engine.log().Count(engine::LogLevel::Error, ""), 0);
+    ExpectOnePlayerWalkingAcrossReachesTheEnd(&CatStackScene::Build, settings);
 }
 
 }  // namespace
