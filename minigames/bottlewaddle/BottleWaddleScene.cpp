@@ -8,7 +8,6 @@
 #include "engine/audio/AudioSource.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Scene.h"
-#include "engine/core/SceneManager.h"
 #include "engine/physics2d/CircleCollider2D.h"
 #include "engine/physics3d/Rigidbody.h"
 #include "engine/render/ShapeRenderer.h"
@@ -129,7 +128,7 @@ std::string BottleWaddleScene::RecordingPath() {
 }
 
 void BottleWaddleScene::Register(BottleWaddleSceneSettings settings) {
-    engine::SceneManager::RegisterScene(kSceneName, [settings](engine::Scene& scene) { Build(scene, settings); });
+    Common::MiniGameSceneKit::Register(kSceneName, &Build, std::move(settings));
 }
 
 void BottleWaddleScene::Build(engine::Scene& scene, const BottleWaddleSceneSettings& settings) {

@@ -9,7 +9,6 @@
 #include "engine/base/Random.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Scene.h"
-#include "engine/core/SceneManager.h"
 #include "engine/physics2d/BoxCollider2D.h"
 #include "engine/physics2d/CircleCollider2D.h"
 #include "engine/physics2d/Collision2D.h"
@@ -308,13 +307,11 @@ std::string CatapultScene::RecordingPath() {
 }
 
 void CatapultScene::Register(CatapultSceneSettings settings) {
-    engine::SceneManager::RegisterScene(kSceneName, [settings](engine::Scene& scene) { Build(scene, settings); });
+    Common::MiniGameSceneKit::Register(kSceneName, &Build, std::move(settings));
 }
 
 void RegisterCatapultScene(Lumo::DetectionInputOptions input) {
-    CatapultSceneSettings settings;
-    settings.input = std::move(input);
-    CatapultScene::Register(std::move(settings));
+    Common::MiniGameSceneKit::RegisterOnInput(CatapultScene::kSceneName, &CatapultScene::Build, std::move(input));
 }
 
 void CatapultScene::Build(engine::Scene& scene, const CatapultSceneSettings& settings) {

@@ -7,7 +7,6 @@
 #include "engine/base/Random.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Scene.h"
-#include "engine/core/SceneManager.h"
 #include "engine/physics2d/BoxCollider2D.h"
 #include "engine/physics2d/Rigidbody2D.h"
 #include "engine/render/Camera.h"
@@ -126,7 +125,7 @@ std::string ChopperRaceScene::RecordingPath() {
 }
 
 void ChopperRaceScene::Register(ChopperRaceSceneSettings settings) {
-    engine::SceneManager::RegisterScene(kSceneName, [settings](engine::Scene& scene) { Build(scene, settings); });
+    Common::MiniGameSceneKit::Register(kSceneName, &Build, std::move(settings));
 }
 
 void ChopperRaceScene::Build(engine::Scene& scene, const ChopperRaceSceneSettings& settings) {

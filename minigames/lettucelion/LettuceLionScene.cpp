@@ -8,7 +8,6 @@
 #include "engine/base/Random.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Scene.h"
-#include "engine/core/SceneManager.h"
 #include "engine/physics2d/BoxCollider2D.h"
 #include "engine/physics2d/CircleCollider2D.h"
 #include "engine/physics2d/Physics2D.h"
@@ -250,13 +249,11 @@ std::string LettuceLionScene::RecordingPath() {
 }
 
 void LettuceLionScene::Register(LettuceLionSceneSettings settings) {
-    engine::SceneManager::RegisterScene(kSceneName, [settings](engine::Scene& scene) { Build(scene, settings); });
+    Common::MiniGameSceneKit::Register(kSceneName, &Build, std::move(settings));
 }
 
 void RegisterLettuceLionScene(Lumo::DetectionInputOptions input) {
-    LettuceLionSceneSettings settings;
-    settings.input = std::move(input);
-    LettuceLionScene::Register(std::move(settings));
+    Common::MiniGameSceneKit::RegisterOnInput(LettuceLionScene::kSceneName, &LettuceLionScene::Build, std::move(input));
 }
 
 void LettuceLionScene::Build(engine::Scene& scene, const LettuceLionSceneSettings& settings) {

@@ -8,7 +8,6 @@
 #include "engine/base/Random.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Scene.h"
-#include "engine/core/SceneManager.h"
 #include "engine/physics2d/BoxCollider2D.h"
 #include "engine/physics2d/Collision2D.h"
 #include "engine/physics2d/Physics2D.h"
@@ -284,13 +283,11 @@ std::string LogBreakerScene::RecordingPath() {
 }
 
 void LogBreakerScene::Register(LogBreakerSceneSettings settings) {
-    engine::SceneManager::RegisterScene(kSceneName, [settings](engine::Scene& scene) { Build(scene, settings); });
+    Common::MiniGameSceneKit::Register(kSceneName, &Build, std::move(settings));
 }
 
 void RegisterLogBreakerScene(Lumo::DetectionInputOptions input) {
-    LogBreakerSceneSettings settings;
-    settings.input = std::move(input);
-    LogBreakerScene::Register(std::move(settings));
+    Common::MiniGameSceneKit::RegisterOnInput(LogBreakerScene::kSceneName, &LogBreakerScene::Build, std::move(input));
 }
 
 void LogBreakerScene::Build(engine::Scene& scene, const LogBreakerSceneSettings& settings) {

@@ -10,7 +10,6 @@
 #include "engine/base/Random.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Scene.h"
-#include "engine/core/SceneManager.h"
 #include "engine/physics2d/CircleCollider2D.h"
 #include "engine/physics2d/Rigidbody2D.h"
 #include "engine/render/ShapeRenderer.h"
@@ -163,7 +162,7 @@ std::string RureRorazovScene::RecordingPath() {
 }
 
 void RureRorazovScene::Register(RureRorazovSceneSettings settings) {
-    engine::SceneManager::RegisterScene(kSceneName, [settings](engine::Scene& scene) { Build(scene, settings); });
+    Common::MiniGameSceneKit::Register(kSceneName, &Build, std::move(settings));
 }
 
 void RureRorazovScene::Build(engine::Scene& scene, const RureRorazovSceneSettings& settings) {
