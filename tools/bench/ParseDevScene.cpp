@@ -10,10 +10,13 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasScaler.h"
+#include "engine/ui/ContentSizeFitter.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RawImage.h"
+#include "engine/ui/RectMask2D.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/ScrollRect.h"
 #include "engine/ui/Text.h"
 #include "engine/video/VideoPlayer.h"
 #include "foundation/screens/ScreenTemplateKit.h"
@@ -99,10 +102,23 @@ void ParseDevScene::Build(engine::Scene& scene) {
     };
 
     // The log panel.
+    // The log panel scrolls: its text grows downwards from the top and the newest line stays in view.
     GameObject& panelBox = Kit::Element(root, "MessagePanelBox", {880.0f, 1040.0f}, {-500.0f, 0.0f});
     panelBox.AddComponent<engine::ui::Image>().SetColor(kPanel);
+    panelBox.AddComponent<engine::ui::RectMask2D>();
+    auto& scroll = panelBox.AddComponent<engine::ui::ScrollRect>();
+    scroll.SetHorizontal(false);
+    scroll.SetVertical(true);
     engine::ui::Text& panel = Kit::Label(panelBox, "MessagePanel", {850.0f, 1010.0f}, {0.0f, 0.0f}, 20.0f, UiTextAlignment::TopLeft);
     panel.SetColor(Kit::kText);
+    auto& panelRect = engine::ui::RectTransform::Of(panel.gameObject());
+    panelRect.SetAnchorMin({0.0f, 1.0f});
+    panelRect.SetAnchorMax({1.0f, 1.0f});
+    panelRect.SetPivot({0.5f, 1.0f});
+    panelRect.SetSizeDelta({-30.0f, 1010.0f});
+    panelRect.SetAnchoredPosition({0.0f, -15.0f});
+    panel.gameObject().AddComponent<engine::ui::ContentSizeFitter>().SetVerticalFit(engine::ui::ContentSizeFitter::FitMode::PreferredSize);
+    scroll.SetContent(&panelRect);
 
     // One button per handler, three columns.
     const std::vector<std::pair<std::string, void (Controller::*)()>> buttons = {
@@ -153,7 +169,7 @@ void ParseDevScene::Build(engine::Scene& scene) {
 
     // The purge button's question.
     GameObject& question = Kit::Element(root, "PurgeConfirmation", {760.0f, 300.0f}, {480.0f, 0.0f});
-    question.AddComponent<engine::ui::Image>().SetColor(Kit::kPanel);
+    question.AddComponent<engine::ui::Image>().SetColor({Kit::kPanel.r, Kit::kPanel.g, Kit::kPanel.b, 1.0f});
     Kit::Label(question, "Question", {700.0f, 150.0f}, {0.0f, 50.0f}, 26.0f, UiTextAlignment::Center)
         .SetText("Delete every file in the Upload, Cache and Temp session folders?\nVideos not uploaded yet are lost.");
     MakeButton(question, "ConfirmPurge", "Delete", {240.0f, 56.0f}, {-140.0f, -90.0f}, Kit::kButton)

@@ -21,6 +21,8 @@
 #include "engine/render/RenderSystem.h"
 #include "engine/storage/AppPaths.h"
 #include "engine/storage/PreferenceStore.h"
+#include "engine/ui/ScrollRect.h"
+#include "engine/ui/UiSystem.h"
 #include "foundation/analytics/AnalyticsManager.h"
 #include "foundation/appstate/RemoteConfigManager.h"
 #include "foundation/logging/Logger.h"
@@ -261,7 +263,15 @@ void ParseDevSceneController::OnStarted() {
 void ParseDevSceneController::OnFrame() {
     if (engine::ui::Text* panel = messagePanel.get()) {
         std::string text = messagePanelText->Value();
-        if (panel->text() != text) panel->SetText(std::move(text));
+        if (panel->text() != text) {
+            panel->SetText(std::move(text));
+            // In a scroll view the newest line stays in view.
+            engine::Transform* parent = panel->transform().parent();
+            if (auto* scroll = parent ? parent->gameObject().GetComponent<engine::ui::ScrollRect>() : nullptr) {
+                engine::ui::UiSystem::UpdateLayout();
+                scroll->SetVerticalNormalizedPosition(0.0f);
+            }
+        }
     }
     if (stringToCopyToClipboard) {
         engine::Clipboard::SetText(*stringToCopyToClipboard);

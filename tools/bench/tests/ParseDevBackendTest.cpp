@@ -6,6 +6,8 @@
 #include "engine/render/Clipboard.h"
 #include "engine/testing/Requirements.h"
 
+#include <curl/curl.h>
+
 #include <map>
 #include <regex>
 
@@ -25,6 +27,28 @@ std::map<std::string, std::string> BackendEnv() {
     return values;
 }
 
+size_t Append(char* data, size_t size, size_t count, void* user) {
+    static_cast<std::string*>(user)->append(data, size * count);
+    return size * count;
+}
+
+// A request to the test backend's admin routes (faults).
+void Admin(const std::string& url, const std::string& method, const nlohmann::json& body = nullptr) {
+    std::string reply;
+    CURL* h = curl_easy_init();
+    curl_slist* headers = curl_slist_append(nullptr, "Content-Type: application/json");
+    const std::string text = body.is_null() ? "" : body.dump();
+    curl_easy_setopt(h, CURLOPT_URL, url.c_str());
+    curl_easy_setopt(h, CURLOPT_CUSTOMREQUEST, method.c_str());
+    curl_easy_setopt(h, CURLOPT_HTTPHEADER, headers);
+    if (!text.empty()) curl_easy_setopt(h, CURLOPT_POSTFIELDS, text.c_str());
+    curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, &Append);
+    curl_easy_setopt(h, CURLOPT_WRITEDATA, &reply);
+    curl_easy_perform(h);
+    curl_slist_free_all(headers);
+    curl_easy_cleanup(h);
+}
+
 class ParseDevBackendTest : public BenchFixture {
 protected:
     void SetUp() override {
@@ -39,6 +63,11 @@ protected:
         environment.applicationId = env["JH_TEST_BACKEND_APP_ID"];
         ParseGraphQLManager::SetEnvironment(environment);
         ParseGraphQLManager::Reinitalize(env["JH_TEST_BACKEND_URL"]);
+        Admin(env["JH_TEST_BACKEND_ADMIN_URL"] + "/faults", "DELETE");
+    }
+    void TearDown() override {
+        if (!env["JH_TEST_BACKEND_URL"].empty()) Admin(env["JH_TEST_BACKEND_ADMIN_URL"] + "/faults", "DELETE");
+        BenchFixture::TearDown();
     }
     std::map<std::string, std::string> env;
 };
@@ -105,6 +134,40 @@ TEST_F(ParseDevBackendTest, TheNextStartShowsTheStoredUser) {
     test.reset();
     Open();
     EXPECT_EQ(Panel(), "Current user ID = " + user->userId.value_or("") + ". Name = " + user->username.value_or("") + ".\n");
+}
+
+// A reply with GraphQL errors is a failure, also when it carries data; so is a server error.
+TEST_F(ParseDevBackendTest, ErrorRepliesAreFailuresNotSuccesses) {
+    ParseDevSceneController& controller = Open();
+    controller.LoginAnonymouslyButtonPressed();
+    ASSERT_TRUE(UntilPanelHas("Logged In with graphQL.")) << Panel();
+    struct Case {
+        const char* operation;
+        const char* fault;
+        void (ParseDevSceneController::*press)();
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"CreateGameSession", "errors", &ParseDevSceneController::CreateSessionButtonDidPressed, "Fail to create session.\nerror: "},
+        {"CreateGameSession", "errorsWithData", &ParseDevSceneController::CreateSessionButtonDidPressed,
+         "Fail to create session.\nerror: "},
+        {"GetUserBestScoreAndSessionsCount", "errors", &ParseDevSceneController::GetPersonalBestButtonDidPressed,
+         "Fail to get best score.\nerror: "},
+        {"GetUserBestScoreAndSessionsCount", "http500", &ParseDevSceneController::GetPersonalBestButtonDidPressed,
+         "Fail to get best score.\nerror: "},
+    };
+    for (const Case& c : cases) {
+        Admin(env["JH_TEST_BACKEND_ADMIN_URL"] + "/faults", "POST",
+              {{"operation", c.operation}, {"fault", c.fault}, {"message", "bench fault"}, {"times", 1}});
+        const size_t before = Panel().size();
+        (controller.*c.press)();
+        ASSERT_TRUE(Until([&] { return Panel().find(c.expected, before) != std::string::npos; })) << c.operation << " " << c.fault;
+        EXPECT_EQ(Panel().find("Success", before), std::string::npos) << c.operation << " " << c.fault;
+        EXPECT_EQ(Panel().find("Best score of", before), std::string::npos) << c.operation << " " << c.fault;
+        if (std::string(c.fault) != "http500") {
+            EXPECT_TRUE(Until([&] { return Panel().find("bench fault", before) != std::string::npos; })) << Panel();
+        }
+    }
 }
 
 }  // namespace

@@ -6,6 +6,8 @@
 #include "bodytracking/pose/PoseDetectionConfig.h"
 #include "engine/render/Clipboard.h"
 #include "engine/render/QualitySettings.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/ScrollRect.h"
 #include "engine/ui/Text.h"
 #include "foundation/appstate/RemoteConfigManager.h"
 #include "foundation/storage/PlayerPrefsStore.h"
@@ -214,6 +216,14 @@ TEST_F(ParseDevSceneControllerTest, FrameStepShowsThePanelCopiesTheLinkAndFollow
     controller.isRecording = false;
     test->RunFrames(1);
     EXPECT_FALSE(controller.cameraPreview->activeSelf());
+
+    // A long log scrolls so that its newest line is in view.
+    for (int i = 0; i < 150; ++i) controller.GetQualityLevel();
+    test->RunFrames(1);
+    auto* scroll = controller.messagePanel->transform().parent()->gameObject().GetComponent<engine::ui::ScrollRect>();
+    ASSERT_NE(scroll, nullptr);
+    EXPECT_GT(scroll->content()->rect().height, scroll->viewport()->rect().height);
+    EXPECT_NEAR(scroll->verticalNormalizedPosition(), 0.0f, 1e-3);
 }
 
 TEST_F(ParseDevSceneControllerTest, ThrowAndOutlets) {
