@@ -22,6 +22,7 @@
 #include "minigames/catapult/CatapultScene.h"
 #include "minigames/catstack/CatStackScene.h"
 #include "minigames/peckerpopper/PeckerPopperScene.h"
+#include "minigames/killthecube/KillTheCubeScene.h"
 #include "minigames/deroruri/DeroRuriScene.h"
 #include "minigames/lettucelion/LettuceLionScene.h"
 #include "minigames/logbreaker/LogBreakerScene.h"
@@ -101,6 +102,7 @@ void RegisterGameScenes(const AppOptions& options) {
     Fizzmoor::Archery::RegisterArcheryScene(input);
     Fizzmoor::CatStack::RegisterCatStackScene(input);
     Fizzmoor::PeckerPopper::RegisterPeckerPopperScene(input);
+    Fizzmoor::KillTheCube::RegisterKillTheCubeScene(input);
     Fizzmoor::CopyCat::RegisterCopyCatScene(input);
     Fizzmoor::CopyWars::RegisterCopyWarsScene(input);
     Fizzmoor::NailedIt::NailedItSceneSettings nails;
