@@ -131,6 +131,9 @@ TEST_F(CatBehaviourTest, ACatWalksTowardsTheMiddleAtASpeedInItsRangeMirroredWhen
             EXPECT_GE(v.x * static_cast<float>(c.facing), 2.0f) << "x " << c.x;
             EXPECT_LE(v.x * static_cast<float>(c.facing), 5.0f) << "x " << c.x;
             EXPECT_FLOAT_EQ(v.y, 0.0f);
+            // Gone before the next one comes, so the two never touch.
+            engine::Destroy(&cat.behaviour->gameObject());
+            engine.RunFrames(1);
         }
     }
 }
