@@ -2,6 +2,7 @@
 
 #include "engine/base/Log.h"
 #include "engine/render/Camera.h"
+#include "engine/render/GlFunctions.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/render/RenderTexture.h"
 #include "engine/time/FrameLoop.h"
@@ -18,15 +19,17 @@ CameraInput::CameraInput(std::shared_ptr<MediaWriter> writer, std::shared_ptr<IC
     if (!writer_ || !clock_) throw std::invalid_argument("CameraInput: a writer and a clock are required");
     engine::FrameLoop* loop = engine::FrameLoop::Current();
     if (!loop) throw std::logic_error("CameraInput: no frame loop");
-    hook_ = loop->AddHook(engine::FramePhase::Render, kHookOrder, "recording: camera input",
-                          [this] { OnFrameRendered(); });
+    hook_ = loop->AddHook(engine::FramePhase::Render, kHookOrder, "recording: camera input", [this] { OnRender(); });
 }
 
 CameraInput::~CameraInput() {
     if (engine::FrameLoop* loop = engine::FrameLoop::Current()) loop->RemoveHook(hook_);
+    if (pending_) CommitPending();
 }
 
-void CameraInput::OnFrameRendered() {
+void CameraInput::OnRender() {
+    // The last picture first: its target is drawn into again below.
+    if (pending_) CommitPending();
     if (failed_) return;
     if (skipLeft_ > 0) {
         --skipLeft_;
@@ -49,12 +52,21 @@ void CameraInput::OnFrameRendered() {
         render->RenderCamera(*camera);
         camera->targetTexture = std::move(own);
     }
-    // Read as GL stores the rows; the writer's colour conversion turns them over off this thread.
+    pending_ = true;
+    pendingStamp_ = clock_->timestamp();
+    pendingGeneration_ = engine::CurrentGlGeneration();
+    skipLeft_ = frameSkip_;
+}
+
+void CameraInput::CommitPending() {
+    pending_ = false;
+    // A picture of a GL context that has gone cannot be read.
+    if (pendingGeneration_ != engine::CurrentGlGeneration()) return;
+    // Rows as GL stores them; the writer's colour conversion turns them over off this thread.
     if (!target_->ReadPixelsBottomUp(picture_)) return;
     try {
-        writer_->CommitFrameBottomUp(picture_.data(), clock_->timestamp());
+        writer_->CommitFrameBottomUp(picture_.data(), pendingStamp_);
         ++committed_;
-        skipLeft_ = frameSkip_;
     } catch (const std::exception& e) {
         failed_ = true;
         engine::LogError(std::string("CameraInput: recording stopped: ") + e.what());
