@@ -8,6 +8,7 @@
 #include "engine/time/FrameLoop.h"
 
 #include <algorithm>
+#include <atomic>
 #include <stdexcept>
 
 namespace platform {
@@ -62,15 +63,32 @@ void CameraInput::CommitPending() {
     pending_ = false;
     // A picture of a GL context that has gone cannot be read.
     if (pendingGeneration_ != engine::CurrentGlGeneration()) return;
+    std::shared_ptr<std::vector<uint8_t>> picture = FreePicture();
     // Rows as GL stores them; the writer's colour conversion turns them over off this thread.
-    if (!target_->ReadPixelsBottomUp(picture_)) return;
+    if (!target_->ReadPixelsBottomUp(*picture)) return;
     try {
-        writer_->CommitFrameBottomUp(picture_.data(), pendingStamp_);
+        writer_->CommitFrameShared(std::move(picture), true, pendingStamp_);
         ++committed_;
     } catch (const std::exception& e) {
         failed_ = true;
         engine::LogError(std::string("CameraInput: recording stopped: ") + e.what());
     }
+}
+
+std::shared_ptr<std::vector<uint8_t>> CameraInput::FreePicture() {
+    // Writers drop their hold on their own threads; a buffer seen held is simply not taken.
+    for (const auto& picture : pictures_) {
+        if (picture.use_count() == 1) {
+            // Pairs with the writer's release of its hold: its reads come before our writes.
+            std::atomic_thread_fence(std::memory_order_acquire);
+            return picture;
+        }
+    }
+    auto picture = std::make_shared<std::vector<uint8_t>>();
+    // Writers hold at most their queues' worth; past that a buffer is not kept for reuse.
+    constexpr size_t kMostKept = 32;
+    if (pictures_.size() < kMostKept) pictures_.push_back(picture);
+    return picture;
 }
 
 }  // namespace platform

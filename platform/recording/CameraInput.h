@@ -21,8 +21,9 @@ namespace platform {
 // next frame's render, when the GPU has had a frame's time to draw it, so the frame loop never
 // waits for the drawing; it is committed then, stamped with the clock as it was on the picture's
 // frame. A picture still waiting when the input is disposed is read back and committed at once.
-// The read-back goes into one buffer kept across frames, rows as GL stores them (the writer turns
-// them over on its own thread). A destroyed camera is left out. Without a render system nothing
+// The read-back goes into a buffer that the writer keeps instead of copying (a buffer comes back
+// into use once no writer holds it), rows as GL stores them (the writer turns them over on its
+// own thread). A destroyed camera is left out. Without a render system nothing
 // is committed. A commit that fails is logged once and ends this input's commits. Main thread;
 // disposal is destruction.
 class CameraInput {
@@ -45,6 +46,7 @@ public:
 private:
     void OnRender();
     void CommitPending();
+    std::shared_ptr<std::vector<uint8_t>> FreePicture();
 
     std::shared_ptr<MediaWriter> writer_;
     std::shared_ptr<IClock> clock_;
@@ -60,7 +62,8 @@ private:
     int64_t pendingStamp_ = 0;
     unsigned pendingGeneration_ = 0;
     std::shared_ptr<engine::RenderTexture> target_;
-    std::vector<uint8_t> picture_;
+    // Picture buffers, each in use while a writer holds it.
+    std::vector<std::shared_ptr<std::vector<uint8_t>>> pictures_;
 };
 
 }  // namespace platform
