@@ -23,6 +23,7 @@
 #include "minigames/catstack/CatStackScene.h"
 #include "minigames/peckerpopper/PeckerPopperScene.h"
 #include "minigames/killthecube/KillTheCubeScene.h"
+#include "minigames/appleorchard/AppleOrchardScene.h"
 #include "minigames/deroruri/DeroRuriScene.h"
 #include "minigames/lettucelion/LettuceLionScene.h"
 #include "minigames/logbreaker/LogBreakerScene.h"
@@ -103,6 +104,7 @@ void RegisterGameScenes(const AppOptions& options) {
     Fizzmoor::CatStack::RegisterCatStackScene(input);
     Fizzmoor::PeckerPopper::RegisterPeckerPopperScene(input);
     Fizzmoor::KillTheCube::RegisterKillTheCubeScene(input);
+    Fizzmoor::AppleOrchard::RegisterAppleOrchardScene(input);
     Fizzmoor::CopyCat::RegisterCopyCatScene(input);
     Fizzmoor::CopyWars::RegisterCopyWarsScene(input);
     Fizzmoor::NailedIt::NailedItSceneSettings nails;
