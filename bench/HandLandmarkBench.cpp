@@ -1,11 +1,11 @@
 // One frame of hand tracking when the hand-pose engine looks for hands: palm detection
 // (palm_detection_192_full) plus two hand-landmark runs (hand_landmark_224_full) on the CPU with
 // 4 threads, in milliseconds per frame (target: under 12 ms).
-//   BM_PalmPlusTwoHandLandmarksAtOnce: as the engine runs it, the palm network with the 4 threads,
-//     then the two hands at once on two interpreters with 2 threads each (the second on a thread
-//     started per frame, which the engine's pool worker does not pay for).
-//   BM_PalmPlusTwoHandLandmarks: one interpreter per network with 4 threads, the hands one after
-//     the other.
+//   BM_PalmPlusTwoHandLandmarks: as the engine runs it, one interpreter per network with 4
+//     threads, the hands one after the other.
+//   BM_PalmPlusTwoHandLandmarksAtOnce: the palm network with the 4 threads, then the two hands at
+//     once on two interpreters with 2 threads each (the second on a thread started per frame); on
+//     this machine no faster than one after the other, so the engine does not do it.
 //   BM_Palm, BM_Hand: one network alone by thread count.
 // Reads assets/mlModels under $JH_SOURCE_DIR or the current directory (scripts/fetch-models).
 

@@ -1,12 +1,7 @@
 #include "bodytracking/hands/HandPoseDetectionEngine.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
-#include <condition_variable>
-#include <exception>
-#include <mutex>
-#include <stdexcept>
 
 #include <opencv2/imgproc.hpp>
 
@@ -14,91 +9,11 @@
 #include "bodytracking/hands/PalmDetectionEngine.h"
 #include "bodytracking/records/BasicUtils.h"
 #include "bodytracking/records/OpenCVUtils.h"
-#include "bodytracking/pose/MlProcessorUtils.h"
 #include "engine/async/Awaitables.h"
-#include "engine/async/WorkerPool.h"
 
 namespace Lumo {
 
 namespace {
-
-// CPU threads of each of the two landmark detectors; 0: one detector with the default count.
-int ThreadsPerHand(ProcessorType processorType) {
-    platform::nn::InterpreterOptions options;
-    MlProcessorUtils::InitializeInterpreterOptions(options, processorType);
-    return options.threads >= 2 ? options.threads / 2 : 0;
-}
-
-struct RegionResult {
-    bool ran = false;
-    HandPose pose;
-    double duration = 0;
-};
-
-// Landmarks of `rois[i]` for every i from `first` in steps of two, into `results`.
-void DetectEveryOther(MediaPipeHandLandmarkDetector& detector, const std::vector<HandPoseDetectionEngine::HandLandmarkRoi>& rois,
-                      std::size_t first, std::vector<RegionResult>& results) {
-    for (std::size_t i = first; i < rois.size(); i += 2) {
-        // A region of size 0 was logged when it was cut; the other hands still count.
-        if (rois[i].roi.empty()) continue;
-        const double tic = BasicUtils::NowMs();
-        results[i].pose = detector.Detect(rois[i].roi);
-        results[i].duration = BasicUtils::NowMs() - tic;
-        results[i].ran = true;
-    }
-}
-
-// The regions' landmarks: with a second detector and a worker pool the odd-numbered regions go
-// to a worker while this thread does the even-numbered ones; when no worker has taken them by
-// then, this thread does them too, so the job never waits for a queue.
-std::vector<RegionResult> DetectInRegions(MediaPipeHandLandmarkDetector& detector,
-                                          const std::shared_ptr<MediaPipeHandLandmarkDetector>& second,
-                                          const std::vector<HandPoseDetectionEngine::HandLandmarkRoi>& rois) {
-    std::vector<RegionResult> results(rois.size());
-    engine::WorkerPool* pool = engine::WorkerPool::Current();
-    if (!second || !pool || rois.size() < 2) {
-        DetectEveryOther(detector, rois, 0, results);
-        DetectEveryOther(detector, rois, 1, results);
-        return results;
-    }
-    struct Shared {
-        std::atomic<bool> taken{false};
-        std::mutex mutex;
-        std::condition_variable doneChanged;
-        bool done = false;
-        std::exception_ptr error;
-    };
-    auto shared = std::make_shared<Shared>();
-    // Runs only once taken; then this call waits for it, so the references stay valid.
-    auto oddRegions = [shared, second, &rois, &results] {
-        if (shared->taken.exchange(true)) return;
-        try {
-            DetectEveryOther(*second, rois, 1, results);
-        } catch (...) {
-            shared->error = std::current_exception();
-        }
-        {
-            std::lock_guard lock(shared->mutex);
-            shared->done = true;
-        }
-        shared->doneChanged.notify_all();
-    };
-    pool->Post(oddRegions);
-    std::exception_ptr error;
-    try {
-        DetectEveryOther(detector, rois, 0, results);
-    } catch (...) {
-        error = std::current_exception();
-    }
-    oddRegions();
-    {
-        std::unique_lock lock(shared->mutex);
-        shared->doneChanged.wait(lock, [&] { return shared->done; });
-    }
-    if (error) std::rethrow_exception(error);
-    if (shared->error) std::rethrow_exception(shared->error);
-    return results;
-}
 
 cv::Point2d UnitOrUp(cv::Point2d direction) {
     const double norm = OpenCVUtils::Norm(direction);
@@ -111,17 +26,11 @@ cv::Point2d UnitOrUp(cv::Point2d direction) {
 HandPoseDetectionEngine::HandPoseDetectionEngine(const HandDetectionConfig& settings)
     : confidenceThreshold(settings.handPoseConfidenceThreshold),
       desiredMinHands(settings.desiredMinHandPosesToDetect),
-      handLandmarkDetector(std::make_shared<MediaPipeHandLandmarkDetector>(settings.handPoseModel, settings.processorType,
-                                                                           ThreadsPerHand(settings.processorType))),
+      handLandmarkDetector(std::make_shared<MediaPipeHandLandmarkDetector>(settings.handPoseModel, settings.processorType)),
       handPoseModel(settings.handPoseModel),
       palmDetector(std::make_shared<MediaPipePalmDetector>(settings, true)),
       palmModel(settings.palmModel),
-      usePadding(settings.usePadding) {
-    if (const int threads = ThreadsPerHand(settings.processorType); threads > 0 && handLandmarkDetector->interpreter) {
-        secondHandLandmarkDetector =
-            std::make_shared<MediaPipeHandLandmarkDetector>(settings.handPoseModel, settings.processorType, threads);
-    }
-}
+      usePadding(settings.usePadding) {}
 
 HandPoseDetectionEngine::~HandPoseDetectionEngine() {
     *alive_ = false;
@@ -150,7 +59,6 @@ engine::Task<> HandPoseDetectionEngine::DetectHandLandmarksAsync() {
     const bool usePalms = IsUsingPalmDetection();
     const std::shared_ptr<MediaPipePalmDetector> palms = palmDetector;
     const std::shared_ptr<MediaPipeHandLandmarkDetector> landmarks = handLandmarkDetector;
-    const std::shared_ptr<MediaPipeHandLandmarkDetector> secondLandmarks = secondHandLandmarkDetector;
     const std::shared_ptr<bool> alive = alive_;
     const bool padding = usePadding;
     const float threshold = confidenceThreshold;
@@ -169,16 +77,17 @@ engine::Task<> HandPoseDetectionEngine::DetectHandLandmarksAsync() {
     HandPoseDetection detection;
     detection.frameSize = {static_cast<float>(frame.cols), static_cast<float>(frame.rows)};
     std::vector<double> durations;
-    std::vector<RegionResult> results = DetectInRegions(*landmarks, secondLandmarks, rois);
-    for (std::size_t i = 0; i < rois.size(); ++i) {
-        if (!results[i].ran) continue;
-        HandPose& pose = results[i].pose;
+    for (const HandLandmarkRoi& region : rois) {
+        // A region of size 0 was logged when it was cut; the other hands still count.
+        if (region.roi.empty()) continue;
+        const double tic = BasicUtils::NowMs();
+        HandPose pose = landmarks->Detect(region.roi);
         if (pose.confidence >= threshold) {
             pose.frameSize = detection.frameSize;
-            MapBack(pose, rois[i].roi.size(), rois[i].correctionAngle, rois[i].offset, true);
+            MapBack(pose, region.roi.size(), region.correctionAngle, region.offset, true);
             detection.hands.push_back(std::move(pose));
         }
-        durations.push_back(results[i].duration);
+        durations.push_back(BasicUtils::NowMs() - tic);
     }
     const double totalToc = BasicUtils::NowMs();
     if (async) co_await engine::SwitchToMainThread();

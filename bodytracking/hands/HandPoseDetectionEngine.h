@@ -21,8 +21,7 @@ namespace Lumo {
 // fewer than desiredMinHands hands the job finds palms and builds a region around each;
 // otherwise it follows the last hands from their own landmarks. Main thread: Process, the frame
 // copy, statistics, lastHandPoseDetection and the event; with asyncInference the networks run on
-// a worker of the pool (a second hand on another worker at the same time). Frames arriving while
-// a job runs are skipped.
+// a worker of the pool. Frames arriving while a job runs are skipped.
 class HandPoseDetectionEngine {
 public:
     static constexpr double palmToRoiExtRatio = 2.8;
@@ -45,10 +44,6 @@ public:
     float confidenceThreshold;
     std::int32_t desiredMinHands;
     std::shared_ptr<MediaPipeHandLandmarkDetector> handLandmarkDetector;
-    // The same network for a second hand at the same time: with two or more CPU threads each
-    // detector gets half of them and the regions of a job alternate between the two (results in
-    // the regions' order, as one detector would give them). None with one thread or no model.
-    std::shared_ptr<MediaPipeHandLandmarkDetector> secondHandLandmarkDetector;
     HandPoseModel handPoseModel;
     std::shared_ptr<MediaPipePalmDetector> palmDetector;
     PalmDetectorModel palmModel;

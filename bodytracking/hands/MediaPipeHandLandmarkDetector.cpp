@@ -33,11 +33,9 @@ int SecondDimension(const platform::nn::TensorInfo& info) {
 
 }  // namespace
 
-MediaPipeHandLandmarkDetector::MediaPipeHandLandmarkDetector(HandPoseModel model, ProcessorType processorType,
-                                                             int threads) {
+MediaPipeHandLandmarkDetector::MediaPipeHandLandmarkDetector(HandPoseModel model, ProcessorType processorType) {
     platform::nn::InterpreterOptions options;
     MlProcessorUtils::InitializeInterpreterOptions(options, processorType);
-    if (threads > 0) options.threads = threads;
     const std::string relative = FileUtils::ModelPath(std::string(HandPoseModelName(model)) + ".tflite");
     const std::vector<std::uint8_t> bytes = FileUtils::LoadFile(relative);
     if (bytes.empty()) {

@@ -31,8 +31,7 @@ public:
 
     // A missing model file is logged ("<path> doesn't exist") and leaves the detector without an
     // interpreter; a landmark output of neither 42 nor 63 values, or missing tensors, throw.
-    // `threads` above 0 replaces the processor type's CPU thread count.
-    MediaPipeHandLandmarkDetector(HandPoseModel model, ProcessorType processorType, int threads = 0);
+    MediaPipeHandLandmarkDetector(HandPoseModel model, ProcessorType processorType);
 
     // frame: the RGBA region image; landmarks in its pixels. Throws std::logic_error without an
     // interpreter and std::invalid_argument for an empty frame.

@@ -18,7 +18,6 @@
 #include "bodytracking/hands/HandPoseDetectionEngine.h"
 #include "bodytracking/hands/MediaPipeHandLandmarkDetector.h"
 #include "bodytracking/hands/MediaPipePalmDetector.h"
-#include "bodytracking/pose/MlProcessorUtils.h"
 #include "engine/testing/Requirements.h"
 #include "engine/testing/TestEngine.h"
 #include "platform/nn/tests/TestModelBuilder.h"
@@ -436,51 +435,3 @@ TEST_P(HandPhotoTest, TwentyOneLandmarksOnTheHandOfAPhotograph) {
 INSTANTIATE_TEST_SUITE_P(Models, HandPhotoTest,
                          ::testing::Values(HandPoseModel::hand_landmark_224_full, HandPoseModel::hand_landmark_224_lite),
                          [](const auto& info) { return std::string(HandPoseModelName(info.param)); });
-
-// Two hands of one job run on the two detectors at once; the hands, their order and every
-// number must be what one detector with all the threads gives, one hand after the other.
-TEST(HandPoseDetectionEngineTest, TwoHandsAtOnceGiveWhatOneDetectorGivesInTurn) {
-    REQUIRE_PUBLISHED_MODELS("hand_landmark_224_full");
-    engine::testing::TestEngine test;
-    AssetsFolder assets(true);
-    const HandDetectionConfig settings = CpuSettings();
-    // The photograph above its mirror image: two hands, one pointing right, one left.
-    const cv::Mat photo = Photo(kHandPhoto, 256);
-    cv::Mat mirrored, frame;
-    cv::flip(photo, mirrored, 1);
-    cv::vconcat(photo, mirrored, frame);
-
-    auto detect = [&](HandPoseDetectionEngine& handEngine) {
-        std::vector<HandPoseDetection> seen;
-        handEngine.captureHandPoseDetection.Add([&](const HandPoseDetection& d) { seen.push_back(d); });
-        handEngine.Process(frame, false);
-        EXPECT_FALSE(handEngine.task.IsFaulted());
-        return seen.size() == 1 ? seen[0].hands : std::vector<HandPose>{};
-    };
-    HandPoseDetectionEngine atOnce(settings);
-    ASSERT_TRUE(atOnce.secondHandLandmarkDetector) << "the test machine has fewer than two CPU threads";
-    const std::vector<HandPose> hands = detect(atOnce);
-
-    HandPoseDetectionEngine inTurn(settings);
-    platform::nn::InterpreterOptions options;
-    MlProcessorUtils::InitializeInterpreterOptions(options, ProcessorType::CPU);
-    inTurn.handLandmarkDetector =
-        std::make_shared<MediaPipeHandLandmarkDetector>(HandPoseModel::hand_landmark_224_full, ProcessorType::CPU, options.threads);
-    inTurn.secondHandLandmarkDetector.reset();
-    const std::vector<HandPose> expected = detect(inTurn);
-
-    ASSERT_EQ(hands.size(), 2u);
-    ASSERT_EQ(expected.size(), 2u);
-    EXPECT_NE(hands[0].handedness, hands[1].handedness);
-    for (std::size_t h = 0; h < 2; ++h) {
-        SCOPED_TRACE(h);
-        EXPECT_EQ(hands[h].confidence, expected[h].confidence);
-        EXPECT_EQ(hands[h].handedness, expected[h].handedness);
-        for (int k = 0; k < 21; ++k) {
-            EXPECT_EQ(hands[h].nodes[k]->x, expected[h].nodes[k]->x) << k;
-            EXPECT_EQ(hands[h].nodes[k]->y, expected[h].nodes[k]->y) << k;
-            EXPECT_EQ(hands[h].nodes[k]->z, expected[h].nodes[k]->z) << k;
-            EXPECT_EQ(hands[h].metricScaleNodes[k]->ToVector3(), expected[h].metricScaleNodes[k]->ToVector3()) << k;
-        }
-    }
-}
