@@ -24,6 +24,7 @@
 #include "minigames/peckerpopper/PeckerPopperScene.h"
 #include "minigames/killthecube/KillTheCubeScene.h"
 #include "minigames/appleorchard/AppleOrchardScene.h"
+#include "minigames/clawsquat/ClawSquatScene.h"
 #include "minigames/deroruri/DeroRuriScene.h"
 #include "minigames/lettucelion/LettuceLionScene.h"
 #include "minigames/logbreaker/LogBreakerScene.h"
@@ -105,6 +106,7 @@ void RegisterGameScenes(const AppOptions& options) {
     Fizzmoor::PeckerPopper::RegisterPeckerPopperScene(input);
     Fizzmoor::KillTheCube::RegisterKillTheCubeScene(input);
     Fizzmoor::AppleOrchard::RegisterAppleOrchardScene(input);
+    Fizzmoor::ClawSquat::RegisterClawSquatScene(input);
     Fizzmoor::CopyCat::RegisterCopyCatScene(input);
     Fizzmoor::CopyWars::RegisterCopyWarsScene(input);
     Fizzmoor::NailedIt::NailedItSceneSettings nails;
