@@ -26,6 +26,7 @@
 #include "minigames/appleorchard/AppleOrchardScene.h"
 #include "minigames/clawsquat/ClawSquatScene.h"
 #include "minigames/deroruri/DeroRuriScene.h"
+#include "minigames/dirtydigger/DirtyDiggerScene.h"
 #include "minigames/lettucelion/LettuceLionScene.h"
 #include "minigames/logbreaker/LogBreakerScene.h"
 #include "minigames/bottlewaddle/BottleWaddleScene.h"
@@ -107,6 +108,7 @@ void RegisterGameScenes(const AppOptions& options) {
     Fizzmoor::KillTheCube::RegisterKillTheCubeScene(input);
     Fizzmoor::AppleOrchard::RegisterAppleOrchardScene(input);
     Fizzmoor::ClawSquat::RegisterClawSquatScene(input);
+    Fizzmoor::DirtyDigger::RegisterDirtyDiggerScene(input);
     Fizzmoor::CopyCat::RegisterCopyCatScene(input);
     Fizzmoor::CopyWars::RegisterCopyWarsScene(input);
     Fizzmoor::NailedIt::NailedItSceneSettings nails;
