@@ -143,6 +143,8 @@ void ClawBehaviour::OnFrame() {
 void ClawBehaviour::OnOverlapBegan2D(engine::Collider2D& other) {
     engine::Collider2D* own = collider2D.get();
     if (own && !own->enabled()) return;
+    // Scenery without a body (a wall, the floor) cannot be carried off.
+    if (!other.attachedRigidbody()) return;
     const int ignoreSelf = engine::LayerMask::NameToLayer(kIgnoreSelfLayer);
     if (ignoreSelf >= 0 && gameObject().layer() == ignoreSelf && other.gameObject().layer() == ignoreSelf) return;
     if (engine::Animator* clawAnimator = animator.get()) clawAnimator->SetBool(kClawCloseParameter, true);

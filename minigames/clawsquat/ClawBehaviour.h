@@ -26,9 +26,10 @@ namespace Fizzmoor::ClawSquat {
 
 // One player's claw. While Ready it glides from the drop-off point back over the player and then
 // follows them sideways; LaunchClaw (a squat) drops it. It closes on the first object it touches
-// (a hinge to that body), pulls it up, carries it to the drop-off point and throws it down there;
-// an empty drop pulls up after the full drop. The catch takes the claw's player label, and the
-// other claw can no longer touch it. Main thread: steps per frame, grabs from trigger overlaps.
+// that has a body (a hinge to that body; scenery without one is passed by), pulls it up, carries it
+// to the drop-off point and throws it down there; an empty drop pulls up after the full drop. The
+// catch takes the claw's player label, and the other claw can no longer touch it. Main thread:
+// steps per frame, grabs from trigger overlaps.
 class ClawBehaviour : public engine::Component {
 public:
     enum class State : int32_t {

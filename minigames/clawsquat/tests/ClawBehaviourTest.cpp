@@ -224,6 +224,19 @@ TEST_F(ClawBehaviourTest, TheOtherClawCannotTouchACatchUntilItIsReleased) {
     }
 }
 
+TEST_F(ClawBehaviourTest, SceneryWithoutABodyIsNotGrabbed) {
+    ClawBehaviour& claw = *claws[0];
+    engine::GameObject& wall = engine.scenes().GetActiveScene()->CreateGameObject("Wall");
+    wall.transform().SetPosition({-2.0f, kTop - 3.0f, 0.0f});
+    wall.AddComponent<engine::BoxCollider2D>().SetSize({1.0f, 1.0f});
+    engine.RunFrames(1, kFrame);
+    claw.LaunchClaw();
+    TimeInState(claw);
+    EXPECT_EQ(claw.ClawState(), State::Retracting) << "a full, empty drop";
+    EXPECT_TRUE(claw.gameObject().GetComponents<engine::HingeJoint2D>().empty());
+    EXPECT_EQ(wall.GetComponent<ObjectLabel>(), nullptr);
+}
+
 TEST_F(ClawBehaviourTest, TheCableStretchesBetweenTwiceItsHeightAndTwiceItsHeightPlusTheDrop) {
     ClawBehaviour& claw = *claws[0];
     const auto* cable = claw.spriteRenderer.get();

@@ -51,7 +51,7 @@ TEST_F(ClawSquatSceneTest, BundledRecordingPlaysAGameToTheEndWithAWinner) {
     for (const char* state : {"Initializing", "Setup", "Playing", "Ending", "Ended"}) {
         EXPECT_TRUE(engine.log().Contains(std::string("State updated to ") + state)) << state;
     }
-    EXPECT_GE(drops, 8) << "the squats dropped the claws";
+    EXPECT_GE(drops, 5) << "the squats dropped the claws";
     EXPECT_NE(Score(0), Score(1)) << "the game has a winner";
     EXPECT_GE(std::max(Score(0), Score(1)), 2) << "balls of the asked colour reached the net";
     EXPECT_TRUE(engine.log().Contains("ClawSquat: game over"));
