@@ -27,9 +27,9 @@
 #include "gameruntime/core/PartyGameCore.h"
 #include "gameruntime/definitions/ObjectLabel.h"
 #include "minigames/clawsquat/ClawBehaviour.h"
-#include "minigames/clawsquat/Net.h"
 #include "minigames/common/FitnessMoveTrigger.h"
 #include "minigames/common/MiniGameSceneKit.h"
+#include "minigames/common/Net.h"
 #include "minigames/common/ParticleDots.h"
 #include "minigames/common/SynthTones.h"
 #include "minigames/common/TwoPlayerPointsRule.h"
@@ -47,6 +47,7 @@ namespace Fizzmoor::ClawSquat {
 namespace {
 
 using Fizzmoor::Common::MiniGameSceneKit;
+using Fizzmoor::Common::Net;
 using Fizzmoor::Common::ObjectLabel;
 using Fizzmoor::Common::SynthTones;
 using Fizzmoor::Common::TwoPlayerPointsRule;
@@ -101,7 +102,7 @@ public:
 
 engine::Prefab BallTemplate(const Kind& kind, int side) {
     return engine::Prefab{"Ball", [kind, side](engine::GameObject& root) {
-        root.SetTag(Net::kCatchTag);
+        root.SetTag(Net::kDeliveryTag);
         root.SetLayer(ClawSquatScene::kBallLayer);
         auto& body = root.AddComponent<engine::Rigidbody2D>();
         body.SetMass(0.6f);
@@ -298,7 +299,8 @@ Net& MakeNet(engine::Scene& scene, engine::GameObject& parent, const Fizzmoor::C
     hint.sortingOrder = 11;
 
     auto& net = object.AddComponent<Net>();
-    for (const Kind& kind : kKinds) net.clawObjects.push_back({kind.key, BallPicture(kind)});
+    for (const Kind& kind : kKinds) net.objects.push_back({kind.key, BallPicture(kind)});
+    net.mCollider = &mouth;
     net.hintRenderer = &hint;
     net.popScore = Confetti();
     net.onWrongItem.Add([] {
