@@ -13,7 +13,6 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Prefab.h"
 #include "engine/core/Scene.h"
-#include "engine/core/SceneManager.h"
 #include "engine/physics2d/BoxCollider2D.h"
 #include "engine/physics2d/CircleCollider2D.h"
 #include "engine/physics2d/Physics2D.h"
@@ -315,14 +314,10 @@ Net& MakeNet(engine::Scene& scene, engine::GameObject& parent, const Fizzmoor::C
 
 std::string ClawSquatScene::RecordingPath() { return MiniGameSceneKit::BundledRecordingPath("two-players-claw-squats.json"); }
 
-void ClawSquatScene::Register(ClawSquatSceneSettings settings) {
-    engine::SceneManager::RegisterScene(kSceneName, [settings](engine::Scene& scene) { Build(scene, settings); });
-}
+void ClawSquatScene::Register(ClawSquatSceneSettings settings) { MiniGameSceneKit::Register(kSceneName, &Build, std::move(settings)); }
 
 void RegisterClawSquatScene(Lumo::DetectionInputOptions input) {
-    ClawSquatSceneSettings settings;
-    settings.input = std::move(input);
-    ClawSquatScene::Register(std::move(settings));
+    MiniGameSceneKit::RegisterOnInput(ClawSquatScene::kSceneName, &ClawSquatScene::Build, std::move(input));
 }
 
 void ClawSquatScene::Build(engine::Scene& scene, const ClawSquatSceneSettings& settings) {

@@ -11,7 +11,6 @@
 #include "engine/base/Random.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Scene.h"
-#include "engine/core/SceneManager.h"
 #include "engine/physics2d/BoxCollider2D.h"
 #include "engine/physics2d/CircleCollider2D.h"
 #include "engine/physics2d/Physics2D.h"
@@ -309,14 +308,10 @@ void MakeFists(engine::Scene& scene, engine::GameObject& parent, int player, Fiz
 
 std::string DirtyDiggerScene::RecordingPath() { return MiniGameSceneKit::BundledRecordingPath("two-players-digging.json"); }
 
-void DirtyDiggerScene::Register(DirtyDiggerSceneSettings settings) {
-    engine::SceneManager::RegisterScene(kSceneName, [settings](engine::Scene& scene) { Build(scene, settings); });
-}
+void DirtyDiggerScene::Register(DirtyDiggerSceneSettings settings) { MiniGameSceneKit::Register(kSceneName, &Build, std::move(settings)); }
 
 void RegisterDirtyDiggerScene(Lumo::DetectionInputOptions input) {
-    DirtyDiggerSceneSettings settings;
-    settings.input = std::move(input);
-    DirtyDiggerScene::Register(std::move(settings));
+    MiniGameSceneKit::RegisterOnInput(DirtyDiggerScene::kSceneName, &DirtyDiggerScene::Build, std::move(input));
 }
 
 void DirtyDiggerScene::Build(engine::Scene& scene, const DirtyDiggerSceneSettings& settings) {

@@ -10,7 +10,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <filesystem>
 #include <string>
 
 namespace Fizzmoor::ClawSquat {
@@ -32,7 +31,7 @@ TEST_F(ClawSquatSceneTest, BundledRecordingPlaysAGameToTheEndWithAWinner) {
     ClawSquatSceneSettings settings;
     settings.input.posesFile = ClawSquatScene::RecordingPath();
     settings.randomSeed = 7;
-    Common::PartyGameCore& core = Load([settings](engine::Scene& scene) { ClawSquatScene::Build(scene, settings); });
+    Common::PartyGameCore& core = Load(&ClawSquatScene::Build, settings);
     const size_t atStart = Live();
     size_t most = 0;
     int drops = 0;
@@ -48,29 +47,17 @@ TEST_F(ClawSquatSceneTest, BundledRecordingPlaysAGameToTheEndWithAWinner) {
         }
     }));
     PrintStatesAndScores();
-    for (const char* state : {"Initializing", "Setup", "Playing", "Ending", "Ended"}) {
-        EXPECT_TRUE(engine.log().Contains(std::string("State updated to ") + state)) << state;
-    }
+    ExpectEveryStateAWinnerAndACleanEnd();
     EXPECT_GE(drops, 5) << "the squats dropped the claws";
-    EXPECT_NE(Score(0), Score(1)) << "the game has a winner";
-    EXPECT_GE(std::max(Score(0), Score(1)), 2) << "balls of the asked colour reached the net";
-    EXPECT_TRUE(engine.log().Contains("ClawSquat: game over"));
-    EXPECT_EQ(engine.log().Count(engine::LogLevel::Error, ""), 0) << "a clean run logs no error";
+    EXPECT_GE(std::max(Score(0), Score(1)), 2) << "the claws brought balls to the net";
     EXPECT_LE(most, atStart + 4) << "the piles are topped up, never overfilled";
-    engine.LoadScene([](engine::Scene&) {});
-    EXPECT_TRUE(engine.scenes().FindAll<engine::Rigidbody2D>(false).empty()) << "nothing spawned outlives its scene";
+    ExpectNoneOutlivesTheScene<engine::Rigidbody2D>();
 }
 
-// Bad input: one player only, who walks across the picture and out of it; the game still ends.
 TEST_F(ClawSquatSceneTest, OnePlayerWalkingAcrossStillReachesTheEnd) {
     ClawSquatSceneSettings settings;
-    settings.input.posesFile =
-        (std::filesystem::path(ClawSquatScene::RecordingPath()).parent_path() / "one-player-walking-across.json").string();
     settings.randomSeed = 3;
-    settings.withSetupScreen = false;
-    Common::PartyGameCore& core = Load([settings](engine::Scene& scene) { ClawSquatScene::Build(scene, settings); });
-    ASSERT_TRUE(RunToEnded(core));
-    EXPECT_EQ(engine.log().Count(engine::LogLevel::Error, ""), 0);
+    ExpectOnePlayerWalkingAcrossReachesTheEnd(&ClawSquatScene::Build, settings);
 }
 
 }  // namespace

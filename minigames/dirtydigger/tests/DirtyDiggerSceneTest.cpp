@@ -11,7 +11,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <filesystem>
 #include <string>
 
 namespace Fizzmoor::DirtyDigger {
@@ -36,7 +35,7 @@ TEST_F(DirtyDiggerSceneTest, BundledRecordingPlaysAGameToTheEndWithAWinner) {
     DirtyDiggerSceneSettings settings;
     settings.input.posesFile = DirtyDiggerScene::RecordingPath();
     settings.randomSeed = 7;
-    Common::PartyGameCore& core = Load([settings](engine::Scene& scene) { DirtyDiggerScene::Build(scene, settings); });
+    Common::PartyGameCore& core = Load(&DirtyDiggerScene::Build, settings);
     const size_t atStart = Live();
     std::array<int, 2> rows{};
     ASSERT_TRUE(RunToEnded(
@@ -51,31 +50,22 @@ TEST_F(DirtyDiggerSceneTest, BundledRecordingPlaysAGameToTheEndWithAWinner) {
         },
         kGameFrames));
     PrintStatesAndScores();
-    for (const char* state : {"Initializing", "Setup", "Playing", "CountingDown", "Ending", "Ended"}) {
-        EXPECT_TRUE(engine.log().Contains(std::string("State updated to ") + state)) << state;
-    }
+    ExpectEveryStateAWinnerAndACleanEnd();
+    EXPECT_TRUE(engine.log().Contains("State updated to CountingDown")) << "the countdown's last 5 s";
     EXPECT_GE(engine.log().Count("DirtyDigger: player 1 jumps"), 20) << "the jumps reached the diggers";
     EXPECT_GE(engine.log().Count("DirtyDigger: player 2 jumps"), 10);
     EXPECT_GE(rows[0], 5) << "player one dug down";
     EXPECT_GE(rows[1], 3) << "player two dug down";
-    EXPECT_NE(Score(0), Score(1)) << "the game has a winner";
-    EXPECT_TRUE(engine.log().Contains("DirtyDigger: game over"));
-    EXPECT_EQ(engine.log().Count(engine::LogLevel::Error, ""), 0) << "a clean run logs no error";
-    engine.LoadScene([](engine::Scene&) {});
-    EXPECT_EQ(Live(), 0u) << "nothing outlives its scene";
+    ExpectNoneOutlivesTheScene<engine::Rigidbody>();
+    ExpectNoneOutlivesTheScene<engine::Rigidbody2D>();
 }
 
-// Bad input: one player only, who walks across the picture and out of it; the game still ends.
+// A shorter countdown: the walk is over long before a whole game.
 TEST_F(DirtyDiggerSceneTest, OnePlayerWalkingAcrossStillReachesTheEnd) {
     DirtyDiggerSceneSettings settings;
-    settings.input.posesFile =
-        (std::filesystem::path(DirtyDiggerScene::RecordingPath()).parent_path() / "one-player-walking-across.json").string();
     settings.randomSeed = 3;
-    settings.withSetupScreen = false;
     settings.gameDuration = 15;
-    Common::PartyGameCore& core = Load([settings](engine::Scene& scene) { DirtyDiggerScene::Build(scene, settings); });
-    ASSERT_TRUE(RunToEnded(core, {}, kGameFrames));
-    EXPECT_EQ(engine.log().Count(engine::LogLevel::Error, ""), 0);
+    ExpectOnePlayerWalkingAcrossReachesTheEnd(&DirtyDiggerScene::Build, settings);
 }
 
 }  // namespace
