@@ -242,6 +242,9 @@ void RecordOntoAFullDisk(const fs::path& dir) {
         failed = true;
     }
     const bool gone = !fs::exists(writer->path());
+    // The exit skips the fixture's tear-down, and this process made its own folder.
+    std::error_code ignored;
+    fs::remove_all(dir, ignored);
     std::exit(failed && gone ? 0 : 1);
 }
 
