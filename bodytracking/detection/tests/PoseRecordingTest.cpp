@@ -35,6 +35,16 @@ TEST(PoseRecordingTest, BundledRecordingsLoopCleanlyWithTrackablePlayers) {
         EXPECT_EQ(recording.frameSize, glm::vec2(256, 144)) << name;
         EXPECT_GE(recording.duration, 2.0) << name;
         ASSERT_GE(recording.frames.size(), 60u) << name;
+        // A recording of live tracking keeps its noise: lost frames, missing nodes and jumps. Most of
+        // its frames still hold every player.
+        if (name.find("-live.") != std::string::npos) {
+            const auto whole = std::count_if(recording.frames.begin(), recording.frames.end(), [&](const auto& frame) {
+                return std::all_of(frame.slots.begin(), frame.slots.begin() + recording.numOfPlayers,
+                                   [](const auto& pose) { return pose != nullptr; });
+            });
+            EXPECT_GT(whole, static_cast<long>(recording.frames.size() * 3 / 4)) << name;
+            continue;
+        }
         const auto& first = recording.frames.front();
         const auto& last = recording.frames.back();
         for (int slot = 0; slot < recording.numOfPlayers; ++slot) {
