@@ -25,6 +25,10 @@ struct DrawVertex {
 // call: with the software rasteriser, choosing among textures per pixel costs more than the
 // calls it saves, so sprites sharing a sheet batch best). Renderers add to it from
 // their Draw; the render system flushes it. Main thread.
+// The software rasteriser pays for every pixel, so what gives the same picture for less is done
+// instead: plain colour (no texture, or a 1x1 texture of full or empty channels) skips sampling,
+// draws that cover what is below (full alpha) skip blending, and a plain opaque quad over the
+// whole viewport becomes a clear of the viewport to its colour.
 class DrawBatch {
 public:
     // Needs the render context current: compiles the shader (GLSL 330 core, or 300 es).
@@ -53,15 +57,23 @@ public:
 
 private:
     struct Command {
-        Texture* texture;
+        Texture* texture;  // null: plain colour
         bool depthTest;
         std::optional<glm::ivec4> clip;
         size_t first;
         size_t count;
+        // A clear of the viewport (within the clip) to this colour instead of triangles.
+        std::optional<uint32_t> fill;
     };
+
+    // The colour of six vertices that make a plain opaque rectangle over the whole viewport.
+    std::optional<uint32_t> ViewportFill(const DrawVertex* vertices) const;
+    bool Opaque(const Command& command) const;
 
     bool gles_;
     unsigned program_ = 0;
+    unsigned plainProgram_ = 0;
+    int plainViewProjectionLocation_ = -1;
     unsigned vertexArray_ = 0;
     unsigned buffer_ = 0;
     int viewProjectionLocation_ = -1;

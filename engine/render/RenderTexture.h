@@ -18,13 +18,15 @@ public:
     void Resize(int width, int height) override;
     // The GPU contents, rows top-down.
     Image ReadPixels(PixelFormat format) const override;
-    // The GPU contents as RGBA32 rows bottom-up, as GL stores them, into `rgba` (resized to fit), bound
-    // for reading only (the driver waits for this target's drawing alone); no clearing, turning or
-    // converting, for read-backs every frame (recordings). False, `rgba` unchanged, with no context.
+    // The GPU contents as RGBA32 rows bottom-up, as GL stores them, into `rgba` (resized to fit):
+    // no clearing, turning or converting, for read-backs every frame (recordings). False, and
+    // `rgba` unchanged, with no context.
     bool ReadPixelsBottomUp(std::vector<uint8_t>& rgba) const;
 
     unsigned BindHandle() override;
     bool flippedVertically() const override { return true; }
+    // What cameras drew is not known on the CPU.
+    bool opaque() const override { return false; }
 
     // Binds the framebuffer for drawing (creating it on first use); false with no context or when
     // the driver refuses it.

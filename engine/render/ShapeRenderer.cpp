@@ -17,6 +17,20 @@ bool InTriangle(const glm::vec2& p, const glm::vec2& a, const glm::vec2& b, cons
     return Cross(a, b, p) >= 0.0f && Cross(b, c, p) >= 0.0f && Cross(c, a, p) >= 0.0f;
 }
 
+// A convex outline of `n` corners cut by a zigzag across it (0, 1, n-1, 2, n-2, ...): the same
+// area as a fan, in wide triangles instead of slivers meeting at one corner, so the rasteriser
+// visits each pixel block fewer times.
+std::vector<uint32_t> ZigzagFan(size_t n) {
+    std::vector<uint32_t> order = {0};
+    for (uint32_t low = 1, high = static_cast<uint32_t>(n) - 1; low <= high;) {
+        order.push_back(low++);
+        if (low <= high) order.push_back(high--);
+    }
+    std::vector<uint32_t> out;
+    for (size_t i = 0; i + 2 < order.size(); ++i) out.insert(out.end(), {order[i], order[i + 1], order[i + 2]});
+    return out;
+}
+
 }  // namespace
 
 std::vector<uint32_t> ShapeRenderer::Triangulate(const std::vector<glm::vec2>& polygon) {
@@ -75,7 +89,7 @@ void ShapeRenderer::Draw(DrawBatch& batch, const Camera&) {
         }
         case ShapeKind::Polygon: outline = points; break;
     }
-    const std::vector<uint32_t> indices = Triangulate(outline);
+    const std::vector<uint32_t> indices = shape == ShapeKind::Circle ? ZigzagFan(outline.size()) : Triangulate(outline);
     if (indices.empty()) return;
     const glm::mat4& world = transform().localToWorldMatrix();
     const uint32_t c = color.ToRgba8();

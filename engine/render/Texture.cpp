@@ -46,7 +46,7 @@ void Texture::SetPixels(const std::vector<uint8_t>& rgba) {
                                     std::to_string(width_) + "x" + std::to_string(height_) + " texture");
     }
     pixels_ = rgba;
-    dirty_ = true;
+    PixelsChanged();
 }
 
 void Texture::SetPixels(int x, int y, int w, int h, const uint8_t* rgba) {
@@ -57,14 +57,14 @@ void Texture::SetPixels(int x, int y, int w, int h, const uint8_t* rgba) {
         const uint8_t* src = rgba + (static_cast<size_t>(row - y) * w + (x0 - x)) * 4;
         std::memcpy(&pixels_[(static_cast<size_t>(row) * width_ + x0) * 4], src, static_cast<size_t>(x1 - x0) * 4);
     }
-    dirty_ = true;
+    PixelsChanged();
 }
 
 void Texture::SetPixel(int x, int y, const Color& color) {
     if (x < 0 || y < 0 || x >= width_ || y >= height_) return;
     const uint32_t packed = color.ToRgba8();
     std::memcpy(&pixels_[(static_cast<size_t>(y) * width_ + x) * 4], &packed, 4);
-    dirty_ = true;
+    PixelsChanged();
 }
 
 Color Texture::GetPixel(int x, int y) const {
@@ -76,14 +76,14 @@ Color Texture::GetPixel(int x, int y) const {
 void Texture::Fill(const Color& color) {
     const uint32_t packed = color.ToRgba8();
     for (size_t i = 0; i < pixels_.size(); i += 4) std::memcpy(&pixels_[i], &packed, 4);
-    dirty_ = true;
+    PixelsChanged();
 }
 
 void Texture::Resize(int width, int height) {
     width_ = CheckedSide(width);
     height_ = CheckedSide(height);
     pixels_.assign(static_cast<size_t>(width_) * height_ * 4, 0);
-    dirty_ = true;
+    PixelsChanged();
 }
 
 void Texture::LoadImage(const Image& image) {
@@ -140,6 +140,15 @@ const std::shared_ptr<Texture>& Texture::White() {
 const std::shared_ptr<Texture>& Texture::Black() {
     static const std::shared_ptr<Texture> black = Solid(Color::Black(), "black");
     return black;
+}
+
+bool Texture::opaque() const {
+    if (!opacityKnown_) {
+        opaque_ = !pixels_.empty();
+        for (size_t i = 3; opaque_ && i < pixels_.size(); i += 4) opaque_ = pixels_[i] == 255;
+        opacityKnown_ = true;
+    }
+    return opaque_;
 }
 
 unsigned Texture::EnsureGlTexture() {

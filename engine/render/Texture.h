@@ -66,6 +66,9 @@ public:
     virtual unsigned BindHandle();
     // GL stores render-target rows bottom-up; drawing such a texture flips v.
     virtual bool flippedVertically() const { return false; }
+    // Every pixel has full alpha, so drawing it untinted covers what is below (known from the CPU
+    // pixels, checked once per change; never for a render texture).
+    virtual bool opaque() const;
 
 protected:
     // Creates (or re-creates after a context change) the GL texture with the current sampling
@@ -73,6 +76,11 @@ protected:
     unsigned EnsureGlTexture();
     void ReleaseGl();
     void ApplySampling();
+    // The CPU pixels changed: upload them at the next draw and look at their alpha again.
+    void PixelsChanged() {
+        dirty_ = true;
+        opacityKnown_ = false;
+    }
 
     int width_;
     int height_;
@@ -84,6 +92,8 @@ protected:
     unsigned glGeneration_ = 0;
     bool dirty_ = true;
     bool samplingDirty_ = true;
+    mutable bool opacityKnown_ = false;
+    mutable bool opaque_ = false;
 };
 
 }  // namespace engine

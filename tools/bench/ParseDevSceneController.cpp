@@ -286,8 +286,6 @@ void ParseDevSceneController::OnFrame() {
     }
 }
 
-void ParseDevSceneController::OnDestroyed() { cts.Cancel(); }
-
 // Backend.
 
 void ParseDevSceneController::LoginAnonymouslyButtonPressed() { LoginAnonymously().Forget("bench log-in"); }

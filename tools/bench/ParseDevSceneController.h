@@ -74,8 +74,6 @@ public:
 
     void OnStarted() override;
     void OnFrame() override;
-    // Leaving the scene ends the upload-state subscription.
-    void OnDestroyed() override;
 
     // Backend (worker pool).
     void LoginAnonymouslyButtonPressed();
