@@ -1,7 +1,9 @@
 #include "tools/admin/SessionThumbnailCell.h"
 
 #include "engine/async/Awaitables.h"
+#include "engine/base/Log.h"
 #include "engine/core/GameObject.h"
+#include "engine/render/ImageCodec.h"
 #include "engine/render/Texture.h"
 #include "engine/render/UiRenderer.h"
 #include "media/sessionfiles/SessionFileManager.h"
@@ -17,13 +19,25 @@ namespace {
 engine::Task<> LoadThumbnail(engine::Ref<SessionThumbnailCell> cell, std::string localId) {
     auto path = co_await SessionFileManager::instance().GetSessionVideoThumbnail(localId, SceneRecorder::Quality::P720);
     if (!path) co_return;
+    // A thumbnail that cannot be read or decoded (a broken upload) leaves the placeholder.
     std::ifstream file(*path, std::ios::binary);
-    if (!file) throw std::runtime_error("Could not read the thumbnail " + *path + ".");
+    if (!file) {
+        engine::LogWarning("SessionThumbnailCell: could not read the thumbnail " + *path + "; the placeholder stays.");
+        co_return;
+    }
     std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    engine::Image picture;
+    try {
+        picture = engine::ImageCodec::Decode(bytes);
+    } catch (const std::exception& e) {
+        engine::LogWarning("SessionThumbnailCell: could not decode the thumbnail " + *path + " (" + e.what() +
+                           "); the placeholder stays.");
+        co_return;
+    }
     co_await engine::SwitchToMainThread();
     auto texture = std::make_shared<engine::Texture>(426, 240);
     texture->SetFilterMode(engine::FilterMode::Trilinear);
-    if (!texture->LoadImage(bytes)) throw std::runtime_error("Could not decode the thumbnail " + *path + ".");
+    texture->LoadImage(picture);
     SessionThumbnailCell* target = cell.get();
     if (!target || !target->rawImage) co_return;
     target->thumbnail = texture;

@@ -1,6 +1,6 @@
 // The session tables' thumbnail column: the first column shows the session's thumbnail from the
 // session folders while the second keeps the local id as text; a session without a thumbnail
-// or without a local id keeps the black placeholder.
+// or without a local id, or whose thumbnail is not a picture, keeps the black placeholder.
 #include "engine/core/GameObject.h"
 #include "engine/render/ImageCodec.h"
 #include "engine/testing/TestEngine.h"
@@ -15,6 +15,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <thread>
 
 namespace Fizzmoor::Common {
@@ -38,6 +39,12 @@ TEST(SessionThumbnailCellTest, TheThumbnailColumnLoadsEachSessionsPictureAndTheI
                                                               SessionFileManager::Location::Temp),
         picture);
     {
+        std::ofstream broken(SessionFileManager::GetLocalSessionVideoThumbnailPath("brokenPicture", SceneRecorder::Quality::P720,
+                                                                                   SessionFileManager::Location::Temp),
+                             std::ios::binary);
+        broken << "not a picture";
+    }
+    {
         engine::testing::TestEngine test;
         engine::ui::TableView* table = nullptr;
         test.LoadScene([&](engine::Scene& scene) {
@@ -48,7 +55,7 @@ TEST(SessionThumbnailCellTest, TheThumbnailColumnLoadsEachSessionsPictureAndTheI
         table->SetColumnCellKind<SessionThumbnailCell>(0);
         std::vector<engine::ui::TableRow> rows;
         for (std::optional<std::string> id : {std::optional<std::string>("withPicture"), std::optional<std::string>("noPicture"),
-                                              std::optional<std::string>()}) {
+                                              std::optional<std::string>(), std::optional<std::string>("brokenPicture")}) {
             auto row = std::make_shared<SessionTableRow>();
             row->localId = id;
             row->score = 7;
@@ -59,8 +66,8 @@ TEST(SessionThumbnailCellTest, TheThumbnailColumnLoadsEachSessionsPictureAndTheI
         auto cellOf = [&](int row) {
             return table->rowObjects()[row]->transform().children()[0]->gameObject().GetComponent<SessionThumbnailCell>();
         };
-        ASSERT_EQ(table->rowObjects().size(), 3u);
-        for (int r = 0; r < 3; ++r) {
+        ASSERT_EQ(table->rowObjects().size(), 4u);
+        for (int r = 0; r < 4; ++r) {
             ASSERT_NE(cellOf(r), nullptr) << r;
             ASSERT_TRUE(cellOf(r)->rawImage) << r;
             EXPECT_EQ(table->rowObjects()[r]->transform().children()[2]->gameObject().GetComponent<SessionThumbnailCell>(), nullptr)
@@ -80,16 +87,19 @@ TEST(SessionThumbnailCellTest, TheThumbnailColumnLoadsEachSessionsPictureAndTheI
         EXPECT_EQ(cellOf(0)->rawImage->texture().width, 64);
         const engine::Image shown = cellOf(0)->thumbnail->ReadPixels(engine::PixelFormat::RGB24);
         EXPECT_GT(shown.pixels[0], 180) << "the session's own picture";
-        // Row 1's look-up ends in a failed download, row 2 never starts one.
-        while (test.log().Count("Failed to download file") < 1 && std::chrono::steady_clock::now() < limit) {
+        // Row 1's look-up ends in a failed download, row 2 never starts one, row 3's file is no picture.
+        while ((test.log().Count("Failed to download file") < 1 || test.log().Count("could not decode the thumbnail") < 1) &&
+               std::chrono::steady_clock::now() < limit) {
             test.RunFrames(1);
             std::this_thread::yield();
         }
         test.RunFrames(5);
-        for (int r : {1, 2}) {
+        for (int r : {1, 2, 3}) {
             ASSERT_TRUE(cellOf(r)->thumbnail) << r;
             EXPECT_EQ(cellOf(r)->thumbnail->width(), 1) << "the placeholder stays for row " << r;
         }
+        EXPECT_EQ(test.log().Count("SessionThumbnailCell: could not decode the thumbnail"), 1);
+        EXPECT_EQ(test.unobservedFailures(), 0) << "a broken thumbnail is no failure of the table";
     }
     SessionFileManager::SetAppFolders(std::nullopt, std::nullopt);
     fs::remove_all(dir);
