@@ -22,7 +22,11 @@
 #include "minigames/catapult/CatapultScene.h"
 #include "minigames/catstack/CatStackScene.h"
 #include "minigames/peckerpopper/PeckerPopperScene.h"
+#include "minigames/killthecube/KillTheCubeScene.h"
+#include "minigames/appleorchard/AppleOrchardScene.h"
+#include "minigames/clawsquat/ClawSquatScene.h"
 #include "minigames/deroruri/DeroRuriScene.h"
+#include "minigames/dirtydigger/DirtyDiggerScene.h"
 #include "minigames/lettucelion/LettuceLionScene.h"
 #include "minigames/logbreaker/LogBreakerScene.h"
 #include "minigames/bottlewaddle/BottleWaddleScene.h"
@@ -101,6 +105,10 @@ void RegisterGameScenes(const AppOptions& options) {
     Fizzmoor::Archery::RegisterArcheryScene(input);
     Fizzmoor::CatStack::RegisterCatStackScene(input);
     Fizzmoor::PeckerPopper::RegisterPeckerPopperScene(input);
+    Fizzmoor::KillTheCube::RegisterKillTheCubeScene(input);
+    Fizzmoor::AppleOrchard::RegisterAppleOrchardScene(input);
+    Fizzmoor::ClawSquat::RegisterClawSquatScene(input);
+    Fizzmoor::DirtyDigger::RegisterDirtyDiggerScene(input);
     Fizzmoor::CopyCat::RegisterCopyCatScene(input);
     Fizzmoor::CopyWars::RegisterCopyWarsScene(input);
     Fizzmoor::NailedIt::NailedItSceneSettings nails;

@@ -1,16 +1,24 @@
-// One frame of hand tracking as the hand-pose engine runs it when it looks for hands: palm
-// detection (palm_detection_192_full) plus two hand-landmark runs (hand_landmark_224_full), each
-// interpreter on the CPU with 4 threads, in milliseconds per frame (target: under 12 ms).
+// One frame of hand tracking when the hand-pose engine looks for hands: palm detection
+// (palm_detection_192_full) plus two hand-landmark runs (hand_landmark_224_full) on the CPU with
+// 4 threads, in milliseconds per frame (target: under 12 ms).
+//   BM_PalmPlusTwoHandLandmarks: as the engine runs it, one interpreter per network with 4
+//     threads, the hands one after the other.
+//   BM_PalmPlusTwoHandLandmarksAtOnce: the palm network with the 4 threads, then the two hands at
+//     once on two interpreters with 2 threads each (the second on a thread started per frame); on
+//     this machine no faster than one after the other, so the engine does not do it.
+//   BM_Palm, BM_Hand: one network alone by thread count.
 // Reads assets/mlModels under $JH_SOURCE_DIR or the current directory (scripts/fetch-models).
 
 #include "platform/nn/Interpreter.h"
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -61,6 +69,74 @@ void BM_PalmPlusTwoHandLandmarks(benchmark::State& state) {
         benchmark::DoNotOptimize(scores.data());
     }
 }
+
+void BM_OneNetwork(benchmark::State& state, const char* name, int side) {
+    const auto model = LoadModel(name);
+    if (model.empty()) {
+        state.SkipWithError("model not found (run scripts/fetch-models)");
+        return;
+    }
+    platform::nn::InterpreterOptions options;
+    options.threads = static_cast<int>(state.range(0));
+    platform::nn::Interpreter net(model, options);
+    net.AllocateTensors();
+    const std::vector<float> input = Input(side);
+    net.SetInputTensorData(0, input);
+    net.Invoke();
+    for (auto _ : state) {
+        net.SetInputTensorData(0, input);
+        net.Invoke();
+    }
+}
+void BM_Palm(benchmark::State& state) { BM_OneNetwork(state, "palm_detection_192_full.tflite", 192); }
+void BM_Hand(benchmark::State& state) { BM_OneNetwork(state, "hand_landmark_224_full.tflite", 224); }
+BENCHMARK(BM_Palm)->Arg(1)->Arg(2)->Arg(4)->ArgName("threads")->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(3)->ReportAggregatesOnly();
+BENCHMARK(BM_Hand)->Arg(1)->Arg(2)->Arg(4)->ArgName("threads")->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(3)->ReportAggregatesOnly();
+
+// The same with the two hands on two interpreters at once, each with half the threads.
+void BM_PalmPlusTwoHandLandmarksAtOnce(benchmark::State& state) {
+    const auto palmModel = LoadModel("palm_detection_192_full.tflite");
+    const auto handModel = LoadModel("hand_landmark_224_full.tflite");
+    if (palmModel.empty() || handModel.empty()) {
+        state.SkipWithError("palm or hand-landmark model not found (run scripts/fetch-models)");
+        return;
+    }
+    platform::nn::InterpreterOptions options;
+    options.threads = static_cast<int>(state.range(0));
+    platform::nn::InterpreterOptions half;
+    half.threads = std::max(1, options.threads / 2);
+    platform::nn::Interpreter palm(palmModel, options);
+    platform::nn::Interpreter handA(handModel, half);
+    platform::nn::Interpreter handB(handModel, half);
+    palm.AllocateTensors();
+    handA.AllocateTensors();
+    handB.AllocateTensors();
+    const std::vector<float> palmInput = Input(192);
+    const std::vector<float> handInput = Input(224);
+    std::vector<float> boxes(2016 * 18), scores(2016), landmarksA(63), landmarksB(63);
+    auto runHand = [&](platform::nn::Interpreter& hand, std::vector<float>& landmarks) {
+        hand.SetInputTensorData(0, handInput);
+        hand.Invoke();
+        hand.GetOutputTensorData(0, landmarks);
+    };
+    palm.SetInputTensorData(0, palmInput);
+    palm.Invoke();
+    runHand(handA, landmarksA);
+    runHand(handB, landmarksB);
+    for (auto _ : state) {
+        palm.SetInputTensorData(0, palmInput);
+        palm.Invoke();
+        palm.GetOutputTensorData(0, boxes);
+        palm.GetOutputTensorData(1, scores);
+        std::thread second([&] { runHand(handB, landmarksB); });
+        runHand(handA, landmarksA);
+        second.join();
+        benchmark::DoNotOptimize(landmarksA.data());
+        benchmark::DoNotOptimize(landmarksB.data());
+        benchmark::DoNotOptimize(scores.data());
+    }
+}
+BENCHMARK(BM_PalmPlusTwoHandLandmarksAtOnce)->Arg(4)->ArgName("threads")->Unit(benchmark::kMillisecond)->UseRealTime();
 
 BENCHMARK(BM_PalmPlusTwoHandLandmarks)->Arg(4)->ArgName("threads")->Unit(benchmark::kMillisecond)->UseRealTime();
 

@@ -8,10 +8,14 @@
 // minutes (JH_BENCH_SECONDS to change) while its scene-recording component records every second
 // frame on the real-time clock, with the sound coming from the audio device's own thread, so the
 // rolling recorder starts its second writer at 90 s and its third at 180 s. The game is played
-// again whenever it ends; the recording goes on over the reloads' cameras. Reported: the frame
-// loop's added main-thread cost of the recording per frame (the camera input's render and
-// read-back and the commits; target under 1 ms), the whole frame, frames dropped (target 0), the
-// video's frame count.
+// again whenever it ends; the recording goes on over the reloads' cameras. Reported per frame:
+// the recording's own main-thread time (its frame hooks: the picture, the read-back, the
+// commits; target under 1 ms, recording_ms_per_frame), the render, the main thread's frame
+// (loop_ms), the wait for the GPU to finish the frame after it (gpu_wait_ms) and the sum of the
+// two (frame_ms); frames dropped in the run (target 0) and the pictures committed.
+//
+// BM_DedUvuvedaRunsWithoutRecording: the same run without the recording, for the frame the
+// recording adds to (compare loop_ms and gpu_wait_ms).
 
 #include "engine/audio/AudioDevice.h"
 #include "engine/core/GameObject.h"
@@ -113,7 +117,9 @@ void BM_EncoderSpeed(benchmark::State& state) {
     fs::remove_all(folder);
 }
 
-void BM_RecordingWhileDedUvuvedaRuns(benchmark::State& state) {
+// Runs the game at 60 Hz in real time for the bench's seconds, recording when `record`; the
+// counters are per frame, in milliseconds of the main thread unless named otherwise.
+void RunDedUvuveda(benchmark::State& state, bool record) {
     const fs::path folder = ScratchFolder();
     const double seconds = std::getenv("JH_BENCH_SECONDS") ? std::atof(std::getenv("JH_BENCH_SECONDS")) : 180.0;
     engine::Physics2D::ResetSettings();
@@ -147,35 +153,43 @@ void BM_RecordingWhileDedUvuvedaRuns(benchmark::State& state) {
 
     int64_t frames = 0;
     double recordingNs = 0.0;
-    double frameNs = 0.0;
+    double renderNs = 0.0;  // the render system's hook
+    double loopNs = 0.0;    // the frame on the main thread
+    double gpuWaitNs = 0.0; // then waiting for the GPU to finish the frame
     int64_t droppedFrames = 0;
     int64_t committed = 0;
     std::string path;
     for (auto _ : state) {
-        recording.StartRecordingIfNeeded({SceneRecordingManager::RecordingConfig::RecordingMode::Realtime, 30});
+        if (record) {
+            recording.StartRecordingIfNeeded({SceneRecordingManager::RecordingConfig::RecordingMode::Realtime, 30});
+        }
         const auto start = Clock::now();
         auto next = start;
         auto last = start;
         while (std::chrono::duration<double>(Clock::now() - start).count() < seconds) {
-            const auto now = Clock::now();
             const auto frameStart = Clock::now();
-            test.RunFrames(1, std::chrono::duration<double>(now - last).count());
+            test.RunFrames(1, std::chrono::duration<double>(frameStart - last).count());
+            const auto loopEnd = Clock::now();
             render.Finish();
-            frameNs += std::chrono::duration<double, std::nano>(Clock::now() - frameStart).count();
-            last = now;
+            loopNs += std::chrono::duration<double, std::nano>(loopEnd - frameStart).count();
+            gpuWaitNs += std::chrono::duration<double, std::nano>(Clock::now() - loopEnd).count();
+            last = frameStart;
+            // The recording's frame hooks.
             for (const engine::HookTiming& timing : test.engine().loop().Timings()) {
-                if (timing.name == "recording: camera input") recordingNs += static_cast<double>(timing.lastNanoseconds);
+                if (timing.name.starts_with("recording: ")) recordingNs += static_cast<double>(timing.lastNanoseconds);
+                if (timing.name == "render") renderNs += static_cast<double>(timing.lastNanoseconds);
             }
             ++frames;
             if (!core || core->state.Value() == GameState::Ended) {
                 // The recording keeps its recorder; the new scene's cameras take over at a resume.
-                recording.PauseRecording();
+                if (record) recording.PauseRecording();
                 core = attach();
-                recording.ResumeRecording();
+                if (record) recording.ResumeRecording();
             }
             next += std::chrono::microseconds(16667);
             std::this_thread::sleep_until(next);
         }
+        if (!record) continue;
         if (recording.sceneRecorder()) {
             committed = recording.sceneRecorder()->recorder->committedFrames();
         }
@@ -186,18 +200,29 @@ void BM_RecordingWhileDedUvuvedaRuns(benchmark::State& state) {
         }
         droppedFrames = recording.droppedFrames();
     }
-    state.counters["recording_ms_per_frame"] = recordingNs / static_cast<double>(frames) / 1e6;
-    state.counters["frame_ms"] = frameNs / static_cast<double>(frames) / 1e6;
+    const double perFrame = static_cast<double>(frames) * 1e6;
+    state.counters["render_ms"] = renderNs / perFrame;
+    state.counters["loop_ms"] = loopNs / perFrame;
+    state.counters["gpu_wait_ms"] = gpuWaitNs / perFrame;
+    state.counters["frame_ms"] = (loopNs + gpuWaitNs) / perFrame;
     state.counters["frames"] = static_cast<double>(frames);
-    state.counters["committed_pictures"] = static_cast<double>(committed);
-    state.counters["dropped_frames"] = static_cast<double>(droppedFrames);
+    if (record) {
+        state.counters["recording_ms_per_frame"] = recordingNs / perFrame;
+        state.counters["committed_pictures"] = static_cast<double>(committed);
+        state.counters["dropped_frames"] = static_cast<double>(droppedFrames);
+    }
     state.counters["audio_device"] = audio ? 1 : 0;
     engine::AudioDevice::Close();
     fs::remove_all(folder);
 }
 
+void BM_RecordingWhileDedUvuvedaRuns(benchmark::State& state) { RunDedUvuveda(state, true); }
+// The same game without a recording: the frame the recording adds to.
+void BM_DedUvuvedaRunsWithoutRecording(benchmark::State& state) { RunDedUvuveda(state, false); }
+
 BENCHMARK(BM_EncoderSpeed)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(BM_RecordingWhileDedUvuvedaRuns)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(1);
+BENCHMARK(BM_DedUvuvedaRunsWithoutRecording)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(1);
 
 }  // namespace
 

@@ -7,7 +7,7 @@ namespace Fizzmoor::Common {
 std::deque<std::shared_ptr<const CopyCatRoundConfig>> Level::GenerateOrderedPoses(std::vector<Level>& levels) {
     std::deque<std::shared_ptr<const CopyCatRoundConfig>> ordered;
     for (Level& level : levels) {
-        Extensions::ListExtension::Shuffle(level.configs);
+        Extensions::ListExtension::ShuffleFromEngineRandom(level.configs);
         ordered.insert(ordered.end(), level.configs.begin(), level.configs.end());
     }
     return ordered;

@@ -12,7 +12,7 @@ IndexPool::IndexPool(int size) {
 
 int IndexPool::GetRandom(bool withReplacement) {
     if (pool.empty()) return -1;
-    Extensions::ListExtension::Shuffle(pool);
+    Extensions::ListExtension::ShuffleFromEngineRandom(pool);
     const int index = pool.back();
     if (!withReplacement) pool.pop_back();
     return index;

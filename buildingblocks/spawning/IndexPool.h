@@ -13,7 +13,7 @@ public:
     IndexPool() = default;
     explicit IndexPool(int size);
 
-    // -1 when empty; otherwise shuffles the whole list in place (a fresh unseeded generator),
+    // -1 when empty; otherwise shuffles the whole list in place (seeded from the engine's generator),
     // takes the last element and, without replacement, removes it.
     int GetRandom(bool withReplacement);
     // Appends the index unless the pool already holds it.

@@ -169,7 +169,7 @@ private:
     bool TrySpawn() {
         if (spawnStopped) return false;
         std::vector<Key> candidates(availableNodeLabels.begin(), availableNodeLabels.end());
-        Extensions::ListExtension::Shuffle(candidates);
+        Extensions::ListExtension::ShuffleFromEngineRandom(candidates);
         std::optional<Key> chosen;
         engine::GameObject* target = nullptr;
         for (Key key : candidates) {

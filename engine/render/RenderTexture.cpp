@@ -101,12 +101,28 @@ Image RenderTexture::ReadPixels(PixelFormat format) const {
 
 bool RenderTexture::ReadPixelsBottomUp(std::vector<uint8_t>& rgba) const {
     auto* self = const_cast<RenderTexture*>(this);
-    if (!self->BindTarget()) return false;
-    rgba.resize(static_cast<size_t>(width_) * height_ * 4);
     GlFunctions* gl = CurrentGl();
+    if (!gl) return false;
+    GLint previousRead = 0;
+    gl->GetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &previousRead);
+    if (framebuffer_ == 0 || targetGeneration_ != CurrentGlGeneration()) {
+        // First use: made (and cleared) through the drawing binding, which is then put back.
+        GLint previousDraw = 0;
+        gl->GetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &previousDraw);
+        const bool ready = self->BindTarget();
+        gl->BindFramebuffer(GL_DRAW_FRAMEBUFFER, static_cast<GLuint>(previousDraw));
+        if (!ready) {
+            gl->BindFramebuffer(GL_READ_FRAMEBUFFER, static_cast<GLuint>(previousRead));
+            return false;
+        }
+    }
+    // Bound for reading only: a driver then waits for this target's drawing, not for the
+    // drawing into whatever is bound for drawing.
+    gl->BindFramebuffer(GL_READ_FRAMEBUFFER, framebuffer_);
+    rgba.resize(static_cast<size_t>(width_) * height_ * 4);
     gl->PixelStorei(GL_PACK_ALIGNMENT, 1);
     gl->ReadPixels(0, 0, width_, height_, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
-    gl->BindFramebuffer(GL_FRAMEBUFFER, 0);
+    gl->BindFramebuffer(GL_READ_FRAMEBUFFER, static_cast<GLuint>(previousRead));
     return true;
 }
 

@@ -18,9 +18,9 @@ public:
     void Resize(int width, int height) override;
     // The GPU contents, rows top-down.
     Image ReadPixels(PixelFormat format) const override;
-    // The GPU contents as RGBA32 rows bottom-up, as GL stores them, into `rgba` (resized to fit):
-    // no clearing, turning or converting, for read-backs every frame (recordings). False, and
-    // `rgba` unchanged, with no context.
+    // The GPU contents as RGBA32 rows bottom-up, as GL stores them, into `rgba` (resized to fit), bound
+    // for reading only (the driver waits for this target's drawing alone); no clearing, turning or
+    // converting, for read-backs every frame (recordings). False, `rgba` unchanged, with no context.
     bool ReadPixelsBottomUp(std::vector<uint8_t>& rgba) const;
 
     unsigned BindHandle() override;

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "engine/base/Random.h"
+
+#include <limits>
 #include <optional>
 #include <random>
 #include <utility>
@@ -17,6 +20,12 @@ public:
             std::uniform_int_distribution<size_t> pick(0, n - 1);
             std::swap(list[pick(generator)], list[n - 1]);
         }
+    }
+    // Shuffles with a seed drawn from the engine's generator (main thread only), so that a run
+    // whose engine generator was seeded repeats the same order.
+    template <class T>
+    static void ShuffleFromEngineRandom(std::vector<T>& list) {
+        Shuffle(list, engine::Random::Range(0, std::numeric_limits<int>::max()));
     }
 };
 

@@ -105,20 +105,27 @@ void RollingMP4Recorder::CommitFrame(const std::vector<uint8_t>& pixels, int64_t
     CommitFrame(pixels.data(), timestamp);
 }
 
-void RollingMP4Recorder::CommitFrame(const uint8_t* nativeBuffer, int64_t) { CommitPicture(nativeBuffer, false); }
+void RollingMP4Recorder::CommitFrame(const uint8_t* nativeBuffer, int64_t) {
+    CommitPicture([&](platform::MediaWriter& writer, int64_t stamp) { writer.CommitFrame(nativeBuffer, stamp); });
+}
 
-void RollingMP4Recorder::CommitFrameBottomUp(const uint8_t* nativeBuffer, int64_t) { CommitPicture(nativeBuffer, true); }
+void RollingMP4Recorder::CommitFrameBottomUp(const uint8_t* nativeBuffer, int64_t) {
+    CommitPicture([&](platform::MediaWriter& writer, int64_t stamp) { writer.CommitFrameBottomUp(nativeBuffer, stamp); });
+}
 
-void RollingMP4Recorder::CommitPicture(const uint8_t* nativeBuffer, bool bottomUp) {
+void RollingMP4Recorder::CommitFrameShared(std::shared_ptr<const std::vector<uint8_t>> pixels, bool bottomUp, int64_t) {
+    if (!pixels || pixels->size() != static_cast<size_t>(width) * height * 4) {
+        throw std::invalid_argument("RollingMP4Recorder: a shared picture of " +
+                                    std::to_string(pixels ? pixels->size() : 0) + " bytes");
+    }
+    CommitPicture([&](platform::MediaWriter& writer, int64_t stamp) { writer.CommitFrameShared(pixels, bottomUp, stamp); });
+}
+
+void RollingMP4Recorder::CommitPicture(const std::function<void(platform::MediaWriter&, int64_t)>& commit) {
     std::lock_guard lock(mutex_);
     HandleRecordersBookkeeping(clock->timestamp());
     for (const RollingEntry& entry : rollingEntries_) {
-        const int64_t stamp = clock->timestamp() - entry.creationTime;
-        if (bottomUp) {
-            entry.recorder->CommitFrameBottomUp(nativeBuffer, stamp);
-        } else {
-            entry.recorder->CommitFrame(nativeBuffer, stamp);
-        }
+        commit(*entry.recorder, clock->timestamp() - entry.creationTime);
     }
     TickClockIfNeeded();
     committedFrames_.fetch_add(1);

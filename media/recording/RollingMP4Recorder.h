@@ -61,6 +61,9 @@ public:
     void CommitFrame(const std::vector<uint8_t>& pixels, int64_t timestamp) override;
     void CommitFrame(const uint8_t* nativeBuffer, int64_t timestamp) override;
     void CommitFrameBottomUp(const uint8_t* nativeBuffer, int64_t timestamp) override;
+    // Hands the one buffer to every writer, none copying it for another.
+    void CommitFrameShared(std::shared_ptr<const std::vector<uint8_t>> pixels, bool bottomUp,
+                           int64_t timestamp) override;
     void CommitSamples(const std::vector<float>& samples, int64_t timestamp) override;
     void CommitSamples(const float* nativeBuffer, int sampleCount, int64_t timestamp) override;
     engine::Task<std::string> FinishWriting() override;
@@ -82,7 +85,8 @@ public:
 private:
     void FinishInBackground(std::vector<std::shared_ptr<platform::MediaWriter>> writers);
     static int64_t DropsOf(const platform::MediaWriter& writer);
-    void CommitPicture(const uint8_t* nativeBuffer, bool bottomUp);
+    // `commit` hands the picture to one writer with the stamp for it.
+    void CommitPicture(const std::function<void(platform::MediaWriter&, int64_t)>& commit);
 
     WriterFactory factory_;
     mutable std::mutex mutex_;

@@ -27,7 +27,7 @@ void Net::SetNextObject() {
         return;
     }
     // Seeded from the app-wide generator, so that seeded runs ask in the same order.
-    Extensions::ListExtension::Shuffle(availableObjects, engine::Random::Range(0, std::numeric_limits<int>::max()));
+    Extensions::ListExtension::ShuffleFromEngineRandom(availableObjects);
     awaitingObject = availableObjects.front();
     availableObjects.erase(availableObjects.begin());
     if (engine::SpriteRenderer* hint = hintRenderer.get()) hint->sprite = awaitingObject->hintSprite;

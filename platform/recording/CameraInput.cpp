@@ -2,11 +2,13 @@
 
 #include "engine/base/Log.h"
 #include "engine/render/Camera.h"
+#include "engine/render/GlFunctions.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/render/RenderTexture.h"
 #include "engine/time/FrameLoop.h"
 
 #include <algorithm>
+#include <atomic>
 #include <stdexcept>
 
 namespace platform {
@@ -18,15 +20,17 @@ CameraInput::CameraInput(std::shared_ptr<MediaWriter> writer, std::shared_ptr<IC
     if (!writer_ || !clock_) throw std::invalid_argument("CameraInput: a writer and a clock are required");
     engine::FrameLoop* loop = engine::FrameLoop::Current();
     if (!loop) throw std::logic_error("CameraInput: no frame loop");
-    hook_ = loop->AddHook(engine::FramePhase::Render, kHookOrder, "recording: camera input",
-                          [this] { OnFrameRendered(); });
+    hook_ = loop->AddHook(engine::FramePhase::Render, kHookOrder, "recording: camera input", [this] { OnRender(); });
 }
 
 CameraInput::~CameraInput() {
     if (engine::FrameLoop* loop = engine::FrameLoop::Current()) loop->RemoveHook(hook_);
+    if (pending_) CommitPending();
 }
 
-void CameraInput::OnFrameRendered() {
+void CameraInput::OnRender() {
+    // The last picture first: its target is drawn into again below.
+    if (pending_) CommitPending();
     if (failed_) return;
     if (skipLeft_ > 0) {
         --skipLeft_;
@@ -49,16 +53,42 @@ void CameraInput::OnFrameRendered() {
         render->RenderCamera(*camera);
         camera->targetTexture = std::move(own);
     }
-    // Read as GL stores the rows; the writer's colour conversion turns them over off this thread.
-    if (!target_->ReadPixelsBottomUp(picture_)) return;
+    pending_ = true;
+    pendingStamp_ = clock_->timestamp();
+    pendingGeneration_ = engine::CurrentGlGeneration();
+    skipLeft_ = frameSkip_;
+}
+
+void CameraInput::CommitPending() {
+    pending_ = false;
+    // A picture of a GL context that has gone cannot be read.
+    if (pendingGeneration_ != engine::CurrentGlGeneration()) return;
+    std::shared_ptr<std::vector<uint8_t>> picture = FreePicture();
+    // Rows as GL stores them; the writer's colour conversion turns them over off this thread.
+    if (!target_->ReadPixelsBottomUp(*picture)) return;
     try {
-        writer_->CommitFrameBottomUp(picture_.data(), clock_->timestamp());
+        writer_->CommitFrameShared(std::move(picture), true, pendingStamp_);
         ++committed_;
-        skipLeft_ = frameSkip_;
     } catch (const std::exception& e) {
         failed_ = true;
         engine::LogError(std::string("CameraInput: recording stopped: ") + e.what());
     }
+}
+
+std::shared_ptr<std::vector<uint8_t>> CameraInput::FreePicture() {
+    // Writers drop their hold on their own threads; a buffer seen held is simply not taken.
+    for (const auto& picture : pictures_) {
+        if (picture.use_count() == 1) {
+            // Pairs with the writer's release of its hold: its reads come before our writes.
+            std::atomic_thread_fence(std::memory_order_acquire);
+            return picture;
+        }
+    }
+    auto picture = std::make_shared<std::vector<uint8_t>>();
+    // Writers hold at most their queues' worth; past that a buffer is not kept for reuse.
+    constexpr size_t kMostKept = 32;
+    if (pictures_.size() < kMostKept) pictures_.push_back(picture);
+    return picture;
 }
 
 }  // namespace platform

@@ -418,36 +418,53 @@ void MP4Writer::CommitFrameBottomUp(const uint8_t* nativeBuffer, int64_t timesta
     QueuePicture(nativeBuffer, timestamp, true);
 }
 
-void MP4Writer::QueuePicture(const uint8_t* nativeBuffer, int64_t timestamp, bool bottomUp) {
-    const size_t bytes = static_cast<size_t>(width_) * height_ * 4;
-    std::vector<uint8_t> buffer;
-    {
-        std::lock_guard lock(mutex_);
-        ThrowIfFailed();
-        if (finishing_) return;
-        if (queuedFrames_ >= options_.maxQueuedFrames) {
-            droppedFrames_.fetch_add(1);
-            return;
-        }
-        if (!freeBuffers_.empty()) {
-            buffer = std::move(freeBuffers_.back());
-            freeBuffers_.pop_back();
-        }
-        // Counted now so that a second committer cannot overfill the queue while this one copies.
-        ++queuedFrames_;
+bool MP4Writer::ReservePicture(std::vector<uint8_t>* reuse) {
+    std::lock_guard lock(mutex_);
+    ThrowIfFailed();
+    if (finishing_) return false;
+    if (queuedFrames_ >= options_.maxQueuedFrames) {
+        droppedFrames_.fetch_add(1);
+        return false;
     }
-    buffer.resize(bytes);
-    std::memcpy(buffer.data(), nativeBuffer, bytes);
+    if (reuse && !freeBuffers_.empty()) {
+        *reuse = std::move(freeBuffers_.back());
+        freeBuffers_.pop_back();
+    }
+    // Counted now so that a second committer cannot overfill the queue while this one copies.
+    ++queuedFrames_;
+    return true;
+}
+
+void MP4Writer::PushPicture(Item item) {
     {
         std::lock_guard lock(mutex_);
         if (!error_.empty() || finishing_) {
             --queuedFrames_;
             return;
         }
-        queue_.push_back(Item{true, bottomUp, timestamp, std::move(buffer), {}});
+        queue_.push_back(std::move(item));
     }
     committedFrames_.fetch_add(1);
     wake_.notify_one();
+}
+
+void MP4Writer::QueuePicture(const uint8_t* nativeBuffer, int64_t timestamp, bool bottomUp) {
+    const size_t bytes = static_cast<size_t>(width_) * height_ * 4;
+    std::vector<uint8_t> buffer;
+    if (!ReservePicture(&buffer)) return;
+    buffer.resize(bytes);
+    std::memcpy(buffer.data(), nativeBuffer, bytes);
+    PushPicture(Item{true, bottomUp, timestamp, std::move(buffer), {}, {}});
+}
+
+void MP4Writer::CommitFrameShared(std::shared_ptr<const std::vector<uint8_t>> pixels, bool bottomUp,
+                                  int64_t timestamp) {
+    if (!pixels || pixels->size() != static_cast<size_t>(width_) * height_ * 4) {
+        throw std::invalid_argument(fmt::format("{}a shared picture of {} bytes for {}x{}", kLogPrefix,
+                                                pixels ? pixels->size() : 0, width_, height_));
+    }
+    if (!ReservePicture(nullptr)) return;
+    PushPicture(Item{true, bottomUp, timestamp, {}, std::move(pixels), {}});
 }
 
 void MP4Writer::CommitSamples(const std::vector<float>& samples, int64_t timestamp) {
@@ -471,7 +488,7 @@ void MP4Writer::CommitSamples(const float* nativeBuffer, int sampleCount, int64_
             return;
         }
         queuedSamples_ += sampleCount;
-        queue_.push_back(Item{false, false, timestamp, {}, std::vector<float>(nativeBuffer, nativeBuffer + sampleCount)});
+        queue_.push_back(Item{false, false, timestamp, {}, {}, std::vector<float>(nativeBuffer, nativeBuffer + sampleCount)});
     }
     wake_.notify_one();
 }
@@ -539,12 +556,15 @@ void MP4Writer::Run() {
         }
         try {
             if (item.video) {
-                if (encoder->EncodePicture(item.pixels.data(), item.timestamp, item.bottomUp)) {
+                const uint8_t* rgba = item.shared ? item.shared->data() : item.pixels.data();
+                if (encoder->EncodePicture(rgba, item.timestamp, item.bottomUp)) {
                     anyPicture = true;
                     encodedFrames_.fetch_add(1);
                 }
+                // The committer's buffer goes back to it now, not when the next item comes.
+                item.shared.reset();
                 std::lock_guard lock(mutex_);
-                if (static_cast<int>(freeBuffers_.size()) < options_.maxQueuedFrames) {
+                if (!item.pixels.empty() && static_cast<int>(freeBuffers_.size()) < options_.maxQueuedFrames) {
                     freeBuffers_.push_back(std::move(item.pixels));
                 }
             } else {

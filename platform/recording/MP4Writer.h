@@ -68,6 +68,10 @@ public:
     void CommitFrame(const uint8_t* nativeBuffer, int64_t timestamp) override;
     // Bottom-up rows are turned over by the encoding thread's colour conversion.
     void CommitFrameBottomUp(const uint8_t* nativeBuffer, int64_t timestamp) override;
+    // Queues the buffer itself, no copy; released once encoded (or dropped). Throws
+    // std::invalid_argument for a buffer that is not frameSize.
+    void CommitFrameShared(std::shared_ptr<const std::vector<uint8_t>> pixels, bool bottomUp,
+                           int64_t timestamp) override;
     void CommitSamples(const std::vector<float>& samples, int64_t timestamp) override;
     void CommitSamples(const float* nativeBuffer, int sampleCount, int64_t timestamp) override;
     engine::Task<std::string> FinishWriting() override;
@@ -94,10 +98,15 @@ private:
         bool bottomUp = false;
         int64_t timestamp = 0;
         std::vector<uint8_t> pixels;
+        // A committer's buffer, instead of pixels.
+        std::shared_ptr<const std::vector<uint8_t>> shared;
         std::vector<float> samples;
     };
 
     void QueuePicture(const uint8_t* buffer, int64_t timestamp, bool bottomUp);
+    // Reserves a queue place; false when the picture is dropped (counted) or not wanted.
+    bool ReservePicture(std::vector<uint8_t>* reuse);
+    void PushPicture(Item item);
     void ThrowIfFailed() const;
     void Run();
     void Fail(const std::string& cause, bool log = true);

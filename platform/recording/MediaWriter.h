@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -41,6 +42,17 @@ public:
             std::copy_n(nativeBuffer + static_cast<size_t>(height - 1 - y) * stride, stride, rows.data() + y * stride);
         }
         CommitFrame(rows.data(), timestamp);
+    }
+    // A picture the writer may keep instead of copying (rows bottom-up when `bottomUp`); nobody
+    // writes into the buffer while a writer holds it. By default it is copied like the commits
+    // above; a writer that queues pictures keeps the buffer until it has encoded it.
+    virtual void CommitFrameShared(std::shared_ptr<const std::vector<uint8_t>> pixels, bool bottomUp,
+                                   int64_t timestamp) {
+        if (bottomUp) {
+            CommitFrameBottomUp(pixels->data(), timestamp);
+        } else {
+            CommitFrame(pixels->data(), timestamp);
+        }
     }
     virtual void CommitSamples(const std::vector<float>& samples, int64_t timestamp) = 0;
     virtual void CommitSamples(const float* nativeBuffer, int sampleCount, int64_t timestamp) = 0;

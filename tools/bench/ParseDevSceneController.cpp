@@ -286,6 +286,8 @@ void ParseDevSceneController::OnFrame() {
     }
 }
 
+void ParseDevSceneController::OnDestroyed() { cts.Cancel(); }
+
 // Backend.
 
 void ParseDevSceneController::LoginAnonymouslyButtonPressed() { LoginAnonymously().Forget("bench log-in"); }

@@ -74,6 +74,8 @@ public:
 
     void OnStarted() override;
     void OnFrame() override;
+    // Leaving the scene ends the upload-state subscription.
+    void OnDestroyed() override;
 
     // Backend (worker pool).
     void LoginAnonymouslyButtonPressed();

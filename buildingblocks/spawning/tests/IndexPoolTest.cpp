@@ -1,10 +1,12 @@
 #include "buildingblocks/spawning/IndexPool.h"
 #include "buildingblocks/spawning/IntervalCurve.h"
+#include "engine/base/Random.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <set>
+#include <vector>
 
 namespace Fizzmoor::Common {
 namespace {
@@ -41,6 +43,19 @@ TEST(IndexPoolTest, ReturnAppendsOnlyWhatIsMissing) {
     EXPECT_EQ(pool.pool.size(), 2u);
     IndexPool empty(0);
     EXPECT_EQ(empty.GetRandom(false), -1);
+}
+
+TEST(IndexPoolTest, TheDrawsRepeatWhenTheEngineGeneratorIsSeeded) {
+    const auto draws = [](uint32_t seed) {
+        engine::Random::InitState(seed);
+        IndexPool pool(16);
+        std::vector<int> order;
+        for (int index = pool.GetRandom(false); index >= 0; index = pool.GetRandom(false)) order.push_back(index);
+        return order;
+    };
+    const std::vector<int> first = draws(5);
+    EXPECT_EQ(draws(5), first);
+    EXPECT_NE(draws(6), first);
 }
 
 TEST(IntervalCurveTest, InterpolatesBetweenKeysAndHoldsBeyondThem) {

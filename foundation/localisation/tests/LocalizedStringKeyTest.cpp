@@ -24,14 +24,14 @@ protected:
 
 TEST_F(LocalizedStringKeyTest, TheKeyTableHoldsEveryKeyOnceInListOrderBoundToMain) {
     const auto& entries = LocalizedStringKey::AllEntries();
-    ASSERT_EQ(entries.size(), 245u);
+    ASSERT_EQ(entries.size(), 249u);
     std::set<std::string> keys;
     for (const auto& entry : entries) {
         EXPECT_EQ(entry.table, LocalizationTableName::Main) << entry.key;
         EXPECT_TRUE(keys.insert(entry.key).second) << "duplicate " << entry.key;
     }
     EXPECT_EQ(entries.front(), LocalizedStringKey::APPINFO_DISPLAY_SHORT_NAME);
-    EXPECT_EQ(entries.back(), LocalizedStringKey::MINIGAME_SHORT_RULE_COPYWARS);
+    EXPECT_EQ(entries.back(), LocalizedStringKey::MINIGAME_SHORT_RULE_DIRTY_DIGGER);
     EXPECT_STREQ(LocalizedStringKey::ID_APPINFO_DISPLAY_SHORT_NAME, "appinfo_display_short_name");
     EXPECT_STREQ(LocalizedStringKey::ID_VIDEO_PERSISTENCE_ALERT_DESCRPITION, "video_persistence_alert_descrpition");
     EXPECT_EQ(LocalizedStringKey::VIEW_SAFETY_INSTRUCTION_COUNTDOWN.key, "view_safety_instruction_countdown");

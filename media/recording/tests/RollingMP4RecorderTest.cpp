@@ -31,6 +31,11 @@ public:
         std::lock_guard lock(mutex);
         frames.push_back(t);
     }
+    void CommitFrameShared(std::shared_ptr<const std::vector<uint8_t>> pixels, bool, int64_t t) override {
+        std::lock_guard lock(mutex);
+        frames.push_back(t);
+        shared.push_back(std::move(pixels));
+    }
     void CommitSamples(const std::vector<float>& s, int64_t t) override { CommitSamples(s.data(), static_cast<int>(s.size()), t); }
     void CommitSamples(const float*, int, int64_t t) override {
         std::lock_guard lock(mutex);
@@ -48,6 +53,7 @@ public:
     std::mutex mutex;
     std::vector<int64_t> frames;
     std::vector<int64_t> samples;
+    std::vector<std::shared_ptr<const std::vector<uint8_t>>> shared;
 };
 
 class RollingMP4RecorderTest : public ::testing::Test {
@@ -177,6 +183,26 @@ TEST_F(RollingMP4RecorderTest, AFailingWriterStopsTheCommitAndTheTick) {
     EXPECT_THROW(recorder->CommitFrame(pixel, 0), std::runtime_error);
     EXPECT_EQ(writers[1]->frames.size(), secondBefore);
     EXPECT_EQ(clock->timestamp(), before);
+}
+
+// A shared picture reaches every writer as the one buffer, each with its own stamp, and ticks the
+// clock once; a buffer of the wrong size reaches none.
+TEST_F(RollingMP4RecorderTest, ASharedPictureGoesToEveryWriterUncopied) {
+    auto clock = std::make_shared<platform::FixedIntervalClock>(10.0);
+    auto recorder = Make(clock);
+    CommitFrames(*recorder, 91.0);
+    ASSERT_EQ(writers.size(), 2u);
+    const int64_t before = clock->timestamp();
+    auto picture = std::make_shared<const std::vector<uint8_t>>(4, 7);
+    recorder->CommitFrameShared(picture, true, -1);
+    EXPECT_EQ(clock->timestamp(), before + clock->interval());
+    for (const auto& writer : writers) {
+        ASSERT_EQ(writer->shared.size(), 1u) << writer->id;
+        EXPECT_EQ(writer->shared[0], picture) << writer->id;
+    }
+    EXPECT_EQ(writers[0]->frames.back() - writers[1]->frames.back(), recorder->entryCreationTimes()[1]);
+    EXPECT_THROW(recorder->CommitFrameShared(std::make_shared<const std::vector<uint8_t>>(8), true, -1), std::invalid_argument);
+    EXPECT_EQ(writers[0]->shared.size(), 1u);
 }
 
 TEST_F(RollingMP4RecorderTest, ASecondFinishFails) {

@@ -1,6 +1,7 @@
 #include "minigames/common/testing/MiniGameSceneTest.h"
 
 #include "engine/audio/AudioMixer.h"
+#include "engine/base/Random.h"
 #include "engine/physics2d/Physics2D.h"
 #include "foundation/analytics/AnalyticsManager.h"
 #include "gameruntime/scores/BazaarPartyScoreController.h"
@@ -54,6 +55,8 @@ MiniGameSceneTest::MiniGameSceneTest(std::string logPrefix)
     engine::Physics2D::ResetSettings();
     platform::IProductAnalyticsService::SetCurrent(analytics);
     AnalyticsManager::ResetState();
+    // The spawners' and rules' draws come from the engine's generator: each run plays the same game.
+    engine::Random::InitState(kRandomSeed);
 }
 
 MiniGameSceneTest::~MiniGameSceneTest() {

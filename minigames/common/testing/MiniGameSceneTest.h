@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -24,6 +25,8 @@ protected:
     static constexpr double kFrame = 1.0 / 60.0;
     // Longer than any game: the setup, its play time, the end countdown and the end sound.
     static constexpr int kMaxFrames = 60 * 70;
+    // The engine generator's seed for every scene test.
+    static constexpr uint32_t kRandomSeed = 20261227;
 
     explicit MiniGameSceneTest(std::string logPrefix);
     ~MiniGameSceneTest() override;

@@ -110,6 +110,38 @@ TEST_F(MP4WriterTest, PicturesFollowTheirTimestampsOnTheFrameGrid) {
     EXPECT_NEAR(testing::Duration(probe), 2.1, 0.1 + 1e-6) << "the last picture at 2 s";
 }
 
+// The first picture of a video as RGB rows top-down (ffmpeg decodes it).
+std::vector<uint8_t> FirstPictureRgb(const std::string& path, int width, int height) {
+    const std::string command = "ffmpeg -v error -i '" + path + "' -frames:v 1 -f rawvideo -pix_fmt rgb24 - 2>/dev/null";
+    std::vector<uint8_t> rgb(static_cast<size_t>(width) * height * 3);
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe) return {};
+    const size_t read = fread(rgb.data(), 1, rgb.size(), pipe);
+    pclose(pipe);
+    if (read != rgb.size()) return {};
+    return rgb;
+}
+
+// A shared picture is queued as it is, not copied: the committer's buffer is free again once the
+// picture is encoded, and bottom-up rows come out upright.
+TEST_F(MP4WriterTest, ASharedPictureIsKeptUntilEncodedAndComesOutUpright) {
+    auto writer = std::make_shared<MP4Writer>(64, 64, 10.0f, 0, 0, 400000, 2, 0, InFolder());
+    // Bottom-up: the rows first in memory are the picture's lower half, black; the upper half white.
+    auto picture = std::make_shared<std::vector<uint8_t>>(64u * 64u * 4u, 255);
+    for (size_t i = 0; i < 64u * 32u; ++i) std::fill_n(picture->begin() + static_cast<std::ptrdiff_t>(i * 4), 3, 0);
+    for (int i = 0; i < 3; ++i) writer->CommitFrameShared(picture, true, i * kSecond / 10);
+    EXPECT_THROW(writer->CommitFrameShared(std::make_shared<std::vector<uint8_t>>(16), true, 0), std::invalid_argument);
+    writer->WaitUntilEncoded();
+    EXPECT_EQ(picture.use_count(), 1) << "the writer holds the buffer no longer";
+    const std::string path = WaitFor(writer->FinishWriting());
+    EXPECT_EQ(writer->encodedFrames(), 3);
+    const std::vector<uint8_t> rgb = FirstPictureRgb(path, 64, 64);
+    ASSERT_FALSE(rgb.empty());
+    const size_t top = (4u * 64u + 32u) * 3u, bottom = (60u * 64u + 32u) * 3u;
+    EXPECT_GT(rgb[top], 200) << "white at the top";
+    EXPECT_LT(rgb[bottom], 55) << "black at the bottom";
+}
+
 struct FailureCase {
     const char* name;
     int width;

@@ -8,6 +8,7 @@
 #include "platform/recording/AudioInput.h"
 #include "platform/recording/CameraInput.h"
 #include "platform/recording/FixedIntervalClock.h"
+#include "platform/recording/RealtimeClock.h"
 
 #include <gtest/gtest.h>
 
@@ -84,8 +85,9 @@ TEST_F(RecordingInputsTest, TheCameraInputCommitsTheCamerasPictureThenSkipsFrame
     {
         CameraInput input(writer, clock, {camera}, 2);
         test.RunFrames(7);
-        EXPECT_EQ(input.committedFrames(), 3) << "frames 1, 4 and 7";
+        EXPECT_EQ(input.committedFrames(), 2) << "frames 1 and 4, each read back on the next frame; 7 still waits";
     }
+    ASSERT_EQ(writer->frames.size(), 3u) << "frame 7's picture, committed at disposal";
     test.RunFrames(3);
     ASSERT_EQ(writer->frames.size(), 3u) << "nothing after disposal";
     const auto& first = writer->frames[0];
@@ -94,6 +96,31 @@ TEST_F(RecordingInputsTest, TheCameraInputCommitsTheCamerasPictureThenSkipsFrame
     EXPECT_NEAR(first[bottom], 200, 2) << "background at the bottom";
     EXPECT_NEAR(first[bottom + 1], 10, 2);
     EXPECT_NEAR(first[16u * 4u + 1], 255, 2) << "the band at the top: rows arrive top-down";
+}
+
+TEST_F(RecordingInputsTest, APictureReadBackLaterIsTheFrameItWasTakenOnWithThatFramesTime) {
+    engine::Camera* camera = nullptr;
+    test.LoadScene([&](engine::Scene& scene) { camera = &Camera(scene, engine::Color::Black()); });
+    // Every frame shows its own background: red 10, 20, 30, ... in frame 1, 2, 3, ...
+    int frame = 0;
+    const int hook = test.engine().loop().AddHook(engine::FramePhase::Update, 0, "test: background", [&] {
+        ++frame;
+        camera->backgroundColor = engine::Color::FromBytes(static_cast<uint8_t>(10 * frame), 0, 0);
+    });
+    auto writer = std::make_shared<KeepingWriter>(16, 16);
+    // The clock reads the frame number, in milliseconds.
+    auto clock = std::make_shared<RealtimeClock>([&] { return static_cast<int64_t>(frame) * 1'000'000; });
+    {
+        CameraInput input(writer, clock, {camera}, 1);
+        test.RunFrames(6);
+    }
+    test.engine().loop().RemoveHook(hook);
+    ASSERT_EQ(writer->frames.size(), 3u) << "frames 1, 3 and 5";
+    for (size_t i = 0; i < 3; ++i) {
+        const int taken = 1 + 2 * static_cast<int>(i);
+        EXPECT_NEAR(writer->frames[i][0], 10 * taken, 2) << "picture " << i;
+        EXPECT_EQ(writer->frameTimes[i] - writer->frameTimes[0], static_cast<int64_t>(taken - 1) * 1'000'000) << i;
+    }
 }
 
 TEST_F(RecordingInputsTest, AFailingWriterEndsTheCameraInputsCommitsWithOneError) {

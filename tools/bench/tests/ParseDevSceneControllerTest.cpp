@@ -148,6 +148,17 @@ TEST_F(ParseDevSceneControllerTest, UploadScanReportsEachTaskState) {
     WriteFile(SessionFileManager::GetLocalRootPath(Location::Upload) / "scan0123ab_720p.mp4", std::string(2048, 'v'));
     controller.TriggerUploadManagerButtonPressed();
     EXPECT_TRUE(UntilPanelHas("UploadManager: scan0123ab_720p.mp4 -> Pending\n")) << Panel();
+
+    // A bench that was left no longer listens.
+    std::shared_ptr<ParseDevSceneController::PanelText> panel = controller.messagePanelText;
+    engine::Destroy(&controller.gameObject());
+    test->RunFrames(1);
+    const std::string left = panel->Value();
+    WriteFile(SessionFileManager::GetLocalRootPath(Location::Upload) / "late012345_720p.mp4", std::string(2048, 'v'));
+    engine::Task<void> scan = SessionFileManager::instance().ScanUploadDirectoryAndUpload();
+    ASSERT_TRUE(Until([&] { return scan.IsCompleted(); }));
+    test->RunFrames(3);
+    EXPECT_EQ(panel->Value(), left);
 }
 
 TEST_F(ParseDevSceneControllerTest, BackendFailuresBecomePanelLines) {

@@ -1,0 +1,30 @@
+// One frame of the cube-slicing scene with two players, headless at 1280x720 (SDL's offscreen driver,
+// Mesa's software rasteriser): the mock detector playing the scene's own recording, both pose
+// followers with their blades, the tossed cubes and their cut pieces, the points, the HUD and the render, waited on
+// until the GPU is done. The game is run into play (about 14 s in, with cubes flying on both
+// halves) before timing starts; a game that ends is started again untimed. Reported as
+// milliseconds per frame (target: under 8).
+
+#include "minigames/killthecube/KillTheCubeScene.h"
+
+#include "bench/SceneFrameBench.h"
+
+#include <benchmark/benchmark.h>
+
+namespace {
+
+constexpr int kWarmFrames = 60 * 14;
+
+void BM_KillTheCubeFrameTwoPlayers(benchmark::State& state) {
+    Fizzmoor::KillTheCube::KillTheCubeSceneSettings settings;
+    settings.input.posesFile = Fizzmoor::KillTheCube::KillTheCubeScene::RecordingPath();
+    settings.randomSeed = 7;
+    jhbench::RunSceneFrames(state, [settings](engine::Scene& scene) { Fizzmoor::KillTheCube::KillTheCubeScene::Build(scene, settings); }, kWarmFrames);
+}
+
+// Real time: the software rasteriser draws on threads of its own.
+BENCHMARK(BM_KillTheCubeFrameTwoPlayers)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
+
+BENCHMARK_MAIN();
