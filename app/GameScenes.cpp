@@ -24,6 +24,7 @@
 #include "minigames/peckerpopper/PeckerPopperScene.h"
 #include "minigames/killthecube/KillTheCubeScene.h"
 #include "minigames/appleorchard/AppleOrchardScene.h"
+#include "minigames/tickintimebomb/TickinTimeBombScene.h"
 #include "minigames/clawsquat/ClawSquatScene.h"
 #include "minigames/deroruri/DeroRuriScene.h"
 #include "minigames/dirtydigger/DirtyDiggerScene.h"
@@ -107,6 +108,7 @@ void RegisterGameScenes(const AppOptions& options) {
     Fizzmoor::PeckerPopper::RegisterPeckerPopperScene(input);
     Fizzmoor::KillTheCube::RegisterKillTheCubeScene(input);
     Fizzmoor::AppleOrchard::RegisterAppleOrchardScene(input);
+    Fizzmoor::TickinTimeBomb::RegisterTickinTimeBombScene(input);
     Fizzmoor::ClawSquat::RegisterClawSquatScene(input);
     Fizzmoor::DirtyDigger::RegisterDirtyDiggerScene(input);
     Fizzmoor::CopyCat::RegisterCopyCatScene(input);

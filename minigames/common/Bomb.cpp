@@ -25,19 +25,27 @@ int Bomb::PointsForHits(const std::vector<int32_t>& levels, int hits) {
     return sum;
 }
 
-void Bomb::RaycastAndShowScore() {
-    engine::CircleCollider2D* blast = mCollider2D.get();
-    if (!blast) {
-        engine::LogError(fmt::format("Bomb on {}: no circle collider for the blast", gameObject().GetSceneObjectPath()));
-        return;
-    }
+Bomb::BlastHits Bomb::FindBlastHits() const {
+    BlastHits hits;
+    const engine::CircleCollider2D* blast = mCollider2D.get();
+    if (!blast) return hits;
     const glm::vec2 centre = blast->bounds().center;
-    int playerOne = 0, playerTwo = 0;
     for (engine::Collider2D* hit :
          engine::Physics2D::OverlapCircleAll(centre, blast->radius(), engine::LayerMask::GetMask({kBlastLayer}))) {
-        if (hit->gameObject().CompareTag("Player1")) ++playerOne;
-        if (hit->gameObject().CompareTag("Player2")) ++playerTwo;
+        if (hit->gameObject().CompareTag("Player1")) hits.playerOne.push_back(hit);
+        if (hit->gameObject().CompareTag("Player2")) hits.playerTwo.push_back(hit);
     }
+    return hits;
+}
+
+Bomb::BlastHits Bomb::RaycastAndShowScore() {
+    if (!mCollider2D) {
+        engine::LogError(fmt::format("Bomb on {}: no circle collider for the blast", gameObject().GetSceneObjectPath()));
+        return {};
+    }
+    BlastHits hits = FindBlastHits();
+    const int playerOne = static_cast<int>(hits.playerOne.size());
+    const int playerTwo = static_cast<int>(hits.playerTwo.size());
     const glm::vec3 at = transform().position();
     if (playerOne > 0 && playerTwo > 0) {
         ShowScore(at - glm::vec3(kSideOffset, 0.0f, 0.0f), playerOne);
@@ -45,6 +53,7 @@ void Bomb::RaycastAndShowScore() {
     } else if (playerOne > 0 || playerTwo > 0) {
         ShowScore(at, std::max(playerOne, playerTwo));
     }
+    return hits;
 }
 
 void Bomb::ShowScore(glm::vec3 at, int hits) {

@@ -8,10 +8,12 @@
 #include <glm/glm.hpp>
 
 #include <optional>
+#include <vector>
 
 namespace engine {
 class CircleCollider2D;
-}
+class Collider2D;
+}  // namespace engine
 
 namespace Fizzmoor::Common {
 
@@ -26,8 +28,18 @@ public:
     engine::Ref<PointsScoreController> pointsScoreController;
     engine::Ref<engine::CircleCollider2D> mCollider2D;  // found at creation
 
+    // The colliders a blast reaches, by the player their tag names.
+    struct BlastHits {
+        std::vector<engine::Collider2D*> playerOne;
+        std::vector<engine::Collider2D*> playerTwo;
+    };
+
     void OnCreated() override;
-    void RaycastAndShowScore();
+    // What a blast now would reach; none without a blast circle.
+    BlastHits FindBlastHits() const;
+    // Shows the pop scores of a blast now and answers what it reached (for the scene to award
+    // the points and burst the targets).
+    BlastHits RaycastAndShowScore();
 
     // The sum of the first `hits` point levels.
     static int PointsForHits(const std::vector<int32_t>& levels, int hits);

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace Fizzmoor::Common {
@@ -74,6 +75,21 @@ std::shared_ptr<engine::AudioClip> SynthLoops::Engine() {
         out[i] = static_cast<float>(0.35 * flutter * hum);
     }
     return Make("engine_loop", std::move(out));
+}
+
+std::shared_ptr<engine::AudioClip> SynthLoops::Ticking() {
+    std::vector<float> out(static_cast<size_t>(kRate), 0.0f);
+    // A tick at 0 s and a lower tock at 0.5 s, each a fast-decaying ping; silence joins the loop.
+    for (const auto& [start, hertz] : {std::pair{0.0, 1760.0}, std::pair{0.5, 1318.5}}) {
+        const auto first = static_cast<size_t>(start * kRate);
+        const auto count = static_cast<size_t>(0.06 * kRate);
+        for (size_t i = 0; i < count; ++i) {
+            const double t = static_cast<double>(i) / kRate;
+            const double envelope = std::min(1.0, t / 0.002) * std::exp(-t / 0.012);
+            out[first + i] += static_cast<float>(0.45 * envelope * std::sin(kTwoPi * hertz * t));
+        }
+    }
+    return Make("ticking_loop", std::move(out));
 }
 
 }  // namespace Fizzmoor::Common

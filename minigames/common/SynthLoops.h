@@ -18,6 +18,8 @@ public:
     static std::shared_ptr<engine::AudioClip> Spray();
     // A low buzzing hum (0.5 s): a small engine; its pitch follows the source's pitch.
     static std::shared_ptr<engine::AudioClip> Engine();
+    // A clock's tick-tock (1 s, two clicks): a burning fuse; it hurries with the source's pitch.
+    static std::shared_ptr<engine::AudioClip> Ticking();
 };
 
 }  // namespace Fizzmoor::Common

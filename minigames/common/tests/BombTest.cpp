@@ -84,11 +84,13 @@ TEST_F(BombTest, ShowsEachHitPlayersBlastScore) {
         const char* name;
         std::vector<Target> targets;
         Shown expected;
+        size_t playerOneHits = 0;
+        size_t playerTwoHits = 0;
     };
     const Case cases[] = {
-        {"two player-one hits", {{"Player1", {1, 1}}, {"Player1", {-1, 0}}}, Shown{{0.0f, 30}}},
-        {"one player-two hit", {{"Player2", {0, 2}}}, Shown{{0.0f, 10}}},
-        {"both players", {{"Player1", {1, 1}}, {"Player2", {-1, 1}}, {"Player2", {0, 0}}}, Shown{{-2.0f, 10}, {2.0f, 30}}},
+        {"two player-one hits", {{"Player1", {1, 1}}, {"Player1", {-1, 0}}}, Shown{{0.0f, 30}}, 2, 0},
+        {"one player-two hit", {{"Player2", {0, 2}}}, Shown{{0.0f, 10}}, 0, 1},
+        {"both players", {{"Player1", {1, 1}}, {"Player2", {-1, 1}}, {"Player2", {0, 0}}}, Shown{{-2.0f, 10}, {2.0f, 30}}, 1, 2},
         {"out of the blast", {{"Player1", {5, 1}}}, Shown{}},
         {"not on the blast layer", {{"Player1", {1, 1}, "Default"}}, Shown{}},
         {"untagged", {{"Untagged", {1, 1}}}, Shown{}},
@@ -96,8 +98,12 @@ TEST_F(BombTest, ShowsEachHitPlayersBlastScore) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Build(c.targets);
-        bomb->RaycastAndShowScore();
+        const Bomb::BlastHits hits = bomb->RaycastAndShowScore();
         EXPECT_EQ(Pops(), c.expected);
+        EXPECT_EQ(hits.playerOne.size(), c.playerOneHits);
+        EXPECT_EQ(hits.playerTwo.size(), c.playerTwoHits);
+        for (engine::Collider2D* hit : hits.playerOne) EXPECT_TRUE(hit->gameObject().CompareTag("Player1"));
+        for (engine::Collider2D* hit : hits.playerTwo) EXPECT_TRUE(hit->gameObject().CompareTag("Player2"));
         EXPECT_EQ(points->score->value(), 0) << "the blast itself adds no points";
     }
 }

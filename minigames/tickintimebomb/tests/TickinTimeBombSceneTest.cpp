@@ -1,0 +1,86 @@
+#include "minigames/tickintimebomb/TickinTimeBombScene.h"
+
+#include "engine/audio/AudioSource.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/SceneManager.h"
+#include "engine/physics2d/CircleCollider2D.h"
+#include "gameruntime/core/PartyGameCore.h"
+#include "gameruntime/ui/PopScore.h"
+#include "minigames/common/Bomb.h"
+#include "minigames/common/testing/MiniGameSceneTest.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <set>
+#include <string>
+
+namespace Fizzmoor::TickinTimeBomb {
+namespace {
+
+class TickinTimeBombSceneTest : public Common::testing::MiniGameSceneTest {
+protected:
+    TickinTimeBombSceneTest() : MiniGameSceneTest("TickinTimeBomb: ") { Render(640, 360); }
+
+    std::vector<Common::Bomb*> Bombs() { return engine.scenes().FindAll<Common::Bomb>(false); }
+    int Blasts() { return engine.log().Count(engine::LogLevel::Info, "TickinTimeBomb: blast "); }
+    size_t Balloons(const char* tag) {
+        size_t n = 0;
+        for (engine::CircleCollider2D* balloon : engine.scenes().FindAll<engine::CircleCollider2D>(false)) {
+            if (balloon->gameObject().CompareTag(tag)) ++n;
+        }
+        return n;
+    }
+};
+
+TEST_F(TickinTimeBombSceneTest, RegistersUnderItsSceneName) {
+    RegisterTickinTimeBombScene();
+    EXPECT_TRUE(engine::SceneManager::IsRegistered("TickinTimeBomb"));
+}
+
+TEST_F(TickinTimeBombSceneTest, BundledRecordingPlaysAGameToTheEndWithAWinner) {
+    TickinTimeBombSceneSettings settings;
+    settings.input.posesFile = TickinTimeBombScene::RecordingPath();
+    settings.randomSeed = 7;
+    Common::PartyGameCore& core = Load(&TickinTimeBombScene::Build, settings);
+    size_t mostBombs = 0, mostBalloons = 0;
+    std::set<int> popsSeen;
+    int popped = 0;
+    int blastsInPlay = 0;
+    ASSERT_TRUE(RunToEnded(core, [&] {
+        mostBombs = std::max(mostBombs, Bombs().size());
+        mostBalloons = std::max({mostBalloons, Balloons("Player1"), Balloons("Player2")});
+        for (Common::PopScore* pop : engine::FindObjectsOfType<Common::PopScore>()) {
+            if (popsSeen.insert(pop->gameObject().instanceId()).second) popped += pop->score;
+        }
+        blastsInPlay = Blasts();
+    }));
+    PrintStatesAndScores();
+    ExpectEveryStateAWinnerAndACleanEnd();
+    EXPECT_GE(blastsInPlay, 3) << "bombs came one after another";
+    EXPECT_GT(std::max(Score(0), Score(1)), 0) << "balloons were burst";
+    EXPECT_EQ(Score(0) % 10, 0) << "sums of point levels";
+    EXPECT_EQ(Score(1) % 10, 0) << "sums of point levels";
+    EXPECT_EQ(popped, Score(0) + Score(1)) << "every point scored was shown by a pop score, and only those";
+    EXPECT_EQ(mostBombs, 1u) << "one bomb at a time";
+    EXPECT_EQ(mostBalloons, static_cast<size_t>(TickinTimeBombScene::kBalloonsPerPlayer));
+
+    // The bomb still burning when time ran out stays a dud: no blast after play, its ticking paused.
+    EXPECT_EQ(Blasts(), blastsInPlay) << "no bomb goes off once the game is over";
+    const std::vector<Common::Bomb*> left = Bombs();
+    ASSERT_EQ(left.size(), 1u) << "this run ends with a bomb burning";
+    const auto* ticking = left.front()->GetComponent<engine::AudioSource>();
+    ASSERT_NE(ticking, nullptr);
+    EXPECT_FALSE(ticking->isPlaying()) << "the bomb's ticking is paused at the end";
+    ExpectNoneOutlivesTheScene<Common::Bomb>();
+}
+
+// Bad input: one player only, who walks across the picture and out of it; the game still ends.
+TEST_F(TickinTimeBombSceneTest, OnePlayerWalkingAcrossStillReachesTheEnd) {
+    TickinTimeBombSceneSettings settings;
+    settings.randomSeed = 3;
+    ExpectOnePlayerWalkingAcrossReachesTheEnd(&TickinTimeBombScene::Build, settings);
+}
+
+}  // namespace
+}  // namespace Fizzmoor::TickinTimeBomb
