@@ -1,7 +1,6 @@
 #include "minigames/archery/ArcheryScene.h"
 
 #include "buildingblocks/followers/PoseFollower.h"
-#include "engine/anim/ParticleSystem.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/base/Log.h"
 #include "engine/base/Random.h"
@@ -20,7 +19,6 @@
 #include "minigames/archery/ZRotationCalculator.h"
 #include "minigames/archery/ZRotationRotateTowardsActuator.h"
 #include "minigames/common/MiniGameSceneKit.h"
-#include "minigames/common/ParticleDots.h"
 #include "minigames/common/SynthTones.h"
 #include "minigames/common/TwoPlayerPointsRule.h"
 
@@ -52,24 +50,13 @@ engine::GameObject& Child(engine::GameObject& parent, const char* name, glm::vec
 }
 
 engine::Prefab PopTemplate(engine::Color colour) {
-    return engine::Prefab{"Pop", [colour](engine::GameObject& root) {
-        auto& burst = root.AddComponent<engine::ParticleSystem>();
-        burst.main.duration = 0.3f;
-        burst.main.loop = false;
-        burst.main.startLifetime = engine::ParticleRange(0.3f, 0.6f);
-        burst.main.startSpeed = engine::ParticleRange(2.0f, 5.0f);
-        burst.main.startSize = engine::ParticleRange(0.1f, 0.25f);
-        burst.main.startColor = colour.ToVec4();
-        burst.main.gravityModifier = 0.5f;
-        burst.main.simulationSpace = engine::ParticleSystemSimulationSpace::World;
-        burst.main.playOnAwake = true;
-        burst.emission.rateOverTime = 0.0f;
-        burst.emission.bursts = {engine::ParticleBurst{0.0f, 24, 1, 0.01f}};
-        burst.shape.shapeType = engine::ParticleSystemShapeType::Circle;
-        burst.shape.radius = 0.35f;
-        root.AddComponent<Fizzmoor::Common::ParticleDots>().sortingOrder = 30;
-        engine::Destroy(&root, 1.0);
-    }};
+    return MiniGameSceneKit::ParticleBurstPrefab("Pop", {.color = colour,
+                                                         .count = 24,
+                                                         .speed = {2.0f, 5.0f},
+                                                         .size = {0.1f, 0.25f},
+                                                         .gravity = 0.5f,
+                                                         .radius = 0.35f,
+                                                         .order = 30});
 }
 
 // An arrow in flight points along its velocity, and goes once it leaves the picture or after 4 s.

@@ -3,7 +3,6 @@
 #include "buildingblocks/contactevents/CollisionForce.h"
 #include "buildingblocks/followers/PoseFollower.h"
 #include "buildingblocks/spawning/SpawnManager.h"
-#include "engine/anim/ParticleSystem.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/base/Log.h"
 #include "engine/base/Random.h"
@@ -23,7 +22,6 @@
 #include "minigames/common/BodyPointChaser.h"
 #include "minigames/common/CatapultBehaviour.h"
 #include "minigames/common/MiniGameSceneKit.h"
-#include "minigames/common/ParticleDots.h"
 #include "minigames/common/SynthTones.h"
 #include "minigames/common/TwoPlayerPointsRule.h"
 
@@ -63,24 +61,14 @@ engine::GameObject& Child(engine::GameObject& parent, const char* name, glm::vec
 glm::quat Turn(float degrees) { return glm::angleAxis(glm::radians(degrees), glm::vec3(0.0f, 0.0f, 1.0f)); }
 
 engine::Prefab DustTemplate(engine::Color colour) {
-    return engine::Prefab{"Dust", [colour](engine::GameObject& root) {
-        auto& burst = root.AddComponent<engine::ParticleSystem>();
-        burst.main.duration = 0.4f;
-        burst.main.loop = false;
-        burst.main.startLifetime = engine::ParticleRange(0.3f, 0.7f);
-        burst.main.startSpeed = engine::ParticleRange(1.0f, 3.5f);
-        burst.main.startSize = engine::ParticleRange(0.08f, 0.2f);
-        burst.main.startColor = colour.ToVec4();
-        burst.main.gravityModifier = 0.6f;
-        burst.main.simulationSpace = engine::ParticleSystemSimulationSpace::World;
-        burst.main.playOnAwake = true;
-        burst.emission.rateOverTime = 0.0f;
-        burst.emission.bursts = {engine::ParticleBurst{0.0f, 14, 1, 0.01f}};
-        burst.shape.shapeType = engine::ParticleSystemShapeType::Circle;
-        burst.shape.radius = 0.25f;
-        root.AddComponent<Fizzmoor::Common::ParticleDots>().sortingOrder = 16;
-        engine::Destroy(&root, 1.0);
-    }};
+    return MiniGameSceneKit::ParticleBurstPrefab("Dust", {.color = colour,
+                                                          .count = 14,
+                                                          .lifetime = {0.3f, 0.7f},
+                                                          .speed = {1.0f, 3.5f},
+                                                          .size = {0.08f, 0.2f},
+                                                          .gravity = 0.6f,
+                                                          .radius = 0.25f,
+                                                          .duration = 0.4f});
 }
 
 // A thrown rock: it stays a moment where it lands, then goes; one never landing goes after 6 s.

@@ -3,7 +3,6 @@
 #include "buildingblocks/events/RBEventHandler.h"
 #include "buildingblocks/events/RBEventTrigger.h"
 #include "engine/anim/Animator.h"
-#include "engine/anim/ParticleSystem.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/base/Log.h"
 #include "engine/base/Random.h"
@@ -23,7 +22,6 @@
 #include "minigames/catstack/CalculateScore.h"
 #include "minigames/catstack/CatBehaviour.h"
 #include "minigames/common/MiniGameSceneKit.h"
-#include "minigames/common/ParticleDots.h"
 #include "minigames/common/SynthTones.h"
 #include "minigames/common/TwoPlayerPointsRule.h"
 #include "minigames/common/UfoBehaviour.h"
@@ -106,24 +104,7 @@ bool InState(const engine::Animator* animator, const char* state) {
 }
 
 engine::Prefab Puff(engine::Color colour) {
-    return engine::Prefab{"Puff", [colour](engine::GameObject& root) {
-        auto& burst = root.AddComponent<engine::ParticleSystem>();
-        burst.main.duration = 0.3f;
-        burst.main.loop = false;
-        burst.main.startLifetime = engine::ParticleRange(0.3f, 0.6f);
-        burst.main.startSpeed = engine::ParticleRange(1.0f, 3.0f);
-        burst.main.startSize = engine::ParticleRange(0.08f, 0.18f);
-        burst.main.startColor = colour.ToVec4();
-        burst.main.gravityModifier = 0.3f;
-        burst.main.simulationSpace = engine::ParticleSystemSimulationSpace::World;
-        burst.main.playOnAwake = true;
-        burst.emission.rateOverTime = 0.0f;
-        burst.emission.bursts = {engine::ParticleBurst{0.0f, 12, 1, 0.01f}};
-        burst.shape.shapeType = engine::ParticleSystemShapeType::Circle;
-        burst.shape.radius = 0.3f;
-        root.AddComponent<Fizzmoor::Common::ParticleDots>().sortingOrder = 16;
-        engine::Destroy(&root, 1.0);
-    }};
+    return MiniGameSceneKit::ParticleBurstPrefab("Puff", {.color = colour, .count = 12, .gravity = 0.3f});
 }
 
 // The cat's face follows its animation: open eyes walking, wide eyes and stretched legs falling,

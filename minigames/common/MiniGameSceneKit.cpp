@@ -3,6 +3,7 @@
 #include "bodytracking/detection/CvDetectionManager.h"
 #include "buildingblocks/followers/PoseFollower.h"
 #include "buildingblocks/kit/AudioSourceManager.h"
+#include "engine/anim/ParticleSystem.h"
 #include "engine/audio/AudioListener.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/base/Log.h"
@@ -42,6 +43,7 @@
 #include "gameruntime/ui/GameControlView.h"
 #include "media/capture/ThumbnailCapturer.h"
 #include "media/recordingcontrol/SceneRecordingManager.h"
+#include "minigames/common/ParticleDots.h"
 #include "minigames/common/SynthTones.h"
 
 #include <fmt/format.h>
@@ -367,6 +369,32 @@ MiniGameScene MiniGameSceneKit::Build(engine::Scene& scene, const MiniGameSceneO
     tracker.sessionController = &session;
     if (core.activity) tracker.gamesToTrack.push_back(core.activity);
     return out;
+}
+
+engine::ParticleSystem& MiniGameSceneKit::AddParticleBurst(engine::GameObject& object, const ParticleBurstOptions& options) {
+    auto& burst = object.AddComponent<engine::ParticleSystem>();
+    burst.main.duration = options.duration;
+    burst.main.loop = false;
+    burst.main.startLifetime = options.lifetime;
+    burst.main.startSpeed = options.speed;
+    burst.main.startSize = options.size;
+    burst.main.startColor = options.color.ToVec4();
+    burst.main.gravityModifier = options.gravity;
+    burst.main.simulationSpace = engine::ParticleSystemSimulationSpace::World;
+    burst.main.playOnAwake = options.playOnAwake;
+    burst.emission.rateOverTime = 0.0f;
+    burst.emission.bursts = {engine::ParticleBurst{0.0f, options.count, 1, 0.01f}};
+    burst.shape.shapeType = engine::ParticleSystemShapeType::Circle;
+    burst.shape.radius = options.radius;
+    object.AddComponent<ParticleDots>().sortingOrder = options.order;
+    return burst;
+}
+
+engine::Prefab MiniGameSceneKit::ParticleBurstPrefab(std::string name, ParticleBurstOptions options, double seconds) {
+    return engine::Prefab{std::move(name), [options, seconds](engine::GameObject& root) {
+        AddParticleBurst(root, options);
+        engine::Destroy(&root, seconds);
+    }};
 }
 
 engine::GameObject& MiniGameSceneKit::StaticBox(engine::Scene& scene, engine::GameObject& parent, const char* name,

@@ -7,6 +7,8 @@
 #include "gameruntime/scores/BazaarPartyScoreController.h"
 #include "gameruntime/scores/TimeController.h"
 #include "gameruntime/sessions/BazaarPartyGameSessionController.h"
+#include "engine/anim/ParticleSystemModules.h"
+#include "engine/core/Prefab.h"
 #include "engine/render/Color.h"
 #include "foundation/localisation/LocalizedStringKey.h"
 #include "foundation/util/GameId.h"
@@ -24,6 +26,7 @@ namespace engine {
 class AudioClip;
 class Camera;
 class GameObject;
+class ParticleSystem;
 class Scene;
 class ShapeRenderer;
 namespace ui {
@@ -57,6 +60,22 @@ struct MiniGameSceneOptions {
     bool timerRunsGameLength = true;
     // The looping music; none: the synthesised background.
     std::shared_ptr<engine::AudioClip> backgroundMusic;
+};
+
+// A one-shot burst of small particles from a point, drawn as dots that shrink and fade: chips,
+// sparks, dust, confetti. What the scenes' bursts differ in; the rest is the same for all.
+struct ParticleBurstOptions {
+    engine::Color color = engine::Color::White();
+    int count = 12;
+    engine::ParticleRange lifetime{0.3f, 0.6f};  // seconds
+    engine::ParticleRange speed{1.0f, 3.0f};
+    engine::ParticleRange size{0.08f, 0.18f};
+    float gravity = 0.0f;   // times the world gravity
+    float radius = 0.3f;    // of the circle the particles start on
+    float duration = 0.3f;  // of the emitter's one cycle
+    int order = 16;         // sorting order of the dots
+    // Off: the burst waits for its system's Play (a burst kept on an object and played on a hit).
+    bool playOnAwake = true;
 };
 
 // Everything the kit made that a game's builder wires its own objects to. The pointers live as
@@ -115,6 +134,11 @@ public:
                                                 glm::vec2 anchor, glm::vec2 position, glm::vec2 size);
     static engine::ui::Text& UiText(engine::GameObject& object, const std::string& text, float size,
                                     const glm::vec4& color);
+    // Adds the burst's particle system and its dots to `object`.
+    static engine::ParticleSystem& AddParticleBurst(engine::GameObject& object, const ParticleBurstOptions& options);
+    // A template of an object named `name` that bursts where it is instantiated and goes after
+    // `seconds`.
+    static engine::Prefab ParticleBurstPrefab(std::string name, ParticleBurstOptions options, double seconds = 1.0);
     // A fixed 2D box collider (a wall, a floor, a ledge) centred at `centre`, child of `parent`.
     static engine::GameObject& StaticBox(engine::Scene& scene, engine::GameObject& parent, const char* name, glm::vec2 centre,
                                          glm::vec2 size);

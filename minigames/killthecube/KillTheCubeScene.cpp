@@ -1,7 +1,6 @@
 #include "minigames/killthecube/KillTheCubeScene.h"
 
 #include "buildingblocks/followers/PoseFollower.h"
-#include "engine/anim/ParticleSystem.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/base/Random.h"
 #include "engine/core/GameObject.h"
@@ -18,7 +17,6 @@
 #include "engine/time/Time.h"
 #include "minigames/common/BodyPointChaser.h"
 #include "minigames/common/MiniGameSceneKit.h"
-#include "minigames/common/ParticleDots.h"
 #include "minigames/common/SynthTones.h"
 #include "minigames/common/TwoPlayerPointsRule.h"
 #include "minigames/slicing/Sliceable.h"
@@ -49,24 +47,12 @@ bool EndsWith(const std::string& text, const std::string& end) {
 }
 
 engine::Prefab Sparks(engine::Color colour) {
-    return engine::Prefab{"Sparks", [colour](engine::GameObject& root) {
-        auto& burst = root.AddComponent<engine::ParticleSystem>();
-        burst.main.duration = 0.3f;
-        burst.main.loop = false;
-        burst.main.startLifetime = engine::ParticleRange(0.2f, 0.45f);
-        burst.main.startSpeed = engine::ParticleRange(2.0f, 5.0f);
-        burst.main.startSize = engine::ParticleRange(0.06f, 0.14f);
-        burst.main.startColor = colour.ToVec4();
-        burst.main.gravityModifier = 0.4f;
-        burst.main.simulationSpace = engine::ParticleSystemSimulationSpace::World;
-        burst.main.playOnAwake = true;
-        burst.emission.rateOverTime = 0.0f;
-        burst.emission.bursts = {engine::ParticleBurst{0.0f, 14, 1, 0.01f}};
-        burst.shape.shapeType = engine::ParticleSystemShapeType::Circle;
-        burst.shape.radius = 0.3f;
-        root.AddComponent<Fizzmoor::Common::ParticleDots>().sortingOrder = 16;
-        engine::Destroy(&root, 1.0);
-    }};
+    return MiniGameSceneKit::ParticleBurstPrefab("Sparks", {.color = colour,
+                                                            .count = 14,
+                                                            .lifetime = {0.2f, 0.45f},
+                                                            .speed = {2.0f, 5.0f},
+                                                            .size = {0.06f, 0.14f},
+                                                            .gravity = 0.4f});
 }
 
 // A tossed cube that falls back out of the picture uncut is lost.

@@ -1,6 +1,7 @@
 #include "minigames/common/MiniGameSceneKit.h"
 
 #include "buildingblocks/followers/PoseFollower.h"
+#include "engine/anim/ParticleSystem.h"
 #include "engine/core/GameObject.h"
 #include "engine/testing/TestEngine.h"
 #include "foundation/analytics/AnalyticsManager.h"
@@ -10,11 +11,13 @@
 #include "gameruntime/scores/PointsScore.h"
 #include "gameruntime/scores/TimeController.h"
 #include "gameruntime/sessions/BazaarPartyGameSessionController.h"
+#include "minigames/common/ParticleDots.h"
 #include "platform/analytics/IProductAnalyticsService.h"
 #include "platform/analytics/RecordingProductAnalytics.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <thread>
@@ -149,6 +152,58 @@ TEST_F(MiniGameSceneKitTest, AGameStartsItsOwnCountdownAndHearsItsTimeUpOnce) {
     EXPECT_EQ(timesUp, 1);
     engine.RunFrames(120, kFrame);
     EXPECT_EQ(timesUp, 1);
+}
+
+TEST_F(MiniGameSceneKitTest, AParticleBurstBurstsOnceWhereItIsPutAndGoes) {
+    const ParticleBurstOptions options{.color = engine::Color::FromBytes(255, 0, 0),
+                                       .count = 9,
+                                       .lifetime = {0.4f, 0.5f},
+                                       .speed = {2.0f, 3.0f},
+                                       .size = {0.1f, 0.2f},
+                                       .gravity = 1.0f,
+                                       .radius = 0.25f,
+                                       .order = 23};
+    engine::GameObject* burst = nullptr;
+    engine.LoadScene([&](engine::Scene& scene) {
+        burst = &engine::Instantiate(MiniGameSceneKit::ParticleBurstPrefab("Sparks", options, 0.5), scene,
+                                     glm::vec3(2.0f, 3.0f, 0.0f));
+    });
+    engine.RunFrames(1, kFrame);
+    ASSERT_EQ(engine.scenes().FindAll<engine::ParticleSystem>(false).size(), 1u);
+    auto* system = engine.scenes().FindFirst<engine::ParticleSystem>(false);
+    EXPECT_EQ(system->gameObject().name(), "Sparks");
+    ASSERT_NE(system->GetComponent<ParticleDots>(), nullptr);
+    EXPECT_EQ(system->GetComponent<ParticleDots>()->sortingOrder, 23);
+    ASSERT_EQ(system->particleCount(), 9) << "the whole burst at once";
+    for (const engine::Particle& particle : system->particles()) {
+        EXPECT_EQ(particle.startColor, glm::vec4(1.0f, 0.0f, 0.0f, 1.0f));
+        EXPECT_GE(particle.startSize, 0.1f);
+        EXPECT_LE(particle.startSize, 0.2f);
+        EXPECT_GE(particle.startLifetime, 0.4f);
+        EXPECT_LE(particle.startLifetime, 0.5f);
+        const glm::vec3 at = system->WorldPosition(particle);
+        EXPECT_LT(std::hypot(at.x - 2.0f, at.y - 3.0f), 0.25f + 3.0f * static_cast<float>(kFrame) + 1e-3f) << "from the point";
+        EXPECT_FLOAT_EQ(at.z, 0.0f);
+    }
+    engine.RunFrames(20, kFrame);
+    EXPECT_EQ(system->particleCount(), 9) << "one burst, no more emitted";
+    engine.RunFrames(12, kFrame);
+    EXPECT_TRUE(engine.scenes().FindAll<engine::ParticleSystem>(false).empty()) << "the burst object goes after its time";
+}
+
+TEST_F(MiniGameSceneKitTest, AParticleBurstKeptOnAnObjectWaitsForPlay) {
+    engine::ParticleSystem* system = nullptr;
+    engine.LoadScene([&](engine::Scene& scene) {
+        system = &MiniGameSceneKit::AddParticleBurst(scene.CreateGameObject("Hit"), {.count = 5, .playOnAwake = false});
+    });
+    engine.RunFrames(10, kFrame);
+    EXPECT_EQ(system->particleCount(), 0);
+    system->Play();
+    engine.RunFrames(1, kFrame);
+    EXPECT_EQ(system->particleCount(), 5);
+    engine.RunFrames(60, kFrame);
+    EXPECT_EQ(system->particleCount(), 0) << "the particles' lifetimes end";
+    EXPECT_NE(engine.scenes().FindFirst<engine::ParticleSystem>(false), nullptr) << "the object stays";
 }
 
 }  // namespace
