@@ -25,6 +25,7 @@
 #include "minigames/killthecube/KillTheCubeScene.h"
 #include "minigames/appleorchard/AppleOrchardScene.h"
 #include "minigames/tickintimebomb/TickinTimeBombScene.h"
+#include "minigames/bunnyslope/BunnySlopeScene.h"
 #include "minigames/clawsquat/ClawSquatScene.h"
 #include "minigames/deroruri/DeroRuriScene.h"
 #include "minigames/dirtydigger/DirtyDiggerScene.h"
@@ -109,6 +110,7 @@ void RegisterGameScenes(const AppOptions& options) {
     Fizzmoor::KillTheCube::RegisterKillTheCubeScene(input);
     Fizzmoor::AppleOrchard::RegisterAppleOrchardScene(input);
     Fizzmoor::TickinTimeBomb::RegisterTickinTimeBombScene(input);
+    Fizzmoor::BunnySlope::RegisterBunnySlopeScene(input);
     Fizzmoor::ClawSquat::RegisterClawSquatScene(input);
     Fizzmoor::DirtyDigger::RegisterDirtyDiggerScene(input);
     Fizzmoor::CopyCat::RegisterCopyCatScene(input);
