@@ -34,6 +34,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <string>
 #include <vector>
 
 namespace Fizzmoor::TickinTimeBomb {
@@ -46,6 +47,11 @@ using Fizzmoor::Common::MiniGameSceneKit;
 using Scene = TickinTimeBombScene;
 
 constexpr float kHalfWidth = MiniGameSceneKit::kWorldWidth * 0.5f;
+// The bomb stays below the HUD along the top of the picture.
+constexpr float kCeilingY = 9.5f;
+constexpr const char* kFloorName = "Floor";
+// Upward speed the floor gives the bomb: it rises about 6 units, to where the hands are.
+constexpr float kFloorKick = 5.5f;
 const engine::Color kShell = engine::Color::FromBytes(35, 35, 45);
 const engine::Color kCord = engine::Color::FromBytes(200, 170, 110);
 const engine::Color kSpark = engine::Color::FromBytes(255, 200, 60);
@@ -158,10 +164,10 @@ public:
         if (!b) return;
         const glm::vec2 at = b->position();
         if (!std::isfinite(at.x) || !std::isfinite(at.y) || std::abs(at.x) > kHalfWidth + 1.5f || at.y < -1.5f ||
-            at.y > MiniGameSceneKit::kWorldHeight + 2.0f) {
+            at.y > kCeilingY + 2.0f) {
             engine::LogWarning(fmt::format("TickinTimeBomb: the bomb left the picture at ({}, {}); it comes back over the middle",
                                            at.x, at.y));
-            b->SetPosition({0.0f, 9.5f});
+            b->SetPosition({0.0f, kCeilingY - 0.8f});
             b->SetVelocity({0.0f, 0.0f});
             return;
         }
@@ -175,7 +181,16 @@ public:
     }
 
     void OnContactBegan2D(const engine::Collision2D& collision) override {
-        if (!collision.collider || collision.collider->gameObject().layer() != Scene::kHandLayer) return;
+        if (!collision.collider) return;
+        if (collision.collider->gameObject().name() == std::string(kFloorName)) {
+            // The floor springs the bomb back up into the hands' reach.
+            if (engine::Rigidbody2D* b = body.get()) {
+                const glm::vec2 v = b->velocity();
+                b->SetVelocity({v.x, std::max(v.y, kFloorKick)});
+            }
+            return;
+        }
+        if (collision.collider->gameObject().layer() != Scene::kHandLayer) return;
         if (engine::Time::time() - lastKnock_ < 0.15) return;
         lastKnock_ = engine::Time::time();
         const glm::vec3 at = transform().position();
@@ -414,7 +429,7 @@ void BombRound::Spawn() {
     engine::GameObject& bombObject = scene.CreateGameObject("Bomb", parent);
     bombObject.SetActive(false);
     bombObject.SetLayer(Scene::kBombLayer);
-    bombObject.transform().SetPosition({engine::Random::Range(-1.2f, 1.2f), 9.6f, 0.0f});
+    bombObject.transform().SetPosition({engine::Random::Range(-1.2f, 1.2f), kCeilingY - 0.8f, 0.0f});
     auto& body = bombObject.AddComponent<engine::Rigidbody2D>();
     body.SetGravityScale(0.25f);
     body.SetUseAutoMass(false);
@@ -574,14 +589,15 @@ void TickinTimeBombScene::Build(engine::Scene& scene, const TickinTimeBombSceneS
     const MiniGameScene kit = MiniGameSceneKit::Build(scene, options);
 
     engine::GameObject& arena = scene.CreateGameObject("Arena");
-    // Walls round the picture keep the bomb in play; a line marks the middle.
+    // Walls round the picture keep the bomb in play, the ceiling below the HUD's scores and timer;
+    // a line marks the middle.
     const float height = MiniGameSceneKit::kWorldHeight;
     const struct {
         const char* name;
         glm::vec2 centre;
         glm::vec2 size;
-    } walls[] = {{"Floor", {0.0f, -0.5f}, {2.0f * kHalfWidth + 2.0f, 1.0f}},
-                 {"Ceiling", {0.0f, height + 0.5f}, {2.0f * kHalfWidth + 2.0f, 1.0f}},
+    } walls[] = {{kFloorName, {0.0f, -0.5f}, {2.0f * kHalfWidth + 2.0f, 1.0f}},
+                 {"Ceiling", {0.0f, kCeilingY + 0.5f}, {2.0f * kHalfWidth + 2.0f, 1.0f}},
                  {"LeftWall", {-kHalfWidth - 0.5f, 0.5f * height}, {1.0f, height + 2.0f}},
                  {"RightWall", {kHalfWidth + 0.5f, 0.5f * height}, {1.0f, height + 2.0f}}};
     for (const auto& wall : walls) {

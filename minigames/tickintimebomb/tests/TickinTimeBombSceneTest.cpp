@@ -64,6 +64,8 @@ TEST_F(TickinTimeBombSceneTest, BundledRecordingPlaysAGameToTheEndWithAWinner) {
     EXPECT_EQ(popped, Score(0) + Score(1)) << "every point scored was shown by a pop score, and only those";
     EXPECT_EQ(mostBombs, 1u) << "one bomb at a time";
     EXPECT_EQ(mostBalloons, static_cast<size_t>(TickinTimeBombScene::kBalloonsPerPlayer));
+    EXPECT_EQ(Balloons("Player1"), static_cast<size_t>(TickinTimeBombScene::kBalloonsPerPlayer)) << "burst balloons came back";
+    EXPECT_EQ(Balloons("Player2"), static_cast<size_t>(TickinTimeBombScene::kBalloonsPerPlayer)) << "burst balloons came back";
 
     // The bomb still burning when time ran out stays a dud: no blast after play, its ticking paused.
     EXPECT_EQ(Blasts(), blastsInPlay) << "no bomb goes off once the game is over";
@@ -75,11 +77,20 @@ TEST_F(TickinTimeBombSceneTest, BundledRecordingPlaysAGameToTheEndWithAWinner) {
     ExpectNoneOutlivesTheScene<Common::Bomb>();
 }
 
-// Bad input: one player only, who walks across the picture and out of it; the game still ends.
+// Bad input: one player only, who walks across the picture and out of it; the game still ends,
+// and the hands of the player never seen are no invisible wall in the bomb's way.
 TEST_F(TickinTimeBombSceneTest, OnePlayerWalkingAcrossStillReachesTheEnd) {
     TickinTimeBombSceneSettings settings;
     settings.randomSeed = 3;
     ExpectOnePlayerWalkingAcrossReachesTheEnd(&TickinTimeBombScene::Build, settings);
+    int absentHands = 0;
+    for (engine::CircleCollider2D* hand : engine.scenes().FindAll<engine::CircleCollider2D>(true)) {
+        if (hand->gameObject().name() != "Hand2") continue;
+        ++absentHands;
+        EXPECT_FALSE(hand->enabled()) << "an unseen hand does not touch the bomb";
+        EXPECT_FALSE(hand->gameObject().transform().GetChild(0)->gameObject().activeSelf()) << "an unseen hand is not drawn";
+    }
+    EXPECT_EQ(absentHands, 2);
 }
 
 }  // namespace
