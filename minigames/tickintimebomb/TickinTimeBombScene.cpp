@@ -1,7 +1,6 @@
 #include "minigames/tickintimebomb/TickinTimeBombScene.h"
 
 #include "buildingblocks/followers/PoseFollower.h"
-#include "engine/anim/ParticleSystem.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/base/Log.h"
 #include "engine/base/Random.h"
@@ -24,7 +23,6 @@
 #include "minigames/common/Bomb.h"
 #include "minigames/common/BombRespawnFilter.h"
 #include "minigames/common/MiniGameSceneKit.h"
-#include "minigames/common/ParticleDots.h"
 #include "minigames/common/SynthLoops.h"
 #include "minigames/common/SynthTones.h"
 
@@ -70,24 +68,15 @@ engine::GameObject& Child(engine::GameObject& parent, const char* name, glm::vec
 }
 
 engine::Prefab BurstOf(engine::Color colour, int count, float speed) {
-    return engine::Prefab{"Burst", [colour, count, speed](engine::GameObject& root) {
-        auto& burst = root.AddComponent<engine::ParticleSystem>();
-        burst.main.duration = 0.3f;
-        burst.main.loop = false;
-        burst.main.startLifetime = engine::ParticleRange(0.25f, 0.55f);
-        burst.main.startSpeed = engine::ParticleRange(0.4f * speed, speed);
-        burst.main.startSize = engine::ParticleRange(0.08f, 0.2f);
-        burst.main.startColor = colour.ToVec4();
-        burst.main.gravityModifier = 0.3f;
-        burst.main.simulationSpace = engine::ParticleSystemSimulationSpace::World;
-        burst.main.playOnAwake = true;
-        burst.emission.rateOverTime = 0.0f;
-        burst.emission.bursts = {engine::ParticleBurst{0.0f, static_cast<int16_t>(count), 1, 0.01f}};
-        burst.shape.shapeType = engine::ParticleSystemShapeType::Circle;
-        burst.shape.radius = 0.3f;
-        root.AddComponent<Fizzmoor::Common::ParticleDots>().sortingOrder = 26;
-        engine::Destroy(&root, 1.0);
-    }};
+    Common::ParticleBurstOptions burst;
+    burst.color = colour;
+    burst.count = count;
+    burst.lifetime = {0.25f, 0.55f};
+    burst.speed = {0.4f * speed, speed};
+    burst.size = {0.08f, 0.2f};
+    burst.gravity = 0.3f;
+    burst.order = 26;
+    return MiniGameSceneKit::ParticleBurstPrefab("Burst", burst);
 }
 
 // The flash of a blast: a disc as wide as the blast that fades out in a moment.
