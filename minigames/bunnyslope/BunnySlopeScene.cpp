@@ -5,6 +5,7 @@
 #include "engine/audio/AudioSource.h"
 #include "engine/base/Random.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/Prefab.h"
 #include "engine/core/Scene.h"
 #include "engine/render/ShapeRenderer.h"
 #include "gameruntime/eventbus/GameStateChannel.h"
@@ -33,6 +34,7 @@ const engine::Color kSnow = engine::Color::FromBytes(245, 250, 255);
 const engine::Color kFur = engine::Color::FromBytes(238, 234, 228);
 const engine::Color kFurLine = engine::Color::FromBytes(120, 115, 125);
 const engine::Color kPink = engine::Color::FromBytes(250, 160, 180);
+constexpr const char* kSnowPuff = "SnowPuff";
 
 engine::GameObject& Child(engine::GameObject& parent, const char* name, glm::vec2 at) {
     engine::GameObject& child = parent.scene()->CreateGameObject(name, &parent);
@@ -147,10 +149,20 @@ public:
         hop.gameEventChannel = bus;
         hop.acceptedEvents = {BunnySlopeScene::HopEvent(player)};
         hop.reactionType = Common::ReactionType::Custom;
-        hop.customResponse.Add([sledRef = engine::Ref<BunnySled>(&sled), sound = hopSound](const std::shared_ptr<Common::RBEvent>&) {
+        Common::ParticleBurstOptions puff;
+        puff.color = kSnow;
+        puff.count = 14;
+        puff.speed = {0.8f, 2.2f};
+        puff.size = {0.12f, 0.24f};
+        puff.gravity = 0.3f;
+        puff.radius = 0.35f;
+        hop.customResponse.Add([sledRef = engine::Ref<BunnySled>(&sled), sound = hopSound,
+                                snow = MiniGameSceneKit::ParticleBurstPrefab(kSnowPuff, puff)](const std::shared_ptr<Common::RBEvent>&) {
             BunnySled* s = sledRef.get();
             if (!s || !s->Hop()) return;
-            engine::AudioSource::PlayClipAtPoint(sound, {s->transform().position().x, 1.0f, -10.0f}, 0.5f);
+            const glm::vec3 at = s->transform().position();
+            engine::Instantiate(snow, *s->gameObject().scene(), at);
+            engine::AudioSource::PlayClipAtPoint(sound, {at.x, 1.0f, -10.0f}, 0.5f);
         });
         DrawBunny(bunny, player);
         bunny.SetActive(true);

@@ -1,5 +1,6 @@
 #include "minigames/bunnyslope/BunnySlopeScene.h"
 
+#include "engine/anim/ParticleSystem.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/SceneManager.h"
 #include "gameruntime/core/PartyGameCore.h"
@@ -40,7 +41,9 @@ TEST_F(BunnySlopeSceneTest, BundledRecordingPlaysAGameToTheEndWithAWinner) {
     bool scoresBeforePlay = false;
     std::array<float, 2> highest{-100.0f, -100.0f};
     std::array<float, 2> last{};  // at the end of play
+    size_t mostPuffs = 0;
     ASSERT_TRUE(RunToEnded(core, [&] {
+        mostPuffs = std::max(mostPuffs, engine.scenes().FindAll<engine::ParticleSystem>(false).size());
         const Common::GameState state = core.gameStateChannel->gameState.Value();
         const std::vector<BunnySled*> sleds = Sleds();
         if (state == Common::GameState::Initializing || state == Common::GameState::Setup) {
@@ -71,6 +74,8 @@ TEST_F(BunnySlopeSceneTest, BundledRecordingPlaysAGameToTheEndWithAWinner) {
         return (x - Common::BunnyBehaviour::kSlopeLeft) / (Common::BunnyBehaviour::kSlopeRight - Common::BunnyBehaviour::kSlopeLeft) * 50.0f;
     };
     EXPECT_NEAR(Score(0) - Score(1), distancePoints(last[0]) - distancePoints(last[1]), 5.0f);
+    EXPECT_GT(mostPuffs, 0u) << "a hop throws up snow";
+    EXPECT_LE(mostPuffs, 6u) << "and the snow goes";
     ExpectNoneOutlivesTheScene<BunnySled>();
 }
 
