@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <set>
 #include <string>
 
@@ -47,9 +48,24 @@ TEST_F(TickinTimeBombSceneTest, BundledRecordingPlaysAGameToTheEndWithAWinner) {
     std::set<int> popsSeen;
     int popped = 0;
     int blastsInPlay = 0;
+    // Each frame, each player's score rises by the point levels of that player's balloons that
+    // burst in it, and by nothing else.
+    std::array<size_t, 2> balloonsBefore{TickinTimeBombScene::kBalloonsPerPlayer, TickinTimeBombScene::kBalloonsPerPlayer};
+    std::array<int, 2> scoresBefore{0, 0};
+    int burstFrames = 0;
     ASSERT_TRUE(RunToEnded(core, [&] {
         mostBombs = std::max(mostBombs, Bombs().size());
-        mostBalloons = std::max({mostBalloons, Balloons("Player1"), Balloons("Player2")});
+        const std::array<size_t, 2> balloons{Balloons("Player1"), Balloons("Player2")};
+        mostBalloons = std::max({mostBalloons, balloons[0], balloons[1]});
+        for (int p = 0; p < 2; ++p) {
+            const int burst = balloons[p] < balloonsBefore[p] ? static_cast<int>(balloonsBefore[p] - balloons[p]) : 0;
+            const int gained = Score(p) - scoresBefore[p];
+            EXPECT_EQ(gained, Common::Bomb::PointsForHits(TickinTimeBombScene::PointLevels(), burst))
+                << "player " << p + 1 << ": " << burst << " of their balloons burst";
+            if (burst > 0) ++burstFrames;
+            balloonsBefore[p] = balloons[p];
+            scoresBefore[p] = Score(p);
+        }
         for (Common::PopScore* pop : engine::FindObjectsOfType<Common::PopScore>()) {
             if (popsSeen.insert(pop->gameObject().instanceId()).second) popped += pop->score;
         }
@@ -58,6 +74,7 @@ TEST_F(TickinTimeBombSceneTest, BundledRecordingPlaysAGameToTheEndWithAWinner) {
     PrintStatesAndScores();
     ExpectEveryStateAWinnerAndACleanEnd();
     EXPECT_GE(blastsInPlay, 3) << "bombs came one after another";
+    EXPECT_GE(burstFrames, 2) << "blasts burst balloons";
     EXPECT_GT(std::max(Score(0), Score(1)), 0) << "balloons were burst";
     EXPECT_EQ(Score(0) % 10, 0) << "sums of point levels";
     EXPECT_EQ(Score(1) % 10, 0) << "sums of point levels";
