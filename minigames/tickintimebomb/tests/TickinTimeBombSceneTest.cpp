@@ -4,6 +4,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/SceneManager.h"
 #include "engine/physics2d/CircleCollider2D.h"
+#include "engine/physics2d/Rigidbody2D.h"
 #include "gameruntime/core/PartyGameCore.h"
 #include "gameruntime/ui/PopScore.h"
 #include "minigames/common/Bomb.h"
@@ -13,6 +14,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <set>
 #include <string>
 
@@ -92,6 +94,26 @@ TEST_F(TickinTimeBombSceneTest, BundledRecordingPlaysAGameToTheEndWithAWinner) {
     ASSERT_NE(ticking, nullptr);
     EXPECT_FALSE(ticking->isPlaying()) << "the bomb's ticking is paused at the end";
     ExpectNoneOutlivesTheScene<Common::Bomb>();
+}
+
+// A bomb knocked out of the picture (a glitch of the physics) comes back over the middle and stays
+// in play.
+TEST_F(TickinTimeBombSceneTest, ABombOutOfThePictureComesBackOverTheMiddle) {
+    TickinTimeBombSceneSettings settings;
+    settings.input.posesFile = TickinTimeBombScene::RecordingPath();
+    settings.withSetupScreen = false;
+    settings.randomSeed = 5;
+    Load(&TickinTimeBombScene::Build, settings);
+    ASSERT_TRUE(engine.RunUntil([&] { return !Bombs().empty(); }, 600));
+    auto* body = Bombs().front()->GetComponent<engine::Rigidbody2D>();
+    ASSERT_NE(body, nullptr);
+    body->SetPosition({30.0f, -20.0f});
+    engine.RunFrames(2);
+    const glm::vec2 at = body->position();
+    EXPECT_LT(std::abs(at.x), 1.0f);
+    EXPECT_GT(at.y, 5.0f);
+    EXPECT_EQ(engine.log().Count(engine::LogLevel::Warning, "the bomb left the picture"), 1);
+    EXPECT_EQ(Bombs().size(), 1u);
 }
 
 // Bad input: one player only, who walks across the picture and out of it; the game still ends,
