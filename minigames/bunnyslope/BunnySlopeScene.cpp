@@ -18,6 +18,7 @@
 #include <fmt/format.h>
 #include <glm/gtc/quaternion.hpp>
 
+#include <array>
 #include <cmath>
 #include <vector>
 
@@ -120,19 +121,23 @@ void DrawBunny(engine::GameObject& sled, int player) {
     MiniGameSceneKit::Rectangle(Child(bunny, "Scarf", {0.18f, 0.52f}), {0.34f, 0.09f}, colour, 18);
 }
 
-// Brings one player's bunny to the foot of their slope when play starts. The bunny scores from
-// then on, so both bunnies count the same time.
+// Brings both players' bunnies to the foot of their slopes in the same frame when play starts.
+// A bunny scores from then on, so both count the same time.
 class BunnyStart : public engine::Component {
 public:
-    int player = 0;
     std::shared_ptr<Common::GameStateChannel> states;
     std::shared_ptr<Common::RBGameEventChannel> bus;
-    engine::Ref<Common::PointsScoreController> points;
+    std::array<engine::Ref<Common::PointsScoreController>, 2> points;
     std::shared_ptr<engine::AudioClip> hopSound = Common::SynthTones::Tick();
 
     void OnFrame() override {
         if (made_ || !states || !Common::GameStateExtensions::IsConsideredActive(states->gameState.Value())) return;
         made_ = true;
+        for (int player = 0; player < 2; ++player) Make(player);
+    }
+
+private:
+    void Make(int player) {
         engine::GameObject& bunny = gameObject().scene()->CreateGameObject(player == 0 ? "Bunny1" : "Bunny2", &gameObject());
         // Built inactive, so the sled has its slope when it is created.
         bunny.SetActive(false);
@@ -144,7 +149,7 @@ public:
         sled.highestX = BunnySlopeScene::kHighestX;
         sled.states = states;
         auto& score = bunny.AddComponent<BunnyBehaviour>();
-        score.scoreController = points;
+        score.scoreController = points[static_cast<size_t>(player)];
         auto& hop = bunny.AddComponent<RBEventHandler>();
         hop.gameEventChannel = bus;
         hop.acceptedEvents = {BunnySlopeScene::HopEvent(player)};
@@ -168,7 +173,6 @@ public:
         bunny.SetActive(true);
     }
 
-private:
     bool made_ = false;
 };
 
@@ -202,6 +206,9 @@ void BunnySlopeScene::Build(engine::Scene& scene, const BunnySlopeSceneSettings&
     const MiniGameScene kit = MiniGameSceneKit::Build(scene, options);
 
     engine::GameObject& arena = scene.CreateGameObject("Arena");
+    auto& start = scene.CreateGameObject("Bunnies", &arena).AddComponent<BunnyStart>();
+    start.states = kit.core->gameStateChannel;
+    start.bus = kit.core->gameEventChannel;
     for (int player = 0; player < 2; ++player) {
         BazaarPartyScoreController* scoreSide = kit.scores[static_cast<size_t>(player)];
         auto& points = scene.CreateGameObject(fmt::format("Points{}", player + 1), &scoreSide->gameObject())
@@ -223,12 +230,7 @@ void BunnySlopeScene::Build(engine::Scene& scene, const BunnySlopeSceneSettings&
         jump.gameEvent->measurementDirection = MeasurementDirection::UpOnly;
         jump.gameEvent->verticalDistance = 0.08f;
         jump.gameEvent->timeWindow = 0.4f;
-
-        auto& start = scene.CreateGameObject(player == 0 ? "Bunnies1" : "Bunnies2", &arena).AddComponent<BunnyStart>();
-        start.player = player;
-        start.states = kit.core->gameStateChannel;
-        start.bus = kit.core->gameEventChannel;
-        start.points = &points;
+        start.points[static_cast<size_t>(player)] = &points;
     }
 }
 

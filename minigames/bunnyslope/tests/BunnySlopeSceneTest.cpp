@@ -41,6 +41,7 @@ TEST_F(BunnySlopeSceneTest, BundledRecordingPlaysAGameToTheEndWithAWinner) {
     bool scoresBeforePlay = false;
     std::array<float, 2> highest{-100.0f, -100.0f};
     std::array<float, 2> last{};  // at the end of play
+    std::array<float, 2> timePoints{};
     size_t mostPuffs = 0;
     ASSERT_TRUE(RunToEnded(core, [&] {
         mostPuffs = std::max(mostPuffs, engine.scenes().FindAll<engine::ParticleSystem>(false).size());
@@ -55,6 +56,7 @@ TEST_F(BunnySlopeSceneTest, BundledRecordingPlaysAGameToTheEndWithAWinner) {
             const size_t p = static_cast<size_t>(PlayerOf(*sled));
             highest[p] = std::max(highest[p], sled->slopeX());
             last[p] = sled->slopeX();
+            if (const auto* score = sled->gameObject().GetComponent<Common::BunnyBehaviour>()) timePoints[p] = score->totalPoints;
         }
     }));
     ExpectEveryStateAWinnerAndACleanEnd();
@@ -68,7 +70,8 @@ TEST_F(BunnySlopeSceneTest, BundledRecordingPlaysAGameToTheEndWithAWinner) {
     EXPECT_GT(highest[1], BunnySlopeScene::kLowestX + 1.0f) << "player two's hops count too";
     // Both bunnies count the same time; only the place on the slope tells them apart, up to its
     // fifty points (the scores are taken at most 0.2 s before the end of play).
-    EXPECT_GE(Score(1), 8 * 25) << "eight points a second of a 30 s game";
+    EXPECT_FLOAT_EQ(timePoints[0], timePoints[1]) << "both bunnies count the same time";
+    EXPECT_GE(timePoints[0], 8.0f * 29.0f) << "eight points a second of a 30 s game";
     EXPECT_LT(Score(0) - Score(1), 50);
     const auto distancePoints = [](float x) {
         return (x - Common::BunnyBehaviour::kSlopeLeft) / (Common::BunnyBehaviour::kSlopeRight - Common::BunnyBehaviour::kSlopeLeft) * 50.0f;
