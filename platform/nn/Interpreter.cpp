@@ -9,6 +9,9 @@
 #include <mutex>
 #include <pthreadpool.h>
 #include <xnnpack.h>
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 #include "platform/nn/InterpreterError.h"
 #include "platform/nn/ModelGraph.h"
@@ -43,31 +46,46 @@ struct PoolDeleter {
 }  // namespace
 
 struct Interpreter::Impl {
-    // One step of Invoke: an XNNPACK runtime for a run of operators, or an operator run here.
+    // One step of Invoke: an XNNPACK runtime for a run of operators (one per batch size), or
+    // operators run here: a CONCATENATION, or an ADD of two tensors of one shape, alone or with
+    // the PRELU that is its only reader.
     struct Step {
         std::vector<int> operators;
         bool onHost = false;
-        std::unique_ptr<xnn_runtime, RuntimeDeleter> runtime;
+        std::vector<std::unique_ptr<xnn_runtime, RuntimeDeleter>> runtimes;  // by items - 1
     };
 
     ModelGraph graph;
     std::vector<int> producerOp;  // by tensor index; -1 for inputs and constants
     std::vector<bool> outputComputed;  // by output position
     int threads = 1;
+    int maxItems = 1;
     bool allocated = false;
     std::unique_ptr<pthreadpool, PoolDeleter> pool;
-    // Memory for model inputs and outputs and for tensors passed between steps, by tensor index.
-    std::vector<std::vector<float>> hostData;
-    // Constants handed to XNNPACK, padded; they must outlive the runtimes.
+    // Memory for model inputs and outputs and for tensors passed between steps: hostData by tensor
+    // index (null for the others) into hostBuffers. Tensors passed between steps share buffers
+    // when their lifetimes do not overlap.
+    std::vector<float*> hostData;
+    std::vector<std::vector<float>> hostBuffers;
+    // Index of the last step that uses the worker threads; it lets them sleep when it ends.
+    size_t lastParallelStep = 0;
+    // Constants handed to XNNPACK, padded, by tensor index; they must outlive the runtimes, which
+    // share them.
     std::vector<std::vector<float>> staticData;
     std::vector<Step> steps;
 
     void IndexProducers();
     void Plan();
     // `last`: no XNNPACK step follows in an Invoke.
-    void BuildRuntime(Step& step, bool last);
-    void RunOnHost(const ModelGraph::Operator& op);
-    std::vector<size_t> XnnShape(int tensor) const;
+    void BuildRuntime(Step& step, bool last, size_t items);
+    void RunOnHost(const Step& step, size_t stepIndex, size_t items);
+    void Concatenate(const ModelGraph::Operator& op, size_t items);
+    // ADD of two tensors of one shape, then the PRELU when prelu >= 0, on the worker threads.
+    void AddOnHost(const ModelGraph::Operator& add, int prelu, size_t items, bool last);
+    bool AddRunsOnHost(const ModelGraph::Operator& op) const;
+    void PlaceHostTensors();
+    std::vector<size_t> XnnShape(int tensor, size_t items) const;
+    void CheckBatchable() const;
 
     const ModelGraph::Tensor& InputTensor(int index) const {
         if (index < 0 || static_cast<size_t>(index) >= graph.inputs.size())
@@ -81,6 +99,10 @@ struct Interpreter::Impl {
     }
     void RequireAllocated(const char* call) const {
         if (!allocated) Fail(fmt::format("{} called before AllocateTensors", call));
+    }
+    void RequireItem(int item) const {
+        if (item < 0 || item >= maxItems)
+            Fail(fmt::format("item {} is out of range (the batch holds {}; SetMaxBatchSize)", item, maxItems));
     }
 };
 
@@ -104,14 +126,36 @@ std::pair<uint32_t, uint32_t> SamePadding(size_t input, size_t output, int kerne
 
 }  // namespace
 
-std::vector<size_t> Interpreter::Impl::XnnShape(int tensor) const {
+std::vector<size_t> Interpreter::Impl::XnnShape(int tensor, size_t items) const {
     // XNNPACK's global average pooling keeps the pooled dimensions; the memory is the same.
     const int op = producerOp[tensor];
     if (op >= 0 && graph.operators[op].kind == ModelGraph::OpKind::Mean) {
         const auto& input = graph.tensors[graph.operators[op].inputs[0]].shape;
-        return {input[0], 1, 1, input[3]};
+        return {input[0] * items, 1, 1, input[3]};
     }
-    return graph.tensors[tensor].shape;
+    std::vector<size_t> shape = graph.tensors[tensor].shape;
+    // Items lie one after another along the batch dimension (1 in the model, CheckBatchable).
+    if (!graph.tensors[tensor].isConstant && !shape.empty()) shape[0] *= items;
+    return shape;
+}
+
+void Interpreter::Impl::CheckBatchable() const {
+    for (const auto& op : graph.operators) {
+        if (op.kind == ModelGraph::OpKind::Concatenation && op.axis == 0)
+            Fail(fmt::format("{} (operator {}) joins tensors along the batch dimension; the model cannot run a batch",
+                             op.name, op.index));
+        for (int t : op.inputs) {
+            if (t < 0 || graph.tensors[t].isConstant) continue;
+            const auto& shape = graph.tensors[t].shape;
+            if (shape.empty() || shape[0] != 1)
+                Fail(fmt::format("tensor '{}' of {} (operator {}) has no batch dimension of 1; the model cannot run a batch",
+                                 graph.tensors[t].name, op.name, op.index));
+        }
+        const auto& out = graph.tensors[op.outputs[0]];
+        if (out.shape.empty() || out.shape[0] != 1)
+            Fail(fmt::format("tensor '{}' of {} (operator {}) has no batch dimension of 1; the model cannot run a batch",
+                             out.name, op.name, op.index));
+    }
 }
 
 void Interpreter::Impl::IndexProducers() {
@@ -119,33 +163,59 @@ void Interpreter::Impl::IndexProducers() {
     for (size_t i = 0; i < graph.operators.size(); ++i) producerOp[graph.operators[i].outputs[0]] = static_cast<int>(i);
 }
 
+bool Interpreter::Impl::AddRunsOnHost(const ModelGraph::Operator& op) const {
+    // XNNPACK runs an ADD of two tensors of one shape as a single block on one thread (its
+    // dimensions collapse into one), which leaves the other threads waiting; here it is split.
+    if (op.kind != ModelGraph::OpKind::Add) return false;
+    const auto& a = graph.tensors[op.inputs[0]];
+    const auto& b = graph.tensors[op.inputs[1]];
+    return !a.isConstant && !b.isConstant && a.shape == b.shape && !a.shape.empty();
+}
+
 void Interpreter::Impl::Plan() {
     // Operators XNNPACK lacks run on the host. They are deferred until an XNNPACK operator needs
     // their result, so the XNNPACK operators stay in as few runtimes as possible.
-    std::vector<int> pendingHost;
+    std::vector<int> readers(graph.tensors.size(), 0);
+    for (const auto& op : graph.operators)
+        for (int t : op.inputs)
+            if (t >= 0) ++readers[t];
+    for (int t : graph.outputs) ++readers[t];
+    std::vector<bool> fused(graph.operators.size(), false);
+    std::vector<Step> pendingHost;
     Step current;
     auto closeCurrent = [&] {
         if (!current.operators.empty()) steps.push_back(std::move(current));
         current = Step{};
     };
     auto flushPending = [&] {
-        for (int op : pendingHost) {
-            Step host;
-            host.onHost = true;
-            host.operators.push_back(op);
-            steps.push_back(std::move(host));
-        }
+        for (Step& host : pendingHost) steps.push_back(std::move(host));
         pendingHost.clear();
     };
     for (size_t i = 0; i < graph.operators.size(); ++i) {
+        if (fused[i]) continue;
         const auto& op = graph.operators[i];
-        if (op.kind == ModelGraph::OpKind::Concatenation) {
-            pendingHost.push_back(static_cast<int>(i));
+        if (op.kind == ModelGraph::OpKind::Concatenation || AddRunsOnHost(op)) {
+            Step host;
+            host.onHost = true;
+            host.operators.push_back(static_cast<int>(i));
+            if (op.kind == ModelGraph::OpKind::Add && readers[op.outputs[0]] == 1) {
+                for (size_t j = i + 1; j < graph.operators.size(); ++j) {
+                    const auto& next = graph.operators[j];
+                    if (std::find(next.inputs.begin(), next.inputs.end(), op.outputs[0]) == next.inputs.end()) continue;
+                    if (next.kind == ModelGraph::OpKind::PRelu && next.inputs[0] == op.outputs[0]) {
+                        host.operators.push_back(static_cast<int>(j));
+                        fused[j] = true;
+                    }
+                    break;
+                }
+            }
+            pendingHost.push_back(std::move(host));
             continue;
         }
         const bool needsPending = std::any_of(op.inputs.begin(), op.inputs.end(), [&](int t) {
-            return std::any_of(pendingHost.begin(), pendingHost.end(),
-                               [&](int p) { return graph.operators[p].outputs[0] == t; });
+            return std::any_of(pendingHost.begin(), pendingHost.end(), [&](const Step& p) {
+                return graph.operators[p.operators.back()].outputs[0] == t;
+            });
         });
         if (needsPending) {
             closeCurrent();
@@ -157,7 +227,7 @@ void Interpreter::Impl::Plan() {
     flushPending();
 }
 
-void Interpreter::Impl::BuildRuntime(Step& step, bool last) {
+void Interpreter::Impl::BuildRuntime(Step& step, bool last, size_t items) {
     std::vector<bool> inStep(graph.tensors.size(), false);
     std::vector<bool> producedHere(graph.tensors.size(), false);
     for (int opIndex : step.operators) {
@@ -170,9 +240,9 @@ void Interpreter::Impl::BuildRuntime(Step& step, bool last) {
     std::vector<uint32_t> externalId(graph.tensors.size(), XNN_INVALID_VALUE_ID);
     std::vector<xnn_external_value> externals;
     for (size_t t = 0; t < graph.tensors.size(); ++t) {
-        if (!inStep[t] || graph.tensors[t].isConstant || hostData[t].empty()) continue;
+        if (!inStep[t] || graph.tensors[t].isConstant || !hostData[t]) continue;
         externalId[t] = static_cast<uint32_t>(externals.size());
-        externals.push_back({externalId[t], hostData[t].data()});
+        externals.push_back({externalId[t], hostData[t]});
     }
 
     xnn_subgraph_t rawSubgraph = nullptr;
@@ -181,21 +251,25 @@ void Interpreter::Impl::BuildRuntime(Step& step, bool last) {
     std::unique_ptr<xnn_subgraph, SubgraphDeleter> subgraph(rawSubgraph);
 
     std::vector<uint32_t> valueId(graph.tensors.size(), XNN_INVALID_VALUE_ID);
-    auto defineStatic = [&](const std::vector<float>& values, const std::vector<size_t>& dims, const std::string& name) {
-        std::vector<float>& copy = staticData.emplace_back(values.size() + kPaddingFloats, 0.0f);
-        std::copy(values.begin(), values.end(), copy.begin());
+    auto defineStatic = [&](int t, const std::vector<size_t>& dims) {
+        const auto& tensor = graph.tensors[t];
+        std::vector<float>& copy = staticData[t];
+        if (copy.empty()) {
+            copy.assign(tensor.floatData.size() + kPaddingFloats, 0.0f);
+            std::copy(tensor.floatData.begin(), tensor.floatData.end(), copy.begin());
+        }
         uint32_t id = XNN_INVALID_VALUE_ID;
         if (xnn_define_tensor_value(subgraph.get(), xnn_datatype_fp32, dims.size(), dims.data(), copy.data(),
                                     XNN_INVALID_VALUE_ID, 0, &id) != xnn_status_success)
-            Fail(fmt::format("XNNPACK refused constant tensor '{}'", name));
+            Fail(fmt::format("XNNPACK refused constant tensor '{}'", tensor.name));
         return id;
     };
     auto value = [&](int t) -> uint32_t {
         if (t < 0) return XNN_INVALID_VALUE_ID;
         if (valueId[t] != XNN_INVALID_VALUE_ID) return valueId[t];
         const auto& tensor = graph.tensors[t];
-        const std::vector<size_t> dims = XnnShape(t);
-        if (tensor.isConstant) return valueId[t] = defineStatic(tensor.floatData, dims, tensor.name);
+        const std::vector<size_t> dims = XnnShape(t, items);
+        if (tensor.isConstant) return valueId[t] = defineStatic(t, dims);
         uint32_t flags = 0;
         if (externalId[t] != XNN_INVALID_VALUE_ID)
             flags = producedHere[t] ? XNN_VALUE_FLAG_EXTERNAL_OUTPUT : XNN_VALUE_FLAG_EXTERNAL_INPUT;
@@ -242,7 +316,7 @@ void Interpreter::Impl::BuildRuntime(Step& step, bool last) {
         }
         case Kind::PRelu: {
             const auto& slope = graph.tensors[op.inputs[1]];
-            const uint32_t slopeId = defineStatic(slope.floatData, {slope.ElementCount()}, slope.name);
+            const uint32_t slopeId = defineStatic(op.inputs[1], {slope.ElementCount()});
             status = xnn_define_prelu(subgraph.get(), in, slopeId, out, 0);
             break;
         }
@@ -266,9 +340,11 @@ void Interpreter::Impl::BuildRuntime(Step& step, bool last) {
             status = xnn_define_static_resize_bilinear_2d(subgraph.get(), op.newHeight, op.newWidth, in, out, flags);
             break;
         }
-        case Kind::Reshape:
-            status = xnn_define_static_reshape(subgraph.get(), outShape.size(), outShape.data(), in, out, 0);
+        case Kind::Reshape: {
+            const std::vector<size_t> dims = XnnShape(op.outputs[0], items);
+            status = xnn_define_static_reshape(subgraph.get(), dims.size(), dims.data(), in, out, 0);
             break;
+        }
         case Kind::Mean:
             status = xnn_define_global_average_pooling_2d(subgraph.get(), -std::numeric_limits<float>::infinity(),
                                                           std::numeric_limits<float>::infinity(), in, out, 0);
@@ -302,29 +378,205 @@ void Interpreter::Impl::BuildRuntime(Step& step, bool last) {
     const xnn_status created = xnn_create_runtime_v2(subgraph.get(), pool.get(), flags, &rawRuntime);
     if (created != xnn_status_success)
         Fail(fmt::format("XNNPACK could not build the network (status {})", static_cast<int>(created)));
-    step.runtime.reset(rawRuntime);
-    if (xnn_setup_runtime(step.runtime.get(), externals.size(), externals.data()) != xnn_status_success)
+    step.runtimes.emplace_back(rawRuntime);
+    if (xnn_setup_runtime(rawRuntime, externals.size(), externals.data()) != xnn_status_success)
         Fail("XNNPACK could not bind the tensor memory");
 }
 
-void Interpreter::Impl::RunOnHost(const ModelGraph::Operator& op) {
-    // CONCATENATION, the only host operator.
+void Interpreter::Impl::PlaceHostTensors() {
+    const size_t count = graph.tensors.size();
+    constexpr int kNone = -1;
+    std::vector<int> producerStep(count, kNone), lastReader(count, kNone);
+    for (size_t s = 0; s < steps.size(); ++s) {
+        for (int opIndex : steps[s].operators) {
+            const auto& op = graph.operators[opIndex];
+            producerStep[op.outputs[0]] = static_cast<int>(s);
+            for (int t : op.inputs)
+                if (t >= 0) lastReader[t] = static_cast<int>(s);
+        }
+    }
+    // Host memory: model inputs and outputs (each their own), a host step's result, and every
+    // tensor read by a step that does not produce it.
+    std::vector<bool> host(count, false), own(count, false);
+    for (int t : graph.inputs) own[t] = true;
+    for (size_t o = 0; o < graph.outputs.size(); ++o)
+        if (outputComputed[o]) own[graph.outputs[o]] = true;
+    for (size_t s = 0; s < steps.size(); ++s) {
+        const Step& step = steps[s];
+        if (step.onHost) host[graph.operators[step.operators.back()].outputs[0]] = true;
+        for (int opIndex : step.operators)
+            for (int t : graph.operators[opIndex].inputs)
+                if (t >= 0 && !graph.tensors[t].isConstant && producerStep[t] != static_cast<int>(s)) host[t] = true;
+    }
+    const size_t items = static_cast<size_t>(maxItems);
+    hostData.assign(count, nullptr);
+    hostBuffers.clear();
+    std::vector<size_t> bufferOf(count, 0), capacity;
+    for (size_t t = 0; t < count; ++t) {
+        if (!own[t]) continue;
+        bufferOf[t] = capacity.size();
+        capacity.push_back(graph.tensors[t].ElementCount() * items);
+    }
+    // The others by the step that writes them; a buffer is free again after the last step that
+    // reads its tensor, so a step never reads and writes one buffer.
+    std::vector<int> order;
+    for (size_t t = 0; t < count; ++t)
+        if (host[t] && !own[t]) order.push_back(static_cast<int>(t));
+    std::stable_sort(order.begin(), order.end(), [&](int x, int y) { return producerStep[x] < producerStep[y]; });
+    std::vector<std::pair<size_t, int>> busy;  // buffer, last step reading it
+    std::vector<size_t> free;
+    for (int t : order) {
+        for (size_t i = busy.size(); i-- > 0;) {
+            if (busy[i].second < producerStep[t]) {
+                free.push_back(busy[i].first);
+                busy.erase(busy.begin() + static_cast<std::ptrdiff_t>(i));
+            }
+        }
+        const size_t needed = graph.tensors[t].ElementCount() * items;
+        // The smallest free buffer that holds it, else the largest one (grown).
+        auto best = free.end();
+        for (auto it = free.begin(); it != free.end(); ++it) {
+            const bool fits = capacity[*it] >= needed;
+            if (best == free.end()) {
+                best = it;
+                continue;
+            }
+            const bool bestFits = capacity[*best] >= needed;
+            if ((fits && (!bestFits || capacity[*it] < capacity[*best])) || (!fits && !bestFits && capacity[*it] > capacity[*best]))
+                best = it;
+        }
+        size_t buffer;
+        if (best != free.end()) {
+            buffer = *best;
+            free.erase(best);
+            capacity[buffer] = std::max(capacity[buffer], needed);
+        } else {
+            buffer = capacity.size();
+            capacity.push_back(needed);
+        }
+        bufferOf[t] = buffer;
+        busy.emplace_back(buffer, std::max(lastReader[t], producerStep[t]));
+    }
+    hostBuffers.resize(capacity.size());
+    for (size_t b = 0; b < capacity.size(); ++b) hostBuffers[b].assign(capacity[b] + kPaddingFloats, 0.0f);
+    for (size_t t = 0; t < count; ++t)
+        if (host[t] || own[t]) hostData[t] = hostBuffers[bufferOf[t]].data();
+}
+
+void Interpreter::Impl::RunOnHost(const Step& step, size_t stepIndex, size_t items) {
+    const auto& op = graph.operators[step.operators[0]];
+    if (op.kind == ModelGraph::OpKind::Concatenation) {
+        Concatenate(op, items);
+        return;
+    }
+    AddOnHost(op, step.operators.size() > 1 ? step.operators[1] : -1, items, stepIndex == lastParallelStep);
+}
+
+void Interpreter::Impl::Concatenate(const ModelGraph::Operator& op, size_t items) {
+    // Never along the batch dimension when items > 1 (CheckBatchable).
     const auto& outTensor = graph.tensors[op.outputs[0]];
-    float* out = hostData[op.outputs[0]].data();
+    float* out = hostData[op.outputs[0]];
     size_t outer = 1;
     for (int d = 0; d < op.axis; ++d) outer *= outTensor.shape[d];
     size_t written = 0;
-    for (size_t o = 0; o < outer; ++o) {
+    for (size_t o = 0; o < outer * items; ++o) {
         for (int t : op.inputs) {
             const auto& tensor = graph.tensors[t];
-            const float* source = tensor.isConstant ? tensor.floatData.data() : hostData[t].data();
             const size_t chunk = tensor.ElementCount() / outer;
-            std::copy_n(source + o * chunk, chunk, out + written);
+            // Constants are one item, shared by all.
+            const float* source = tensor.isConstant ? tensor.floatData.data() + (o % outer) * chunk : hostData[t] + o * chunk;
+            std::copy_n(source, chunk, out + written);
             written += chunk;
         }
     }
     if (std::isfinite(op.outputMin) || std::isfinite(op.outputMax))
         for (size_t i = 0; i < written; ++i) out[i] = std::clamp(out[i], op.outputMin, op.outputMax);
+}
+
+namespace {
+
+struct AddTask {
+    const float* a;
+    const float* b;
+    float* out;
+    const float* slope;  // per channel, or null without PRELU
+    size_t channels;
+    float outputMin, outputMax;
+};
+
+// PRELU as XNNPACK computes it: the slope applies where the sign bit is set (also to -0).
+void AddRange(const AddTask& task, size_t begin, size_t end) {
+    const float low = task.outputMin, high = task.outputMax;
+    if (!task.slope) {
+        for (size_t i = begin; i < end; ++i) task.out[i] = std::min(std::max(task.a[i] + task.b[i], low), high);
+        return;
+    }
+    for (size_t row = begin; row < end; row += task.channels) {
+        for (size_t c = 0; c < task.channels; ++c) {
+            const float x = std::min(std::max(task.a[row + c] + task.b[row + c], low), high);
+            task.out[row + c] = std::signbit(x) ? x * task.slope[c] : x;
+        }
+    }
+}
+
+#if defined(__x86_64__)
+__attribute__((target("avx"))) inline __m256 ClampedSum(const AddTask& task, size_t i, __m256 low, __m256 high) {
+    return _mm256_min_ps(_mm256_max_ps(_mm256_add_ps(_mm256_loadu_ps(task.a + i), _mm256_loadu_ps(task.b + i)), low), high);
+}
+
+__attribute__((target("avx"))) void AddRangeAvx(const AddTask& task, size_t begin, size_t end) {
+    const __m256 low = _mm256_set1_ps(task.outputMin), high = _mm256_set1_ps(task.outputMax);
+    if (!task.slope) {
+        size_t i = begin;
+        for (; i + 8 <= end; i += 8) _mm256_storeu_ps(task.out + i, ClampedSum(task, i, low, high));
+        AddRange(task, i, end);
+        return;
+    }
+    const size_t channels = task.channels;
+    const size_t vectorEnd = channels / 8 * 8;
+    for (size_t row = begin; row < end; row += channels) {
+        for (size_t c = 0; c < vectorEnd; c += 8) {
+            const __m256 x = ClampedSum(task, row + c, low, high);
+            _mm256_storeu_ps(task.out + row + c, _mm256_blendv_ps(x, _mm256_mul_ps(x, _mm256_loadu_ps(task.slope + c)), x));
+        }
+        for (size_t c = vectorEnd; c < channels; ++c) {
+            const float x = std::min(std::max(task.a[row + c] + task.b[row + c], task.outputMin), task.outputMax);
+            task.out[row + c] = std::signbit(x) ? x * task.slope[c] : x;
+        }
+    }
+}
+#endif
+
+void AddRows(void* context, size_t first, size_t count) {
+    const AddTask& task = *static_cast<const AddTask*>(context);
+    const size_t begin = first * task.channels;
+    const size_t end = (first + count) * task.channels;
+#if defined(__x86_64__)
+    static const bool hasAvx = __builtin_cpu_supports("avx");
+    if (hasAvx) {
+        AddRangeAvx(task, begin, end);
+        return;
+    }
+#endif
+    AddRange(task, begin, end);
+}
+
+}  // namespace
+
+void Interpreter::Impl::AddOnHost(const ModelGraph::Operator& add, int prelu, size_t items, bool last) {
+    const int result = prelu >= 0 ? graph.operators[prelu].outputs[0] : add.outputs[0];
+    const auto& shape = graph.tensors[add.outputs[0]].shape;
+    AddTask task{hostData[add.inputs[0]], hostData[add.inputs[1]], hostData[result], nullptr, shape.back(),
+                 add.outputMin, add.outputMax};
+    if (prelu >= 0) task.slope = graph.tensors[graph.operators[prelu].inputs[1]].floatData.data();
+    const size_t rows = graph.tensors[add.outputs[0]].ElementCount() / task.channels * items;
+    // Blocks of about 16 KiB, at least four per thread when there is enough work.
+    const size_t perBlock = std::max<size_t>(1, 4096 / task.channels);
+    const size_t threadCount = static_cast<size_t>(threads);
+    const size_t tile = std::max(perBlock, (rows + threadCount * 4 - 1) / (threadCount * 4));
+    uint32_t flags = PTHREADPOOL_FLAG_DISABLE_DENORMALS;
+    if (last) flags |= PTHREADPOOL_FLAG_YIELD_WORKERS;
+    pthreadpool_parallelize_1d_tile_1d(pool.get(), AddRows, &task, rows, std::min(tile, rows), flags);
 }
 
 Interpreter::Interpreter(std::span<const std::uint8_t> modelData, const InterpreterOptions& options)
@@ -342,6 +594,15 @@ int Interpreter::GetOutputTensorCount() const { return static_cast<int>(impl_->g
 TensorInfo Interpreter::GetInputTensorInfo(int index) const { return InfoOf(impl_->InputTensor(index)); }
 TensorInfo Interpreter::GetOutputTensorInfo(int index) const { return InfoOf(impl_->OutputTensor(index)); }
 int Interpreter::ThreadCount() const { return impl_->threads; }
+int Interpreter::MaxBatchSize() const { return impl_->maxItems; }
+
+void Interpreter::SetMaxBatchSize(int items) {
+    Impl& impl = *impl_;
+    if (impl.allocated) Fail("SetMaxBatchSize called after AllocateTensors");
+    if (items < 1 || items > kMaxThreads) Fail(fmt::format("batch size {} is outside 1..{}", items, kMaxThreads));
+    if (items > 1) impl.CheckBatchable();
+    impl.maxItems = items;
+}
 
 void Interpreter::ComputeOnlyOutputs(std::span<const int> outputs) {
     Impl& impl = *impl_;
@@ -383,70 +644,62 @@ void Interpreter::AllocateTensors() {
         if (!impl.pool) Fail(fmt::format("could not start {} interpreter threads", impl.threads));
     }
     impl.steps.clear();
-    impl.staticData.clear();
+    impl.staticData.assign(impl.graph.tensors.size(), {});
     impl.Plan();
 
-    const auto& graph = impl.graph;
-    std::vector<int> producerStep(graph.tensors.size(), -1);
-    std::vector<bool> host(graph.tensors.size(), false);
-    for (int t : graph.inputs) host[t] = true;
-    for (size_t o = 0; o < graph.outputs.size(); ++o)
-        if (impl.outputComputed[o]) host[graph.outputs[o]] = true;
-    for (size_t s = 0; s < impl.steps.size(); ++s)
-        for (int op : impl.steps[s].operators) producerStep[graph.operators[op].outputs[0]] = static_cast<int>(s);
+    impl.PlaceHostTensors();
+    impl.lastParallelStep = 0;
     for (size_t s = 0; s < impl.steps.size(); ++s) {
-        for (int opIndex : impl.steps[s].operators) {
-            const auto& op = graph.operators[opIndex];
-            if (impl.steps[s].onHost) host[op.outputs[0]] = true;
-            for (int t : op.inputs)
-                if (t >= 0 && !graph.tensors[t].isConstant &&
-                    (impl.steps[s].onHost || producerStep[t] != static_cast<int>(s)))
-                    host[t] = true;
-        }
+        const auto& step = impl.steps[s];
+        if (!step.onHost || impl.graph.operators[step.operators[0]].kind != ModelGraph::OpKind::Concatenation)
+            impl.lastParallelStep = s;
     }
-    impl.hostData.assign(graph.tensors.size(), {});
-    for (size_t t = 0; t < graph.tensors.size(); ++t)
-        if (host[t]) impl.hostData[t].assign(graph.tensors[t].ElementCount() + kPaddingFloats, 0.0f);
-
-    size_t lastRuntime = impl.steps.size();
-    for (size_t s = 0; s < impl.steps.size(); ++s)
-        if (!impl.steps[s].onHost) lastRuntime = s;
-    for (size_t s = 0; s < impl.steps.size(); ++s)
-        if (!impl.steps[s].onHost) impl.BuildRuntime(impl.steps[s], s == lastRuntime);
+    for (size_t items = 1; items <= static_cast<size_t>(impl.maxItems); ++items)
+        for (size_t s = 0; s < impl.steps.size(); ++s)
+            if (!impl.steps[s].onHost) impl.BuildRuntime(impl.steps[s], s == impl.lastParallelStep, items);
     impl.allocated = true;
 }
 
-void Interpreter::SetInputTensorData(int index, std::span<const float> data) {
+void Interpreter::SetInputTensorData(int index, std::span<const float> data) { SetInputTensorData(index, 0, data); }
+
+void Interpreter::SetInputTensorData(int index, int item, std::span<const float> data) {
     const auto& tensor = impl_->InputTensor(index);
     impl_->RequireAllocated("SetInputTensorData");
+    impl_->RequireItem(item);
     if (data.size() != tensor.ElementCount())
         Fail(fmt::format("input {} ('{}') of shape [{}] holds {} floats, got {}", index, tensor.name,
                          fmt::join(tensor.shape, ", "), tensor.ElementCount(), data.size()));
-    std::copy(data.begin(), data.end(), impl_->hostData[impl_->graph.inputs[index]].begin());
+    std::copy(data.begin(), data.end(), impl_->hostData[impl_->graph.inputs[index]] + static_cast<size_t>(item) * data.size());
 }
 
-void Interpreter::Invoke() {
+void Interpreter::Invoke(int items) {
     impl_->RequireAllocated("Invoke");
-    for (auto& step : impl_->steps) {
+    if (items < 1 || items > impl_->maxItems)
+        Fail(fmt::format("Invoke of {} items; the batch holds 1 to {} (SetMaxBatchSize)", items, impl_->maxItems));
+    for (size_t s = 0; s < impl_->steps.size(); ++s) {
+        const auto& step = impl_->steps[s];
         if (step.onHost) {
-            impl_->RunOnHost(impl_->graph.operators[step.operators[0]]);
+            impl_->RunOnHost(step, s, static_cast<size_t>(items));
             continue;
         }
-        const xnn_status status = xnn_invoke_runtime(step.runtime.get());
+        const xnn_status status = xnn_invoke_runtime(step.runtimes[static_cast<size_t>(items - 1)].get());
         if (status != xnn_status_success) Fail(fmt::format("XNNPACK failed to run (status {})", static_cast<int>(status)));
     }
 }
 
-void Interpreter::GetOutputTensorData(int index, std::span<float> data) const {
+void Interpreter::GetOutputTensorData(int index, std::span<float> data) const { GetOutputTensorData(index, 0, data); }
+
+void Interpreter::GetOutputTensorData(int index, int item, std::span<float> data) const {
     const auto& tensor = impl_->OutputTensor(index);
     impl_->RequireAllocated("GetOutputTensorData");
+    impl_->RequireItem(item);
     if (!impl_->outputComputed[index])
         Fail(fmt::format("output {} ('{}') is not computed: ComputeOnlyOutputs left it out", index, tensor.name));
     if (data.size() != tensor.ElementCount())
         Fail(fmt::format("output {} ('{}') of shape [{}] holds {} floats, got room for {}", index, tensor.name,
                          fmt::join(tensor.shape, ", "), tensor.ElementCount(), data.size()));
-    const auto& source = impl_->hostData[impl_->graph.outputs[index]];
-    std::copy_n(source.begin(), data.size(), data.begin());
+    const float* source = impl_->hostData[impl_->graph.outputs[index]];
+    std::copy_n(source + static_cast<size_t>(item) * data.size(), data.size(), data.begin());
 }
 
 }  // namespace platform::nn

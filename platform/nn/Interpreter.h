@@ -33,13 +33,25 @@ public:
     // cost nothing; reading an output left out is an error.
     void ComputeOnlyOutputs(std::span<const int> outputs);
 
+    // Before AllocateTensors: lets one Invoke run up to `items` inputs side by side (a batch of
+    // images through a network made for one), which shares each layer's weights and threads
+    // among the items. Tensor infos keep the shape of one item; every item's results equal a run
+    // of that item alone. Throws for a model whose tensors do not all start with a batch
+    // dimension of 1 or that joins tensors along it.
+    void SetMaxBatchSize(int items);
+    int MaxBatchSize() const;
+
     // Idempotent.
     void AllocateTensors();
 
-    // data must hold exactly the tensor's element count.
+    // data must hold exactly the tensor's element count (of one item); item < MaxBatchSize.
     void SetInputTensorData(int index, std::span<const float> data);
-    void Invoke();
+    void SetInputTensorData(int index, int item, std::span<const float> data);
+    // Runs items 0 to items - 1 (1 to MaxBatchSize) on the data last set for them.
+    void Invoke(int items = 1);
     void GetOutputTensorData(int index, std::span<float> data) const;
+    // The results of `item` from the last Invoke that ran it.
+    void GetOutputTensorData(int index, int item, std::span<float> data) const;
 
     // Threads Invoke uses.
     int ThreadCount() const;

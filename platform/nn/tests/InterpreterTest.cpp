@@ -151,6 +151,41 @@ const std::vector<OpCase> kOpCases = {
          m.SetInputs({a, b});
          m.SetOutputs({y});
      }},
+    {"AddOfOneShapeClampedThenPRelu",
+     // Runs on the worker threads with the PRELU folded in; 11 channels leave a remainder after
+     // each group of 8, 40 x 40 rows make several blocks.
+     [](TestModelBuilder& m) {
+         const int a = m.AddTensor({1, 40, 40, 11}, "a");
+         const int b = m.AddTensor({1, 40, 40, 11}, "b");
+         const int slope = m.AddConstant({1, 1, 11}, Pattern(11, 9, -2.0f, 2.0f));
+         const int sum = m.AddTensor({1, 40, 40, 11}, "sum");
+         const int y = m.AddTensor({1, 40, 40, 11}, "y");
+         m.AddOperator(fb::BuiltinOperator::ADD, {a, b}, {sum}, fb::BuiltinOptions::AddOptions, AddOptions(Act::RELU_N1_TO_1));
+         m.AddOperator(fb::BuiltinOperator::PRELU, {sum, slope}, {y});
+         m.SetInputs({a, b});
+         m.SetOutputs({y});
+     }},
+    {"AddOfOneShapeReadTwiceThenConv",
+     // The sum has two readers, so the PRELU is not folded in; an XNNPACK convolution reads the
+     // sum and the PRELU's result after the host steps.
+     [](TestModelBuilder& m) {
+         const int a = m.AddTensor({1, 6, 5, 4}, "a");
+         const int b = m.AddTensor({1, 6, 5, 4}, "b");
+         const int slope = m.AddConstant({4}, {0.5f, -1.0f, 0.0f, 3.0f});
+         const int sum = m.AddTensor({1, 6, 5, 4}, "sum");
+         const int activated = m.AddTensor({1, 6, 5, 4}, "activated");
+         const int joined = m.AddTensor({1, 6, 5, 4}, "joined");
+         const int w = m.AddConstant({3, 1, 1, 4}, Pattern(12, 10));
+         const int y = m.AddTensor({1, 6, 5, 3}, "y");
+         m.AddOperator(fb::BuiltinOperator::ADD, {a, b}, {sum}, fb::BuiltinOptions::AddOptions, AddOptions(Act::NONE));
+         m.AddOperator(fb::BuiltinOperator::PRELU, {sum, slope}, {activated});
+         m.AddOperator(fb::BuiltinOperator::ADD, {sum, activated}, {joined}, fb::BuiltinOptions::AddOptions,
+                       AddOptions(Act::RELU));
+         m.AddOperator(fb::BuiltinOperator::CONV_2D, {joined, w, -1}, {y}, fb::BuiltinOptions::Conv2DOptions,
+                       ConvOptions(fb::Padding::VALID, 1, Act::NONE));
+         m.SetInputs({a, b});
+         m.SetOutputs({y, sum});
+     }},
     {"MaxPoolSamePadded",
      [](TestModelBuilder& m) {
          const int x = m.AddTensor({1, 7, 7, 2}, "x");
@@ -315,13 +350,103 @@ TEST_P(OperatorTest, MatchesReferenceKernels) {
     const auto model = builder.Finish();
     const auto inputs = InputsFor(model);
     const auto expected = RunReference(model, inputs);
-    const auto actual = RunInterpreter(model, inputs);
-    ASSERT_EQ(actual.size(), expected.size());
-    for (size_t o = 0; o < expected.size(); ++o) {
-        ASSERT_EQ(actual[o].size(), expected[o].size()) << "output " << o;
-        for (size_t i = 0; i < expected[o].size(); ++i)
-            ASSERT_NEAR(actual[o][i], expected[o][i], 1e-5) << "output " << o << " element " << i;
+    for (int threads : {1, 4}) {
+        const auto actual = RunInterpreter(model, inputs, threads);
+        ASSERT_EQ(actual.size(), expected.size());
+        for (size_t o = 0; o < expected.size(); ++o) {
+            ASSERT_EQ(actual[o].size(), expected[o].size()) << "output " << o;
+            for (size_t i = 0; i < expected[o].size(); ++i)
+                ASSERT_NEAR(actual[o][i], expected[o][i], 1e-5) << threads << " threads, output " << o << " element " << i;
+        }
     }
+}
+
+// Batches: every item of one Invoke equals a run of that item alone, bit for bit.
+std::vector<std::uint8_t> HeadModel();
+
+std::vector<std::uint8_t> BuildCase(const std::string& name) {
+    for (const OpCase& c : kOpCases) {
+        if (c.name != name) continue;
+        TestModelBuilder builder;
+        c.build(builder);
+        return builder.Finish();
+    }
+    ADD_FAILURE() << "no operator case " << name;
+    return {};
+}
+
+std::vector<std::vector<float>> ItemInputs(const std::vector<std::uint8_t>& model, unsigned item) {
+    Interpreter interpreter(model);
+    std::vector<std::vector<float>> inputs;
+    for (int i = 0; i < interpreter.GetInputTensorCount(); ++i)
+        inputs.push_back(Pattern(Count(interpreter.GetInputTensorInfo(i).shape), 31 * item + 7 + i));
+    return inputs;
+}
+
+TEST(InterpreterBatch, EveryItemEqualsItsOwnRun) {
+    // Concatenation with reshapes, the pooled fully-connected head, convolutions on the worker
+    // threads and the host ADD; the batch is run twice, the second time with fewer items.
+    for (const char* name : {"ReshapeConcatenateThenLogistic", "MeanFullyConnectedLogisticHead", "Conv2DSameStride2Relu6",
+                             "DepthwiseSameStride2Multiplier2", "AddOfOneShapeReadTwiceThenConv",
+                             "AddOfOneShapeClampedThenPRelu", "PRelu", "ResizeBilinearHalfPixel", "FullyConnectedFrom4DRelu",
+                             "PadSpatialAndChannels"}) {
+        SCOPED_TRACE(name);
+        const auto model = BuildCase(name);
+        if (model.empty()) continue;
+        InterpreterOptions options;
+        options.threads = 4;
+        Interpreter interpreter(model, options);
+        interpreter.SetMaxBatchSize(3);
+        EXPECT_EQ(interpreter.MaxBatchSize(), 3);
+        interpreter.AllocateTensors();
+        for (int items : {3, 2}) {
+            for (int item = 0; item < items; ++item) {
+                const auto inputs = ItemInputs(model, static_cast<unsigned>(item + items));
+                for (size_t i = 0; i < inputs.size(); ++i) interpreter.SetInputTensorData(static_cast<int>(i), item, inputs[i]);
+            }
+            interpreter.Invoke(items);
+            for (int item = 0; item < items; ++item) {
+                const auto alone = RunInterpreter(model, ItemInputs(model, static_cast<unsigned>(item + items)), 4);
+                for (size_t o = 0; o < alone.size(); ++o) {
+                    std::vector<float> batched(alone[o].size());
+                    interpreter.GetOutputTensorData(static_cast<int>(o), item, batched);
+                    EXPECT_EQ(batched, alone[o]) << items << " items, item " << item << ", output " << o;
+                }
+            }
+        }
+    }
+}
+
+TEST(InterpreterBatch, MisuseAndModelsWithoutABatchDimensionAreErrorsThatNameThem) {
+    auto message = [](const std::function<void()>& call) {
+        try {
+            call();
+        } catch (const InterpreterError& e) {
+            return std::string(e.what());
+        }
+        return std::string("no error");
+    };
+    {
+        // [2, 3, 2] holds two rows, not one item.
+        Interpreter interpreter(BuildCase("ConcatenateLastAxisWithConstant"));
+        const std::string error = message([&] { interpreter.SetMaxBatchSize(2); });
+        EXPECT_NE(error.find("'a'"), std::string::npos) << error;
+        EXPECT_NE(error.find("cannot run a batch"), std::string::npos) << error;
+        EXPECT_EQ(interpreter.MaxBatchSize(), 1);
+        EXPECT_EQ(message([&] { interpreter.SetMaxBatchSize(1); }), "no error");
+    }
+    Interpreter interpreter(HeadModel());
+    EXPECT_NE(message([&] { interpreter.SetMaxBatchSize(0); }).find("outside"), std::string::npos);
+    interpreter.SetMaxBatchSize(2);
+    interpreter.AllocateTensors();
+    EXPECT_NE(message([&] { interpreter.SetMaxBatchSize(3); }).find("after AllocateTensors"), std::string::npos);
+    std::vector<float> input(5 * 6 * 8), output(3);
+    EXPECT_NE(message([&] { interpreter.Invoke(3); }).find("1 to 2"), std::string::npos);
+    EXPECT_NE(message([&] { interpreter.Invoke(0); }).find("1 to 2"), std::string::npos);
+    EXPECT_NE(message([&] { interpreter.SetInputTensorData(0, 2, input); }).find("item 2"), std::string::npos);
+    EXPECT_NE(message([&] { interpreter.GetOutputTensorData(0, -1, output); }).find("item -1"), std::string::npos);
+    EXPECT_EQ(message([&] { interpreter.SetInputTensorData(0, 1, input); }), "no error");
+    EXPECT_EQ(message([&] { interpreter.Invoke(2); }), "no error");
 }
 
 INSTANTIATE_TEST_SUITE_P(Operators, OperatorTest, ::testing::ValuesIn(kOpCases),

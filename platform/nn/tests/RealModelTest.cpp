@@ -92,6 +92,38 @@ TEST_P(RealModelTest, OutputsEqualTheReferenceKernels) {
     }
 }
 
+// The hand-pose engine runs the hands of a frame as one batch: each must come out exactly as
+// when run alone, in its own place.
+TEST(RealModelBatch, TwoImagesInOneInvokeEqualTwoRuns) {
+    for (const char* file : {"hand_landmark_224_full", "palm_detection_192_full"}) {
+        const auto model = LoadModelFile(file);
+        if (!model) JH_SKIP_UNLESS_REQUIRED("JH_REQUIRE_MODELS", file << ".tflite is not in assets/mlModels (scripts/fetch-models)");
+        InterpreterOptions options;
+        options.threads = 4;
+        Interpreter alone(*model, options), batched(*model, options);
+        batched.SetMaxBatchSize(2);
+        alone.AllocateTensors();
+        batched.AllocateTensors();
+        const int side = alone.GetInputTensorInfo(0).shape[1];
+        std::vector<float> images[2] = {FixedImage(side, side), FixedImage(side, side)};
+        std::reverse(images[1].begin(), images[1].end());
+        for (int item = 0; item < 2; ++item) batched.SetInputTensorData(0, item, images[item]);
+        batched.Invoke(2);
+        for (int item = 0; item < 2; ++item) {
+            alone.SetInputTensorData(0, images[item]);
+            alone.Invoke();
+            for (int o = 0; o < alone.GetOutputTensorCount(); ++o) {
+                size_t count = 1;
+                for (int d : alone.GetOutputTensorInfo(o).shape) count *= static_cast<size_t>(d);
+                std::vector<float> expected(count), actual(count);
+                alone.GetOutputTensorData(o, expected);
+                batched.GetOutputTensorData(o, item, actual);
+                EXPECT_EQ(actual, expected) << file << " item " << item << " output " << o;
+            }
+        }
+    }
+}
+
 TEST(RealModelThreads, InvokeFromChangingThreadsCompletes) {
     const auto model = LoadModelFile("pose_landmark_full");
     if (!model) JH_SKIP_UNLESS_REQUIRED("JH_REQUIRE_MODELS", "pose_landmark_full.tflite is not in assets/mlModels (scripts/fetch-models)");
