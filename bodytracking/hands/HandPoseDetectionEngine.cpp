@@ -26,7 +26,8 @@ cv::Point2d UnitOrUp(cv::Point2d direction) {
 HandPoseDetectionEngine::HandPoseDetectionEngine(const HandDetectionConfig& settings)
     : confidenceThreshold(settings.handPoseConfidenceThreshold),
       desiredMinHands(settings.desiredMinHandPosesToDetect),
-      handLandmarkDetector(std::make_shared<MediaPipeHandLandmarkDetector>(settings.handPoseModel, settings.processorType)),
+      handLandmarkDetector(std::make_shared<MediaPipeHandLandmarkDetector>(
+          settings.handPoseModel, settings.processorType, std::clamp(settings.maxHandPosesToDetect, 1, kMaxRegionsPerRun))),
       handPoseModel(settings.handPoseModel),
       palmDetector(std::make_shared<MediaPipePalmDetector>(settings, true)),
       palmModel(settings.palmModel),
@@ -76,19 +77,25 @@ engine::Task<> HandPoseDetectionEngine::DetectHandLandmarksAsync() {
     }
     HandPoseDetection detection;
     detection.frameSize = {static_cast<float>(frame.cols), static_cast<float>(frame.rows)};
-    std::vector<double> durations;
+    // A region of size 0 was logged when it was cut; the other hands still count.
+    std::vector<const HandLandmarkRoi*> regions;
+    std::vector<cv::Mat> images;
     for (const HandLandmarkRoi& region : rois) {
-        // A region of size 0 was logged when it was cut; the other hands still count.
         if (region.roi.empty()) continue;
-        const double tic = BasicUtils::NowMs();
-        HandPose pose = landmarks->Detect(region.roi);
-        if (pose.confidence >= threshold) {
-            pose.frameSize = detection.frameSize;
-            MapBack(pose, region.roi.size(), region.correctionAngle, region.offset, true);
-            detection.hands.push_back(std::move(pose));
-        }
-        durations.push_back(BasicUtils::NowMs() - tic);
+        regions.push_back(&region);
+        images.push_back(region.roi);
     }
+    // The regions go through the network together; each is given an equal share of the time.
+    const double tic = BasicUtils::NowMs();
+    std::vector<HandPose> poses = images.empty() ? std::vector<HandPose>{} : landmarks->Detect(images);
+    for (std::size_t i = 0; i < regions.size(); ++i) {
+        HandPose& pose = poses[i];
+        if (pose.confidence < threshold) continue;
+        pose.frameSize = detection.frameSize;
+        MapBack(pose, regions[i]->roi.size(), regions[i]->correctionAngle, regions[i]->offset, true);
+        detection.hands.push_back(std::move(pose));
+    }
+    const std::vector<double> durations(regions.size(), (BasicUtils::NowMs() - tic) / std::max<std::size_t>(1, regions.size()));
     const double totalToc = BasicUtils::NowMs();
     if (async) co_await engine::SwitchToMainThread();
     if (!*alive) co_return;

@@ -28,6 +28,8 @@ public:
     static constexpr double landmarksToRoiExtRatio = 2.0;
     static constexpr double palmToRoiOffset = 0.33;
     static constexpr double landmarksToRoiOffset = 0.1;
+    // Hand regions one landmark-network run takes at once (up to maxHandPosesToDetect).
+    static constexpr int kMaxRegionsPerRun = 4;
 
     // A square region of the frame, turned so that the hand points up.
     struct HandLandmarkRoi {

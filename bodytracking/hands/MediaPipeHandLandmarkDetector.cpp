@@ -12,6 +12,7 @@
 #include "bodytracking/pose/MlBufferProcessUtils.h"
 #include "engine/base/Log.h"
 #include "engine/storage/AppPaths.h"
+#include "platform/nn/InterpreterError.h"
 
 namespace Lumo {
 
@@ -33,7 +34,7 @@ int SecondDimension(const platform::nn::TensorInfo& info) {
 
 }  // namespace
 
-MediaPipeHandLandmarkDetector::MediaPipeHandLandmarkDetector(HandPoseModel model, ProcessorType processorType) {
+MediaPipeHandLandmarkDetector::MediaPipeHandLandmarkDetector(HandPoseModel model, ProcessorType processorType, int regionsPerRun) {
     platform::nn::InterpreterOptions options;
     MlProcessorUtils::InitializeInterpreterOptions(options, processorType);
     const std::string relative = FileUtils::ModelPath(std::string(HandPoseModelName(model)) + ".tflite");
@@ -50,6 +51,13 @@ MediaPipeHandLandmarkDetector::MediaPipeHandLandmarkDetector(HandPoseModel model
     if (input.shape.size() != 4 || input.shape[3] != 3 || input.shape[1] <= 0 || input.shape[1] != input.shape[2])
         throw std::runtime_error(fmt::format("{}: the input is not a square RGB image ({})", relative, input.ToString()));
     mlInputSize = cv::Size(input.shape[2], input.shape[1]);
+    if (regionsPerRun > 1) {
+        try {
+            created->SetMaxBatchSize(regionsPerRun);
+        } catch (const platform::nn::InterpreterError& e) {
+            engine::LogWarning(fmt::format("{}: hand regions run one at a time: {}", relative, e.what()));
+        }
+    }
     created->AllocateTensors();
     inputFloatBuffer = MlBufferProcessUtils::CreateBuffer<float>(input);
 
@@ -76,20 +84,42 @@ MediaPipeHandLandmarkDetector::MediaPipeHandLandmarkDetector(HandPoseModel model
 }
 
 HandPose MediaPipeHandLandmarkDetector::Detect(const cv::Mat& frame) {
+    return std::move(Detect(std::span<const cv::Mat>(&frame, 1)).front());
+}
+
+std::vector<HandPose> MediaPipeHandLandmarkDetector::Detect(std::span<const cv::Mat> frames) {
     if (!interpreter) throw std::logic_error("MediaPipeHandLandmarkDetector has no interpreter");
-    if (frame.empty()) throw std::invalid_argument("MediaPipeHandLandmarkDetector: empty region image");
+    for (const cv::Mat& frame : frames)
+        if (frame.empty()) throw std::invalid_argument("MediaPipeHandLandmarkDetector: empty region image");
+    std::vector<HandPose> poses;
+    poses.reserve(frames.size());
+    const std::size_t perRun = static_cast<std::size_t>(interpreter->MaxBatchSize());
+    for (std::size_t first = 0; first < frames.size(); first += perRun) {
+        const std::size_t items = std::min(perRun, frames.size() - first);
+        for (std::size_t i = 0; i < items; ++i) SetInput(frames[first + i], static_cast<int>(i));
+        interpreter->Invoke(static_cast<int>(items));
+        for (std::size_t i = 0; i < items; ++i) {
+            ReadOutputs(static_cast<int>(i));
+            poses.push_back(DecodeLandmark(frames[first + i].size()));
+        }
+    }
+    return poses;
+}
+
+void MediaPipeHandLandmarkDetector::SetInput(const cv::Mat& frame, int item) {
     MlBufferProcessUtils::ConvertRgbaFrameToMobileNetInputFormat(frame, reusableMlInputFrame, mlInputSize, 0.003921569, 0);
     if (!MlBufferProcessUtils::ValidateBufferAndMatDimension(inputFloatBuffer, reusableMlInputFrame))
         engine::LogError("Mat and buffer dimension doesn't match.");
     const std::size_t count = std::min(inputFloatBuffer.size(), reusableMlInputFrame.total() * reusableMlInputFrame.channels());
     std::memcpy(inputFloatBuffer.data(), reusableMlInputFrame.ptr<float>(), count * sizeof(float));
-    interpreter->SetInputTensorData(0, inputFloatBuffer);
-    interpreter->Invoke();
-    interpreter->GetOutputTensorData(0, output0);
-    interpreter->GetOutputTensorData(1, output1);
-    interpreter->GetOutputTensorData(2, output2);
-    if (!output3.empty()) interpreter->GetOutputTensorData(3, output3);
-    return DecodeLandmark(frame.size());
+    interpreter->SetInputTensorData(0, item, inputFloatBuffer);
+}
+
+void MediaPipeHandLandmarkDetector::ReadOutputs(int item) {
+    interpreter->GetOutputTensorData(0, item, output0);
+    interpreter->GetOutputTensorData(1, item, output1);
+    interpreter->GetOutputTensorData(2, item, output2);
+    if (!output3.empty()) interpreter->GetOutputTensorData(3, item, output3);
 }
 
 HandPose MediaPipeHandLandmarkDetector::DecodeLandmark(cv::Size frameSize) const {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <span>
 #include <vector>
 
 #include <opencv2/core/mat.hpp>
@@ -31,14 +32,23 @@ public:
 
     // A missing model file is logged ("<path> doesn't exist") and leaves the detector without an
     // interpreter; a landmark output of neither 42 nor 63 values, or missing tensors, throw.
-    MediaPipeHandLandmarkDetector(HandPoseModel model, ProcessorType processorType);
+    // regionsPerRun: how many regions one network run may take at once (Detect of several).
+    MediaPipeHandLandmarkDetector(HandPoseModel model, ProcessorType processorType, int regionsPerRun = 1);
 
     // frame: the RGBA region image; landmarks in its pixels. Throws std::logic_error without an
     // interpreter and std::invalid_argument for an empty frame.
     HandPose Detect(const cv::Mat& frame);
+    // The same for several regions, up to regionsPerRun of them in one network run (their
+    // layers share the weights and the threads); the poses in the order of the frames, each as
+    // Detect gives it.
+    std::vector<HandPose> Detect(std::span<const cv::Mat> frames);
     // From the output arrays. Non-finite outputs are logged and give a pose of confidence 0
     // whose nodes are not detected.
     HandPose DecodeLandmark(cv::Size frameSize) const;
+
+private:
+    void SetInput(const cv::Mat& frame, int item);
+    void ReadOutputs(int item);
 };
 
 }  // namespace Lumo

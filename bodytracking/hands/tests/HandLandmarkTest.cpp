@@ -432,6 +432,40 @@ TEST_P(HandPhotoTest, TwentyOneLandmarksOnTheHandOfAPhotograph) {
     EXPECT_TRUE(seen[2].hands.empty());
 }
 
+// Several regions in one network run (as the hand-pose engine gives them) come out as each
+// region run alone, in their order, also when there are more regions than one run takes.
+TEST_P(HandPhotoTest, RegionsRunTogetherEqualRegionsRunAlone) {
+    REQUIRE_PUBLISHED_MODELS(HandPoseModelName(GetParam()));
+    engine::testing::TestEngine test;
+    AssetsFolder assets(true);
+    const cv::Mat photo = Photo(kHandPhoto, 256);
+    cv::Mat mirrored;
+    cv::flip(photo, mirrored, 1);
+    const cv::Mat square = photo(cv::Rect(0, 0, 192, 192)).clone();
+    const std::vector<cv::Mat> regions = {photo, mirrored, square};
+    MediaPipeHandLandmarkDetector alone(GetParam(), ProcessorType::CPU);
+    MediaPipeHandLandmarkDetector together(GetParam(), ProcessorType::CPU, 2);
+    ASSERT_EQ(alone.interpreter->MaxBatchSize(), 1);
+    ASSERT_EQ(together.interpreter->MaxBatchSize(), 2);
+    const std::vector<HandPose> poses = together.Detect(regions);
+    ASSERT_EQ(poses.size(), regions.size());
+    for (std::size_t r = 0; r < regions.size(); ++r) {
+        const HandPose expected = alone.Detect(regions[r]);
+        EXPECT_EQ(poses[r].confidence, expected.confidence) << r;
+        EXPECT_EQ(poses[r].handedness, expected.handedness) << r;
+        for (int k = 0; k < 21; ++k) {
+            EXPECT_EQ(poses[r].nodes[k]->x, expected.nodes[k]->x) << r << " node " << k;
+            EXPECT_EQ(poses[r].nodes[k]->y, expected.nodes[k]->y) << r << " node " << k;
+            EXPECT_EQ(poses[r].nodes[k]->z, expected.nodes[k]->z) << r << " node " << k;
+            ASSERT_TRUE(poses[r].metricScaleNodes[k]);
+            EXPECT_EQ(poses[r].metricScaleNodes[k]->x, expected.metricScaleNodes[k]->x) << r << " node " << k;
+        }
+    }
+    // The picture and its mirror image read as different hands, so a mix-up would show.
+    EXPECT_NE(poses[0].handedness, poses[1].handedness);
+    EXPECT_THROW(together.Detect(std::vector<cv::Mat>{photo, cv::Mat()}), std::invalid_argument);
+}
+
 INSTANTIATE_TEST_SUITE_P(Models, HandPhotoTest,
                          ::testing::Values(HandPoseModel::hand_landmark_224_full, HandPoseModel::hand_landmark_224_lite),
                          [](const auto& info) { return std::string(HandPoseModelName(info.param)); });
