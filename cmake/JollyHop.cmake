@@ -68,11 +68,19 @@ function(jh_tests name)
   if(NOT JH_TESTS_FULL_DEBUG_INFO)
     target_compile_options(${name} PRIVATE $<$<CONFIG:RelWithDebInfo,Debug>:-g1>)
   endif()
+  # Whole-scene tests play a game to its end (tens of seconds each): a parallel run starts them
+  # first, right after the whole-game app runs, so that they do not lengthen the run's tail.
+  set(cost 0)
+  foreach(source IN LISTS ARG_SOURCES)
+    if(source MATCHES "SceneTest\\.cpp$")
+      math(EXPR cost "100 * ${JH_TEST_COST_SCALE}")
+    endif()
+  endforeach()
   gtest_discover_tests(${name}
     WORKING_DIRECTORY ${PROJECT_SOURCE_DIR}
     # gtest_discover_tests keeps only the first entry of an ENVIRONMENT list; scripts/test
     # exports SDL_VIDEODRIVER=offscreen and SDL_AUDIODRIVER=dummy for every test.
-    PROPERTIES ENVIRONMENT "JH_SOURCE_DIR=${PROJECT_SOURCE_DIR}"
+    PROPERTIES ENVIRONMENT "JH_SOURCE_DIR=${PROJECT_SOURCE_DIR}" COST ${cost}
     DISCOVERY_TIMEOUT 60)
 endfunction()
 
