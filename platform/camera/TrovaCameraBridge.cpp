@@ -1,10 +1,7 @@
 #include "platform/camera/TrovaCameraBridge.h"
 
 #include "engine/base/Log.h"
-
-#include <opencv2/core.hpp>
-#include <opencv2/imgproc.hpp>
-#include <opencv2/videoio.hpp>
+#include "platform/camera/V4l2Capture.h"
 
 #include <array>
 #include <atomic>
@@ -63,27 +60,12 @@ private:
 
 class V4l2Source final : public FrameSource {
 public:
-    V4l2Source(const std::string& device, int width, int height, int fps) {
-        bool isIndex = !device.empty() && device.find_first_not_of("0123456789") == std::string::npos;
-        bool opened = isIndex ? capture_.open(std::stoi(device), cv::CAP_V4L2) : capture_.open(device, cv::CAP_V4L2);
-        if (!opened) return;
-        capture_.set(cv::CAP_PROP_FRAME_WIDTH, width);
-        capture_.set(cv::CAP_PROP_FRAME_HEIGHT, height);
-        capture_.set(cv::CAP_PROP_FPS, fps);
-    }
-    bool isOpen() const { return capture_.isOpened(); }
-    bool Read(std::vector<uint8_t>& rgba, int& width, int& height) override {
-        if (!capture_.read(bgr_) || bgr_.empty()) return false;
-        cv::cvtColor(bgr_, rgbaMat_, bgr_.channels() == 1 ? cv::COLOR_GRAY2RGBA : cv::COLOR_BGR2RGBA);
-        width = rgbaMat_.cols;
-        height = rgbaMat_.rows;
-        rgba.assign(rgbaMat_.data, rgbaMat_.data + static_cast<size_t>(width) * height * 4);
-        return true;
-    }
+    V4l2Source(const std::string& device, int width, int height, int fps) { capture_.Open(device, width, height, fps); }
+    bool isOpen() const { return capture_.IsOpen(); }
+    bool Read(std::vector<uint8_t>& rgba, int& width, int& height) override { return capture_.Read(rgba, width, height); }
 
 private:
-    cv::VideoCapture capture_;
-    cv::Mat bgr_, rgbaMat_;
+    platform::V4l2Capture capture_;
 };
 
 struct Session {

@@ -2,19 +2,17 @@
 
 #include "engine/async/Scheduler.h"
 #include "engine/base/Log.h"
+#include "platform/camera/V4l2Capture.h"
 
 #include <fcntl.h>
 #include <linux/videodev2.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
-#include <opencv2/core.hpp>
-#include <opencv2/imgproc.hpp>
-#include <opencv2/videoio.hpp>
-
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <map>
 #include <mutex>
@@ -43,7 +41,7 @@ bool IsCaptureDevice(const std::string& path) {
 struct Capture {
     std::string id;
     int width = 1280, height = 720, fps = 30;
-    cv::VideoCapture capture;
+    V4l2Capture capture;
     std::thread thread;
     std::atomic<bool> running{false};
     std::mutex mutex;
@@ -71,12 +69,13 @@ void Deliver(const std::shared_ptr<Capture>& capture) {
 }
 
 void CaptureLoop(std::shared_ptr<Capture> capture) {
-    cv::Mat bgr, rgba;
+    std::vector<uint8_t> rgba, flipped;
     int failures = 0;
     bool reported = false;
     std::weak_ptr<Capture> weak = capture;
     while (capture->running) {
-        if (!capture->capture.read(bgr) || bgr.empty()) {
+        int width = 0, height = 0;
+        if (!capture->capture.Read(rgba, width, height, 100)) {
             // A camera unplugged mid-run: reads keep failing; said once, then retried quietly.
             if (++failures == 100 && !reported) {
                 engine::LogWarning(std::string(kTag) + " camera '" + capture->id + "' stopped delivering pictures");
@@ -87,14 +86,18 @@ void CaptureLoop(std::shared_ptr<Capture> capture) {
         }
         failures = 0;
         reported = false;
-        cv::cvtColor(bgr, rgba, bgr.channels() == 1 ? cv::COLOR_GRAY2RGBA : cv::COLOR_BGR2RGBA);
-        cv::flip(rgba, rgba, 0);
+        // The service hands pictures over bottom row first.
+        const size_t rowBytes = static_cast<size_t>(width) * 4;
+        flipped.resize(rgba.size());
+        for (int row = 0; row < height; ++row) {
+            std::memcpy(&flipped[(static_cast<size_t>(height) - 1 - row) * rowBytes], &rgba[row * rowBytes], rowBytes);
+        }
         bool post = false;
         {
             std::lock_guard lock(capture->mutex);
-            capture->latest.assign(rgba.data, rgba.data + rgba.total() * 4);
-            capture->latestWidth = rgba.cols;
-            capture->latestHeight = rgba.rows;
+            capture->latest.swap(flipped);
+            capture->latestWidth = width;
+            capture->latestHeight = height;
             capture->fresh = true;
             post = !capture->posted && capture->scheduler;
             if (post) capture->posted = true;
@@ -151,13 +154,10 @@ public:
         auto capture = std::make_shared<Capture>();
         capture->id = uniqueId;
         const Settings& s = settings_[uniqueId];
-        if (!capture->capture.open(uniqueId, cv::CAP_V4L2)) {
+        if (!capture->capture.Open(uniqueId, s.width, s.height, s.fps)) {
             engine::LogError(std::string(kTag) + " cannot open camera '" + uniqueId + "'");
             return false;
         }
-        capture->capture.set(cv::CAP_PROP_FRAME_WIDTH, s.width);
-        capture->capture.set(cv::CAP_PROP_FRAME_HEIGHT, s.height);
-        capture->capture.set(cv::CAP_PROP_FPS, s.fps);
         capture->handler = std::move(handler);
         capture->scheduler = engine::Scheduler::Current();
         capture->running = true;
@@ -186,7 +186,7 @@ private:
     static void Halt(Capture& capture) {
         capture.running = false;
         if (capture.thread.joinable()) capture.thread.join();
-        capture.capture.release();
+        capture.capture.Close();
         std::lock_guard lock(capture.mutex);
         capture.handler = nullptr;
     }
