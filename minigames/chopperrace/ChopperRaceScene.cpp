@@ -2,7 +2,6 @@
 
 #include "bodytracking/motion/CrazyMotionDetector.h"
 #include "bodytracking/records/Pose.h"
-#include "engine/anim/ParticleSystem.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/base/Random.h"
 #include "engine/core/GameObject.h"
@@ -19,7 +18,6 @@
 #include "minigames/chopperrace/ForegroundObjectBehavior.h"
 #include "minigames/chopperrace/SkyObjectScript.h"
 #include "minigames/common/MiniGameSceneKit.h"
-#include "minigames/common/ParticleDots.h"
 #include "minigames/common/SynthLoops.h"
 #include "minigames/common/SynthTones.h"
 
@@ -75,20 +73,14 @@ engine::Prefab Cloud() {
 
 engine::Prefab HitBurst() {
     return engine::Prefab{"TowerHit", [](engine::GameObject& root) {
-        auto& particles = root.AddComponent<engine::ParticleSystem>();
-        particles.main.duration = 0.4f;
-        particles.main.loop = false;
-        particles.main.startLifetime = engine::ParticleRange(0.3f, 0.6f);
-        particles.main.startSpeed = engine::ParticleRange(1.5f, 3.5f);
-        particles.main.startSize = engine::ParticleRange(0.1f, 0.2f);
-        particles.main.startColor = glm::vec4(1.0f, 0.85f, 0.2f, 1.0f);
-        particles.main.simulationSpace = engine::ParticleSystemSimulationSpace::World;
-        particles.main.playOnAwake = false;
-        particles.emission.rateOverTime = 0.0f;
-        particles.emission.bursts = {engine::ParticleBurst{0.0f, 20, 1, 0.01f}};
-        particles.shape.shapeType = engine::ParticleSystemShapeType::Circle;
-        particles.shape.radius = 0.1f;
-        root.AddComponent<Fizzmoor::Common::ParticleDots>().sortingOrder = 30;
+        MiniGameSceneKit::AddParticleBurst(root, {.color = {1.0f, 0.85f, 0.2f, 1.0f},
+                                                  .count = 20,
+                                                  .speed = {1.5f, 3.5f},
+                                                  .size = {0.1f, 0.2f},
+                                                  .radius = 0.1f,
+                                                  .duration = 0.4f,
+                                                  .order = 30,
+                                                  .playOnAwake = false});
     }};
 }
 

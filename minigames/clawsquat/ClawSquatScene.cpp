@@ -6,7 +6,6 @@
 #include "buildingblocks/posefollowers/TransformFollower.h"
 #include "engine/anim/Animator.h"
 #include "engine/anim/AnimatorController.h"
-#include "engine/anim/ParticleSystem.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/base/Log.h"
 #include "engine/base/Random.h"
@@ -29,7 +28,6 @@
 #include "minigames/common/FitnessMoveTrigger.h"
 #include "minigames/common/MiniGameSceneKit.h"
 #include "minigames/common/Net.h"
-#include "minigames/common/ParticleDots.h"
 #include "minigames/common/SynthTones.h"
 #include "minigames/common/TwoPlayerPointsRule.h"
 
@@ -188,24 +186,15 @@ public:
 };
 
 engine::Prefab Confetti() {
-    return engine::Prefab{"Confetti", [](engine::GameObject& root) {
-        auto& burst = root.AddComponent<engine::ParticleSystem>();
-        burst.main.duration = 0.3f;
-        burst.main.loop = false;
-        burst.main.startLifetime = engine::ParticleRange(0.5f, 1.0f);
-        burst.main.startSpeed = engine::ParticleRange(2.0f, 5.0f);
-        burst.main.startSize = engine::ParticleRange(0.1f, 0.22f);
-        burst.main.startColor = engine::Color::FromBytes(255, 220, 60).ToVec4();
-        burst.main.gravityModifier = 0.5f;
-        burst.main.simulationSpace = engine::ParticleSystemSimulationSpace::World;
-        burst.main.playOnAwake = true;
-        burst.emission.rateOverTime = 0.0f;
-        burst.emission.bursts = {engine::ParticleBurst{0.0f, 24, 1, 0.01f}};
-        burst.shape.shapeType = engine::ParticleSystemShapeType::Circle;
-        burst.shape.radius = 0.3f;
-        root.AddComponent<Fizzmoor::Common::ParticleDots>().sortingOrder = 18;
-        engine::Destroy(&root, 1.5);
-    }};
+    return MiniGameSceneKit::ParticleBurstPrefab("Confetti",
+                                                 {.color = engine::Color::FromBytes(255, 220, 60),
+                                                  .count = 24,
+                                                  .lifetime = {0.5f, 1.0f},
+                                                  .speed = {2.0f, 5.0f},
+                                                  .size = {0.1f, 0.22f},
+                                                  .gravity = 0.5f,
+                                                  .order = 18},
+                                                 1.5);
 }
 
 std::shared_ptr<engine::AnimatorController> ClawAnimations() {

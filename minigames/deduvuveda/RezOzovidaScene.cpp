@@ -15,7 +15,6 @@
 #include "foundation/localisation/LocalizedStringKey.h"
 #include "gameruntime/definitions/CustomLabel.h"
 #include "minigames/common/MiniGameSceneKit.h"
-#include "minigames/common/ParticleDots.h"
 #include "minigames/common/SynthTones.h"
 #include "minigames/deduvuveda/IceBlock.h"
 #include "minigames/deduvuveda/IceBlockOwnerTint.h"
@@ -33,7 +32,6 @@ namespace {
 using Fizzmoor::Common::CustomLabel;
 using Key = CustomLabel::Key;
 using Fizzmoor::Common::MiniGameSceneKit;
-using Fizzmoor::Common::ParticleDots;
 using Fizzmoor::Common::SynthTones;
 
 engine::ShapeRenderer& Rectangle(engine::GameObject& object, glm::vec2 size, const engine::Color& color, int order) {
@@ -48,22 +46,15 @@ constexpr int32_t kIceHitPoints = 12;
 
 // A burst of ice chips around the object, drawn as fading squares.
 engine::ParticleSystem& Chips(engine::GameObject& object, int count, float speed, float size, bool playOnAwake) {
-    auto& chips = object.AddComponent<engine::ParticleSystem>();
-    chips.main.duration = 0.5f;
-    chips.main.loop = false;
-    chips.main.startLifetime = engine::ParticleRange(0.35f, 0.6f);
-    chips.main.startSpeed = engine::ParticleRange(0.5f * speed, speed);
-    chips.main.startSize = engine::ParticleRange(0.5f * size, size);
-    chips.main.startColor = glm::vec4(0.85f, 0.96f, 1.0f, 1.0f);
-    chips.main.gravityModifier = 0.6f;
-    chips.main.simulationSpace = engine::ParticleSystemSimulationSpace::World;
-    chips.main.playOnAwake = playOnAwake;
-    chips.emission.rateOverTime = 0.0f;
-    chips.emission.bursts = {engine::ParticleBurst{0.0f, count, 1, 0.01f}};
-    chips.shape.shapeType = engine::ParticleSystemShapeType::Circle;
-    chips.shape.radius = 0.3f;
-    object.AddComponent<ParticleDots>().sortingOrder = 6;
-    return chips;
+    return MiniGameSceneKit::AddParticleBurst(object, {.color = {0.85f, 0.96f, 1.0f, 1.0f},
+                                                       .count = count,
+                                                       .lifetime = {0.35f, 0.6f},
+                                                       .speed = {0.5f * speed, speed},
+                                                       .size = {0.5f * size, size},
+                                                       .gravity = 0.6f,
+                                                       .duration = 0.5f,
+                                                       .order = 6,
+                                                       .playOnAwake = playOnAwake});
 }
 
 engine::Prefab IceBlockTemplate(std::shared_ptr<const RezOzovidaGameConfig> config) {

@@ -5,7 +5,6 @@
 #include "engine/anim/AnimatorController.h"
 #include "engine/anim/Feedback.h"
 #include "engine/anim/FeedbackPlayer.h"
-#include "engine/anim/ParticleSystem.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/base/Log.h"
 #include "engine/base/Random.h"
@@ -26,7 +25,6 @@
 #include "minigames/common/BodyPointChaser.h"
 #include "minigames/common/FitnessMoveTrigger.h"
 #include "minigames/common/MiniGameSceneKit.h"
-#include "minigames/common/ParticleDots.h"
 #include "minigames/common/SynthTones.h"
 #include "minigames/dirtydigger/BreakableBlock.h"
 #include "minigames/dirtydigger/CaveMap.h"
@@ -78,21 +76,13 @@ protected:
         if (!holder || !holder->scene()) return;
         engine::GameObject& burstObject = holder->scene()->CreateGameObject("Burst");
         burstObject.transform().SetPosition({position.x, position.y, 0.0f});
-        auto& burst = burstObject.AddComponent<engine::ParticleSystem>();
-        burst.main.duration = 0.3f;
-        burst.main.loop = false;
-        burst.main.startLifetime = engine::ParticleRange(0.3f, 0.7f);
-        burst.main.startSpeed = engine::ParticleRange(0.4f * speed_ * intensity, speed_ * intensity);
-        burst.main.startSize = engine::ParticleRange(0.06f, 0.18f);
-        burst.main.startColor = colour_.ToVec4();
-        burst.main.gravityModifier = 0.6f;
-        burst.main.simulationSpace = engine::ParticleSystemSimulationSpace::World;
-        burst.main.playOnAwake = true;
-        burst.emission.rateOverTime = 0.0f;
-        burst.emission.bursts = {engine::ParticleBurst{0.0f, count_, 1, 0.01f}};
-        burst.shape.shapeType = engine::ParticleSystemShapeType::Circle;
-        burst.shape.radius = 0.25f;
-        burstObject.AddComponent<Fizzmoor::Common::ParticleDots>().sortingOrder = 16;
+        MiniGameSceneKit::AddParticleBurst(burstObject, {.color = colour_,
+                                                         .count = count_,
+                                                         .lifetime = {0.3f, 0.7f},
+                                                         .speed = {0.4f * speed_ * intensity, speed_ * intensity},
+                                                         .size = {0.06f, 0.18f},
+                                                         .gravity = 0.6f,
+                                                         .radius = 0.25f});
         engine::Destroy(&burstObject, 1.0);
         if (sound_) engine::AudioSource::PlayClipAtPoint(sound_, {position.x, position.y, -10.0f}, volume_);
     }

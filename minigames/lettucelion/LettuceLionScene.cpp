@@ -2,7 +2,6 @@
 
 #include "buildingblocks/contactevents/Collider2DForwarder.h"
 #include "buildingblocks/followers/PoseFollower.h"
-#include "engine/anim/ParticleSystem.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/base/Log.h"
 #include "engine/base/Random.h"
@@ -19,7 +18,6 @@
 #include "minigames/common/BodyPointChaser.h"
 #include "minigames/common/BoundaryDestructive.h"
 #include "minigames/common/MiniGameSceneKit.h"
-#include "minigames/common/ParticleDots.h"
 #include "minigames/common/SynthTones.h"
 #include "minigames/common/TwoPlayerPointsRule.h"
 #include "minigames/lettucelion/LettuceEdibleBehaviour.h"
@@ -71,24 +69,8 @@ void LettuceLook(engine::GameObject& root, float radius, int order) {
 }
 
 engine::Prefab CrumbsTemplate() {
-    return engine::Prefab{"Crumbs", [](engine::GameObject& root) {
-        auto& burst = root.AddComponent<engine::ParticleSystem>();
-        burst.main.duration = 0.4f;
-        burst.main.loop = false;
-        burst.main.startLifetime = engine::ParticleRange(0.3f, 0.6f);
-        burst.main.startSpeed = engine::ParticleRange(1.0f, 3.0f);
-        burst.main.startSize = engine::ParticleRange(0.08f, 0.16f);
-        burst.main.startColor = kLeaf.ToVec4();
-        burst.main.gravityModifier = 0.8f;
-        burst.main.simulationSpace = engine::ParticleSystemSimulationSpace::World;
-        burst.main.playOnAwake = true;
-        burst.emission.rateOverTime = 0.0f;
-        burst.emission.bursts = {engine::ParticleBurst{0.0f, 10, 1, 0.01f}};
-        burst.shape.shapeType = engine::ParticleSystemShapeType::Circle;
-        burst.shape.radius = 0.2f;
-        root.AddComponent<Fizzmoor::Common::ParticleDots>().sortingOrder = 16;
-        engine::Destroy(&root, 1.0);
-    }};
+    return MiniGameSceneKit::ParticleBurstPrefab(
+        "Crumbs", {.color = kLeaf, .count = 10, .size = {0.08f, 0.16f}, .gravity = 0.8f, .radius = 0.2f, .duration = 0.4f});
 }
 
 // The lion's chewing: a bite off the lettuce in its mouth every `interval` seconds.

@@ -2,7 +2,6 @@
 
 #include "buildingblocks/followers/PoseFollower.h"
 #include "buildingblocks/spawning/SpawnManager.h"
-#include "engine/anim/ParticleSystem.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/base/Log.h"
 #include "engine/base/Random.h"
@@ -21,7 +20,6 @@
 #include "minigames/common/BodyPointChaser.h"
 #include "minigames/common/ConveyorBelt.h"
 #include "minigames/common/MiniGameSceneKit.h"
-#include "minigames/common/ParticleDots.h"
 #include "minigames/common/ShardsBehaviour.h"
 #include "minigames/common/SynthTones.h"
 #include "minigames/common/TwoPlayerPointsRule.h"
@@ -71,24 +69,8 @@ engine::ShapeRenderer& Polygon(engine::GameObject& object, std::vector<glm::vec2
 }
 
 engine::Prefab BurstTemplate(engine::Color colour, int count) {
-    return engine::Prefab{"Chips", [colour, count](engine::GameObject& root) {
-        auto& burst = root.AddComponent<engine::ParticleSystem>();
-        burst.main.duration = 0.5f;
-        burst.main.loop = false;
-        burst.main.startLifetime = engine::ParticleRange(0.3f, 0.6f);
-        burst.main.startSpeed = engine::ParticleRange(1.5f, 4.0f);
-        burst.main.startSize = engine::ParticleRange(0.08f, 0.18f);
-        burst.main.startColor = colour.ToVec4();
-        burst.main.gravityModifier = 1.0f;
-        burst.main.simulationSpace = engine::ParticleSystemSimulationSpace::World;
-        burst.main.playOnAwake = true;
-        burst.emission.rateOverTime = 0.0f;
-        burst.emission.bursts = {engine::ParticleBurst{0.0f, count, 1, 0.01f}};
-        burst.shape.shapeType = engine::ParticleSystemShapeType::Circle;
-        burst.shape.radius = 0.3f;
-        root.AddComponent<Fizzmoor::Common::ParticleDots>().sortingOrder = 16;
-        engine::Destroy(&root, 1.0);
-    }};
+    return MiniGameSceneKit::ParticleBurstPrefab(
+        "Chips", {.color = colour, .count = count, .speed = {1.5f, 4.0f}, .gravity = 1.0f, .duration = 0.5f});
 }
 
 // Which player a key stands for, -1 for none.

@@ -1,7 +1,6 @@
 #include "minigames/peckerpopper/PeckerPopperScene.h"
 
 #include "buildingblocks/followers/PoseFollower.h"
-#include "engine/anim/ParticleSystem.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/base/Random.h"
 #include "engine/core/GameObject.h"
@@ -13,7 +12,6 @@
 #include "gameruntime/sessions/PointsScoreController.h"
 #include "minigames/common/BubbleBehaviour.h"
 #include "minigames/common/MiniGameSceneKit.h"
-#include "minigames/common/ParticleDots.h"
 #include "minigames/common/SynthTones.h"
 
 #include <fmt/format.h>
@@ -35,24 +33,12 @@ engine::GameObject& Child(engine::GameObject& parent, const char* name, glm::vec
 }
 
 engine::Prefab Splash(engine::Color colour, int count) {
-    return engine::Prefab{"Splash", [colour, count](engine::GameObject& root) {
-        auto& burst = root.AddComponent<engine::ParticleSystem>();
-        burst.main.duration = 0.3f;
-        burst.main.loop = false;
-        burst.main.startLifetime = engine::ParticleRange(0.25f, 0.5f);
-        burst.main.startSpeed = engine::ParticleRange(1.5f, 4.0f);
-        burst.main.startSize = engine::ParticleRange(0.08f, 0.16f);
-        burst.main.startColor = colour.ToVec4();
-        burst.main.gravityModifier = 0.2f;
-        burst.main.simulationSpace = engine::ParticleSystemSimulationSpace::World;
-        burst.main.playOnAwake = true;
-        burst.emission.rateOverTime = 0.0f;
-        burst.emission.bursts = {engine::ParticleBurst{0.0f, static_cast<int16_t>(count), 1, 0.01f}};
-        burst.shape.shapeType = engine::ParticleSystemShapeType::Circle;
-        burst.shape.radius = 0.3f;
-        root.AddComponent<Fizzmoor::Common::ParticleDots>().sortingOrder = 16;
-        engine::Destroy(&root, 1.0);
-    }};
+    return MiniGameSceneKit::ParticleBurstPrefab("Splash", {.color = colour,
+                                                            .count = count,
+                                                            .lifetime = {0.25f, 0.5f},
+                                                            .speed = {1.5f, 4.0f},
+                                                            .size = {0.08f, 0.16f},
+                                                            .gravity = 0.2f});
 }
 
 // The scene's wiring of one bubble: it grows a step every kGrowSeconds (drawn bigger), its owner's

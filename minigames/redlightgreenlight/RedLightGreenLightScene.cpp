@@ -5,7 +5,6 @@
 #include "buildingblocks/followers/PoseFollower.h"
 #include "engine/anim/Animator.h"
 #include "engine/anim/AnimatorController.h"
-#include "engine/anim/ParticleSystem.h"
 #include "engine/base/Log.h"
 #include "engine/base/Random.h"
 #include "engine/core/GameObject.h"
@@ -19,7 +18,6 @@
 #include "gameruntime/eventbus/RBGameEventChannel.h"
 #include "gameruntime/scores/PointsScore.h"
 #include "minigames/common/MiniGameSceneKit.h"
-#include "minigames/common/ParticleDots.h"
 #include "minigames/common/RocketBehaviour.h"
 #include "minigames/common/SynthTones.h"
 #include "minigames/redlightgreenlight/PlayerController.h"
@@ -195,23 +193,12 @@ public:
 };
 
 engine::Prefab ExplosionTemplate() {
-    return engine::Prefab{"Explosion", [](engine::GameObject& root) {
-        auto& burst = root.AddComponent<engine::ParticleSystem>();
-        burst.main.duration = 0.5f;
-        burst.main.loop = false;
-        burst.main.startLifetime = engine::ParticleRange(0.3f, 0.6f);
-        burst.main.startSpeed = engine::ParticleRange(1.5f, 4.0f);
-        burst.main.startSize = engine::ParticleRange(0.12f, 0.28f);
-        burst.main.startColor = engine::Color::FromBytes(255, 150, 40).ToVec4();
-        burst.main.simulationSpace = engine::ParticleSystemSimulationSpace::World;
-        burst.main.playOnAwake = true;
-        burst.emission.rateOverTime = 0.0f;
-        burst.emission.bursts = {engine::ParticleBurst{0.0f, 30, 1, 0.01f}};
-        burst.shape.shapeType = engine::ParticleSystemShapeType::Circle;
-        burst.shape.radius = 0.3f;
-        root.AddComponent<Fizzmoor::Common::ParticleDots>().sortingOrder = 30;
-        engine::Destroy(&root, 1.0);
-    }};
+    return MiniGameSceneKit::ParticleBurstPrefab("Explosion", {.color = engine::Color::FromBytes(255, 150, 40),
+                                                               .count = 30,
+                                                               .speed = {1.5f, 4.0f},
+                                                               .size = {0.12f, 0.28f},
+                                                               .duration = 0.5f,
+                                                               .order = 30});
 }
 
 // A little red rocket, fired from the light; spent at the mouse, or gone after 4 s.

@@ -1,7 +1,6 @@
 #include "minigames/spells/SpellsScene.h"
 
 #include "buildingblocks/followers/PoseFollower.h"
-#include "engine/anim/ParticleSystem.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/base/Log.h"
 #include "engine/base/Random.h"
@@ -17,7 +16,6 @@
 #include "engine/render/TrailRenderer.h"
 #include "minigames/common/BodyPointChaser.h"
 #include "minigames/common/MiniGameSceneKit.h"
-#include "minigames/common/ParticleDots.h"
 #include "minigames/common/SynthTones.h"
 #include "minigames/common/TwoPlayerPointsRule.h"
 #include "minigames/spells/TraceableNode.h"
@@ -63,24 +61,17 @@ std::vector<glm::vec2> Star(float outer, float inner) {
 }
 
 engine::Prefab SparklesTemplate(engine::Color colour, int count, float speed) {
-    return engine::Prefab{"Sparkles", [colour, count, speed](engine::GameObject& root) {
-        auto& burst = root.AddComponent<engine::ParticleSystem>();
-        burst.main.duration = 0.5f;
-        burst.main.loop = false;
-        burst.main.startLifetime = engine::ParticleRange(0.4f, 0.9f);
-        burst.main.startSpeed = engine::ParticleRange(0.5f * speed, speed);
-        burst.main.startSize = engine::ParticleRange(0.08f, 0.22f);
-        burst.main.startColor = colour.ToVec4();
-        burst.main.gravityModifier = 0.2f;
-        burst.main.simulationSpace = engine::ParticleSystemSimulationSpace::World;
-        burst.main.playOnAwake = true;
-        burst.emission.rateOverTime = 0.0f;
-        burst.emission.bursts = {engine::ParticleBurst{0.0f, count, 1, 0.01f}};
-        burst.shape.shapeType = engine::ParticleSystemShapeType::Circle;
-        burst.shape.radius = 0.6f;
-        root.AddComponent<Fizzmoor::Common::ParticleDots>().sortingOrder = 30;
-        engine::Destroy(&root, 1.2);
-    }};
+    return MiniGameSceneKit::ParticleBurstPrefab("Sparkles",
+                                                 {.color = colour,
+                                                  .count = count,
+                                                  .lifetime = {0.4f, 0.9f},
+                                                  .speed = {0.5f * speed, speed},
+                                                  .size = {0.08f, 0.22f},
+                                                  .gravity = 0.2f,
+                                                  .radius = 0.6f,
+                                                  .duration = 0.5f,
+                                                  .order = 30},
+                                                 1.2);
 }
 
 // Keeps the other player's wand from touching a node, for the node's life.

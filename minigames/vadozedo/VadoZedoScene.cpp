@@ -21,7 +21,6 @@
 #include "gameruntime/scores/HealthBarController.h"
 #include "minigames/common/BoundaryDestructive.h"
 #include "minigames/common/MiniGameSceneKit.h"
-#include "minigames/common/ParticleDots.h"
 #include "minigames/common/SynthTones.h"
 #include "minigames/vadozedo/AttackerSpawnManager.h"
 #include "minigames/vadozedo/NestAttacker.h"
@@ -60,23 +59,15 @@ engine::ShapeRenderer& Polygon(engine::GameObject& object, std::vector<glm::vec2
     return shape;
 }
 
-engine::ParticleSystem& Burst(engine::GameObject& object, glm::vec4 colour, int count, float speed, float size) {
-    auto& burst = object.AddComponent<engine::ParticleSystem>();
-    burst.main.duration = 0.6f;
-    burst.main.loop = false;
-    burst.main.startLifetime = engine::ParticleRange(0.4f, 0.8f);
-    burst.main.startSpeed = engine::ParticleRange(0.4f * speed, speed);
-    burst.main.startSize = engine::ParticleRange(0.5f * size, size);
-    burst.main.startColor = colour;
-    burst.main.gravityModifier = 0.8f;
-    burst.main.simulationSpace = engine::ParticleSystemSimulationSpace::World;
-    burst.main.playOnAwake = true;
-    burst.emission.rateOverTime = 0.0f;
-    burst.emission.bursts = {engine::ParticleBurst{0.0f, count, 1, 0.01f}};
-    burst.shape.shapeType = engine::ParticleSystemShapeType::Circle;
-    burst.shape.radius = 0.4f;
-    object.AddComponent<Fizzmoor::Common::ParticleDots>().sortingOrder = 16;
-    return burst;
+engine::ParticleSystem& Burst(engine::GameObject& object, engine::Color colour, int count, float speed, float size) {
+    return MiniGameSceneKit::AddParticleBurst(object, {.color = colour,
+                                                       .count = count,
+                                                       .lifetime = {0.4f, 0.8f},
+                                                       .speed = {0.4f * speed, speed},
+                                                       .size = {0.5f * size, size},
+                                                       .gravity = 0.8f,
+                                                       .radius = 0.4f,
+                                                       .duration = 0.6f});
 }
 
 // Idle -> (hit) Hit -> Idle and Idle -> (opponentHit) Cheer -> Idle; "percentageHealth" is read by
@@ -221,9 +212,9 @@ engine::Prefab RaccoonTemplate() {
 
 engine::Prefab NestBurstTemplate(int player) {
     return engine::Prefab{"NestBurst", [player](engine::GameObject& root) {
-        Burst(root, engine::Color::FromBytes(170, 120, 70).ToVec4(), 30, 4.0f, 0.22f);
+        Burst(root, engine::Color::FromBytes(170, 120, 70), 30, 4.0f, 0.22f);
         engine::GameObject& colour = Child(root, "Colour", {0.0f, 0.0f});
-        Burst(colour, MiniGameSceneKit::PlayerColor(player).ToVec4(), 12, 3.0f, 0.18f);
+        Burst(colour, MiniGameSceneKit::PlayerColor(player), 12, 3.0f, 0.18f);
         engine::Destroy(&root, 1.5);
     }};
 }

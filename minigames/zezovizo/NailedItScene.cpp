@@ -17,7 +17,6 @@
 #include "foundation/localisation/LocalizedStringKey.h"
 #include "gameruntime/definitions/CustomLabel.h"
 #include "minigames/common/MiniGameSceneKit.h"
-#include "minigames/common/ParticleDots.h"
 #include "minigames/common/SynthTones.h"
 #include "minigames/zezovizo/NailBehaviour.h"
 #include "minigames/zezovizo/NailHitLook.h"
@@ -42,23 +41,16 @@ const engine::Color kWood = engine::Color::FromBytes(150, 98, 52);
 const engine::Color kWoodDark = engine::Color::FromBytes(104, 64, 30);
 
 // A burst of dots: sparks of a hit, a gold shower of a nail driven home, dust of one pushed out.
-engine::ParticleSystem& Burst(engine::GameObject& object, int count, float speed, float size, glm::vec4 colour) {
-    auto& burst = object.AddComponent<engine::ParticleSystem>();
-    burst.main.duration = 0.5f;
-    burst.main.loop = false;
-    burst.main.startLifetime = engine::ParticleRange(0.3f, 0.6f);
-    burst.main.startSpeed = engine::ParticleRange(0.5f * speed, speed);
-    burst.main.startSize = engine::ParticleRange(0.5f * size, size);
-    burst.main.startColor = colour;
-    burst.main.gravityModifier = 0.5f;
-    burst.main.simulationSpace = engine::ParticleSystemSimulationSpace::World;
-    burst.main.playOnAwake = false;
-    burst.emission.rateOverTime = 0.0f;
-    burst.emission.bursts = {engine::ParticleBurst{0.0f, count, 1, 0.01f}};
-    burst.shape.shapeType = engine::ParticleSystemShapeType::Circle;
-    burst.shape.radius = 0.2f;
-    object.AddComponent<Fizzmoor::Common::ParticleDots>().sortingOrder = 9;
-    return burst;
+engine::ParticleSystem& Burst(engine::GameObject& object, int count, float speed, float size, engine::Color colour) {
+    return MiniGameSceneKit::AddParticleBurst(object, {.color = colour,
+                                                       .count = count,
+                                                       .speed = {0.5f * speed, speed},
+                                                       .size = {0.5f * size, size},
+                                                       .gravity = 0.5f,
+                                                       .radius = 0.2f,
+                                                       .duration = 0.5f,
+                                                       .order = 9,
+                                                       .playOnAwake = false});
 }
 
 engine::GameObject& Child(engine::Scene& scene, engine::GameObject& parent, const char* name, glm::vec2 at) {
@@ -221,7 +213,7 @@ void NailedItScene::Build(engine::Scene& scene, const NailedItSceneSettings& set
                                                          tag + "Merged", kMergedHammerRadius, *left);
             merged.secondInputNode = right;
             engine::GameObject& appear = Child(scene, merged.gameObject(), "Appear", {0.0f, 0.0f});
-            merged.appearParticleSystem = &Burst(appear, 24, 4.0f, 0.2f, MiniGameSceneKit::PlayerColor(player).ToVec4());
+            merged.appearParticleSystem = &Burst(appear, 24, 4.0f, 0.2f, MiniGameSceneKit::PlayerColor(player));
             engine::GameObject& disappear = Child(scene, merged.gameObject(), "Disappear", {0.0f, 0.0f});
             merged.disappearParticleSystem = &Burst(disappear, 12, 2.0f, 0.15f, {1.0f, 1.0f, 1.0f, 0.8f});
             hammers.mergedHammer = &merged;
