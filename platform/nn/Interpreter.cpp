@@ -504,7 +504,7 @@ struct AddTask {
     float outputMin, outputMax;
 };
 
-// PRELU as XNNPACK computes it: the slope applies where the sign bit is set (also to -0).
+// PRELU as XNNPACK computes it: the slope applies where the sign bit is set.
 void AddRange(const AddTask& task, size_t begin, size_t end) {
     const float low = task.outputMin, high = task.outputMax;
     if (!task.slope) {
@@ -534,10 +534,14 @@ __attribute__((target("avx"))) void AddRangeAvx(const AddTask& task, size_t begi
     }
     const size_t channels = task.channels;
     const size_t vectorEnd = channels / 8 * 8;
+    const __m256 zero = _mm256_setzero_ps();
     for (size_t row = begin; row < end; row += channels) {
         for (size_t c = 0; c < vectorEnd; c += 8) {
+            // max(x, 0) + slope min(x, 0): one of the two terms is 0, so the sum is exact. (A blend
+            // on the sign bit is turned into a branch per lane by the compiler.)
             const __m256 x = ClampedSum(task, row + c, low, high);
-            _mm256_storeu_ps(task.out + row + c, _mm256_blendv_ps(x, _mm256_mul_ps(x, _mm256_loadu_ps(task.slope + c)), x));
+            const __m256 negative = _mm256_mul_ps(_mm256_min_ps(x, zero), _mm256_loadu_ps(task.slope + c));
+            _mm256_storeu_ps(task.out + row + c, _mm256_add_ps(_mm256_max_ps(x, zero), negative));
         }
         for (size_t c = vectorEnd; c < channels; ++c) {
             const float x = std::min(std::max(task.a[row + c] + task.b[row + c], task.outputMin), task.outputMax);
