@@ -3,25 +3,22 @@
 #include "gameruntime/views/SessionVideoViewModel.h"
 
 #include "backend/gateway/ParseGraphQLManager.h"
+#include "backend/gateway/testing/TestBackend.h"
 #include "backend/operations/generated/GetGameSessionByLocalId_GameSessions_Edges_GameSessionEdge.h"
 #include "backend/operations/generated/GetGameSessionByLocalId_GameSessions_GameSessionConnection.h"
 #include "engine/storage/PreferenceStore.h"
 #include "engine/storage/ProtectedStorage.h"
-#include "engine/testing/Requirements.h"
 #include "engine/testing/TestEngine.h"
 #include "media/sessionfiles/SessionFileManager.h"
 
-#include <curl/curl.h>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
 #include <unistd.h>
 
 #include <chrono>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <map>
 #include <memory>
 #include <string>
 #include <thread>
@@ -33,47 +30,11 @@ namespace fs = std::filesystem;
 using Manager = ParseGraphQLManager;
 using QueryResult = SessionVideoViewModel::SessionQueryResult;
 
-std::map<std::string, std::string> BackendEnv() {
-    std::map<std::string, std::string> values;
-    const char* named = std::getenv("JH_TEST_BACKEND_ENV");
-    const char* source = std::getenv("JH_SOURCE_DIR");
-    std::ifstream in(named ? fs::path(named) : fs::path(source ? source : fs::current_path().string()) / "build/testbackend/env");
-    std::string line;
-    while (std::getline(in, line)) {
-        const auto eq = line.find('=');
-        if (eq != std::string::npos) values[line.substr(0, eq)] = line.substr(eq + 1);
-    }
-    return values;
-}
-
-size_t Append(char* data, size_t size, size_t count, void* user) {
-    static_cast<std::string*>(user)->append(data, size * count);
-    return size * count;
-}
-
-void Admin(const std::string& url, const std::string& method, const nlohmann::json& body = nullptr) {
-    std::string reply;
-    CURL* h = curl_easy_init();
-    curl_slist* headers = curl_slist_append(nullptr, "Content-Type: application/json");
-    const std::string text = body.is_null() ? "" : body.dump();
-    curl_easy_setopt(h, CURLOPT_URL, url.c_str());
-    curl_easy_setopt(h, CURLOPT_CUSTOMREQUEST, method.c_str());
-    curl_easy_setopt(h, CURLOPT_HTTPHEADER, headers);
-    if (!text.empty()) curl_easy_setopt(h, CURLOPT_POSTFIELDS, text.c_str());
-    curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, &Append);
-    curl_easy_setopt(h, CURLOPT_WRITEDATA, &reply);
-    curl_easy_perform(h);
-    curl_slist_free_all(headers);
-    curl_easy_cleanup(h);
-}
-
 class SessionVideoBackendTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        env = BackendEnv();
-        if (env["JH_TEST_BACKEND_URL"].empty()) {
-            JH_SKIP_UNLESS_REQUIRED("JH_REQUIRE_BACKEND", "build/testbackend/env is missing (testbackend/start)");
-        }
+        backend = TestBackend::Locate();
+        JH_SKIP_UNLESS_TEST_BACKEND(backend);
         dir = fs::temp_directory_path() / ("jh-video-backend-" + std::to_string(getpid()) + "-" +
                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(dir);
@@ -81,17 +42,11 @@ protected:
         SessionFileManager::SetAppFolders(dir / "data", dir / "cache");
         preferences = std::make_unique<engine::PreferenceStore>(dir / "preferences.sqlite");
         protectedStorage = std::make_unique<engine::ProtectedStorage>(dir / "protected.json");
-        Manager::Environment environment;
-        environment.preferences = preferences.get();
-        environment.protectedStorage = protectedStorage.get();
-        environment.applicationId = env["JH_TEST_BACKEND_APP_ID"];
-        Manager::SetEnvironment(environment);
-        Manager::Reinitalize(env["JH_TEST_BACKEND_URL"]);
-        Admin(env["JH_TEST_BACKEND_ADMIN_URL"] + "/faults", "DELETE");
+        backend.ConnectGateway(preferences.get(), protectedStorage.get());
         localId = "vid" + std::to_string(getpid()) + std::to_string(std::chrono::steady_clock::now().time_since_epoch().count());
     }
     void TearDown() override {
-        if (!env["JH_TEST_BACKEND_URL"].empty()) Admin(env["JH_TEST_BACKEND_ADMIN_URL"] + "/faults", "DELETE");
+        if (backend.found()) backend.ClearFaults();
         Manager::SetEnvironment({});
         SessionFileManager::SetAppFolders(std::nullopt, std::nullopt);
         if (!dir.empty()) fs::remove_all(dir);
@@ -138,7 +93,7 @@ protected:
     }
 
     engine::testing::TestEngine test;
-    std::map<std::string, std::string> env;
+    TestBackend backend;
     fs::path dir;
     std::unique_ptr<engine::PreferenceStore> preferences;
     std::unique_ptr<engine::ProtectedStorage> protectedStorage;
@@ -175,11 +130,11 @@ TEST_F(SessionVideoBackendTest, AnUnknownSessionOrAFailingBackendIsOnlyLogged) {
     };
     for (const Case& c : cases) {
         test.log().Clear();
-        Admin(env["JH_TEST_BACKEND_ADMIN_URL"] + "/faults", "DELETE");
+        backend.ClearFaults();
         if (!c.fault.is_null()) {
             nlohmann::json fault = c.fault;
             fault["operation"] = "GetGameSessionByLocalId";
-            Admin(env["JH_TEST_BACKEND_ADMIN_URL"] + "/faults", "POST", fault);
+            backend.Admin("POST", "/faults", fault);
         }
         const fs::path video = SessionFileManager::GetLocalSessionVideoPath(localId, SceneRecorder::Quality::P720,
                                                                             SessionFileManager::Location::Cache);

@@ -2,26 +2,23 @@
 // makes show in the tables, a selection drills down, pasted ids find a session both ways, a row's
 // video is found and saved into the working folder, and a table lands on the clipboard as TSV.
 #include "backend/gateway/ParseGraphQLManager.h"
+#include "backend/gateway/testing/TestBackend.h"
 #include "backend/operations/generated/CreateGameSession_CreateGameSession_CreateGameSessionPayload.h"
 #include "backend/operations/generated/CreateGameSession_CreateGameSession_GameSession_GameSession.h"
 #include "engine/core/SceneManager.h"
 #include "engine/render/Clipboard.h"
-#include "engine/testing/Requirements.h"
 #include "engine/testing/TestEngine.h"
 #include "foundation/config/GlobalConfig.h"
 #include "media/sessionfiles/SessionFileManager.h"
 #include "tools/admin/AdminScene.h"
 #include "tools/admin/AdminUISceneManager.h"
 
-#include <curl/curl.h>
 #include <gtest/gtest.h>
-#include <nlohmann/json.hpp>
 #include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
 #include <fstream>
-#include <map>
 #include <thread>
 
 namespace Fizzmoor::Common {
@@ -29,48 +26,13 @@ namespace {
 
 namespace fs = std::filesystem;
 using Manager = ParseGraphQLManager;
-
-std::map<std::string, std::string> BackendEnv() {
-    std::map<std::string, std::string> values;
-    const char* named = std::getenv("JH_TEST_BACKEND_ENV");
-    const char* source = std::getenv("JH_SOURCE_DIR");
-    std::ifstream in(named ? fs::path(named) : fs::path(source ? source : fs::current_path().string()) / "build/testbackend/env");
-    std::string line;
-    while (std::getline(in, line)) {
-        const auto eq = line.find('=');
-        if (eq != std::string::npos) values[line.substr(0, eq)] = line.substr(eq + 1);
-    }
-    return values;
-}
-
-size_t Append(char* data, size_t size, size_t count, void* user) {
-    static_cast<std::string*>(user)->append(data, size * count);
-    return size * count;
-}
-
-void Admin(const std::string& url, const std::string& method, const nlohmann::json& body = nullptr) {
-    std::string reply;
-    CURL* h = curl_easy_init();
-    curl_slist* headers = curl_slist_append(nullptr, "Content-Type: application/json");
-    const std::string text = body.is_null() ? "" : body.dump();
-    curl_easy_setopt(h, CURLOPT_URL, url.c_str());
-    curl_easy_setopt(h, CURLOPT_CUSTOMREQUEST, method.c_str());
-    curl_easy_setopt(h, CURLOPT_HTTPHEADER, headers);
-    if (!text.empty()) curl_easy_setopt(h, CURLOPT_POSTFIELDS, text.c_str());
-    curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, &Append);
-    curl_easy_setopt(h, CURLOPT_WRITEDATA, &reply);
-    curl_easy_perform(h);
-    curl_slist_free_all(headers);
-    curl_easy_cleanup(h);
-}
+using testing::TestBackend;
 
 class AdminSceneTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        env = BackendEnv();
-        if (env["JH_TEST_BACKEND_URL"].empty()) {
-            JH_SKIP_UNLESS_REQUIRED("JH_REQUIRE_BACKEND", "build/testbackend/env is missing (testbackend/start)");
-        }
+        backend = TestBackend::Locate();
+        JH_SKIP_UNLESS_TEST_BACKEND(backend);
         dir = fs::temp_directory_path() / ("jh-admin-" + std::to_string(getpid()) + "-" +
                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(dir);
@@ -80,24 +42,20 @@ protected:
         SessionFileManager::SetAppFolders(dir / "data", dir / "cache");
         preferences = std::make_unique<engine::PreferenceStore>(dir / "preferences.sqlite");
         protectedStorage = std::make_unique<engine::ProtectedStorage>(dir / "protected.json");
-        Manager::Environment environment;
-        environment.preferences = preferences.get();
-        environment.protectedStorage = protectedStorage.get();
-        environment.applicationId = env["JH_TEST_BACKEND_APP_ID"];
-        Manager::SetEnvironment(environment);
+        Manager::SetEnvironment(backend.GatewayEnvironment(preferences.get(), protectedStorage.get()));
         // The production configuration the tool switches to: the test backend.
         auto config = std::make_unique<GlobalConfig>();
-        config->parseGraphQLEndpoint = env["JH_TEST_BACKEND_URL"];
-        config->parseEndpoint = env["JH_TEST_BACKEND_SERVER_URL"];
-        config->parseApplicationId = env["JH_TEST_BACKEND_APP_ID"];
+        config->parseGraphQLEndpoint = backend.url;
+        config->parseEndpoint = backend.serverUrl;
+        config->parseApplicationId = backend.appId;
         savedConfig = std::move(GlobalConfig::cache()["ProductionGlobalConfig"]);
         GlobalConfig::cache()["ProductionGlobalConfig"] = std::move(config);
-        Admin(env["JH_TEST_BACKEND_ADMIN_URL"] + "/faults", "DELETE");
+        backend.ClearFaults();
         run = "adm" + std::to_string(getpid()) + std::to_string(std::chrono::steady_clock::now().time_since_epoch().count() % 1000000);
     }
     void TearDown() override {
-        if (env["JH_TEST_BACKEND_URL"].empty()) return;
-        Admin(env["JH_TEST_BACKEND_ADMIN_URL"] + "/faults", "DELETE");
+        if (!backend.found()) return;
+        backend.ClearFaults();
         test.reset();
         Manager::SetEnvironment({});
         Manager::Reinitalize("http://127.0.0.1:9/graphql");
@@ -171,7 +129,7 @@ protected:
         return created.Data->CreateGameSession()->GameSession()->ObjectId();
     }
 
-    std::map<std::string, std::string> env;
+    TestBackend backend;
     fs::path dir, previousFolder;
     std::string run;
     std::unique_ptr<engine::PreferenceStore> preferences;
@@ -281,7 +239,7 @@ TEST_F(AdminSceneTest, TablesDrillDownSearchVideosAndCopies) {
     model->recentSessionsTableSource[1]->DownloadVideo();
     ASSERT_TRUE(Until([&] { return !view->videoSingleView->shownModels().empty(); }));
     const auto shown = view->videoSingleView->shownModels().front();
-    EXPECT_EQ(shown->videoUrl, env["JH_TEST_BACKEND_SERVER_URL"] + "/files/" + env["JH_TEST_BACKEND_APP_ID"] + "/Sessions_" + run +
+    EXPECT_EQ(shown->videoUrl, backend.serverUrl + "/files/" + backend.appId + "/Sessions_" + run +
                                    "a_720p.mp4");
     EXPECT_EQ(view->recentSessionsTableView->table->selectedRow(), view->recentSessionsTableView->DatasetIndexToSortedTableIndex(1));
 
@@ -297,8 +255,8 @@ TEST_F(AdminSceneTest, TablesDrillDownSearchVideosAndCopies) {
     EXPECT_EQ(engine::Clipboard::Text(), shown->videoUrl);
     EXPECT_EQ(TopLine(), "Copied video URL: " + shown->videoUrl);
     // A video whose file is missing on the backend fails the save with the panel line.
-    model->onTapDownloadVideo.Publish(SessionVideoViewModel::Create(env["JH_TEST_BACKEND_SERVER_URL"] + "/files/" +
-                                                                        env["JH_TEST_BACKEND_APP_ID"] + "/Sessions_" + run + "x_720p.mp4",
+    model->onTapDownloadVideo.Publish(SessionVideoViewModel::Create(backend.serverUrl + "/files/" +
+                                                                        backend.appId + "/Sessions_" + run + "x_720p.mp4",
                                                                     run + "x"));
     EXPECT_TRUE(UntilLine("Unable to download video."));
     EXPECT_FALSE(fs::exists(fs::current_path() / (run + "x_720p.mp4")));
@@ -337,7 +295,7 @@ TEST_F(AdminSceneTest, TablesDrillDownSearchVideosAndCopies) {
     EXPECT_NE(model->messagePanelText.Value().find("Downloading random videos of user " + me + " (All Time) ..."), std::string::npos);
 
     // A backend error on the best sessions: no list, an empty count, the table left empty.
-    Admin(env["JH_TEST_BACKEND_ADMIN_URL"] + "/faults", "POST", {{"operation", "GetBestGameSessions"}, {"fault", "errors"}, {"times", 1}});
+    backend.Admin("POST", "/faults", {{"operation", "GetBestGameSessions"}, {"fault", "errors"}, {"times", 1}});
     view->OnTapGetBestGameSessionsButton();
     ASSERT_TRUE(UntilLine("Fetched  rows."));
     EXPECT_TRUE(model->topSessionsTableSource.empty());

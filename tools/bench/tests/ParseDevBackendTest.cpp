@@ -3,73 +3,27 @@
 // a picked file uploaded with its link on the clipboard, and the log-out.
 #include "tools/bench/tests/BenchFixture.h"
 
+#include "backend/gateway/testing/TestBackend.h"
 #include "engine/render/Clipboard.h"
-#include "engine/testing/Requirements.h"
 
-#include <curl/curl.h>
-
-#include <map>
 #include <regex>
 
 namespace Fizzmoor::Common::testing {
 namespace {
 
-std::map<std::string, std::string> BackendEnv() {
-    std::map<std::string, std::string> values;
-    const char* named = std::getenv("JH_TEST_BACKEND_ENV");
-    const char* source = std::getenv("JH_SOURCE_DIR");
-    std::ifstream in(named ? fs::path(named) : fs::path(source ? source : fs::current_path().string()) / "build/testbackend/env");
-    std::string line;
-    while (std::getline(in, line)) {
-        const auto eq = line.find('=');
-        if (eq != std::string::npos) values[line.substr(0, eq)] = line.substr(eq + 1);
-    }
-    return values;
-}
-
-size_t Append(char* data, size_t size, size_t count, void* user) {
-    static_cast<std::string*>(user)->append(data, size * count);
-    return size * count;
-}
-
-// A request to the test backend's admin routes (faults).
-void Admin(const std::string& url, const std::string& method, const nlohmann::json& body = nullptr) {
-    std::string reply;
-    CURL* h = curl_easy_init();
-    curl_slist* headers = curl_slist_append(nullptr, "Content-Type: application/json");
-    const std::string text = body.is_null() ? "" : body.dump();
-    curl_easy_setopt(h, CURLOPT_URL, url.c_str());
-    curl_easy_setopt(h, CURLOPT_CUSTOMREQUEST, method.c_str());
-    curl_easy_setopt(h, CURLOPT_HTTPHEADER, headers);
-    if (!text.empty()) curl_easy_setopt(h, CURLOPT_POSTFIELDS, text.c_str());
-    curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, &Append);
-    curl_easy_setopt(h, CURLOPT_WRITEDATA, &reply);
-    curl_easy_perform(h);
-    curl_slist_free_all(headers);
-    curl_easy_cleanup(h);
-}
-
 class ParseDevBackendTest : public BenchFixture {
 protected:
     void SetUp() override {
         BenchFixture::SetUp();
-        env = BackendEnv();
-        if (env["JH_TEST_BACKEND_URL"].empty()) {
-            JH_SKIP_UNLESS_REQUIRED("JH_REQUIRE_BACKEND", "build/testbackend/env is missing (testbackend/start)");
-        }
-        ParseGraphQLManager::Environment environment;
-        environment.preferences = preferences.get();
-        environment.protectedStorage = protectedStorage.get();
-        environment.applicationId = env["JH_TEST_BACKEND_APP_ID"];
-        ParseGraphQLManager::SetEnvironment(environment);
-        ParseGraphQLManager::Reinitalize(env["JH_TEST_BACKEND_URL"]);
-        Admin(env["JH_TEST_BACKEND_ADMIN_URL"] + "/faults", "DELETE");
+        backend = TestBackend::Locate();
+        JH_SKIP_UNLESS_TEST_BACKEND(backend);
+        backend.ConnectGateway(preferences.get(), protectedStorage.get());
     }
     void TearDown() override {
-        if (!env["JH_TEST_BACKEND_URL"].empty()) Admin(env["JH_TEST_BACKEND_ADMIN_URL"] + "/faults", "DELETE");
+        if (backend.found()) backend.ClearFaults();
         BenchFixture::TearDown();
     }
-    std::map<std::string, std::string> env;
+    TestBackend backend;
 };
 
 TEST_F(ParseDevBackendTest, LogInSessionBestScoreUploadAndLogOut) {
@@ -157,8 +111,7 @@ TEST_F(ParseDevBackendTest, ErrorRepliesAreFailuresNotSuccesses) {
          "Fail to get best score.\nerror: "},
     };
     for (const Case& c : cases) {
-        Admin(env["JH_TEST_BACKEND_ADMIN_URL"] + "/faults", "POST",
-              {{"operation", c.operation}, {"fault", c.fault}, {"message", "bench fault"}, {"times", 1}});
+        backend.Admin("POST", "/faults", {{"operation", c.operation}, {"fault", c.fault}, {"message", "bench fault"}, {"times", 1}});
         const size_t before = Panel().size();
         (controller.*c.press)();
         ASSERT_TRUE(Until([&] { return Panel().find(c.expected, before) != std::string::npos; })) << c.operation << " " << c.fault;
