@@ -48,7 +48,7 @@ struct PoolDeleter {
 struct Interpreter::Impl {
     // One step of Invoke: an XNNPACK runtime for a run of operators (one per batch size), or
     // operators run here: a CONCATENATION, or an ADD of two tensors of one shape, alone or with
-    // the PRELU that is its only reader.
+    // the PRELU that is its only reader, and with the PAD of zero channels that feeds it.
     struct Step {
         std::vector<int> operators;
         bool onHost = false;
@@ -80,8 +80,11 @@ struct Interpreter::Impl {
     void BuildRuntime(Step& step, bool last, size_t items);
     void RunOnHost(const Step& step, size_t stepIndex, size_t items);
     void Concatenate(const ModelGraph::Operator& op, size_t items);
-    // ADD of two tensors of one shape, then the PRELU when prelu >= 0, on the worker threads.
-    void AddOnHost(const ModelGraph::Operator& add, int prelu, size_t items, bool last);
+    // ADD of two tensors of one shape, one of them through the channel PAD when pad >= 0, then
+    // the PRELU when prelu >= 0, on the worker threads.
+    void AddOnHost(const ModelGraph::Operator& add, int pad, int prelu, size_t items, bool last);
+    // The PAD that only appends zero channels to `tensor` and is read by nothing else, or -1.
+    int ChannelPadOnlyFor(int tensor, const std::vector<int>& readers) const;
     bool AddRunsOnHost(const ModelGraph::Operator& op) const;
     void PlaceHostTensors();
     std::vector<size_t> XnnShape(int tensor, size_t items) const;
@@ -172,6 +175,17 @@ bool Interpreter::Impl::AddRunsOnHost(const ModelGraph::Operator& op) const {
     return !a.isConstant && !b.isConstant && a.shape == b.shape && !a.shape.empty();
 }
 
+int Interpreter::Impl::ChannelPadOnlyFor(int tensor, const std::vector<int>& readers) const {
+    const int op = producerOp[tensor];
+    if (op < 0 || readers[tensor] != 1) return -1;
+    const auto& pad = graph.operators[op];
+    if (pad.kind != ModelGraph::OpKind::Pad || graph.tensors[pad.inputs[0]].isConstant) return -1;
+    const size_t last = pad.padBefore.size() - 1;
+    for (size_t d = 0; d <= last; ++d)
+        if (pad.padBefore[d] != 0 || (d < last && pad.padAfter[d] != 0)) return -1;
+    return op;
+}
+
 void Interpreter::Impl::Plan() {
     // Operators XNNPACK lacks run on the host. They are deferred until an XNNPACK operator needs
     // their result, so the XNNPACK operators stay in as few runtimes as possible.
@@ -181,6 +195,18 @@ void Interpreter::Impl::Plan() {
             if (t >= 0) ++readers[t];
     for (int t : graph.outputs) ++readers[t];
     std::vector<bool> fused(graph.operators.size(), false);
+    std::vector<int> padFor(graph.operators.size(), -1);  // by ADD: its fused PAD
+    for (size_t i = 0; i < graph.operators.size(); ++i) {
+        const auto& op = graph.operators[i];
+        if (!AddRunsOnHost(op)) continue;
+        for (int input : op.inputs) {
+            const int pad = ChannelPadOnlyFor(input, readers);
+            if (pad < 0) continue;
+            padFor[i] = pad;
+            fused[static_cast<size_t>(pad)] = true;
+            break;
+        }
+    }
     std::vector<Step> pendingHost;
     Step current;
     auto closeCurrent = [&] {
@@ -197,6 +223,7 @@ void Interpreter::Impl::Plan() {
         if (op.kind == ModelGraph::OpKind::Concatenation || AddRunsOnHost(op)) {
             Step host;
             host.onHost = true;
+            if (padFor[i] >= 0) host.operators.push_back(padFor[i]);
             host.operators.push_back(static_cast<int>(i));
             if (op.kind == ModelGraph::OpKind::Add && readers[op.outputs[0]] == 1) {
                 for (size_t j = i + 1; j < graph.operators.size(); ++j) {
@@ -469,7 +496,11 @@ void Interpreter::Impl::RunOnHost(const Step& step, size_t stepIndex, size_t ite
         Concatenate(op, items);
         return;
     }
-    AddOnHost(op, step.operators.size() > 1 ? step.operators[1] : -1, items, stepIndex == lastParallelStep);
+    // [PAD,] ADD[, PRELU]
+    const bool padded = op.kind == ModelGraph::OpKind::Pad;
+    const size_t add = padded ? 1 : 0;
+    AddOnHost(graph.operators[step.operators[add]], padded ? step.operators[0] : -1,
+              step.operators.size() > add + 1 ? step.operators[add + 1] : -1, items, stepIndex == lastParallelStep);
 }
 
 void Interpreter::Impl::Concatenate(const ModelGraph::Operator& op, size_t items) {
@@ -497,80 +528,78 @@ namespace {
 
 struct AddTask {
     const float* a;
-    const float* b;
+    const float* b;  // bChannels per row: the channels after them are zeros (a fused PAD)
     float* out;
     const float* slope;  // per channel, or null without PRELU
-    size_t channels;
+    size_t channels, bChannels;
     float outputMin, outputMax;
 };
 
 // PRELU as XNNPACK computes it: the slope applies where the sign bit is set.
-void AddRange(const AddTask& task, size_t begin, size_t end) {
-    const float low = task.outputMin, high = task.outputMax;
-    if (!task.slope) {
-        for (size_t i = begin; i < end; ++i) task.out[i] = std::min(std::max(task.a[i] + task.b[i], low), high);
-        return;
-    }
-    for (size_t row = begin; row < end; row += task.channels) {
-        for (size_t c = 0; c < task.channels; ++c) {
-            const float x = std::min(std::max(task.a[row + c] + task.b[row + c], low), high);
-            task.out[row + c] = std::signbit(x) ? x * task.slope[c] : x;
-        }
-    }
+float AddOne(const AddTask& task, float a, float b, size_t c) {
+    const float x = std::min(std::max(a + b, task.outputMin), task.outputMax);
+    return task.slope && std::signbit(x) ? x * task.slope[c] : x;
+}
+
+void AddRow(const AddTask& task, size_t row) {
+    const float* a = task.a + row * task.channels;
+    const float* b = task.b + row * task.bChannels;
+    float* out = task.out + row * task.channels;
+    for (size_t c = 0; c < task.bChannels; ++c) out[c] = AddOne(task, a[c], b[c], c);
+    for (size_t c = task.bChannels; c < task.channels; ++c) out[c] = AddOne(task, a[c], 0.0f, c);
 }
 
 #if defined(__x86_64__)
-__attribute__((target("avx"))) inline __m256 ClampedSum(const AddTask& task, size_t i, __m256 low, __m256 high) {
-    return _mm256_min_ps(_mm256_max_ps(_mm256_add_ps(_mm256_loadu_ps(task.a + i), _mm256_loadu_ps(task.b + i)), low), high);
+__attribute__((target("avx"))) inline __m256 ClampedPRelu(const AddTask& task, __m256 sum, size_t c, __m256 low,
+                                                           __m256 high) {
+    const __m256 x = _mm256_min_ps(_mm256_max_ps(sum, low), high);
+    if (!task.slope) return x;
+    // max(x, 0) + slope min(x, 0): one of the two terms is 0, so the sum is exact. (A blend on the
+    // sign bit is turned into a branch per lane by the compiler.)
+    const __m256 zero = _mm256_setzero_ps();
+    const __m256 negative = _mm256_mul_ps(_mm256_min_ps(x, zero), _mm256_loadu_ps(task.slope + c));
+    return _mm256_add_ps(_mm256_max_ps(x, zero), negative);
 }
 
-__attribute__((target("avx"))) void AddRangeAvx(const AddTask& task, size_t begin, size_t end) {
+__attribute__((target("avx"))) void AddRowAvx(const AddTask& task, size_t row) {
     const __m256 low = _mm256_set1_ps(task.outputMin), high = _mm256_set1_ps(task.outputMax);
-    if (!task.slope) {
-        size_t i = begin;
-        for (; i + 8 <= end; i += 8) _mm256_storeu_ps(task.out + i, ClampedSum(task, i, low, high));
-        AddRange(task, i, end);
-        return;
-    }
-    const size_t channels = task.channels;
-    const size_t vectorEnd = channels / 8 * 8;
-    const __m256 zero = _mm256_setzero_ps();
-    for (size_t row = begin; row < end; row += channels) {
-        for (size_t c = 0; c < vectorEnd; c += 8) {
-            // max(x, 0) + slope min(x, 0): one of the two terms is 0, so the sum is exact. (A blend
-            // on the sign bit is turned into a branch per lane by the compiler.)
-            const __m256 x = ClampedSum(task, row + c, low, high);
-            const __m256 negative = _mm256_mul_ps(_mm256_min_ps(x, zero), _mm256_loadu_ps(task.slope + c));
-            _mm256_storeu_ps(task.out + row + c, _mm256_add_ps(_mm256_max_ps(x, zero), negative));
-        }
-        for (size_t c = vectorEnd; c < channels; ++c) {
-            const float x = std::min(std::max(task.a[row + c] + task.b[row + c], task.outputMin), task.outputMax);
-            task.out[row + c] = std::signbit(x) ? x * task.slope[c] : x;
-        }
-    }
+    const float* a = task.a + row * task.channels;
+    const float* b = task.b + row * task.bChannels;
+    float* out = task.out + row * task.channels;
+    size_t c = 0;
+    for (; c + 8 <= task.bChannels; c += 8)
+        _mm256_storeu_ps(out + c, ClampedPRelu(task, _mm256_add_ps(_mm256_loadu_ps(a + c), _mm256_loadu_ps(b + c)), c, low, high));
+    for (; c < task.bChannels; ++c) out[c] = AddOne(task, a[c], b[c], c);
+    for (; c + 8 <= task.channels; c += 8)
+        _mm256_storeu_ps(out + c, ClampedPRelu(task, _mm256_add_ps(_mm256_loadu_ps(a + c), _mm256_setzero_ps()), c, low, high));
+    for (; c < task.channels; ++c) out[c] = AddOne(task, a[c], 0.0f, c);
 }
 #endif
 
 void AddRows(void* context, size_t first, size_t count) {
     const AddTask& task = *static_cast<const AddTask*>(context);
-    const size_t begin = first * task.channels;
-    const size_t end = (first + count) * task.channels;
 #if defined(__x86_64__)
     static const bool hasAvx = __builtin_cpu_supports("avx");
     if (hasAvx) {
-        AddRangeAvx(task, begin, end);
+        for (size_t row = first; row < first + count; ++row) AddRowAvx(task, row);
         return;
     }
 #endif
-    AddRange(task, begin, end);
+    for (size_t row = first; row < first + count; ++row) AddRow(task, row);
 }
 
 }  // namespace
 
-void Interpreter::Impl::AddOnHost(const ModelGraph::Operator& add, int prelu, size_t items, bool last) {
+void Interpreter::Impl::AddOnHost(const ModelGraph::Operator& add, int pad, int prelu, size_t items, bool last) {
     const int result = prelu >= 0 ? graph.operators[prelu].outputs[0] : add.outputs[0];
     const auto& shape = graph.tensors[add.outputs[0]].shape;
-    AddTask task{hostData[add.inputs[0]], hostData[add.inputs[1]], hostData[result], nullptr, shape.back(),
+    int a = add.inputs[0], b = add.inputs[1];
+    if (pad >= 0) {
+        // The padded input is read before its zeros; the sum is the same either way round.
+        if (graph.operators[pad].outputs[0] == a) std::swap(a, b);
+        b = graph.operators[pad].inputs[0];
+    }
+    AddTask task{hostData[a], hostData[b], hostData[result], nullptr, shape.back(), graph.tensors[b].shape.back(),
                  add.outputMin, add.outputMax};
     if (prelu >= 0) task.slope = graph.tensors[graph.operators[prelu].inputs[1]].floatData.data();
     const size_t rows = graph.tensors[add.outputs[0]].ElementCount() / task.channels * items;

@@ -186,6 +186,40 @@ const std::vector<OpCase> kOpCases = {
          m.SetInputs({a, b});
          m.SetOutputs({y, sum});
      }},
+    {"PooledChannelsPaddedThenAddedAndPRelu",
+     // The shortcut of a block that doubles its channels: pooled, zeros appended to its 6
+     // channels (the PAD is folded into the host ADD, which reads the 6 and adds 0 to the rest),
+     // added to the wide branch in second place, then the PRELU.
+     [](TestModelBuilder& m) {
+         const int x = m.AddTensor({1, 8, 8, 6}, "x");
+         const int wide = m.AddTensor({1, 4, 4, 19}, "wide");
+         const int pooled = m.AddTensor({1, 4, 4, 6}, "pooled");
+         const int pads = m.AddIntConstant({4, 2}, {0, 0, 0, 0, 0, 0, 0, 13});
+         const int padded = m.AddTensor({1, 4, 4, 19}, "padded");
+         const int sum = m.AddTensor({1, 4, 4, 19}, "sum");
+         const int slope = m.AddConstant({1, 1, 19}, Pattern(19, 11, -1.5f, 1.5f));
+         const int y = m.AddTensor({1, 4, 4, 19}, "y");
+         m.AddOperator(fb::BuiltinOperator::MAX_POOL_2D, {x}, {pooled}, fb::BuiltinOptions::Pool2DOptions,
+                       PoolOptions(fb::Padding::VALID, 2, 2));
+         m.AddOperator(fb::BuiltinOperator::PAD, {pooled, pads}, {padded});
+         m.AddOperator(fb::BuiltinOperator::ADD, {padded, wide}, {sum}, fb::BuiltinOptions::AddOptions, AddOptions(Act::NONE));
+         m.AddOperator(fb::BuiltinOperator::PRELU, {sum, slope}, {y});
+         m.SetInputs({x, wide});
+         m.SetOutputs({y});
+     }},
+    {"SpatiallyPaddedThenAdded",
+     // A PAD of rows stays a PAD; the ADD after it runs on the host.
+     [](TestModelBuilder& m) {
+         const int x = m.AddTensor({1, 3, 4, 8}, "x");
+         const int other = m.AddTensor({1, 5, 4, 8}, "other");
+         const int pads = m.AddIntConstant({4, 2}, {0, 0, 1, 1, 0, 0, 0, 0});
+         const int padded = m.AddTensor({1, 5, 4, 8}, "padded");
+         const int y = m.AddTensor({1, 5, 4, 8}, "y");
+         m.AddOperator(fb::BuiltinOperator::PAD, {x, pads}, {padded});
+         m.AddOperator(fb::BuiltinOperator::ADD, {other, padded}, {y}, fb::BuiltinOptions::AddOptions, AddOptions(Act::RELU6));
+         m.SetInputs({x, other});
+         m.SetOutputs({y});
+     }},
     {"MaxPoolSamePadded",
      [](TestModelBuilder& m) {
          const int x = m.AddTensor({1, 7, 7, 2}, "x");
@@ -389,7 +423,7 @@ TEST(InterpreterBatch, EveryItemEqualsItsOwnRun) {
     for (const char* name : {"ReshapeConcatenateThenLogistic", "MeanFullyConnectedLogisticHead", "Conv2DSameStride2Relu6",
                              "DepthwiseSameStride2Multiplier2", "AddOfOneShapeReadTwiceThenConv",
                              "AddOfOneShapeClampedThenPRelu", "PRelu", "ResizeBilinearHalfPixel", "FullyConnectedFrom4DRelu",
-                             "PadSpatialAndChannels"}) {
+                             "PadSpatialAndChannels", "PooledChannelsPaddedThenAddedAndPRelu"}) {
         SCOPED_TRACE(name);
         const auto model = BuildCase(name);
         if (model.empty()) continue;
