@@ -6,7 +6,6 @@
 #include "engine/base/Random.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Scene.h"
-#include "engine/core/SceneManager.h"
 #include "engine/physics2d/BoxCollider2D.h"
 #include "engine/physics2d/CircleCollider2D.h"
 #include "engine/physics2d/Physics2D.h"
@@ -312,7 +311,7 @@ void MakeBow(engine::Scene& scene, engine::GameObject& parent, int player, Fizzm
 std::string ArcheryScene::RecordingPath() { return MiniGameSceneKit::BundledRecordingPath("two-players-shooting-arrows.json"); }
 
 void ArcheryScene::Register(ArcherySceneSettings settings) {
-    engine::SceneManager::RegisterScene(kSceneName, [settings](engine::Scene& scene) { Build(scene, settings); });
+    Common::MiniGameSceneKit::Register(kSceneName, &Build, std::move(settings));
 }
 
 void RegisterArcheryScene(Lumo::DetectionInputOptions input) {

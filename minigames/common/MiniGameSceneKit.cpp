@@ -11,6 +11,8 @@
 #include "engine/core/Scene.h"
 #include "engine/core/SceneManager.h"
 #include "engine/physics2d/BoxCollider2D.h"
+#include "engine/physics2d/Physics2D.h"
+#include "engine/physics3d/Physics3D.h"
 #include "engine/render/Camera.h"
 #include "engine/render/ShapeRenderer.h"
 #include "engine/storage/AppPaths.h"
@@ -406,7 +408,13 @@ engine::GameObject& MiniGameSceneKit::StaticBox(engine::Scene& scene, engine::Ga
 }
 
 void MiniGameSceneKit::RegisterBuilder(const char* sceneName, std::function<void(engine::Scene&)> build) {
-    engine::SceneManager::RegisterScene(sceneName, std::move(build));
+    // The physics settings are process-wide, but what a game sets is its own: each game starts from
+    // the defaults, whatever the game played before it changed, and then sets its own.
+    engine::SceneManager::RegisterScene(sceneName, [build = std::move(build)](engine::Scene& scene) {
+        engine::Physics2D::ResetSettings();
+        engine::Physics3D::ResetSettings();
+        build(scene);
+    });
 }
 
 std::string MiniGameSceneKit::BundledRecordingPath(const std::string& fileName) {

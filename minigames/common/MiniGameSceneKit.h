@@ -143,7 +143,8 @@ public:
     static engine::GameObject& StaticBox(engine::Scene& scene, engine::GameObject& parent, const char* name, glm::vec2 centre,
                                          glm::vec2 size);
     // Registers a game's scene builder with `settings` under `sceneName`, replacing an earlier
-    // registration.
+    // registration. The builder runs on the default 2D and 3D physics settings (layer collisions,
+    // gravity, trigger queries), so what it sets holds for its game alone.
     template <class Settings>
     static void Register(const char* sceneName, void (*build)(engine::Scene&, const Settings&), Settings settings) {
         RegisterBuilder(sceneName, [build, settings = std::move(settings)](engine::Scene& scene) { build(scene, settings); });

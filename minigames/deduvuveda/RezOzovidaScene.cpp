@@ -4,7 +4,6 @@
 #include "engine/anim/ParticleSystem.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Scene.h"
-#include "engine/core/SceneManager.h"
 #include "engine/physics2d/BoxCollider2D.h"
 #include "engine/physics2d/CircleCollider2D.h"
 #include "engine/physics2d/Rigidbody2D.h"
@@ -147,7 +146,7 @@ std::string RezOzovidaScene::SwingRecordingPath() {
 }
 
 void RezOzovidaScene::Register(RezOzovidaSceneSettings settings) {
-    engine::SceneManager::RegisterScene(kSceneName, [settings](engine::Scene& scene) { Build(scene, settings); });
+    Common::MiniGameSceneKit::Register(kSceneName, &Build, std::move(settings));
 }
 
 void RegisterRezOzovidaScene(Lumo::DetectionInputOptions input) {

@@ -2,7 +2,6 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Scene.h"
-#include "engine/core/SceneManager.h"
 #include "engine/physics3d/Rigidbody.h"
 #include "engine/physics3d/SphereCollider.h"
 #include "engine/render/ShapeRenderer.h"
@@ -88,7 +87,7 @@ std::string ShakeItOffScene::ShakeRecordingPath() {
 }
 
 void ShakeItOffScene::Register(ShakeItOffSceneSettings settings) {
-    engine::SceneManager::RegisterScene(kSceneName, [settings](engine::Scene& scene) { Build(scene, settings); });
+    Common::MiniGameSceneKit::Register(kSceneName, &Build, std::move(settings));
 }
 
 void ShakeItOffScene::Build(engine::Scene& scene, const ShakeItOffSceneSettings& settings) {

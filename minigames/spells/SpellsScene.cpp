@@ -7,7 +7,6 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/LayerMask.h"
 #include "engine/core/Scene.h"
-#include "engine/core/SceneManager.h"
 #include "engine/physics2d/CircleCollider2D.h"
 #include "engine/physics2d/Physics2D.h"
 #include "engine/physics2d/Rigidbody2D.h"
@@ -255,7 +254,7 @@ const std::vector<ShapePathConfig>& SpellsScene::Shapes() {
 std::string SpellsScene::RecordingPath() { return MiniGameSceneKit::BundledRecordingPath("two-players-tracing-spells.json"); }
 
 void SpellsScene::Register(SpellsSceneSettings settings) {
-    engine::SceneManager::RegisterScene(kSceneName, [settings](engine::Scene& scene) { Build(scene, settings); });
+    Common::MiniGameSceneKit::Register(kSceneName, &Build, std::move(settings));
 }
 
 void RegisterSpellsScene(Lumo::DetectionInputOptions input) {

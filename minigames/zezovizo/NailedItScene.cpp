@@ -8,7 +8,6 @@
 #include "engine/anim/ParticleSystem.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Scene.h"
-#include "engine/core/SceneManager.h"
 #include "engine/physics2d/BoxCollider2D.h"
 #include "engine/physics2d/CircleCollider2D.h"
 #include "engine/physics2d/Rigidbody2D.h"
@@ -137,7 +136,7 @@ std::string NailedItScene::HammerRecordingPath() {
 }
 
 void NailedItScene::Register(NailedItSceneSettings settings) {
-    engine::SceneManager::RegisterScene(kSceneName, [settings](engine::Scene& scene) { Build(scene, settings); });
+    Common::MiniGameSceneKit::Register(kSceneName, &Build, std::move(settings));
 }
 
 void NailedItScene::Build(engine::Scene& scene, const NailedItSceneSettings& settings) {

@@ -3,6 +3,7 @@
 #include "engine/audio/AudioMixer.h"
 #include "engine/base/Random.h"
 #include "engine/physics2d/Physics2D.h"
+#include "engine/physics3d/Physics3D.h"
 #include "foundation/analytics/AnalyticsManager.h"
 #include "gameruntime/scores/BazaarPartyScoreController.h"
 #include "gameruntime/sessions/BazaarPartyGameSessionController.h"
@@ -53,6 +54,7 @@ MiniGameSceneTest::MiniGameSceneTest(std::string logPrefix)
       logPrefix_(std::move(logPrefix)),
       folders_(FolderName(logPrefix_)) {
     engine::Physics2D::ResetSettings();
+    engine::Physics3D::ResetSettings();
     platform::IProductAnalyticsService::SetCurrent(analytics);
     AnalyticsManager::ResetState();
     // The spawners' and rules' draws come from the engine's generator: each run plays the same game.
@@ -62,6 +64,7 @@ MiniGameSceneTest::MiniGameSceneTest(std::string logPrefix)
 MiniGameSceneTest::~MiniGameSceneTest() {
     render.reset();
     engine::Physics2D::ResetSettings();
+    engine::Physics3D::ResetSettings();
     AnalyticsManager::ResetState();
     platform::IProductAnalyticsService::SetCurrent(nullptr);
 }
