@@ -12,7 +12,7 @@ namespace Lumo {
 
 DerivedHandPoseDetectionEngine::DerivedHandPoseDetectionEngine()
     : DerivedHandPoseDetectionEngine(
-          std::make_shared<MediaPipeHandLandmarkDetector>(HandPoseModel::hand_landmark_224_full, ProcessorType::GPU)) {}
+          std::make_shared<MediaPipeHandLandmarkDetector>(HandPoseModel::hand_landmark_224_full, ProcessorType::GPU, 2)) {}
 
 DerivedHandPoseDetectionEngine::DerivedHandPoseDetectionEngine(std::shared_ptr<MediaPipeHandLandmarkDetector> detector)
     : handLandmarkDetector(std::move(detector)) {
@@ -59,8 +59,7 @@ engine::Task<> DerivedHandPoseDetectionEngine::DetectHandPoseAsync(std::vector<H
     const std::shared_ptr<bool> alive = alive_;
     const bool async = asyncInference;
     if (async) co_await engine::SwitchToThreadPool();
-    std::vector<DerivedHandPoseDetection> results;
-    for (const HandInput& input : inputs) results.push_back(DetectHandPose(*detector, frame, input, outputDebugFrame));
+    const std::vector<DerivedHandPoseDetection> results = DetectHandPoses(*detector, frame, inputs, outputDebugFrame);
     if (async) co_await engine::SwitchToMainThread();
     if (!*alive) co_return;
     for (const DerivedHandPoseDetection& result : results) {
@@ -71,18 +70,39 @@ engine::Task<> DerivedHandPoseDetectionEngine::DetectHandPoseAsync(std::vector<H
 
 DerivedHandPoseDetection DerivedHandPoseDetectionEngine::DetectHandPose(MediaPipeHandLandmarkDetector& detector, const cv::Mat& frame,
                                                                         const HandInput& input, bool outputDebugFrame) {
-    DerivedHandPoseDetection result;
-    result.handIndex = input.handIndex;
-    if (!input.handBox || !input.armDetected) return result;
-    const double side = input.handBox->width * 2.5;
-    HandPoseDetectionEngine::HandLandmarkRoi region =
-        HandPoseDetectionEngine::CutRegion(frame, OpenCVUtils::Center(*input.handBox), side, input.wrist - input.elbow);
-    HandPose handPose = detector.Detect(region.roi);
-    if (outputDebugFrame) HandPoseDrawingUtils::DrawPose(region.roi, handPose, 2, std::nullopt, 1);
-    HandPoseDetectionEngine::MapBack(handPose, region.roi.size(), region.correctionAngle, region.offset, false);
-    result.handPose = std::move(handPose);
-    result.debugImage = region.roi;
-    return result;
+    return DetectHandPoses(detector, frame, {input}, outputDebugFrame).front();
+}
+
+std::vector<DerivedHandPoseDetection> DerivedHandPoseDetectionEngine::DetectHandPoses(MediaPipeHandLandmarkDetector& detector,
+                                                                                      const cv::Mat& frame,
+                                                                                      const std::vector<HandInput>& inputs,
+                                                                                      bool outputDebugFrame) {
+    std::vector<DerivedHandPoseDetection> results(inputs.size());
+    std::vector<std::size_t> withRegion;
+    std::vector<HandPoseDetectionEngine::HandLandmarkRoi> regions;
+    std::vector<cv::Mat> images;
+    for (std::size_t i = 0; i < inputs.size(); ++i) {
+        const HandInput& input = inputs[i];
+        results[i].handIndex = input.handIndex;
+        if (!input.handBox || !input.armDetected) continue;
+        const double side = input.handBox->width * 2.5;
+        regions.push_back(
+            HandPoseDetectionEngine::CutRegion(frame, OpenCVUtils::Center(*input.handBox), side, input.wrist - input.elbow));
+        images.push_back(regions.back().roi);
+        withRegion.push_back(i);
+    }
+    if (images.empty()) return results;
+    std::vector<HandPose> poses = detector.Detect(images);
+    for (std::size_t r = 0; r < regions.size(); ++r) {
+        HandPoseDetectionEngine::HandLandmarkRoi& region = regions[r];
+        HandPose& handPose = poses[r];
+        if (outputDebugFrame) HandPoseDrawingUtils::DrawPose(region.roi, handPose, 2, std::nullopt, 1);
+        HandPoseDetectionEngine::MapBack(handPose, region.roi.size(), region.correctionAngle, region.offset, false);
+        DerivedHandPoseDetection& result = results[withRegion[r]];
+        result.handPose = std::move(handPose);
+        result.debugImage = region.roi;
+    }
+    return results;
 }
 
 void DerivedHandPoseDetectionEngine::DrawOnDebugFrame(cv::Mat& debugFrame) const {

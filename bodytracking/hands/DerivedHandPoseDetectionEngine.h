@@ -29,7 +29,7 @@ public:
     // One per requested hand of every finished job, also without a hand pose.
     engine::Event<const DerivedHandPoseDetection&> captureHandPoseDetection;
 
-    // hand_landmark_224_full on the GPU processor.
+    // hand_landmark_224_full on the GPU processor, both hands in one network run.
     DerivedHandPoseDetectionEngine();
     explicit DerivedHandPoseDetectionEngine(std::shared_ptr<MediaPipeHandLandmarkDetector> detector);
     ~DerivedHandPoseDetectionEngine();
@@ -52,6 +52,9 @@ public:
     static HandInput InputFromPose(const Pose& pose, int handIndex);
     static DerivedHandPoseDetection DetectHandPose(MediaPipeHandLandmarkDetector& detector, const cv::Mat& frame, const HandInput& input,
                                                    bool outputDebugFrame);
+    // The same for several sides, in their order; their regions go through the network together.
+    static std::vector<DerivedHandPoseDetection> DetectHandPoses(MediaPipeHandLandmarkDetector& detector, const cv::Mat& frame,
+                                                                 const std::vector<HandInput>& inputs, bool outputDebugFrame);
 
 private:
     engine::Task<> DetectHandPoseAsync(std::vector<HandInput> inputs, bool outputDebugFrame);

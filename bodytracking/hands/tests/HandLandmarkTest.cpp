@@ -369,6 +369,42 @@ TEST(DerivedHandPoseDetectionEngineTest, HandsWithoutBoxOrForearmAreRaisedEmpty)
     EXPECT_EQ(seen.size(), 2u);
 }
 
+TEST(DerivedHandPoseDetectionEngineTest, BothHandsInOneRunEachMappedIntoItsOwnRegion) {
+    engine::testing::TestEngine test;
+    AssetsFolder assets;
+    assets.Write("hand_landmark_224_full.tflite", LandmarkModel(0.7f));
+    auto detector = std::make_shared<MediaPipeHandLandmarkDetector>(HandPoseModel::hand_landmark_224_full, ProcessorType::CPU, 2);
+    ASSERT_EQ(detector->interpreter->MaxBatchSize(), 2);
+    DerivedHandPoseDetectionEngine derived(detector);
+    std::vector<DerivedHandPoseDetection> seen;
+    derived.captureHandPoseDetection.Add([&](const DerivedHandPoseDetection& d) { seen.push_back(d); });
+
+    auto pose = std::make_shared<Pose>();
+    pose->LeftElbow().x = 30, pose->LeftElbow().y = 60, pose->LeftElbow().isDetected = true;
+    pose->LeftWrist().x = 30, pose->LeftWrist().y = 40, pose->LeftWrist().isDetected = true;
+    pose->RightElbow().x = 100, pose->RightElbow().y = 60, pose->RightElbow().isDetected = true;
+    pose->RightWrist().x = 100, pose->RightWrist().y = 40, pose->RightWrist().isDetected = true;
+    (*pose->handBoxes)[0] = std::make_shared<cv::Rect2d>(20, 20, 20, 20);
+    (*pose->handBoxes)[1] = std::make_shared<cv::Rect2d>(90, 20, 20, 20);
+    PoseDetection detection;
+    detection.frame = std::make_shared<cv::Mat>(96, 160, CV_8UC4, cv::Scalar(50, 60, 70, 255));
+    detection.playerPoseByPlayerIndex = std::vector<std::shared_ptr<PlayerPose>>{std::make_shared<PlayerPose>(pose, 1.0, 0)};
+
+    // Right hand first: the results come in the order asked for, each in its own 50-wide region
+    // (left one around (30, 30), right one around (100, 30)).
+    derived.Process(detection, {1, 0}, false, false);
+    ASSERT_EQ(seen.size(), 2u);
+    const double regionLefts[2] = {5, 75};
+    for (std::size_t i = 0; i < 2; ++i) {
+        const int hand = i == 0 ? 1 : 0;
+        EXPECT_EQ(seen[i].handIndex, hand);
+        ASSERT_TRUE(seen[i].handPose) << hand;
+        EXPECT_FLOAT_EQ(seen[i].handPose->confidence, 0.7f);
+        EXPECT_NEAR(seen[i].handPose->nodes[0]->x, regionLefts[hand] + 92 * 50 / 224.0, 2) << hand;
+        EXPECT_NEAR(seen[i].handPose->nodes[0]->y, 5 + 200 * 50 / 224.0, 2) << hand;
+    }
+}
+
 class HandPhotoTest : public ::testing::TestWithParam<HandPoseModel> {};
 
 TEST_P(HandPhotoTest, TwentyOneLandmarksOnTheHandOfAPhotograph) {
