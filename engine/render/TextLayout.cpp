@@ -2,6 +2,7 @@
 
 #include "engine/render/FontCache.h"
 #include "engine/render/Utf8.h"
+#include "engine/ui/LineBreak.h"
 
 #include <algorithm>
 
@@ -39,7 +40,10 @@ TextLayoutResult TextLayout::Layout(FontCache& fonts, std::string_view text, con
 
     std::vector<Line> lines(1);
     char32_t previous = 0;
-    int lastSpace = -1;  // index in the current line's items of the last space
+    // Where the current line may break: the index in its items of the last space (dropped at a
+    // break) or of the first character after a break opportunity between characters (kept).
+    int lastBreak = -1;
+    bool breakDropsSpace = false;
     for (const Utf8CodePoint& cp : codePoints) {
         if (cp.value == U'\r') continue;
         if (cp.value == U'\n') {
@@ -47,7 +51,7 @@ TextLayoutResult TextLayout::Layout(FontCache& fonts, std::string_view text, con
             lines.back().breakIndex = cp.offset;
             lines.emplace_back();
             previous = 0;
-            lastSpace = -1;
+            lastBreak = -1;
             continue;
         }
         const char32_t c = cp.value == U'\t' ? U' ' : cp.value;
@@ -55,25 +59,33 @@ TextLayoutResult TextLayout::Layout(FontCache& fonts, std::string_view text, con
         Line* line = &lines.back();
         float pen = line->width + static_cast<float>(font.Kerning(previous, c));
         float advance = static_cast<float>(glyph.advance) + style.characterSpacing + (IsSpace(c) ? style.wordSpacing : 0.0f);
+        const bool breaksBefore = !IsSpace(c) && !line->items.empty() && !IsSpace(line->items.back().codePoint) &&
+                                  ui::LineBreak::Between(line->items.back().codePoint, c);
         if (style.wrapWidth > 0.0f && !IsSpace(c) && !line->items.empty() && pen + glyph.advance > style.wrapWidth) {
             Line next;
-            if (lastSpace >= 0) {
-                // Move the word after the last space down; the space itself is dropped.
-                auto first = line->items.begin() + lastSpace + 1;
+            if (!breaksBefore && lastBreak >= 0) {
+                // Move what follows the last break opportunity down; a space there is dropped.
+                auto first = line->items.begin() + lastBreak + (breakDropsSpace ? 1 : 0);
                 const float shift = first != line->items.end() ? first->x : line->width;
                 for (auto it = first; it != line->items.end(); ++it) {
                     next.items.push_back({it->codePoint, it->sourceIndex, it->x - shift, it->advance});
                 }
-                line->items.erase(line->items.begin() + lastSpace, line->items.end());
+                line->items.erase(line->items.begin() + lastBreak, line->items.end());
                 next.width = next.items.empty() ? 0.0f : next.items.back().x + next.items.back().advance;
             }
             line->width = line->items.empty() ? 0.0f : line->items.back().x + line->items.back().advance;
             lines.push_back(std::move(next));
             line = &lines.back();
             pen = line->width;
-            lastSpace = -1;
+            lastBreak = -1;
+        } else if (breaksBefore) {
+            lastBreak = static_cast<int>(line->items.size());
+            breakDropsSpace = false;
         }
-        if (IsSpace(c)) lastSpace = static_cast<int>(line->items.size());
+        if (IsSpace(c)) {
+            lastBreak = static_cast<int>(line->items.size());
+            breakDropsSpace = true;
+        }
         line->items.push_back({c, cp.offset, pen, advance});
         line->width = pen + advance;
         previous = c;

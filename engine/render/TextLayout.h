@@ -29,7 +29,9 @@ struct TextStyle {
     float wordSpacing = 0.0f;
     float lineSpacing = 0.0f;
     float paragraphSpacing = 0.0f;
-    // Wraps at spaces (or inside a word longer than a line) when above 0.
+    // Wraps when above 0: at spaces, before and after Chinese, Japanese and Korean characters
+    // (never before closing punctuation or small kana, nor after opening brackets), and inside a
+    // word longer than a line.
     float wrapWidth = 0.0f;
 };
 

@@ -1,6 +1,7 @@
 #include "engine/ui/Text.h"
 
 #include "engine/core/GameObject.h"
+#include "engine/ui/LineBreak.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/UiSystem.h"
 #include "engine/ui/Utf8.h"
@@ -90,37 +91,63 @@ Text::Parsed Text::Parse() const {
     return parsed;
 }
 
-std::string Text::Wrap(const std::string& shown) const {
-    if (!enableWordWrapping_ || !gameObject().GetComponent<RectTransform>()) return shown;
+Text::Wrapped Text::Wrap(const std::string& shown) const {
+    Wrapped wrapped{shown, {}};
+    if (!enableWordWrapping_ || !gameObject().GetComponent<RectTransform>()) return wrapped;
     const float width = rectTransform().rect().width;
-    if (width <= 0.0f) return shown;
+    if (width <= 0.0f) return wrapped;
     ITextMeasurer& measurer = UiSystem::textMeasurer();
     const TextStyle s = style();
-    // Spaces become line breaks, so byte offsets (of links) stay valid.
-    std::string out = shown;
+    // A break at a space turns the space into '\n'; a break between characters (Chinese, Japanese,
+    // Korean) inserts one, and `inserted` keeps where, so byte offsets (of links) can be mapped back.
+    std::string& out = wrapped.text;
+    std::vector<size_t> breaks;  // byte offsets in `shown` of inserted breaks
     size_t lineStart = 0;
-    size_t lastSpace = std::string::npos;
-    for (size_t i = 0; i <= out.size(); ++i) {
-        const bool lineEnd = i == out.size() || out[i] == '\n';
-        if (!lineEnd && out[i] != ' ') continue;
-        // A word ends at i; break before it when the line would overflow.
-        if (lastSpace != std::string::npos &&
-            measurer.Measure(std::string_view(out).substr(lineStart, i - lineStart), s).x > width) {
-            out[lastSpace] = '\n';
-            lineStart = lastSpace + 1;
+    size_t lastBreak = std::string::npos;
+    bool lastIsSpace = false;
+    char32_t previous = 0;
+    for (size_t i = 0, length = 0; i <= shown.size(); i += length) {
+        const char32_t c = i < shown.size() ? DecodeUtf8(shown, i, length) : U'\n';
+        if (i == shown.size()) length = 1;
+        const bool lineEnd = c == U'\n';
+        const bool space = c == U' ';
+        const bool between = !lineEnd && !space && previous != 0 && previous != U' ' && LineBreak::Between(previous, c);
+        previous = lineEnd ? 0 : c;
+        if (!lineEnd && !space && !between) continue;
+        // A piece ends at i; break before it when the line would overflow.
+        if (lastBreak != std::string::npos &&
+            measurer.Measure(std::string_view(shown).substr(lineStart, i - lineStart), s).x > width) {
+            if (lastIsSpace) {
+                out[lastBreak] = '\n';
+                lineStart = lastBreak + 1;
+            } else {
+                breaks.push_back(lastBreak);
+                lineStart = lastBreak;
+            }
         }
         if (lineEnd) {
             lineStart = i + 1;
-            lastSpace = std::string::npos;
+            lastBreak = std::string::npos;
         } else {
-            lastSpace = i;
+            lastBreak = i;
+            lastIsSpace = space;
         }
     }
-    return out;
+    for (size_t k = breaks.size(); k-- > 0;) {
+        out.insert(out.begin() + static_cast<std::ptrdiff_t>(breaks[k]), '\n');
+        wrapped.inserted.push_back(breaks[k] + k);
+    }
+    std::reverse(wrapped.inserted.begin(), wrapped.inserted.end());
+    return wrapped;
+}
+
+size_t Text::Wrapped::SourceOffset(size_t offset) const {
+    const auto before = std::lower_bound(inserted.begin(), inserted.end(), offset);
+    return offset - static_cast<size_t>(before - inserted.begin());
 }
 
 std::string Text::displayedText() const {
-    return Wrap(Parse().shown);
+    return Wrap(Parse().shown).text;
 }
 
 std::vector<TextLinkInfo> Text::links() const {
@@ -158,7 +185,7 @@ int Text::FindIntersectingLink(glm::vec2 screenPoint) const {
     const Parsed parsed = Parse();
     if (parsed.links.empty()) return -1;
     UiSystem::UpdateLayout();  // hit-tests may come before this frame's layout
-    const std::string shown = Wrap(parsed.shown);
+    const Wrapped wrapped = Wrap(parsed.shown);
     const glm::vec3 world{screenPoint.x, screenPoint.y, 0.0f};
     const glm::vec2 local = rectTransform().WorldToLocal(world);
     const Rect r = rectTransform().rect();
@@ -167,7 +194,7 @@ int Text::FindIntersectingLink(glm::vec2 screenPoint) const {
 
     ITextMeasurer& measurer = UiSystem::textMeasurer();
     const TextStyle s = style();
-    const auto boxes = measurer.LayoutCharacters(shown, s);
+    const auto boxes = measurer.LayoutCharacters(wrapped.text, s);
     std::vector<float> lineWidths;
     float blockHeight = 0.0f;
     for (const auto& box : boxes) {
@@ -180,8 +207,9 @@ int Text::FindIntersectingLink(glm::vec2 screenPoint) const {
         const glm::vec2 low = box.min + offset;
         const glm::vec2 high = box.max + offset;
         if (point.x < low.x || point.x > high.x || point.y < low.y || point.y > high.y) continue;
+        const size_t source = wrapped.SourceOffset(box.byteOffset);
         for (size_t i = 0; i < parsed.links.size(); ++i) {
-            if (box.byteOffset >= parsed.links[i].begin && box.byteOffset < parsed.links[i].end) return static_cast<int>(i);
+            if (source >= parsed.links[i].begin && source < parsed.links[i].end) return static_cast<int>(i);
         }
     }
     return -1;

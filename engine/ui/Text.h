@@ -18,8 +18,9 @@ struct TextLinkInfo {
 
 // A text label. With `richText` on, link tags are taken out of what is shown and kept as links
 // for hit-testing; other text is shown as written. Lines break at '\n', and with word wrapping
-// also at spaces where a line would grow wider than the rectangle (measured by
-// UiSystem::textMeasurer()). Sizes are in canvas units.
+// also where a line would grow wider than the rectangle (measured by UiSystem::textMeasurer()):
+// at spaces, and before and after Chinese, Japanese and Korean characters as LineBreak allows. A
+// Latin word longer than the rectangle is kept whole. Sizes are in canvas units.
 class Text : public Graphic {
 public:
     using Alignment = UiTextAlignment;
@@ -69,8 +70,15 @@ private:
         };
         std::vector<Span> links;
     };
+    // The shown text with the line breaks of word wrapping.
+    struct Wrapped {
+        std::string text;
+        std::vector<size_t> inserted;  // byte offsets in `text` of the '\n's not in the shown text
+        // The byte offset in the shown text of a byte offset in `text`.
+        size_t SourceOffset(size_t offset) const;
+    };
     Parsed Parse() const;
-    std::string Wrap(const std::string& shown) const;
+    Wrapped Wrap(const std::string& shown) const;
 
     std::string text_;
     std::string font_;

@@ -106,6 +106,98 @@ TEST(TextLayoutTest, WrapsAtSpacesWithinTheWidth) {
     EXPECT_EQ(firstOfLine, (std::vector<size_t>{0, 6, 12}));
 }
 
+// The text of each laid-out line (a space dropped at a break is in none).
+std::vector<std::string> LaidOutLines(std::string_view text, const TextLayoutResult& layout) {
+    std::vector<std::string> lines(layout.lineCount);
+    const std::vector<Utf8CodePoint> decoded = Utf8::Decode(text);
+    for (const TextCharacter& character : layout.characters) {
+        if (text[character.sourceIndex] == '\n') continue;
+        size_t end = text.size();
+        for (size_t i = 0; i + 1 < decoded.size(); ++i) {
+            if (decoded[i].offset == character.sourceIndex) end = decoded[i + 1].offset;
+        }
+        lines[character.line] += text.substr(character.sourceIndex, end - character.sourceIndex);
+    }
+    return lines;
+}
+
+TEST(TextLayoutTest, WrapsChineseAndJapaneseBetweenCharactersAndLatinAtSpaces) {
+    TextStyle style;
+    style.fontSize = 24;
+    struct Case {
+        const char* name;
+        std::string text;
+        const char* fitting;  // what one line holds
+        std::vector<std::string> expected;
+    };
+    const char* ten = "一二三四五六七八九十";
+    const std::vector<Case> cases = {
+        {"English at spaces", "jolly hop for all of us", "jolly hop for", {"jolly hop for", "all of us"}},
+        {"Japanese between characters", "あいうえおかきくけこさしすせそ", ten, {"あいうえおかきくけこ", "さしすせそ"}},
+        {"a full stop never starts a line", "あいうえおかきくけこ。さ", ten, {"あいうえおかきくけ", "こ。さ"}},
+        {"a Chinese comma never starts a line", "一二三四五六七八九十，好", ten, {"一二三四五六七八九", "十，好"}},
+        {"a closing bracket never starts a line", "一二三四五六七八「九十」", ten, {"一二三四五六七八「九", "十」"}},
+        {"an opening bracket stays with what follows", "あいうえおかきくけ「こさ」", ten, {"あいうえおかきくけ", "「こさ」"}},
+        {"small kana never start a line", "あいうえおかきくけきょう", ten, {"あいうえおかきくけ", "きょう"}},
+        {"Latin words stay whole beside Japanese", "あいうえおかきくけOKです", ten, {"あいうえおかきくけ", "OKです"}},
+        {"a break at a space drops it", "あいうえおかきくけ Wii", ten, {"あいうえおかきくけ", "Wii"}},
+        {"a space between Japanese words", "あいうえおか きくけこさし", ten, {"あいうえおか きくけ", "こさし"}},
+        {"a word longer than a line breaks by characters", "https://example.com/jolly/hop/rules", "https://exa", {}},
+        {"invalid bytes", "あいうえおかきくけ\xE3\x81" "こ\xFF\xFE", ten, {}},
+        {"empty", "", ten, {""}},
+    };
+    for (const Case& c : cases) {
+        style.wrapWidth = 0;
+        style.wrapWidth = TextLayout::Measure(c.fitting, style).x + 0.5f;
+        const TextLayoutResult layout = TextLayout::Layout(c.text, style);
+        const std::vector<std::string> lines = LaidOutLines(c.text, layout);
+        if (!c.expected.empty()) {
+            EXPECT_EQ(lines, c.expected) << c.name;
+        }
+        EXPECT_LE(layout.size.x, style.wrapWidth) << c.name;
+        // No character is lost or split, though spaces at breaks are dropped.
+        std::string joined;
+        for (const std::string& line : lines) joined += line;
+        std::string spaceless = c.text;
+        std::erase(joined, ' ');
+        std::erase(spaceless, ' ');
+        EXPECT_EQ(joined, spaceless) << c.name;
+    }
+    style.wrapWidth = 0;
+    style.wrapWidth = TextLayout::Measure("https://exa", style).x + 0.5f;
+    EXPECT_GE(TextLayout::Layout("https://example.com/jolly/hop/rules", style).lineCount, 3);
+}
+
+TEST(TextLayoutTest, RuleTextsInChineseAndJapaneseFillTheirLinesWithinTheWidth) {
+    TextStyle style;
+    style.fontSize = 24;
+    const float em = TextLayout::Measure("一", style).x;
+    style.wrapWidth = TextLayout::Measure("一二三四五六七八九十一二", style).x + 0.5f;
+    const std::vector<std::string> rules = {
+        "手でチクタク爆弾をはじき飛ばそう！きみの風船は相手の側にあるから、そっちへ打ち返そう。"
+        "ドカーン！で割れたきみの風船が得点に。いっぺんにたくさん割るほど高得点！",
+        "用手拍飞滴答作响的炸弹！你的气球在对方那边，快把炸弹拍过去。轰！炸破你的气球就得分，一次炸破越多，分数越高！",
+        "跳一跳，你的小兔子就會往雪坡上蹦！一停下來牠就會滑下去，越靠近坡頂滑得越快。不停地跳吧，時間到的時候小兔子越高，得分就越多！",
+    };
+    const std::vector<std::string> neverFirst = {"、", "。", "，", "！", "？", "ー", "っ", "ょ", "ゃ", "）", "」"};
+    for (const std::string& rule : rules) {
+        const TextLayoutResult layout = TextLayout::Layout(rule, style);
+        const std::vector<std::string> lines = LaidOutLines(rule, layout);
+        std::string joined;
+        for (size_t i = 0; i < lines.size(); ++i) {
+            joined += lines[i];
+            const float width = TextLayout::Measure(lines[i], style).x;
+            EXPECT_LE(width, style.wrapWidth) << lines[i];
+            if (i + 1 < lines.size()) {
+                EXPECT_GE(width, style.wrapWidth - 2.5f * em) << "a line this short need not break: " << lines[i];
+            }
+            for (const std::string& mark : neverFirst) EXPECT_FALSE(lines[i].starts_with(mark)) << lines[i];
+        }
+        EXPECT_EQ(joined, rule);
+        EXPECT_GE(layout.lineCount, 5);
+    }
+}
+
 TEST(TextLayoutTest, InvalidUtf8IsSetWithReplacementGlyphs) {
     TextStyle style;
     style.fontSize = 20;

@@ -92,6 +92,109 @@ TEST_F(TextTest, WordWrappingBreaksAtSpacesAndTheDrawnRunCarriesTheBreaks) {
     EXPECT_EQ(text.displayedText(), "hello world again\nunbreakablewordhere ok");
 }
 
+// Lines of a wrapped text, split at '\n'.
+std::vector<std::string> SplitLines(const std::string& text) {
+    std::vector<std::string> lines(1);
+    for (const char c : text) {
+        if (c == '\n') {
+            lines.emplace_back();
+        } else {
+            lines.back() += c;
+        }
+    }
+    return lines;
+}
+
+TEST_F(TextTest, WordWrappingBreaksChineseAndJapaneseBetweenCharactersAsReadersExpect) {
+    GameObject& canvas = MakeCanvas();
+    GameObject& object = MakeElement(canvas, "Rules", {100, 100});
+    auto& text = object.AddComponent<Text>();
+    text.SetFontSize(20);  // ten characters per line, whatever the script
+    struct Case {
+        const char* name;
+        std::string text;
+        std::string expected;
+    };
+    const std::vector<Case> cases = {
+        {"English at spaces", "hop on one foot and wave", "hop on one\nfoot and\nwave"},
+        {"Japanese between characters", "あいうえおかきくけこさしすせそ", "あいうえおかきくけこ\nさしすせそ"},
+        {"a full stop never starts a line", "あいうえおかきくけこ。さ", "あいうえおかきくけ\nこ。さ"},
+        {"a Chinese comma never starts a line", "一二三四五六七八九十，好", "一二三四五六七八九\n十，好"},
+        {"a closing bracket never starts a line", "一二三四五六七八「九十」", "一二三四五六七八「九\n十」"},
+        {"an opening bracket stays with what follows", "あいうえおかきくけ「こさ」", "あいうえおかきくけ\n「こさ」"},
+        {"small kana never start a line", "あいうえおかきくけきょう", "あいうえおかきくけ\nきょう"},
+        {"the prolonged sound mark never starts a line", "あいうえおかきくけスープ", "あいうえおかきくけ\nスープ"},
+        {"Latin words stay whole beside Japanese", "あいうえおかきくけOKです", "あいうえおかきくけ\nOKです"},
+        {"Latin then Japanese without a space", "Wiiリモコンをふってね", "Wiiリモコンをふっ\nてね"},
+        {"spaces in Japanese text", "Tap スタート to play", "Tap スタート\nto play"},
+        {"a long URL-like word is kept whole", "see https://example.com/rules ok", "see\nhttps://example.com/rules\nok"},
+        {"invalid bytes are never split", "あいうえおかきくけ\xE3\x81" "こ", "あいうえおかきくけ\n\xE3\x81" "こ"},
+        {"only invalid bytes", "\xFF\xFE\xC0\xAF\xED\xA0\x80\x80\xE4\xBD\xFF\xFE\xC0\xAF", "\xFF\xFE\xC0\xAF\xED\xA0\x80\x80\xE4\xBD\xFF\xFE\xC0\xAF"},
+        {"empty", "", ""},
+    };
+    for (const Case& c : cases) {
+        text.SetText(c.text);
+        EXPECT_EQ(text.displayedText(), c.expected) << c.name;
+    }
+}
+
+TEST_F(TextTest, RuleTextsInChineseAndJapaneseFillTheirLinesAndKeepEveryCharacter) {
+    GameObject& canvas = MakeCanvas();
+    GameObject& object = MakeElement(canvas, "Rules", {240, 300});
+    auto& text = object.AddComponent<Text>();
+    text.SetFontSize(40);  // twelve characters per line
+    FixedAdvanceTextMeasurer measurer;
+    const std::vector<std::string> rules = {
+        "ジャンプすると、うさぎがゲレンデをぴょんと登るよ！止まるとすべり落ちちゃうし、上のほうほど速くすべるよ。"
+        "どんどんジャンプして、時間切れのときにうさぎが高いところにいるほど高得点！",
+        "跳一跳，你的小兔子就会往雪坡上蹦！一停下来它就会滑下去，越靠近坡顶滑得越快。不停地跳吧，时间到的时候小兔子越高，得分就越多！",
+        "用手拍飛滴答作響的炸彈！你的氣球在對方那邊，快把炸彈拍過去。轟！炸破你的氣球就得分，一次炸破越多，分數越高！",
+    };
+    const std::vector<std::string> neverFirst = {"、", "。", "，", "！", "？", "ー", "っ", "ょ", "ゃ", "）", "」"};
+    for (const std::string& rule : rules) {
+        text.SetText(rule);
+        const std::string shown = text.displayedText();
+        const std::vector<std::string> lines = SplitLines(shown);
+        std::string joined;
+        for (size_t i = 0; i < lines.size(); ++i) {
+            const std::string& line = lines[i];
+            joined += line;
+            const float width = measurer.Measure(line, text.style()).x;
+            EXPECT_LE(width, 240) << line;
+            if (i + 1 < lines.size()) {
+                EXPECT_GE(width, 240 - 2 * 20) << "a line this short need not break: " << line;
+            }
+            for (const std::string& mark : neverFirst) EXPECT_FALSE(line.starts_with(mark)) << line;
+        }
+        EXPECT_EQ(joined, rule);
+        EXPECT_GE(lines.size(), 5u) << shown;
+    }
+}
+
+TEST_F(TextTest, LinksAfterABreakBetweenCharactersAreFoundWhereTheyAreDrawn) {
+    GameObject& canvas = MakeCanvas();
+    GameObject& object = MakeElement(canvas, "Content", {100, 100});
+    auto& text = object.AddComponent<Text>();
+    text.SetFontSize(20);  // characters 10 wide, lines 24 high
+    text.SetText("あい<link=a>う</link>えおかきくけこ<link=b>ab</link>cd");
+    EXPECT_EQ(text.displayedText(), "あいうえおかきくけこ\nabcd");
+    // The rectangle's top-left corner is at (350, 350) in pointer space (y up).
+    struct Probe {
+        glm::vec2 point;
+        int expected;
+    };
+    const Probe probes[] = {
+        {{350 + 25, 338}, 0},   // "う"
+        {{350 + 95, 338}, -1},  // "こ"
+        {{350 + 5, 314}, 1},    // "a" on the second line
+        {{350 + 15, 314}, 1},   // "b"
+        {{350 + 25, 314}, -1},  // "c"
+    };
+    for (const auto& probe : probes) {
+        EXPECT_EQ(text.FindIntersectingLink(probe.point), probe.expected) << probe.point.x << "," << probe.point.y;
+    }
+}
+
 TEST_F(TextTest, RichTextOffShowsTagsAndTheFontScalesWithTheCanvas) {
     GameObject& canvas = MakeCanvas();
     canvas.GetComponent<Canvas>()->SetScaleFactor(2.0f);

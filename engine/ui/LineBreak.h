@@ -1,0 +1,21 @@
+#pragma once
+
+namespace engine::ui {
+
+// Where a line may break inside text of mixed scripts. Latin words break only at spaces (spaces
+// are not handled here); Chinese, Japanese and Korean characters and full-width forms may break
+// before and after each one, except before closing punctuation, small kana, the prolonged sound
+// mark and combining marks, and after opening brackets.
+class LineBreak {
+public:
+    // Whether a line may break between two adjacent code points, neither of them a space or '\n'.
+    static bool Between(char32_t before, char32_t after);
+    // Ideographs, kana, Hangul, CJK punctuation and full-width or half-width forms.
+    static bool IsCjk(char32_t c);
+    // Characters that must not start a line.
+    static bool NoBreakBefore(char32_t c);
+    // Characters that must not end a line.
+    static bool NoBreakAfter(char32_t c);
+};
+
+}  // namespace engine::ui
