@@ -1,7 +1,6 @@
 #include "minigames/bottlewaddle/BottleWaddleScene.h"
 
 #include "engine/core/SceneManager.h"
-#include "engine/storage/AppPaths.h"
 #include "engine/time/Time.h"
 #include "gameruntime/core/PartyGameCore.h"
 #include "minigames/bottlewaddle/WaterSprayController.h"
@@ -59,19 +58,13 @@ TEST_F(BottleWaddleSceneTest, TheWaddlingRecordingChargesSpraysAndEndsWithAWinne
 
 // Bad input: nobody in view; the bottles open uncharged, spray their shortest, and the game ends.
 TEST_F(BottleWaddleSceneTest, AGameWithNobodySeenStillEnds) {
-    BottleWaddleSceneSettings settings;
-    settings.withSetupScreen = false;
-    settings.input.posesFile = "assets/poses/no-such-recording.json";
-    PartyGameCore& core = Load(settings);
+    PartyGameCore& core = Load(NobodySeen(BottleWaddleSceneSettings{}));
     ASSERT_TRUE(RunToEnded(core));
 }
 
 // Bad input: one player only, who walks across the picture and out of it.
 TEST_F(BottleWaddleSceneTest, AGameWithOnePlayerWalkingAwayStillEnds) {
-    BottleWaddleSceneSettings settings;
-    settings.withSetupScreen = false;
-    settings.input.posesFile = (engine::AppPaths::StreamingAssetsPath() / "poses" / "one-player-walking-across.json").string();
-    PartyGameCore& core = Load(settings);
+    PartyGameCore& core = Load(OnePlayerWalkingAcross(BottleWaddleSceneSettings{}));
     ASSERT_TRUE(RunToEnded(core));
 }
 

@@ -10,7 +10,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <filesystem>
 #include <string>
 
 namespace Fizzmoor::Catapult {
@@ -19,8 +18,6 @@ namespace {
 class CatapultSceneTest : public Common::testing::MiniGameSceneTest {
 protected:
     CatapultSceneTest() : MiniGameSceneTest("Catapult: ") { Render(640, 360); }
-
-    size_t Live() { return engine.scenes().FindAll<engine::Rigidbody2D>(false).size(); }
 };
 
 TEST_F(CatapultSceneTest, RegistersUnderItsSceneName) {
@@ -32,34 +29,23 @@ TEST_F(CatapultSceneTest, BundledRecordingPlaysAGameToTheEndWithAWinner) {
     CatapultSceneSettings settings;
     settings.input.posesFile = CatapultScene::RecordingPath();
     settings.randomSeed = 7;
-    Common::PartyGameCore& core = Load([settings](engine::Scene& scene) { CatapultScene::Build(scene, settings); });
-    const size_t atStart = Live();
+    Common::PartyGameCore& core = Load(&CatapultScene::Build, settings);
+    const size_t atStart = LiveCount<engine::Rigidbody2D>();
     size_t most = 0;
-    ASSERT_TRUE(RunToEnded(core, [&] { most = std::max(most, Live()); }));
+    ASSERT_TRUE(RunToEnded(core, [&] { most = std::max(most, LiveCount<engine::Rigidbody2D>()); }));
     PrintStatesAndScores();
-    for (const char* state : {"Initializing", "Setup", "Playing", "Ending", "Ended"}) {
-        EXPECT_TRUE(engine.log().Contains(std::string("State updated to ") + state)) << state;
-    }
-    EXPECT_NE(Score(0), Score(1)) << "the game has a winner";
+    ExpectEveryStateAWinnerAndACleanEnd();
     EXPECT_GT(std::max(Score(0), Score(1)), 1) << "rocks landed in the baskets";
     EXPECT_GE(engine.log().Count("Lever hit with force"), 10) << "the levers fired the catapults";
-    EXPECT_TRUE(engine.log().Contains("Catapult: game over"));
-    EXPECT_EQ(engine.log().Count(engine::LogLevel::Error, ""), 0) << "a clean run logs no error";
     EXPECT_LE(most, atStart + 12) << "rocks go again and never pile up";
-    engine.LoadScene([](engine::Scene&) {});
-    EXPECT_TRUE(engine.scenes().FindAll<engine::Rigidbody2D>(false).empty()) << "nothing spawned outlives its scene";
+    ExpectNoneOutlivesTheScene<engine::Rigidbody2D>();
 }
 
 // Bad input: one player only, who walks across the picture and out of it; the game still ends.
 TEST_F(CatapultSceneTest, OnePlayerWalkingAcrossStillReachesTheEnd) {
     CatapultSceneSettings settings;
-    settings.input.posesFile =
-        (std::filesystem::path(CatapultScene::RecordingPath()).parent_path() / "one-player-walking-across.json").string();
     settings.randomSeed = 3;
-    settings.withSetupScreen = false;
-    Common::PartyGameCore& core = Load([settings](engine::Scene& scene) { CatapultScene::Build(scene, settings); });
-    ASSERT_TRUE(RunToEnded(core));
-    EXPECT_EQ(engine.log().Count(engine::LogLevel::Error, ""), 0);
+    ExpectOnePlayerWalkingAcrossReachesTheEnd(&CatapultScene::Build, settings);
 }
 
 }  // namespace

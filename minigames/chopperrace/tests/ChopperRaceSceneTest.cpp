@@ -1,7 +1,6 @@
 #include "minigames/chopperrace/ChopperRaceScene.h"
 
 #include "engine/core/SceneManager.h"
-#include "engine/storage/AppPaths.h"
 #include "gameruntime/core/PartyGameCore.h"
 #include "minigames/chopperrace/ChopperBehavior.h"
 #include "minigames/common/testing/MiniGameSceneTest.h"
@@ -40,8 +39,7 @@ TEST_F(ChopperRaceSceneTest, TheHipShakingRecordingPlaysARaceToTheEndWithAWinner
     EXPECT_EQ(engine.log().Count(engine::LogLevel::Error, ""), 0) << "a clean run logs no error";
     const int left = Score(0), right = Score(1);
     EXPECT_GT(left, 20) << "player one's chopper climbed";
-    EXPECT_NE(left, right) << "the run has a winner";
-    EXPECT_TRUE(engine.log().Contains(left > right ? "winner Player 1" : "winner Player 2"));
+    ExpectTheWinnerAsLogged();
     for (ChopperBehavior* chopper : engine.scenes().FindAll<ChopperBehavior>(false)) {
         EXPECT_LE(chopper->score, chopper->maxScore);
         EXPECT_LE(chopper->maxScore, 100);
@@ -52,10 +50,7 @@ TEST_F(ChopperRaceSceneTest, TheHipShakingRecordingPlaysARaceToTheEndWithAWinner
 
 // Bad input: nobody in view; both choppers stay on the ground and the race ends in a tie.
 TEST_F(ChopperRaceSceneTest, ARaceWithNobodySeenEndsByTimeInATie) {
-    ChopperRaceSceneSettings settings;
-    settings.withSetupScreen = false;
-    settings.input.posesFile = "assets/poses/no-such-recording.json";
-    PartyGameCore& core = Load(settings);
+    PartyGameCore& core = Load(NobodySeen(ChopperRaceSceneSettings{}));
     ASSERT_TRUE(RunToEnded(core));
     EXPECT_EQ(Score(0), 0);
     EXPECT_EQ(Score(1), 0);
@@ -63,10 +58,7 @@ TEST_F(ChopperRaceSceneTest, ARaceWithNobodySeenEndsByTimeInATie) {
 
 // Bad input: one player only, who walks across the picture and out of it.
 TEST_F(ChopperRaceSceneTest, ARaceWithOnePlayerWalkingAwayStillEnds) {
-    ChopperRaceSceneSettings settings;
-    settings.withSetupScreen = false;
-    settings.input.posesFile = (engine::AppPaths::StreamingAssetsPath() / "poses" / "one-player-walking-across.json").string();
-    PartyGameCore& core = Load(settings);
+    PartyGameCore& core = Load(OnePlayerWalkingAcross(ChopperRaceSceneSettings{}));
     ASSERT_TRUE(RunToEnded(core));
     EXPECT_EQ(Score(1), 0) << "nobody flies player two's chopper";
 }

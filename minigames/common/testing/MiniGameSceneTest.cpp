@@ -4,6 +4,7 @@
 #include "engine/base/Random.h"
 #include "engine/physics2d/Physics2D.h"
 #include "engine/physics3d/Physics3D.h"
+#include "engine/time/Time.h"
 #include "foundation/analytics/AnalyticsManager.h"
 #include "gameruntime/scores/BazaarPartyScoreController.h"
 #include "gameruntime/sessions/BazaarPartyGameSessionController.h"
@@ -73,6 +74,11 @@ PartyGameCore& MiniGameSceneTest::Load(std::function<void(engine::Scene&)> build
     engine.LoadScene(std::move(build));
     PartyGameCore* core = engine.scenes().FindFirst<PartyGameCore>(false);
     if (core == nullptr) throw std::runtime_error("the loaded scene has no game core");
+    playedFrom_ = playedTo_ = -1.0;
+    core->state.Subscribe([this](const GameState& state) {
+        if (state == GameState::Playing && playedFrom_ < 0.0) playedFrom_ = engine::Time::time();
+        if (state == GameState::Ending && playedTo_ < 0.0) playedTo_ = engine::Time::time();
+    }).AddTo(core->destroyCancellationToken());
     return *core;
 }
 
@@ -125,10 +131,20 @@ int MiniGameSceneTest::Score(int side) {
     return session->GetScoreController(side)->score();
 }
 
-void MiniGameSceneTest::ExpectEveryStateAWinnerAndACleanEnd() {
+void MiniGameSceneTest::ExpectEveryState() {
     for (const char* state : {"Initializing", "Setup", "Playing", "Ending", "Ended"}) {
         EXPECT_TRUE(engine.log().Contains(std::string("State updated to ") + state)) << state;
     }
+}
+
+void MiniGameSceneTest::ExpectTheWinnerAsLogged() {
+    const int left = Score(0), right = Score(1);
+    EXPECT_NE(left, right) << "the game has a winner";
+    EXPECT_TRUE(engine.log().Contains(left > right ? "winner Player 1" : "winner Player 2"));
+}
+
+void MiniGameSceneTest::ExpectEveryStateAWinnerAndACleanEnd() {
+    ExpectEveryState();
     EXPECT_NE(Score(0), Score(1)) << "the game has a winner";
     EXPECT_TRUE(engine.log().Contains(logPrefix_ + "game over"));
     EXPECT_EQ(engine.log().Count(engine::LogLevel::Error, ""), 0) << "a clean run logs no error";

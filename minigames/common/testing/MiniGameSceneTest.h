@@ -48,6 +48,18 @@ protected:
     bool RunToEnded(PartyGameCore& core, const std::function<void()>& eachFrame = {}, int maxFrames = kMaxFrames);
 
     int Score(int side);
+    // Active objects with a T in the loaded scenes.
+    template <class T>
+    size_t LiveCount() {
+        return engine.scenes().FindAll<T>(false).size();
+    }
+    // Seconds from the first Playing to the first Ending of the core Load answered; -1 before both.
+    double PlayedSeconds() const { return playedFrom_ >= 0.0 && playedTo_ >= 0.0 ? playedTo_ - playedFrom_ : -1.0; }
+
+    // The core went through every state.
+    void ExpectEveryState();
+    // The sides' scores differ and the game logged the winner they give.
+    void ExpectTheWinnerAsLogged();
     // A game played to its end: the core went through every state, the sides' scores differ, the
     // game logged its "game over" line and no error was logged.
     void ExpectEveryStateAWinnerAndACleanEnd();
@@ -61,13 +73,27 @@ protected:
     // screen; the game still reaches Ended and logs no error.
     template <class Settings>
     void ExpectOnePlayerWalkingAcrossReachesTheEnd(void (*build)(engine::Scene&, const Settings&), Settings settings) {
-        settings.input.posesFile = OnePlayerWalkingAcrossRecording();
-        settings.withSetupScreen = false;
-        PartyGameCore& core = Load(build, std::move(settings));
+        PartyGameCore& core = Load(build, OnePlayerWalkingAcross(std::move(settings)));
         ASSERT_TRUE(RunToEnded(core));
         EXPECT_EQ(engine.log().Count(engine::LogLevel::Error, ""), 0);
     }
     static std::string OnePlayerWalkingAcrossRecording();
+    // The settings of a game with one player only, who walks across the picture and out of it,
+    // without the setup screen (which would wait for the second player).
+    template <class Settings>
+    static Settings OnePlayerWalkingAcross(Settings settings) {
+        settings.input.posesFile = OnePlayerWalkingAcrossRecording();
+        settings.withSetupScreen = false;
+        return settings;
+    }
+    // The settings of a game with nobody ever in view: a recording that is not there (its error is
+    // logged), without the setup screen.
+    template <class Settings>
+    static Settings NobodySeen(Settings settings) {
+        settings.input.posesFile = "assets/poses/no-such-recording.json";
+        settings.withSetupScreen = false;
+        return settings;
+    }
     // The game's account of itself: states, its own lines and every warning, printed for the record.
     void PrintStatesAndScores();
     // The properties of every analytics event of that name, in order.
@@ -87,6 +113,8 @@ private:
     std::string logPrefix_;
     ScratchFolders folders_;
     std::vector<float> sound_;
+    double playedFrom_ = -1.0;
+    double playedTo_ = -1.0;
 
 protected:
     engine::testing::TestEngine engine;

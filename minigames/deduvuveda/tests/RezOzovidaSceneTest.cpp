@@ -2,7 +2,6 @@
 
 #include "engine/core/SceneManager.h"
 #include "engine/storage/AppPaths.h"
-#include "engine/time/Time.h"
 #include "gameruntime/core/PartyGameCore.h"
 #include "gameruntime/setup/GameSetupView.h"
 #include "engine/render/ImageCodec.h"
@@ -71,22 +70,15 @@ TEST_F(RezOzovidaSceneTest, TheSwingRecordingPlaysAGameToTheEndWithAWinner) {
     RezOzovidaSceneSettings settings;
     settings.input.posesFile = RezOzovidaScene::SwingRecordingPath();
     PartyGameCore& core = Load(settings);
-    double playedFrom = -1.0, playedTo = -1.0;
-    core.state.Subscribe([&](const GameState& state) {
-        if (state == GameState::Playing && playedFrom < 0) playedFrom = engine::Time::time();
-        if (state == GameState::Ending && playedTo < 0) playedTo = engine::Time::time();
-    }).AddTo(core.destroyCancellationToken());
     bool sawPlaying = false;
     ASSERT_TRUE(RunToEnded(core, [&] { sawPlaying = sawPlaying || core.state.Value() == GameState::Playing; }));
     PrintStatesAndScores();
-    std::cout << "  [game] played " << playedTo - playedFrom << " s of " << core.GameDuration() << "\n";
+    std::cout << "  [game] played " << PlayedSeconds() << " s of " << core.GameDuration() << "\n";
     // Breaking the ice takes real swings: two busy players play most of the time limit, not the
     // few seconds a count of every touch would give.
-    EXPECT_GT(playedTo - playedFrom, 0.6 * static_cast<double>(core.GameDuration()));
+    EXPECT_GT(PlayedSeconds(), 0.6 * static_cast<double>(core.GameDuration()));
     EXPECT_TRUE(sawPlaying);
-    for (const char* state : {"Initializing", "Setup", "Playing", "Ending", "Ended"}) {
-        EXPECT_TRUE(engine.log().Contains(std::string("State updated to ") + state)) << state;
-    }
+    ExpectEveryState();
     EXPECT_TRUE(engine.log().Contains("RezOzovida: score "));
     EXPECT_EQ(engine.log().Count(engine::LogLevel::Error, ""), 0) << "a clean run logs no error";
 
@@ -124,10 +116,9 @@ TEST_F(RezOzovidaSceneTest, TheSwingRecordingPlaysAGameToTheEndWithAWinner) {
     EXPECT_EQ(videos, 1u) << "no writer file is left beside the session video";
 
     const int left = Score(0), right = Score(1);
-    EXPECT_NE(left, right) << "the run has a winner";
     EXPECT_GT(left, 0);
     EXPECT_GT(right, 0) << "both players broke ice";
-    EXPECT_TRUE(engine.log().Contains(left > right ? "winner Player 1" : "winner Player 2"));
+    ExpectTheWinnerAsLogged();
     auto* rule = engine.scenes().FindFirst<RezOzovidaGameRule>(false);
     ASSERT_NE(rule, nullptr);
     EXPECT_TRUE(rule->activatedColliderForPlayer[0]);
@@ -159,15 +150,10 @@ TEST_F(RezOzovidaSceneTest, UnderLiveTrackingNoiseTheSwingsStillTakeMostOfTheGam
     settings.withSetupScreen = false;
     settings.input.posesFile = (engine::AppPaths::StreamingAssetsPath() / "poses" / "two-players-swinging-live.json").string();
     PartyGameCore& core = Load(settings);
-    double playedFrom = -1.0, playedTo = -1.0;
-    core.state.Subscribe([&](const GameState& state) {
-        if (state == GameState::Playing && playedFrom < 0) playedFrom = engine::Time::time();
-        if (state == GameState::Ending && playedTo < 0) playedTo = engine::Time::time();
-    }).AddTo(core.destroyCancellationToken());
     ASSERT_TRUE(RunToEnded(core));
     PrintStatesAndScores();
-    std::cout << "  [game] played " << playedTo - playedFrom << " s of " << core.GameDuration() << "\n";
-    EXPECT_GT(playedTo - playedFrom, 0.6 * static_cast<double>(core.GameDuration()));
+    std::cout << "  [game] played " << PlayedSeconds() << " s of " << core.GameDuration() << "\n";
+    EXPECT_GT(PlayedSeconds(), 0.6 * static_cast<double>(core.GameDuration()));
     EXPECT_GT(Score(0), 0);
     EXPECT_GT(Score(1), 0);
     // (Nothing is rendered here, so the session's pictures fail; the hit road must not.)
@@ -203,10 +189,7 @@ TEST_F(RezOzovidaSceneTest, AGameWithOnePlayerOnlyStillEnds) {
 
 // Bad input: a recording file that is not there, so nobody is ever seen; the game still ends.
 TEST_F(RezOzovidaSceneTest, AGameWithNobodySeenEndsByTime) {
-    RezOzovidaSceneSettings settings;
-    settings.withSetupScreen = false;
-    settings.input.posesFile = "assets/poses/no-such-recording.json";
-    PartyGameCore& core = Load(settings);
+    PartyGameCore& core = Load(NobodySeen(RezOzovidaSceneSettings{}));
     ASSERT_TRUE(RunToEnded(core));
     EXPECT_EQ(Score(0), 0);
     EXPECT_EQ(Score(1), 0);

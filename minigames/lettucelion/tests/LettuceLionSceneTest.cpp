@@ -11,7 +11,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <filesystem>
 #include <string>
 
 namespace Fizzmoor::LettuceLion {
@@ -20,8 +19,6 @@ namespace {
 class LettuceLionSceneTest : public Common::testing::MiniGameSceneTest {
 protected:
     LettuceLionSceneTest() : MiniGameSceneTest("LettuceLion: ") { Render(640, 360); }
-
-    size_t Live() { return engine.scenes().FindAll<engine::Rigidbody2D>(false).size(); }
 };
 
 TEST_F(LettuceLionSceneTest, RegistersUnderItsSceneName) {
@@ -33,40 +30,29 @@ TEST_F(LettuceLionSceneTest, BundledRecordingPlaysAGameToTheEndWithAWinner) {
     LettuceLionSceneSettings settings;
     settings.input.posesFile = LettuceLionScene::RecordingPath();
     settings.randomSeed = 7;
-    Common::PartyGameCore& core = Load([settings](engine::Scene& scene) { LettuceLionScene::Build(scene, settings); });
-    const size_t atStart = Live();
+    Common::PartyGameCore& core = Load(&LettuceLionScene::Build, settings);
+    const size_t atStart = LiveCount<engine::Rigidbody2D>();
     size_t most = 0;
     int eating = 0;
     ASSERT_TRUE(RunToEnded(core, [&] {
-        most = std::max(most, Live());
+        most = std::max(most, LiveCount<engine::Rigidbody2D>());
         for (LionHead* lion : engine.scenes().FindAll<LionHead>(false)) {
             if (lion->state == LionHead::State::Eating) ++eating;
         }
     }));
     PrintStatesAndScores();
-    for (const char* state : {"Initializing", "Setup", "Playing", "Ending", "Ended"}) {
-        EXPECT_TRUE(engine.log().Contains(std::string("State updated to ") + state)) << state;
-    }
-    EXPECT_NE(Score(0), Score(1)) << "the game has a winner";
+    ExpectEveryStateAWinnerAndACleanEnd();
     EXPECT_GT(std::max(Score(0), Score(1)), 2) << "lettuces were caught and eaten";
-    EXPECT_TRUE(engine.log().Contains("LettuceLion: game over"));
-    EXPECT_EQ(engine.log().Count(engine::LogLevel::Error, ""), 0) << "a clean run logs no error";
     EXPECT_GT(eating, 0);
     EXPECT_LE(most, atStart + 12) << "lettuces that miss are removed and never pile up";
-    engine.LoadScene([](engine::Scene&) {});
-    EXPECT_TRUE(engine.scenes().FindAll<LettuceEdibleBehaviour>(false).empty()) << "nothing spawned outlives its scene";
+    ExpectNoneOutlivesTheScene<LettuceEdibleBehaviour>();
 }
 
 // Bad input: one player only, who walks across the picture and out of it; the game still ends.
 TEST_F(LettuceLionSceneTest, OnePlayerWalkingAcrossStillReachesTheEnd) {
     LettuceLionSceneSettings settings;
-    settings.input.posesFile =
-        (std::filesystem::path(LettuceLionScene::RecordingPath()).parent_path() / "one-player-walking-across.json").string();
     settings.randomSeed = 3;
-    settings.withSetupScreen = false;
-    Common::PartyGameCore& core = Load([settings](engine::Scene& scene) { LettuceLionScene::Build(scene, settings); });
-    ASSERT_TRUE(RunToEnded(core));
-    EXPECT_EQ(engine.log().Count(engine::LogLevel::Error, ""), 0);
+    ExpectOnePlayerWalkingAcrossReachesTheEnd(&LettuceLionScene::Build, settings);
 }
 
 }  // namespace

@@ -1,7 +1,6 @@
 #include "minigames/rurerorazov/RureRorazovScene.h"
 
 #include "engine/core/SceneManager.h"
-#include "engine/storage/AppPaths.h"
 #include "gameruntime/core/PartyGameCore.h"
 #include "minigames/common/testing/MiniGameSceneTest.h"
 #include "minigames/rurerorazov/MudTarget.h"
@@ -44,8 +43,7 @@ TEST_F(RureRorazovSceneTest, TheScrubbingRecordingPlaysAGameToTheEndWithAWinner)
     EXPECT_EQ(engine.log().Count(engine::LogLevel::Error, ""), 0) << "a clean run logs no error";
     const int left = Score(0), right = Score(1);
     EXPECT_GT(left + right, 4) << "splats were cleaned";
-    EXPECT_NE(left, right) << "the run has a winner";
-    EXPECT_TRUE(engine.log().Contains(left > right ? "winner Player 1" : "winner Player 2"));
+    ExpectTheWinnerAsLogged();
     // Four live splats a player at most, plus cleaned ones still popping away.
     EXPECT_LE(most, 12) << "splats do not pile up";
     EXPECT_EQ(Splats(), 0) << "the end removes every splat";
@@ -55,10 +53,7 @@ TEST_F(RureRorazovSceneTest, TheScrubbingRecordingPlaysAGameToTheEndWithAWinner)
 
 // Bad input: nobody in view; splats arrive but nobody scrubs, and time ends a tie.
 TEST_F(RureRorazovSceneTest, AGameWithNobodySeenEndsByTimeInATie) {
-    RureRorazovSceneSettings settings;
-    settings.withSetupScreen = false;
-    settings.input.posesFile = "assets/poses/no-such-recording.json";
-    PartyGameCore& core = Load(settings);
+    PartyGameCore& core = Load(NobodySeen(RureRorazovSceneSettings{}));
     ASSERT_TRUE(RunToEnded(core));
     EXPECT_EQ(Score(0), 0);
     EXPECT_EQ(Score(1), 0);
@@ -66,10 +61,7 @@ TEST_F(RureRorazovSceneTest, AGameWithNobodySeenEndsByTimeInATie) {
 
 // Bad input: one player only, who walks across the picture and out of it.
 TEST_F(RureRorazovSceneTest, AGameWithOnePlayerWalkingAwayStillEnds) {
-    RureRorazovSceneSettings settings;
-    settings.withSetupScreen = false;
-    settings.input.posesFile = (engine::AppPaths::StreamingAssetsPath() / "poses" / "one-player-walking-across.json").string();
-    PartyGameCore& core = Load(settings);
+    PartyGameCore& core = Load(OnePlayerWalkingAcross(RureRorazovSceneSettings{}));
     ASSERT_TRUE(RunToEnded(core));
     EXPECT_EQ(Score(1), 0) << "nobody scrubs for player two";
 }

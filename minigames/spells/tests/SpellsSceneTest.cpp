@@ -14,7 +14,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <filesystem>
 #include <string>
 
 namespace Fizzmoor::Spells {
@@ -23,8 +22,6 @@ namespace {
 class SpellsSceneTest : public Common::testing::MiniGameSceneTest {
 protected:
     SpellsSceneTest() : MiniGameSceneTest("Spells: ") { Render(640, 360); }
-
-    size_t Live() { return engine.scenes().FindAll<engine::Collider2D>(false).size(); }
 };
 
 TEST_F(SpellsSceneTest, RegistersUnderItsSceneName) {
@@ -36,24 +33,18 @@ TEST_F(SpellsSceneTest, BundledRecordingPlaysAGameToTheEndWithAWinner) {
     SpellsSceneSettings settings;
     settings.input.posesFile = SpellsScene::RecordingPath();
     settings.randomSeed = 7;
-    Common::PartyGameCore& core = Load([settings](engine::Scene& scene) { SpellsScene::Build(scene, settings); });
-    const size_t atStart = Live();
+    Common::PartyGameCore& core = Load(&SpellsScene::Build, settings);
+    const size_t atStart = LiveCount<engine::Collider2D>();
     size_t most = 0;
-    ASSERT_TRUE(RunToEnded(core, [&] { most = std::max(most, Live()); }));
+    ASSERT_TRUE(RunToEnded(core, [&] { most = std::max(most, LiveCount<engine::Collider2D>()); }));
     PrintStatesAndScores();
-    for (const char* state : {"Initializing", "Setup", "Playing", "Ending", "Ended"}) {
-        EXPECT_TRUE(engine.log().Contains(std::string("State updated to ") + state)) << state;
-    }
-    EXPECT_NE(Score(0), Score(1)) << "the game has a winner";
+    ExpectEveryStateAWinnerAndACleanEnd();
     // Both players trace most of the six shapes.
     EXPECT_GE(engine.log().Count("Spells: player 1 traced"), 5);
     EXPECT_GE(engine.log().Count("Spells: player 2 traced"), 4);
     EXPECT_GT(std::min(Score(0), Score(1)), 150) << "both players scored traces";
-    EXPECT_TRUE(engine.log().Contains("Spells: game over"));
-    EXPECT_EQ(engine.log().Count(engine::LogLevel::Error, ""), 0) << "a clean run logs no error";
     EXPECT_LE(most, atStart + 2 * 40) << "two shapes' nodes at a time at most, and the shapes go again";
-    engine.LoadScene([](engine::Scene&) {});
-    EXPECT_TRUE(engine.scenes().FindAll<engine::Collider2D>(false).empty()) << "nothing spawned outlives its scene";
+    ExpectNoneOutlivesTheScene<engine::Collider2D>();
 }
 
 // A wand reaching over to the other player's shape neither starts nor steals its trace.
@@ -62,7 +53,7 @@ TEST_F(SpellsSceneTest, AShapeIsTracedOnlyByItsOwnPlayersWand) {
     settings.input.posesFile = SpellsScene::RecordingPath();
     settings.randomSeed = 5;
     settings.withSetupScreen = false;
-    Load([settings](engine::Scene& scene) { SpellsScene::Build(scene, settings); });
+    Load(&SpellsScene::Build, settings);
     ASSERT_TRUE(engine.RunUntil([] { return engine::GameObject::Find("Arena/Spell2-1") != nullptr; }, 120));
     engine.RunFrames(1);  // the shape lays its nodes
     engine::GameObject* spell = engine::GameObject::Find("Arena/Spell2-1");
@@ -89,13 +80,8 @@ TEST_F(SpellsSceneTest, AShapeIsTracedOnlyByItsOwnPlayersWand) {
 // Bad input: one player only, who walks across the picture and out of it; the game still ends.
 TEST_F(SpellsSceneTest, OnePlayerWalkingAcrossStillReachesTheEnd) {
     SpellsSceneSettings settings;
-    settings.input.posesFile =
-        (std::filesystem::path(SpellsScene::RecordingPath()).parent_path() / "one-player-walking-across.json").string();
     settings.randomSeed = 3;
-    settings.withSetupScreen = false;
-    Common::PartyGameCore& core = Load([settings](engine::Scene& scene) { SpellsScene::Build(scene, settings); });
-    ASSERT_TRUE(RunToEnded(core));
-    EXPECT_EQ(engine.log().Count(engine::LogLevel::Error, ""), 0);
+    ExpectOnePlayerWalkingAcrossReachesTheEnd(&SpellsScene::Build, settings);
 }
 
 }  // namespace

@@ -1,7 +1,6 @@
 #include "minigames/zezovizo/NailedItScene.h"
 
 #include "engine/core/SceneManager.h"
-#include "engine/time/Time.h"
 #include "engine/storage/AppPaths.h"
 #include "gameruntime/core/PartyGameCore.h"
 #include "buildingblocks/costumes/CostumeComponent.h"
@@ -15,7 +14,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <filesystem>
 #include <iostream>
 #include <vector>
 
@@ -46,11 +44,6 @@ TEST_F(NailedItSceneTest, TheHammeringRecordingPlaysAGameToTheEndWithAWinner) {
     settings.input.posesFile = NailedItScene::HammerRecordingPath();
     Render();
     PartyGameCore& core = Load(settings);
-    double playedFrom = -1.0, playedTo = -1.0;
-    core.state.Subscribe([&](const GameState& state) {
-        if (state == GameState::Playing && playedFrom < 0) playedFrom = engine::Time::time();
-        if (state == GameState::Ending && playedTo < 0) playedTo = engine::Time::time();
-    }).AddTo(core.destroyCancellationToken());
     // Each player's goggles: hidden before play, on that player's head during it. Counted hits
     // play the nails' hit animation.
     auto* rule = engine.scenes().FindFirst<NailedItGameRule>(false);
@@ -80,20 +73,13 @@ TEST_F(NailedItSceneTest, TheHammeringRecordingPlaysAGameToTheEndWithAWinner) {
         }
         for (NailHitLook* look : engine.scenes().FindAll<NailHitLook>(false)) strongestHitLook = std::max(strongestHitLook, look->Strength());
     }));
-    std::cout << "  [game] played " << playedTo - playedFrom << " s; goggles worn " << framesWorn << " player frames, "
+    std::cout << "  [game] played " << PlayedSeconds() << " s; goggles worn " << framesWorn << " player frames, "
               << framesOffTheHead << " of them off the head\n";
-    for (const engine::testing::LogLine& line : engine.log().Lines()) {
-        if (line.message.find("NailedIt: ") != std::string::npos || line.message.find("State updated") != std::string::npos) {
-            std::cout << "  [game] " << line.message << "\n";
-        }
-    }
-    for (const char* state : {"Setup", "Playing", "Ending", "Ended"}) {
-        EXPECT_TRUE(engine.log().Contains(std::string("State updated to ") + state)) << state;
-    }
+    PrintStatesAndScores();
+    ExpectEveryState();
     EXPECT_EQ(engine.log().Count(engine::LogLevel::Error, ""), 0) << "a clean run logs no error";
     const int left = Score(0), right = Score(1);
-    EXPECT_NE(left, right) << "the run has a winner";
-    EXPECT_TRUE(engine.log().Contains(left > right ? "winner Player 1" : "winner Player 2"));
+    ExpectTheWinnerAsLogged();
     EXPECT_TRUE(rule->activatedColliders);
     EXPECT_EQ(rule->nailsSet, left + right);
     EXPECT_FALSE(costumeShownBeforePlay);
@@ -111,10 +97,7 @@ TEST_F(NailedItSceneTest, TheHammeringRecordingPlaysAGameToTheEndWithAWinner) {
 
 // Bad input: nobody in view, so the nails never come out; the core's time limit ends a tie.
 TEST_F(NailedItSceneTest, AGameWithNobodySeenEndsByTimeInATie) {
-    NailedItSceneSettings settings;
-    settings.withSetupScreen = false;
-    settings.input.posesFile = "assets/poses/no-such-recording.json";
-    PartyGameCore& core = Load(settings);
+    PartyGameCore& core = Load(NobodySeen(NailedItSceneSettings{}));
     ASSERT_TRUE(RunToEnded(core));
     EXPECT_EQ(Score(0), 0);
     EXPECT_EQ(Score(1), 0);
