@@ -315,9 +315,7 @@ void ArcheryScene::Register(ArcherySceneSettings settings) {
 }
 
 void RegisterArcheryScene(Lumo::DetectionInputOptions input) {
-    ArcherySceneSettings settings;
-    settings.input = std::move(input);
-    ArcheryScene::Register(std::move(settings));
+    Common::MiniGameSceneKit::RegisterOnInput(ArcheryScene::kSceneName, &ArcheryScene::Build, std::move(input));
 }
 
 void ArcheryScene::Build(engine::Scene& scene, const ArcherySceneSettings& settings) {

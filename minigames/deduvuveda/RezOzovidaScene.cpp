@@ -150,9 +150,7 @@ void RezOzovidaScene::Register(RezOzovidaSceneSettings settings) {
 }
 
 void RegisterRezOzovidaScene(Lumo::DetectionInputOptions input) {
-    RezOzovidaSceneSettings settings;
-    settings.input = std::move(input);
-    RezOzovidaScene::Register(std::move(settings));
+    Common::MiniGameSceneKit::RegisterOnInput(RezOzovidaScene::kSceneName, &RezOzovidaScene::Build, std::move(input));
 }
 
 void RezOzovidaScene::Build(engine::Scene& scene, const RezOzovidaSceneSettings& settings) {

@@ -258,9 +258,7 @@ void SpellsScene::Register(SpellsSceneSettings settings) {
 }
 
 void RegisterSpellsScene(Lumo::DetectionInputOptions input) {
-    SpellsSceneSettings settings;
-    settings.input = std::move(input);
-    SpellsScene::Register(std::move(settings));
+    Common::MiniGameSceneKit::RegisterOnInput(SpellsScene::kSceneName, &SpellsScene::Build, std::move(input));
 }
 
 void SpellsScene::Build(engine::Scene& scene, const SpellsSceneSettings& settings) {
