@@ -43,12 +43,90 @@ function(jh_add_all_subdirectories)
   endforeach()
 endfunction()
 
+# Unity builds: the sources of a library or test binary compile in batches of JH_UNITY_BATCH_SIZE
+# per translation unit, so that the headers and the templates they share are parsed and generated
+# once per batch instead of once per source. Names in a source's anonymous namespace must therefore
+# be unique within its folder; a source that cannot share a unit says why and sets
+# SKIP_UNITY_BUILD_INCLUSION. Sources with their own compile options or definitions, and grouped
+# sources (UNITY_GROUP, see jh_unity_groups), compile on their own terms.
+# -DJH_UNITY_BATCH_SIZE=1 compiles every source alone, -DJH_UNITY_BUILD=OFF the grouped sources too.
+option(JH_UNITY_BUILD "Compile sources in batches, one translation unit per batch" ON)
+set(JH_UNITY_BATCH_SIZE 8 CACHE STRING "Sources per translation unit in unity builds")
+function(jh_unity_batches target)
+  if(JH_UNITY_BUILD AND JH_UNITY_BATCH_SIZE GREATER 1)
+    # At the end of the folder's CMakeLists.txt, when every source property is set.
+    cmake_language(EVAL CODE "cmake_language(DEFER CALL jh_write_unity_batches [[${target}]])")
+  endif()
+endfunction()
+
+# The batch files include their sources by their path from the repository root (an include
+# root of every target), not by absolute path as CMake's own unity files do, so that the compiler
+# cache hits them in direct mode from a clone in another folder too.
+function(jh_write_unity_batches target)
+  get_target_property(sources ${target} SOURCES)
+  set(dir ${CMAKE_CURRENT_BINARY_DIR}/unity/${target})
+  set(batch "")
+  set(content "")
+  set(batched "")
+  set(units "")
+  set(index 0)
+  list(APPEND sources "")  # flushes the last batch
+  foreach(src IN LISTS sources)
+    set(take OFF)
+    if(src MATCHES "\\.cpp$")
+      get_filename_component(path ${src} ABSOLUTE)
+      file(RELATIVE_PATH rel ${PROJECT_SOURCE_DIR} ${path})
+      set(take ON)
+      foreach(prop SKIP_UNITY_BUILD_INCLUSION UNITY_GROUP COMPILE_OPTIONS COMPILE_DEFINITIONS COMPILE_FLAGS
+                   INCLUDE_DIRECTORIES)
+        get_source_file_property(value ${src} ${prop})
+        if(value)
+          set(take OFF)
+        endif()
+      endforeach()
+      cmake_path(IS_PREFIX PROJECT_SOURCE_DIR ${path} in_sources)
+      cmake_path(IS_PREFIX PROJECT_BINARY_DIR ${path} in_build)
+      if(NOT in_sources OR in_build)
+        set(take OFF)
+      endif()
+    endif()
+    if(take)
+      list(APPEND batch ${src})
+      string(APPEND content "#include \"${rel}\"\n")
+    endif()
+    list(LENGTH batch count)
+    if(count EQUAL JH_UNITY_BATCH_SIZE OR (src STREQUAL "" AND count GREATER 1))
+      set(unit ${dir}/unity_${index}.cpp)
+      file(CONFIGURE OUTPUT ${unit} CONTENT "${content}" @ONLY)
+      list(APPEND units ${unit})
+      list(APPEND batched ${batch})
+      math(EXPR index "${index} + 1")
+      set(batch "")
+      set(content "")
+    endif()
+  endforeach()
+  if(units)
+    set_source_files_properties(${batched} PROPERTIES HEADER_FILE_ONLY ON)
+    target_sources(${target} PRIVATE ${units})
+  endif()
+endfunction()
+
+# jh_unity_groups(TARGET): compiles the target's sources one UNITY_GROUP per translation unit
+# (sources without a group alone), when JH_UNITY_BUILD is on. The generated backend sources
+# carry their groups in generated/sources.cmake.
+function(jh_unity_groups target)
+  if(JH_UNITY_BUILD)
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE GROUP)
+  endif()
+endfunction()
+
 # jh_library(NAME SOURCES ... [DEPS ...] [PRIVATE_DEPS ...])
 # A static library whose include root is the repository root, so headers are included
 # by their path: #include "engine/core/GameObject.h".
 function(jh_library name)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS;PRIVATE_DEPS" ${ARGN})
   add_library(${name} STATIC ${ARG_SOURCES})
+  jh_unity_batches(${name})
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
   target_link_libraries(${name} PUBLIC ${ARG_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
 endfunction()
@@ -62,6 +140,7 @@ function(jh_tests name)
   endif()
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
+  jh_unity_batches(${name})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gmock GTest::gtest GTest::gtest_main)
   # Test sources carry line tables only: enough for stack traces and sanitizer reports, and a
   # quarter less compile time than full debug information in the RelWithDebInfo tree.
@@ -98,14 +177,4 @@ function(jh_opencv)
         INTERFACE_LINK_LIBRARIES ${JH_OPENCV_${module}_LIB})
     endif()
   endforeach()
-endfunction()
-
-# jh_unity_groups(TARGET): compiles the target's sources one UNITY_GROUP per translation unit
-# (sources without a group alone), when JH_UNITY_BUILD is on. The generated backend sources
-# carry their groups in generated/sources.cmake.
-option(JH_UNITY_BUILD "Compile grouped sources as one translation unit per group" ON)
-function(jh_unity_groups target)
-  if(JH_UNITY_BUILD)
-    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE GROUP)
-  endif()
 endfunction()

@@ -29,7 +29,7 @@ struct RunnerUnavailable : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
-std::string ProcessorLabel(ProcessorType type) {
+std::string DeviceSpeedCheckerProcessorLabel(ProcessorType type) {
     const auto name = MlProcessorUtils::ProcessorTypeString(type);
     return name ? *name : "Unknown";
 }
@@ -129,7 +129,7 @@ std::string DeviceSpeedChecker::ResultTable(const std::vector<PoseDetectionTestR
     std::string table;
     for (const auto& result : results) {
         if (!table.empty()) table += "\n";
-        table += fmt::format("[{0}] {1} - {2}fps", ProcessorLabel(ProcessorOf(result)), result.modelName,
+        table += fmt::format("[{0}] {1} - {2}fps", DeviceSpeedCheckerProcessorLabel(ProcessorOf(result)), result.modelName,
                              static_cast<int64_t>(result.averageFPS));
     }
     return table;
@@ -179,7 +179,7 @@ engine::Task<double> DeviceSpeedChecker::AverageTimeNeededForPoseDetectionMs(std
         if (!failure && elapsed > detectionTimeoutSeconds * 1000)
             failure = std::make_exception_ptr(std::runtime_error(fmt::format("took {:.0f} ms", elapsed)));
         if (failure) {
-            Logger::Log(fmt::format("[Pose Detection Test] Fail to run test on {0}] {1}: {2}", ProcessorLabel(processorType),
+            Logger::Log(fmt::format("[Pose Detection Test] Fail to run test on {0}] {1}: {2}", DeviceSpeedCheckerProcessorLabel(processorType),
                                     modelName, ErrorText(failure)));
             continue;
         }
@@ -207,15 +207,15 @@ engine::Task<std::vector<PoseDetectionTestResult>> DeviceSpeedChecker::GetAllAve
             } catch (const engine::OperationCanceledException&) {
                 throw;
             } catch (const RunnerUnavailable& e) {
-                Logger::Log(fmt::format("[Pose Detection Test] Fail to run tests on {0}] {1}: {2}", ProcessorLabel(processor),
+                Logger::Log(fmt::format("[Pose Detection Test] Fail to run tests on {0}] {1}: {2}", DeviceSpeedCheckerProcessorLabel(processor),
                                         model, e.what()));
                 unavailable = true;
             } catch (...) {
-                Logger::Log(fmt::format("[Pose Detection Test] Fail to run tests on {0}] {1}: {2}", ProcessorLabel(processor),
+                Logger::Log(fmt::format("[Pose Detection Test] Fail to run tests on {0}] {1}: {2}", DeviceSpeedCheckerProcessorLabel(processor),
                                         model, ErrorText(std::current_exception())));
                 average = kFailedAverageMs;
             }
-            Logger::Log(fmt::format("[Pose Detection Test] Ran test on [{0}] {1} in {2}ms", ProcessorLabel(processor), model,
+            Logger::Log(fmt::format("[Pose Detection Test] Ran test on [{0}] {1} in {2}ms", DeviceSpeedCheckerProcessorLabel(processor), model,
                                     static_cast<int64_t>(BasicUtils::NowMs() - modelStart)));
             // A run below the clock's resolution must not give an infinite rate (it could not be stored).
             const double fps = unavailable ? 0.0 : 1000.0 / std::max(average, 1e-3);
@@ -244,7 +244,7 @@ engine::Task<void> DeviceSpeedChecker::RunPoseDetectionConfigAdjustment() {
     const auto elapsed = static_cast<int64_t>(BasicUtils::NowMs() - start);
     const Choice choice = Choose(results);  // throws without results: nothing is stored
     Logger::Log(fmt::format("[Pose Detection Test] resultToSelect - model: {0}, processorType: {1}, fps: {2}",
-                            choice.selected.modelName, ProcessorLabel(ProcessorOf(choice.selected)),
+                            choice.selected.modelName, DeviceSpeedCheckerProcessorLabel(ProcessorOf(choice.selected)),
                             static_cast<int64_t>(choice.selected.averageFPS)));
     co_await engine::SwitchToMainThread();
     PlayerPrefsStore::SetPoseDetectionTestResultToSelect(choice.selected);
@@ -263,7 +263,7 @@ engine::Task<void> DeviceSpeedChecker::RunPoseDetectionConfigAdjustment() {
     poseDetectionConfig->poseBackend = topDown ? PoseBackend::TopDown : PoseBackend::BottomUp;
     const ProcessorType oldProcessor = poseDetectionConfig->CurrentProcessorType();
     if (oldProcessor != ProcessorOf(choice.selected)) {
-        const std::string from = ProcessorLabel(oldProcessor), to = ProcessorLabel(ProcessorOf(choice.selected));
+        const std::string from = DeviceSpeedCheckerProcessorLabel(oldProcessor), to = DeviceSpeedCheckerProcessorLabel(ProcessorOf(choice.selected));
         Logger::Log("[Pose Detection Test] Changing default processorType: " + from + " -> " + to);
         AnalyticsManager::shared().TrackPoseDetectionProcessorUpdate(from, to);
         poseDetectionConfig->SetDefaultProcessorType(ProcessorOf(choice.selected));

@@ -31,7 +31,7 @@ engine::ui::Text& Label(engine::GameObject& parent, const char* name, glm::vec2 
     return text;
 }
 
-std::string ProcessorLabel(int32_t type) {
+std::string DeviceSpeedTestViewProcessorLabel(int32_t type) {
     return MlProcessorUtils::ProcessorTypeString(static_cast<ProcessorType>(type)).value_or("Unknown");
 }
 
@@ -85,7 +85,7 @@ engine::Task<void> DeviceSpeedTestView::Run() {
         co_await checker->RunPoseDetectionConfigAdjustment();
         if (!self) co_return;
         const auto chosen = PlayerPrefsStore::poseDetectionTestResultToSelect();
-        outcome = chosen ? fmt::format("Chosen: [{}] {} at {:.1f} fps, speed level {}", ProcessorLabel(chosen->processorType),
+        outcome = chosen ? fmt::format("Chosen: [{}] {} at {:.1f} fps, speed level {}", DeviceSpeedTestViewProcessorLabel(chosen->processorType),
                                        chosen->modelName, chosen->averageFPS,
                                        DeviceSpeedChecker::SpeedLevelName(DeviceSpeedChecker::GetPoseDetectionSpeedLevel()))
                          : "No choice was stored";

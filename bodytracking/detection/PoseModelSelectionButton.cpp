@@ -16,7 +16,7 @@
 namespace Lumo {
 namespace {
 
-bool InternalFeatures() { return GlobalOptions::shared().enableInternalFeatures; }
+bool PoseModelSelectionButtonInternalFeatures() { return GlobalOptions::shared().enableInternalFeatures; }
 
 // Whether the engine would run the two-stage back-end for this configuration.
 bool RunsTopDown(const PoseDetectionConfig& config) {
@@ -29,7 +29,7 @@ bool RunsTopDown(const PoseDetectionConfig& config) {
 std::shared_ptr<PoseDetectionConfig> PoseModelSelectionButton::globalPoseDetectionConfigs;
 
 void PoseModelSelectionButton::OnCreated() {
-    enabled_ = InternalFeatures();
+    enabled_ = PoseModelSelectionButtonInternalFeatures();
     if (!enabled_) return;
     engine::LogInfo("PoseModelSelectionButton enabled.");
     cvDetectionManager = GetComponent<CvDetectionManager>();

@@ -21,7 +21,7 @@
 namespace Lumo {
 namespace {
 
-bool InternalFeatures() { return GlobalOptions::shared().enableInternalFeatures; }
+bool RuntimeStatusBarInternalFeatures() { return GlobalOptions::shared().enableInternalFeatures; }
 
 void SetActive(engine::GameObject* object, bool active) {
     if (object) object->SetActive(active);
@@ -47,7 +47,7 @@ void RuntimeStatusBar::AddDetails(engine::GameObject& debugDetails) {
 }
 
 void RuntimeStatusBar::SetStatusUpdateEnabled(bool isEnabled) {
-    if (!InternalFeatures()) return;
+    if (!RuntimeStatusBarInternalFeatures()) return;
     if (!isEnabled) {
         intervalStatusUpdateCount = 0;
         if (label) label->SetText("");
@@ -117,7 +117,7 @@ void RuntimeStatusBar::OnFrame() {
     if (!registered_) return;
     ++renderCount;
     now = engine::Time::realtimeSinceStartup();
-    if (InternalFeatures() && engine::Input::KeyDown(toggleKey) && !UiUtils::IsEnteringText()) {
+    if (RuntimeStatusBarInternalFeatures() && engine::Input::KeyDown(toggleKey) && !UiUtils::IsEnteringText()) {
         if (now - lastToggleTime <= doubleToggleTime) {
             SetStatusUpdateEnabled(true);
             SetActive(details.get(), true);
@@ -198,7 +198,7 @@ engine::Prefab RuntimeStatusBar::Template() {
 
 RuntimeStatusBar* RuntimeStatusBar::EnsureExists() {
     if (instance) return instance;
-    if (!InternalFeatures()) return nullptr;
+    if (!RuntimeStatusBarInternalFeatures()) return nullptr;
     engine::GameObject& object = engine::Instantiate(Template());
     return object.GetComponent<RuntimeStatusBar>();
 }

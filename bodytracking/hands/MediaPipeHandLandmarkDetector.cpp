@@ -18,7 +18,7 @@ namespace Lumo {
 
 namespace {
 
-std::string FullModelPath(const std::string& relative) {
+std::string MediaPipeHandLandmarkDetectorFullModelPath(const std::string& relative) {
     try {
         return (engine::AppPaths::StreamingAssetsPath() / relative).string();
     } catch (const std::exception&) {
@@ -40,7 +40,7 @@ MediaPipeHandLandmarkDetector::MediaPipeHandLandmarkDetector(HandPoseModel model
     const std::string relative = FileUtils::ModelPath(std::string(HandPoseModelName(model)) + ".tflite");
     const std::vector<std::uint8_t> bytes = FileUtils::LoadFile(relative);
     if (bytes.empty()) {
-        engine::LogError(FullModelPath(relative) + " doesn't exist");
+        engine::LogError(MediaPipeHandLandmarkDetectorFullModelPath(relative) + " doesn't exist");
         return;
     }
     auto created = std::make_unique<platform::nn::Interpreter>(bytes, options);

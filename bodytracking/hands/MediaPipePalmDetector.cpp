@@ -23,7 +23,7 @@ namespace {
 constexpr int kKeypointCount = 7;
 constexpr int kMinBoxValues = 4 + 2 * kKeypointCount;
 
-std::string FullModelPath(const std::string& relative) {
+std::string MediaPipePalmDetectorFullModelPath(const std::string& relative) {
     try {
         return (engine::AppPaths::StreamingAssetsPath() / relative).string();
     } catch (const std::exception&) {
@@ -71,7 +71,7 @@ MediaPipePalmDetector::MediaPipePalmDetector(const HandDetectionConfig& settings
     const std::string relative = FileUtils::ModelPath(std::string(PalmDetectorModelName(model)) + ".tflite");
     const std::vector<std::uint8_t> bytes = FileUtils::LoadFile(relative);
     if (bytes.empty()) {
-        engine::LogError(FullModelPath(relative) + " doesn't exist");
+        engine::LogError(MediaPipePalmDetectorFullModelPath(relative) + " doesn't exist");
         return;
     }
     auto created = std::make_unique<platform::nn::Interpreter>(bytes, options);

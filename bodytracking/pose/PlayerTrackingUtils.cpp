@@ -11,7 +11,7 @@ namespace Lumo {
 
 namespace {
 
-constexpr double kMetersPerInch = 0.0254;
+constexpr double kPlayerTrackingUtilsMetersPerInch = 0.0254;
 constexpr double kFullBodyInches = 67;
 constexpr double kHalfBodyInches = 44;
 constexpr int kVisualHistoryCount = 3;
@@ -103,7 +103,7 @@ double PlayerTrackingUtils::CalculatePoseScalePositionSimilarityScore(const Pose
 
 double PlayerTrackingUtils::MoveSpeedInMeterPerSecond(const Pose& pose1, const Pose& pose2, double frameTimeGap,
                                                       double pixelPerInch) {
-    return ChestDistance(pose1, pose2) / pixelPerInch * kMetersPerInch / frameTimeGap;
+    return ChestDistance(pose1, pose2) / pixelPerInch * kPlayerTrackingUtilsMetersPerInch / frameTimeGap;
 }
 
 bool PlayerTrackingUtils::IsRealisticMove(const Pose& pose1, const Pose& pose2, double frameTimeGap, double pixelPerInch,

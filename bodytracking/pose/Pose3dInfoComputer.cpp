@@ -10,7 +10,7 @@ namespace Lumo {
 
 namespace {
 
-constexpr float kMetersPerInch = 0.0254f;
+constexpr float kPose3dInfoComputerMetersPerInch = 0.0254f;
 
 }  // namespace
 
@@ -35,7 +35,7 @@ void Pose3dInfoComputer::ComputeUsingLengthPrior(Pose& pose, glm::vec2 frameSize
     for (const auto& item : items) sum += item.item;
     const float ppi = static_cast<float>(sum / static_cast<double>(items.size()));
     const float f = EstimateFocalLength(frameSize);
-    const float z0 = f * f / (ppi / kMetersPerInch);
+    const float z0 = f * f / (ppi / kPose3dInfoComputerMetersPerInch);
     pose.Chest().z = z0;
     pose.LeftShoulder().z = z0;
     pose.RightShoulder().z = z0;
@@ -43,7 +43,7 @@ void Pose3dInfoComputer::ComputeUsingLengthPrior(Pose& pose, glm::vec2 frameSize
         const PoseNode& start = *pose.nodes[prior.startNodeIndex];
         PoseNode& end = *pose.nodes[prior.endNodeIndex];
         if (!start.isDetected || !end.isDetected) continue;
-        end.z = ComputeDepthInPixelsWithLengthPrior(start, end, frameSize, prior.refSize * kMetersPerInch, f, prior.isForward);
+        end.z = ComputeDepthInPixelsWithLengthPrior(start, end, frameSize, prior.refSize * kPose3dInfoComputerMetersPerInch, f, prior.isForward);
     }
 }
 
@@ -52,7 +52,7 @@ float Pose3dInfoComputer::EstimateFocalLength(glm::vec2 frameSize) {
 }
 
 float Pose3dInfoComputer::DepthOfPoseInMeters(float pixelPerInch, float estimateFocalLength) {
-    return estimateFocalLength / (pixelPerInch / kMetersPerInch);
+    return estimateFocalLength / (pixelPerInch / kPose3dInfoComputerMetersPerInch);
 }
 
 float Pose3dInfoComputer::ComputeDepthInPixelsWithLengthPrior(const PoseNode& s, const PoseNode& e, glm::vec2 frameSize,

@@ -25,7 +25,7 @@
 namespace Fizzmoor::Common {
 namespace {
 
-bool Contains(const std::vector<std::string>& ids, const std::string& id) {
+bool RBEventHandlerContains(const std::vector<std::string>& ids, const std::string& id) {
     return std::find(ids.begin(), ids.end(), id) != ids.end();
 }
 
@@ -95,7 +95,7 @@ void RBEventHandler::OnStarted() {
             }
             if (!e || remainingCooldown > 0.0f || !isActiveAndEnabled() || !gameEventChannel->isReady) return;
             if (shouldMatchSender && e->senderId != gameObject().instanceId()) return;
-            if (!Contains(acceptedEvents, e->eventId)) return;
+            if (!RBEventHandlerContains(acceptedEvents, e->eventId)) return;
             if (!React(e)) return;
             handledCount = handledCount.Value() + 1;
             remainingCooldown = cooldown;
@@ -112,7 +112,7 @@ engine::Task<> RBEventHandler::HandleGameEvent(std::shared_ptr<RBEvent> e) {
     if (!gameEventChannel || !gameEventChannel->isReady) co_return;
     if (reactionDelay > 0.0f) co_await engine::Delay(reactionDelay, destroyCancellationToken());
     if (shouldMatchSender && e->senderId != gameObject().instanceId()) co_return;
-    if (!Contains(acceptedEvents, e->eventId)) co_return;
+    if (!RBEventHandlerContains(acceptedEvents, e->eventId)) co_return;
     if (!React(e)) co_return;
     handledCount = handledCount.Value() + 1;
     remainingCooldown = cooldown;

@@ -23,7 +23,7 @@ namespace {
 // float rounding.
 constexpr double kTimeSlack = 1e-6;
 
-bool Contains(const std::vector<std::string>& ids, const std::string& id) {
+bool RBEventTriggerContains(const std::vector<std::string>& ids, const std::string& id) {
     return std::find(ids.begin(), ids.end(), id) != ids.end();
 }
 
@@ -197,7 +197,7 @@ void RBEventTrigger::HandleCombinerEvent(const std::shared_ptr<RBEvent>& event) 
     if (!event || !receivedEvents) return;
     const RBEvent& settings = *gameEvent;
     if (settings.shouldMatchSender && event->senderId != gameObject().instanceId()) return;
-    if (!Contains(settings.requiredEvents, event->eventId)) return;
+    if (!RBEventTriggerContains(settings.requiredEvents, event->eventId)) return;
     const double now = engine::Time::time();
     receivedEvents->UpdateCurrentFrameTime(now);
     receivedEvents->Add(event, now);
@@ -223,7 +223,7 @@ void RBEventTrigger::HandleCounterEvent(const std::shared_ptr<RBEvent>& event) {
     if (matchedEvents >= *eventThresholds.rbegin()) return;
     const RBEvent& settings = *gameEvent;
     if (settings.shouldMatchSender && event->senderId != gameObject().instanceId()) return;
-    if (!Contains(settings.eventIdsToWatch, event->eventId)) return;
+    if (!RBEventTriggerContains(settings.eventIdsToWatch, event->eventId)) return;
     ++matchedEvents;
     if (eventThresholds.count(matchedEvents) > 0) PublishEventInternal(nullptr);
 }

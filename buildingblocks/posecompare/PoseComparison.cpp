@@ -8,7 +8,7 @@ namespace Fizzmoor::Common {
 
 namespace {
 
-constexpr int kChest = Lumo::Pose::kChestNodeIndex;
+constexpr int kPoseComparisonChest = Lumo::Pose::kChestNodeIndex;
 
 bool IsMissing(const glm::vec2& p) { return static_cast<double>(p.x) * p.x + static_cast<double>(p.y) * p.y < 1e-10; }
 
@@ -19,7 +19,7 @@ PoseComparison::BodyComponentSnapshot::BodyComponentSnapshot(BodyComponent defin
 
 void PoseComparison::BodyComponentSnapshot::SetOffsets(const NodePositions& positions) {
     const glm::vec2 origin = positions[static_cast<size_t>(definition.originNodeIndex)];
-    const glm::vec2 chest = positions[kChest];
+    const glm::vec2 chest = positions[kPoseComparisonChest];
     for (size_t k = 0; k < definition.nodeIndices.size(); ++k) {
         const glm::vec2 p = positions[static_cast<size_t>(definition.nodeIndices[k])];
         nodeDiffs[k] = IsMissing(p) ? (origin - chest) * static_cast<float>(k) : p - origin;
@@ -51,7 +51,7 @@ const std::vector<PoseComparison::BodyComponent>& PoseComparison::components() {
 const std::vector<float>& PoseComparison::standardWeights() {
     static const std::vector<float> weights = [] {
         std::vector<float> w(kNodeCount, 1.0f);
-        w[kChest] = 0.0f;
+        w[kPoseComparisonChest] = 0.0f;
         return w;
     }();
     return weights;

@@ -13,7 +13,7 @@ namespace Fizzmoor::Common {
 
 namespace {
 
-constexpr int kChest = 1;
+constexpr int kPoseVisualizerChest = 1;
 
 constexpr engine::Color Rgb(int r, int g, int b) { return engine::Color(r / 255.0f, g / 255.0f, b / 255.0f, 1.0f); }
 
@@ -69,7 +69,7 @@ void PoseVisualizer::SetPose(const std::array<float, kNodeCount>& confidences,
     const glm::vec2 chestPosition(0.0f, h2 / 3.0f);
 
     float scale = 2.0f * std::max(w2, h2);
-    const glm::vec2 chest = nodePositions[kChest];
+    const glm::vec2 chest = nodePositions[kPoseVisualizerChest];
     for (const glm::vec2& node : nodePositions) {
         const float dx = node.x - chest.x;
         const float dy = invertY ? -(node.y - chest.y) : node.y - chest.y;
@@ -93,7 +93,7 @@ void PoseVisualizer::ConfigureLineRenderer(engine::LineRenderer* dest, int fromI
                                            const std::array<glm::vec2, kNodeCount>& nodePositions, float scale,
                                            glm::vec2 chestPosition) {
     if (!dest) return;
-    const glm::vec2 chest = nodePositions[kChest];
+    const glm::vec2 chest = nodePositions[kPoseVisualizerChest];
     auto place = [&](int index) {
         glm::vec2 d = nodePositions[static_cast<size_t>(index)] - chest;
         if (invertY) d.y = -d.y;

@@ -7,7 +7,7 @@
 namespace engine {
 namespace {
 
-constexpr float kPi = 3.14159265358979f;
+constexpr float kEasePi = 3.14159265358979f;
 constexpr float kBack = 1.70158f;
 
 float OutBounce(float t) {
@@ -41,9 +41,9 @@ float EvaluateEase(Ease ease, float t) {
     if (t == 0.0f || t == 1.0f) return t;
     switch (ease) {
         case Ease::Linear: return t;
-        case Ease::InSine: return 1.0f - std::cos(t * kPi / 2.0f);
-        case Ease::OutSine: return std::sin(t * kPi / 2.0f);
-        case Ease::InOutSine: return -(std::cos(kPi * t) - 1.0f) / 2.0f;
+        case Ease::InSine: return 1.0f - std::cos(t * kEasePi / 2.0f);
+        case Ease::OutSine: return std::sin(t * kEasePi / 2.0f);
+        case Ease::InOutSine: return -(std::cos(kEasePi * t) - 1.0f) / 2.0f;
         case Ease::InQuad: return t * t;
         case Ease::OutQuad: return 1.0f - (1.0f - t) * (1.0f - t);
         case Ease::InOutQuad: return t < 0.5f ? 2.0f * t * t : 1.0f - std::pow(-2.0f * t + 2.0f, 2.0f) / 2.0f;
@@ -76,15 +76,15 @@ float EvaluateEase(Ease ease, float t) {
                             : (std::pow(2.0f * t - 2.0f, 2.0f) * ((c + 1.0f) * (t * 2.0f - 2.0f) + c) + 2.0f) / 2.0f;
         }
         case Ease::InElastic: {
-            constexpr float c = 2.0f * kPi / 3.0f;
+            constexpr float c = 2.0f * kEasePi / 3.0f;
             return -std::pow(2.0f, 10.0f * t - 10.0f) * std::sin((t * 10.0f - 10.75f) * c);
         }
         case Ease::OutElastic: {
-            constexpr float c = 2.0f * kPi / 3.0f;
+            constexpr float c = 2.0f * kEasePi / 3.0f;
             return std::pow(2.0f, -10.0f * t) * std::sin((t * 10.0f - 0.75f) * c) + 1.0f;
         }
         case Ease::InOutElastic: {
-            constexpr float c = 2.0f * kPi / 4.5f;
+            constexpr float c = 2.0f * kEasePi / 4.5f;
             return t < 0.5f ? -(std::pow(2.0f, 20.0f * t - 10.0f) * std::sin((20.0f * t - 11.125f) * c)) / 2.0f
                             : (std::pow(2.0f, -20.0f * t + 10.0f) * std::sin((20.0f * t - 11.125f) * c)) / 2.0f + 1.0f;
         }

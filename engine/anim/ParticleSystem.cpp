@@ -14,7 +14,7 @@
 
 namespace engine {
 namespace {
-constexpr float kPi = 3.14159265358979f;
+constexpr float kParticleSystemPi = 3.14159265358979f;
 constexpr glm::vec3 kGravity{0.0f, -9.81f, 0.0f};
 constexpr float kMaxStep = 3600.0f;
 constexpr int kMaxCyclesPerStep = 10000;
@@ -102,7 +102,7 @@ void ParticleSystem::EmitOne() {
     glm::vec3 direction(0.0f, 0.0f, 1.0f);
     glm::vec3 offset(0.0f);
     if (shape.enabled) {
-        const float turn = unit(random_) * 2.0f * kPi;
+        const float turn = unit(random_) * 2.0f * kParticleSystemPi;
         const float reach = std::sqrt(unit(random_)) * std::max(0.0f, shape.radius);
         switch (shape.shapeType) {
             case ParticleSystemShapeType::Cone: {

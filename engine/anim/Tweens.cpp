@@ -11,7 +11,7 @@
 namespace engine {
 namespace {
 
-constexpr float kPi = 3.14159265358979f;
+constexpr float kTweensPi = 3.14159265358979f;
 
 // A transform tween: get/set act on the object's transform while it is alive.
 template <class T, class Get, class Set>
@@ -28,7 +28,7 @@ std::shared_ptr<Tweener> TransformTween(Transform& transform, T endValue, float 
 // Offset of a punch at progress t: `vibrato` swings that shrink linearly to nothing.
 float PunchWave(float t, int vibrato, float elasticity) {
     if (t <= 0.0f || t >= 1.0f) return 0.0f;
-    float wave = std::sin(t * kPi * static_cast<float>(std::max(1, vibrato))) * (1.0f - t);
+    float wave = std::sin(t * kTweensPi * static_cast<float>(std::max(1, vibrato))) * (1.0f - t);
     if (wave < 0.0f) wave *= std::clamp(elasticity, 0.0f, 1.0f);
     return wave;
 }

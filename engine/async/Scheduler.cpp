@@ -8,11 +8,11 @@
 
 namespace engine {
 namespace {
-Scheduler* gCurrent = nullptr;
+Scheduler* gSchedulerCurrent = nullptr;
 }
 
 Scheduler::Scheduler(FrameLoop& loop) : loop_(loop) {
-    gCurrent = this;
+    gSchedulerCurrent = this;
     updateHook_ = loop_.AddHook(FramePhase::Update, kUpdateOrder, "async.update", [this] { RunUpdate(); });
     endHook_ = loop_.AddHook(FramePhase::EndOfFrame, kEndOfFrameOrder, "async.endOfFrame", [this] { RunEndOfFrame(); });
 }
@@ -21,10 +21,10 @@ Scheduler::~Scheduler() {
     Shutdown();
     loop_.RemoveHook(updateHook_);
     loop_.RemoveHook(endHook_);
-    if (gCurrent == this) gCurrent = nullptr;
+    if (gSchedulerCurrent == this) gSchedulerCurrent = nullptr;
 }
 
-Scheduler* Scheduler::Current() { return gCurrent; }
+Scheduler* Scheduler::Current() { return gSchedulerCurrent; }
 
 void Scheduler::Post(std::function<void()> work) {
     std::lock_guard lock(mutex_);

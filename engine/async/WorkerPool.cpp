@@ -6,14 +6,14 @@
 
 namespace engine {
 namespace {
-WorkerPool* gCurrent = nullptr;
+WorkerPool* gWorkerPoolCurrent = nullptr;
 thread_local const WorkerPool* tPool = nullptr;
 }  // namespace
 
 WorkerPool::WorkerPool(unsigned threads) {
     if (threads == 0) threads = std::max(2u, std::thread::hardware_concurrency() - 1);
     for (unsigned i = 0; i < threads; ++i) threads_.emplace_back([this] { Run(); });
-    gCurrent = this;
+    gWorkerPoolCurrent = this;
 }
 
 WorkerPool::~WorkerPool() {
@@ -23,10 +23,10 @@ WorkerPool::~WorkerPool() {
     }
     wake_.notify_all();
     for (auto& thread : threads_) thread.join();
-    if (gCurrent == this) gCurrent = nullptr;
+    if (gWorkerPoolCurrent == this) gWorkerPoolCurrent = nullptr;
 }
 
-WorkerPool* WorkerPool::Current() { return gCurrent; }
+WorkerPool* WorkerPool::Current() { return gWorkerPoolCurrent; }
 
 void WorkerPool::Post(std::function<void()> work) {
     {

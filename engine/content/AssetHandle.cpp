@@ -4,7 +4,7 @@ namespace engine {
 namespace detail {
 namespace {
 
-void RunCompleted(const std::shared_ptr<AssetState>& state) {
+void AssetHandleRunCompleted(const std::shared_ptr<AssetState>& state) {
     std::vector<std::function<void(const AssetHandle&)>> callbacks;
     {
         std::lock_guard lock(state->mutex);
@@ -25,7 +25,7 @@ void AssetState::Finish(std::any value, std::exception_ptr failure) {
         status = failure ? OperationStatus::Failed : OperationStatus::Succeeded;
         if (!failure && !released) result = std::move(value);
     }
-    RunCompleted(shared_from_this());
+    AssetHandleRunCompleted(shared_from_this());
 }
 
 }  // namespace detail
@@ -70,7 +70,7 @@ void AssetHandle::OnCompleted(std::function<void(const AssetHandle&)> callback) 
     }
     if (alreadyDone) {
         auto state = state_;
-        if (auto queue = state_->queue.lock()) queue->Post([state] { detail::RunCompleted(state); });
+        if (auto queue = state_->queue.lock()) queue->Post([state] { detail::AssetHandleRunCompleted(state); });
     }
 }
 

@@ -9,7 +9,7 @@ namespace engine {
 namespace detail {
 namespace {
 
-void RunCompleted(const std::shared_ptr<SceneLoadState>& state) {
+void SceneLoadHandleRunCompleted(const std::shared_ptr<SceneLoadState>& state) {
     if (state->released) return;
     std::vector<std::function<void(const SceneLoadHandle&)>> callbacks;
     callbacks.swap(state->completedCallbacks);
@@ -18,7 +18,7 @@ void RunCompleted(const std::shared_ptr<SceneLoadState>& state) {
 }
 
 void PostCompleted(const std::shared_ptr<SceneLoadState>& state) {
-    if (auto queue = state->queue.lock()) queue->Post([state] { RunCompleted(state); });
+    if (auto queue = state->queue.lock()) queue->Post([state] { SceneLoadHandleRunCompleted(state); });
 }
 
 std::exception_ptr SceneError(const std::string& key, std::exception_ptr cause) {

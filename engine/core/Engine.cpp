@@ -5,7 +5,7 @@
 
 namespace engine {
 namespace {
-Engine* gCurrent = nullptr;
+Engine* gEngineCurrent = nullptr;
 }
 
 Engine::Engine(EngineSettings settings) {
@@ -23,7 +23,7 @@ Engine::Engine(EngineSettings settings) {
     input_ = std::make_unique<Input>();
     inputHook_ = loop_->AddHook(FramePhase::FrameStart, 0, "input", [this] { input_->BeginFrame(); });
     scenes_ = std::make_unique<SceneManager>(*loop_);
-    gCurrent = this;
+    gEngineCurrent = this;
 }
 
 Engine::~Engine() {
@@ -33,10 +33,10 @@ Engine::~Engine() {
     workers_.reset();
     scheduler_.reset();
     loop_.reset();
-    if (gCurrent == this) gCurrent = nullptr;
+    if (gEngineCurrent == this) gEngineCurrent = nullptr;
 }
 
-Engine* Engine::Current() { return gCurrent; }
+Engine* Engine::Current() { return gEngineCurrent; }
 
 bool Engine::Start(const std::string& firstScene) {
     scenes_->RunBeforeFirstSceneHooks();

@@ -12,7 +12,7 @@
 namespace engine {
 namespace {
 
-SceneManager* gCurrent = nullptr;
+SceneManager* gSceneManagerCurrent = nullptr;
 
 struct Registry {
     std::map<std::string, SceneManager::Builder, std::less<>> builders;
@@ -40,7 +40,7 @@ void RunStartupHooks(const std::vector<std::pair<std::string, std::function<void
 }  // namespace
 
 SceneManager::SceneManager(FrameLoop& loop) : loop_(loop) {
-    gCurrent = this;
+    gSceneManagerCurrent = this;
     hooks_.push_back(loop_.AddHook(FramePhase::FrameStart, 100, "scenes.start", [this] { RunPendingStarts(); }));
     hooks_.push_back(loop_.AddHook(FramePhase::FixedStep, kPhysicsStepOrder, "scenes.physicsStep", [this] { RunPhysicsStep(); }));
     hooks_.push_back(loop_.AddHook(FramePhase::Update, kFrameOrder - 10, "scenes.start", [this] { RunPendingStarts(); }));
@@ -55,10 +55,10 @@ SceneManager::SceneManager(FrameLoop& loop) : loop_(loop) {
 SceneManager::~SceneManager() {
     UnloadAll();
     for (int hook : hooks_) loop_.RemoveHook(hook);
-    if (gCurrent == this) gCurrent = nullptr;
+    if (gSceneManagerCurrent == this) gSceneManagerCurrent = nullptr;
 }
 
-SceneManager* SceneManager::Current() { return gCurrent; }
+SceneManager* SceneManager::Current() { return gSceneManagerCurrent; }
 
 void SceneManager::RegisterScene(std::string name, Builder builder) {
     TheRegistry().builders[std::move(name)] = std::move(builder);

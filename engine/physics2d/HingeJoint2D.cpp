@@ -7,7 +7,7 @@
 
 namespace engine {
 namespace {
-constexpr float kDegToRad = glm::pi<float>() / 180.0f;
+constexpr float kHingeJoint2DDegToRad = glm::pi<float>() / 180.0f;
 }
 
 void HingeJoint2D::SetUseMotor(bool use) {
@@ -34,12 +34,12 @@ void HingeJoint2D::SetLimits(const JointAngleLimits2D& limits) {
 
 float HingeJoint2D::jointAngle() const {
     auto* hinge = static_cast<b2RevoluteJoint*>(joint());
-    return hinge ? hinge->GetJointAngle() / kDegToRad : 0.0f;
+    return hinge ? hinge->GetJointAngle() / kHingeJoint2DDegToRad : 0.0f;
 }
 
 float HingeJoint2D::jointSpeed() const {
     auto* hinge = static_cast<b2RevoluteJoint*>(joint());
-    return hinge ? hinge->GetJointSpeed() / kDegToRad : 0.0f;
+    return hinge ? hinge->GetJointSpeed() / kHingeJoint2DDegToRad : 0.0f;
 }
 
 b2Joint* HingeJoint2D::CreateJoint(b2World& world, b2Body& connected, b2Body& own, const glm::vec2& connectedAnchor,
@@ -59,11 +59,11 @@ void HingeJoint2D::ApplySettings() {
     auto* hinge = static_cast<b2RevoluteJoint*>(joint());
     if (!hinge) return;
     hinge->EnableMotor(useMotor_);
-    hinge->SetMotorSpeed(motor_.motorSpeed * kDegToRad);
+    hinge->SetMotorSpeed(motor_.motorSpeed * kHingeJoint2DDegToRad);
     hinge->SetMaxMotorTorque(std::max(motor_.maxMotorTorque, 0.0f));
     hinge->EnableLimit(useLimits_);
-    const float lower = std::min(limits_.min, limits_.max) * kDegToRad;
-    const float upper = std::max(limits_.min, limits_.max) * kDegToRad;
+    const float lower = std::min(limits_.min, limits_.max) * kHingeJoint2DDegToRad;
+    const float upper = std::max(limits_.min, limits_.max) * kHingeJoint2DDegToRad;
     hinge->SetLimits(lower, upper);
     hinge->GetBodyB()->SetAwake(true);
 }

@@ -16,12 +16,12 @@
 namespace engine {
 namespace {
 
-Collider2D* ColliderOf(b2Fixture* fixture) {
+Collider2D* Physics2DColliderOf(b2Fixture* fixture) {
     return reinterpret_cast<Collider2D*>(fixture->GetUserData().pointer);
 }
 
 bool Accepts(b2Fixture* fixture, uint32_t layerMask) {
-    Collider2D* collider = ColliderOf(fixture);
+    Collider2D* collider = Physics2DColliderOf(fixture);
     if (!collider || !fixture->GetBody()->IsEnabled()) return false;
     if (fixture->IsSensor() && !Physics2DSettings::Get().queriesHitTriggers) return false;
     const int layer = collider->gameObject().layer();
@@ -59,7 +59,7 @@ bool CircleTouches(b2Fixture* fixture, const b2CircleShape& circle) {
 // Colliders of the fixtures, unique, by instance id.
 std::vector<Collider2D*> Sorted(const std::vector<b2Fixture*>& fixtures) {
     std::vector<Collider2D*> out;
-    for (b2Fixture* fixture : fixtures) out.push_back(ColliderOf(fixture));
+    for (b2Fixture* fixture : fixtures) out.push_back(Physics2DColliderOf(fixture));
     std::sort(out.begin(), out.end(), [](Collider2D* a, Collider2D* b) { return a->instanceId() < b->instanceId(); });
     out.erase(std::unique(out.begin(), out.end()), out.end());
     return out;
@@ -82,7 +82,7 @@ std::vector<Collider2D*> OverlapCircleSorted(const glm::vec2& point, float radiu
 
 RaycastHit2D MakeHit(b2Fixture* fixture, const glm::vec2& point, const glm::vec2& normal, float distance, float length) {
     RaycastHit2D hit;
-    hit.collider = ColliderOf(fixture);
+    hit.collider = Physics2DColliderOf(fixture);
     hit.rigidbody = hit.collider->attachedRigidbody();
     hit.point = point;
     hit.normal = normal;

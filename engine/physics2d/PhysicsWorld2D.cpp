@@ -23,11 +23,11 @@ namespace {
 std::unique_ptr<PhysicsWorld2D> gWorld;
 bool gReleasePending = false;
 
-constexpr float kDegToRad = glm::pi<float>() / 180.0f;
+constexpr float kPhysicsWorld2DDegToRad = glm::pi<float>() / 180.0f;
 constexpr int kVelocityIterations = 8;
 constexpr int kPositionIterations = 3;
 
-Collider2D* ColliderOf(const b2Fixture* fixture) {
+Collider2D* PhysicsWorld2DColliderOf(const b2Fixture* fixture) {
     return reinterpret_cast<Collider2D*>(const_cast<b2Fixture*>(fixture)->GetUserData().pointer);
 }
 
@@ -40,7 +40,7 @@ bool IsFinite(const glm::quat& q) {
 // Rotation about z (radians) of a world rotation.
 float ZAngle(const glm::quat& q) {
     if (std::abs(q.x) < 1e-6f && std::abs(q.y) < 1e-6f) return 2.0f * std::atan2(q.z, q.w);
-    return QuatToEuler(q).z * kDegToRad;
+    return QuatToEuler(q).z * kPhysicsWorld2DDegToRad;
 }
 
 void WriteZAngle(Transform& transform, float radians) {
@@ -49,13 +49,13 @@ void WriteZAngle(Transform& transform, float radians) {
         transform.SetRotation(glm::angleAxis(radians, glm::vec3(0, 0, 1)));
     } else {
         glm::vec3 euler = QuatToEuler(q);
-        euler.z = radians / kDegToRad;
+        euler.z = radians / kPhysicsWorld2DDegToRad;
         transform.SetRotation(EulerToQuat(euler));
     }
 }
 
 glm::vec2 ToGlm(const b2Vec2& v) { return {v.x, v.y}; }
-b2Vec2 ToB2(const glm::vec2& v) { return {v.x, v.y}; }
+b2Vec2 PhysicsWorld2DToB2(const glm::vec2& v) { return {v.x, v.y}; }
 
 bool SameFrame(const Collider2D::Frame& a, const Collider2D::Frame& b) {
     constexpr float eps = 1e-6f;
@@ -200,8 +200,8 @@ void PhysicsWorld2D::EnsureBody(Rigidbody2D& rb) {
         LogError("Physics2D: refused a non-finite position of '" + rb.gameObject().GetSceneObjectPath() + "'");
         rb.badPoseReported_ = true;
     }
-    def.linearVelocity = ToB2(rb.velocity_);
-    def.angularVelocity = rb.angularVelocity_ * kDegToRad;
+    def.linearVelocity = PhysicsWorld2DToB2(rb.velocity_);
+    def.angularVelocity = rb.angularVelocity_ * kPhysicsWorld2DDegToRad;
     def.gravityScale = rb.gravityScale_;
     def.linearDamping = rb.drag_;
     def.angularDamping = rb.angularDrag_;
@@ -213,7 +213,7 @@ void PhysicsWorld2D::EnsureBody(Rigidbody2D& rb) {
     rb.frozenPosition_ = {def.position.x, def.position.y};
     ++structure_;
     ApplyMass(rb);
-    if (rb.pendingImpulse_ != glm::vec2(0.0f)) rb.body_->ApplyLinearImpulseToCenter(ToB2(rb.pendingImpulse_), true);
+    if (rb.pendingImpulse_ != glm::vec2(0.0f)) rb.body_->ApplyLinearImpulseToCenter(PhysicsWorld2DToB2(rb.pendingImpulse_), true);
     if (rb.pendingAngularImpulse_ != 0.0f) rb.body_->ApplyAngularImpulse(rb.pendingAngularImpulse_, true);
     rb.pendingImpulse_ = glm::vec2(0.0f);
     rb.pendingAngularImpulse_ = 0.0f;
@@ -226,7 +226,7 @@ void PhysicsWorld2D::DestroyBody(Rigidbody2D& rb) {
         return;
     }
     rb.velocity_ = ToGlm(rb.body_->GetLinearVelocity());
-    rb.angularVelocity_ = rb.body_->GetAngularVelocity() / kDegToRad;
+    rb.angularVelocity_ = rb.body_->GetAngularVelocity() / kPhysicsWorld2DDegToRad;
     b2Body* body = rb.body_;
     rb.body_ = nullptr;
     world_->DestroyBody(body);
@@ -325,19 +325,19 @@ void PhysicsWorld2D::RebuildShapes(Collider2D& collider) {
         b2EdgeShape edge;
         switch (shape.kind) {
             case Collider2D::Shape::Kind::Circle:
-                circle.m_p = ToB2(shape.points[0]);
+                circle.m_p = PhysicsWorld2DToB2(shape.points[0]);
                 circle.m_radius = shape.radius;
                 def.shape = &circle;
                 break;
             case Collider2D::Shape::Kind::Polygon: {
                 std::vector<b2Vec2> points;
-                for (const glm::vec2& p : shape.points) points.push_back(ToB2(p));
+                for (const glm::vec2& p : shape.points) points.push_back(PhysicsWorld2DToB2(p));
                 polygon.Set(points.data(), static_cast<int32>(points.size()));
                 def.shape = &polygon;
                 break;
             }
             case Collider2D::Shape::Kind::Edge:
-                edge.SetTwoSided(ToB2(shape.points[0]), ToB2(shape.points[1]));
+                edge.SetTwoSided(PhysicsWorld2DToB2(shape.points[0]), PhysicsWorld2DToB2(shape.points[1]));
                 def.shape = &edge;
                 break;
         }
@@ -352,7 +352,7 @@ void PhysicsWorld2D::RebuildShapes(Collider2D& collider) {
 }
 
 void PhysicsWorld2D::OnFixtureGone(b2Fixture& fixture) {
-    Collider2D* collider = ColliderOf(&fixture);
+    Collider2D* collider = PhysicsWorld2DColliderOf(&fixture);
     if (!collider) return;
     std::erase(collider->fixtures_, &fixture);
     if (collider->fixtures_.empty()) collider->body_ = nullptr;
@@ -376,15 +376,15 @@ void PhysicsWorld2D::WakeTouching(Collider2D& collider) {
     if (!collider.body_) return;
     for (b2ContactEdge* edge = collider.body_->GetContactList(); edge; edge = edge->next) {
         const b2Contact* contact = edge->contact;
-        if (ColliderOf(contact->GetFixtureA()) == &collider || ColliderOf(contact->GetFixtureB()) == &collider) {
+        if (PhysicsWorld2DColliderOf(contact->GetFixtureA()) == &collider || PhysicsWorld2DColliderOf(contact->GetFixtureB()) == &collider) {
             edge->other->SetAwake(true);
         }
     }
 }
 
 bool PhysicsWorld2D::ShouldCollide(b2Fixture& fixtureA, b2Fixture& fixtureB) const {
-    Collider2D* a = ColliderOf(&fixtureA);
-    Collider2D* b = ColliderOf(&fixtureB);
+    Collider2D* a = PhysicsWorld2DColliderOf(&fixtureA);
+    Collider2D* b = PhysicsWorld2DColliderOf(&fixtureB);
     if (!a || !b) return true;
     const Physics2DSettings& settings = Physics2DSettings::Get();
     if (!settings.LayersCollide(a->gameObject().layer(), b->gameObject().layer())) return false;
@@ -412,8 +412,8 @@ void PhysicsWorld2D::OnJointGone(Joint2D& joint) {
 // ---- contacts ----
 
 PhysicsWorld2D::Event PhysicsWorld2D::MakeEvent(b2Contact& contact, Event::Kind kind, bool& flipped) {
-    Collider2D* a = ColliderOf(contact.GetFixtureA());
-    Collider2D* b = ColliderOf(contact.GetFixtureB());
+    Collider2D* a = PhysicsWorld2DColliderOf(contact.GetFixtureA());
+    Collider2D* b = PhysicsWorld2DColliderOf(contact.GetFixtureB());
     flipped = a->instanceId() > b->instanceId();
     if (flipped) std::swap(a, b);
     Event event;
@@ -443,7 +443,7 @@ void PhysicsWorld2D::FillPoints(b2Contact& contact, Event& event, bool flip) con
 }
 
 void PhysicsWorld2D::OnBeginContact(b2Contact& contact) {
-    if (!ColliderOf(contact.GetFixtureA()) || !ColliderOf(contact.GetFixtureB())) return;
+    if (!PhysicsWorld2DColliderOf(contact.GetFixtureA()) || !PhysicsWorld2DColliderOf(contact.GetFixtureB())) return;
     bool flipped = false;
     Event event = MakeEvent(contact, Event::Kind::Begin, flipped);
     event.sequence = sequence_++;
@@ -452,7 +452,7 @@ void PhysicsWorld2D::OnBeginContact(b2Contact& contact) {
         for (ContactPoint2D& point : event.points) point.normalImpulse = point.tangentImpulse = 0.0f;
         b2Body* bodyA = contact.GetFixtureA()->GetBody();
         b2Body* bodyB = contact.GetFixtureB()->GetBody();
-        b2Vec2 at = event.points.empty() ? bodyA->GetWorldCenter() : ToB2(event.points[0].point);
+        b2Vec2 at = event.points.empty() ? bodyA->GetWorldCenter() : PhysicsWorld2DToB2(event.points[0].point);
         b2Vec2 relative = bodyB->GetLinearVelocityFromWorldPoint(at) - bodyA->GetLinearVelocityFromWorldPoint(at);
         event.relativeVelocity = flipped ? -ToGlm(relative) : ToGlm(relative);
         begun_[&contact] = events_.size();
@@ -464,7 +464,7 @@ void PhysicsWorld2D::OnEndContact(b2Contact& contact) {
     begun_.erase(&contact);
     passThrough_.erase(&contact);
     decided_.erase(&contact);
-    if (!ColliderOf(contact.GetFixtureA()) || !ColliderOf(contact.GetFixtureB())) return;
+    if (!PhysicsWorld2DColliderOf(contact.GetFixtureA()) || !PhysicsWorld2DColliderOf(contact.GetFixtureB())) return;
     bool flipped = false;
     Event event = MakeEvent(contact, Event::Kind::End, flipped);
     event.sequence = sequence_++;
@@ -475,7 +475,7 @@ void PhysicsWorld2D::OnPreSolve(b2Contact& contact) {
     PlatformEffector2D* effectors[2] = {nullptr, nullptr};
     uint64_t version = 0;
     for (int side = 0; side < 2; ++side) {
-        Collider2D* collider = ColliderOf(side == 0 ? contact.GetFixtureA() : contact.GetFixtureB());
+        Collider2D* collider = PhysicsWorld2DColliderOf(side == 0 ? contact.GetFixtureA() : contact.GetFixtureB());
         if (!collider || !collider->usedByEffector()) continue;
         auto* effector = collider->GetComponent<PlatformEffector2D>();
         if (!effector || !effector->isActiveAndEnabled()) continue;
@@ -498,13 +498,13 @@ void PhysicsWorld2D::OnPreSolve(b2Contact& contact) {
             // Normal from the platform towards the other collider.
             const glm::vec2 normal = side == 0 ? ToGlm(world.normal) : -ToGlm(world.normal);
             const glm::vec3 up3 = effector->transform().up();
-            const float turn = effector->rotationalOffset() * kDegToRad;
+            const float turn = effector->rotationalOffset() * kPhysicsWorld2DDegToRad;
             const glm::vec2 up{up3.x * std::cos(turn) - up3.y * std::sin(turn),
                                up3.x * std::sin(turn) + up3.y * std::cos(turn)};
             const float length = glm::length(up);
             if (length <= 0.0f) continue;
             const float cosine = std::clamp(glm::dot(normal, up / length), -1.0f, 1.0f);
-            const float angle = std::acos(cosine) / kDegToRad;
+            const float angle = std::acos(cosine) / kPhysicsWorld2DDegToRad;
             const float arc = effector->surfaceArc();
             if (arc <= 0.0f || angle > arc * 0.5f + 0.01f) passThrough_.insert(&contact);
         }
@@ -519,7 +519,7 @@ void PhysicsWorld2D::OnPostSolve(b2Contact& contact, const float* normalImpulses
     auto it = begun_.find(&contact);
     if (it == begun_.end()) return;
     Event& event = events_[it->second];
-    const bool flipped = ColliderOf(contact.GetFixtureA())->instanceId() > ColliderOf(contact.GetFixtureB())->instanceId();
+    const bool flipped = PhysicsWorld2DColliderOf(contact.GetFixtureA())->instanceId() > PhysicsWorld2DColliderOf(contact.GetFixtureB())->instanceId();
     // TOI sub-steps report again; the step's impulse is the sum.
     std::vector<float> previous;
     if (event.enabled && static_cast<int>(event.points.size()) == count) {
@@ -630,7 +630,7 @@ void PhysicsWorld2D::SyncIn(float dt) {
         b2Body* bodyA = connected ? connected->body_ : ground_;
         b2Body* bodyB = own->body_;
         if (joint->autoConfigureConnectedAnchor_) {
-            joint->connectedAnchor_ = ToGlm(bodyA->GetLocalPoint(bodyB->GetWorldPoint(ToB2(joint->anchor_))));
+            joint->connectedAnchor_ = ToGlm(bodyA->GetLocalPoint(bodyB->GetWorldPoint(PhysicsWorld2DToB2(joint->anchor_))));
         }
         joint->dirty_ = false;
         joint->joint_ = joint->CreateJoint(*world_, *bodyA, *bodyB, joint->connectedAnchor_, joint->anchor_);
@@ -639,7 +639,7 @@ void PhysicsWorld2D::SyncIn(float dt) {
     for (Rigidbody2D* rb : bodies_) {
         b2Body* body = rb->body_;
         if (!body) continue;
-        if (rb->pendingForce_ != glm::vec2(0.0f)) body->ApplyForceToCenter(ToB2(rb->pendingForce_), true);
+        if (rb->pendingForce_ != glm::vec2(0.0f)) body->ApplyForceToCenter(PhysicsWorld2DToB2(rb->pendingForce_), true);
         if (rb->pendingTorque_ != 0.0f) body->ApplyTorque(rb->pendingTorque_, true);
         rb->pendingForce_ = glm::vec2(0.0f);
         rb->pendingTorque_ = 0.0f;
@@ -650,7 +650,7 @@ void PhysicsWorld2D::SyncIn(float dt) {
             const b2Vec2 position = body->GetPosition();
             const glm::vec2 target = rb->movePosition_.value_or(ToGlm(position));
             body->SetLinearVelocity(b2Vec2((target.x - position.x) / dt, (target.y - position.y) / dt));
-            if (rb->moveRotation_) body->SetAngularVelocity((*rb->moveRotation_ * kDegToRad - body->GetAngle()) / dt);
+            if (rb->moveRotation_) body->SetAngularVelocity((*rb->moveRotation_ * kPhysicsWorld2DDegToRad - body->GetAngle()) / dt);
             else body->SetAngularVelocity(0.0f);
             body->SetAwake(true);
         }
@@ -672,10 +672,10 @@ void PhysicsWorld2D::SyncOut() {
             rb->moving_ = false;
             if (body->GetType() == b2_kinematicBody) {
                 const glm::vec2 target = rb->movePosition_.value_or(ToGlm(body->GetPosition()));
-                const float angle = rb->moveRotation_ ? *rb->moveRotation_ * kDegToRad : body->GetAngle();
-                body->SetTransform(ToB2(target), angle);
+                const float angle = rb->moveRotation_ ? *rb->moveRotation_ * kPhysicsWorld2DDegToRad : body->GetAngle();
+                body->SetTransform(PhysicsWorld2DToB2(target), angle);
             }
-            body->SetLinearVelocity(ToB2(rb->moveRestoreVelocity_));
+            body->SetLinearVelocity(PhysicsWorld2DToB2(rb->moveRestoreVelocity_));
             body->SetAngularVelocity(rb->moveRestoreAngular_);
             if (rb->movePosition_) rb->frozenPosition_ = *rb->movePosition_;
             rb->movePosition_.reset();
@@ -725,7 +725,7 @@ void PhysicsWorld2D::CheckJoints(float dt) {
 void PhysicsWorld2D::CollectStays() {
     for (b2Contact* contact = world_->GetContactList(); contact; contact = contact->GetNext()) {
         if (!contact->IsTouching()) continue;
-        if (!ColliderOf(contact->GetFixtureA()) || !ColliderOf(contact->GetFixtureB())) continue;
+        if (!PhysicsWorld2DColliderOf(contact->GetFixtureA()) || !PhysicsWorld2DColliderOf(contact->GetFixtureB())) continue;
         bool flipped = false;
         Event event = MakeEvent(*contact, Event::Kind::Stay, flipped);
         event.sequence = sequence_++;
@@ -760,7 +760,7 @@ void PhysicsWorld2D::CollectUnsimulatedOverlaps() {
                 Candidates candidates;
                 world_->QueryAABB(&candidates, fixture->GetAABB(child));
                 for (b2Fixture* other : candidates.found) {
-                    Collider2D* collider = ColliderOf(other);
+                    Collider2D* collider = PhysicsWorld2DColliderOf(other);
                     b2Body* otherBody = other->GetBody();
                     if (!collider || collider == trigger || otherBody == body || !otherBody->IsEnabled()) continue;
                     if (otherBody->GetType() == b2_dynamicBody) continue;  // the world pairs those

@@ -11,8 +11,8 @@
 
 namespace engine {
 namespace {
-constexpr float kDegToRad = glm::pi<float>() / 180.0f;
-b2Vec2 ToB2(const glm::vec2& v) { return {v.x, v.y}; }
+constexpr float kRigidbody2DDegToRad = glm::pi<float>() / 180.0f;
+b2Vec2 Rigidbody2DToB2(const glm::vec2& v) { return {v.x, v.y}; }
 }  // namespace
 
 Rigidbody2D::Rigidbody2D() = default;
@@ -78,7 +78,7 @@ void Rigidbody2D::SetPosition(const glm::vec2& position) {
         transform().SetPosition({position, old.z});
         return;
     }
-    body_->SetTransform(ToB2(position), body_->GetAngle());
+    body_->SetTransform(Rigidbody2DToB2(position), body_->GetAngle());
     body_->SetAwake(true);
     frozenPosition_ = position;
 }
@@ -91,12 +91,12 @@ void Rigidbody2D::SetRotation(float degrees) {
         transform().SetEulerAngles(euler);
         return;
     }
-    body_->SetTransform(body_->GetPosition(), degrees * kDegToRad);
+    body_->SetTransform(body_->GetPosition(), degrees * kRigidbody2DDegToRad);
     body_->SetAwake(true);
 }
 
 float Rigidbody2D::rotation() const {
-    if (body_) return body_->GetAngle() / kDegToRad;
+    if (body_) return body_->GetAngle() / kRigidbody2DDegToRad;
     return transform().eulerAngles().z;
 }
 
@@ -108,18 +108,18 @@ glm::vec2 Rigidbody2D::velocity() const {
 void Rigidbody2D::SetVelocity(const glm::vec2& velocity) {
     if (!Finite(velocity, "velocity")) return;
     velocity_ = velocity;
-    if (body_) body_->SetLinearVelocity(ToB2(velocity));
+    if (body_) body_->SetLinearVelocity(Rigidbody2DToB2(velocity));
 }
 
 float Rigidbody2D::angularVelocity() const {
-    if (body_) return body_->GetAngularVelocity() / kDegToRad;
+    if (body_) return body_->GetAngularVelocity() / kRigidbody2DDegToRad;
     return angularVelocity_;
 }
 
 void Rigidbody2D::SetAngularVelocity(float degreesPerSecond) {
     if (!Finite(degreesPerSecond, "angular velocity")) return;
     angularVelocity_ = degreesPerSecond;
-    if (body_) body_->SetAngularVelocity(degreesPerSecond * kDegToRad);
+    if (body_) body_->SetAngularVelocity(degreesPerSecond * kRigidbody2DDegToRad);
 }
 
 void Rigidbody2D::SetGravityScale(float scale) {
@@ -202,7 +202,7 @@ void Rigidbody2D::AddForce(const glm::vec2& force, ForceMode2D mode) {
     if (mode == ForceMode2D::Force) {
         pendingForce_ += force;
     } else if (body_) {
-        body_->ApplyLinearImpulseToCenter(ToB2(force), true);
+        body_->ApplyLinearImpulseToCenter(Rigidbody2DToB2(force), true);
     } else {
         pendingImpulse_ += force;
     }
@@ -216,7 +216,7 @@ void Rigidbody2D::AddForceAtPosition(const glm::vec2& force, const glm::vec2& wo
         pendingForce_ += force;
         pendingTorque_ += torque;
     } else if (body_) {
-        body_->ApplyLinearImpulse(ToB2(force), ToB2(worldPoint), true);
+        body_->ApplyLinearImpulse(Rigidbody2DToB2(force), Rigidbody2DToB2(worldPoint), true);
     } else {
         pendingImpulse_ += force;
         pendingAngularImpulse_ += torque;

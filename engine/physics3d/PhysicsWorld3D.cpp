@@ -26,10 +26,10 @@ constexpr int kColliderTag = 2;
 // A point counts as touching up to this separation (m).
 constexpr float kTouchSlop = 1e-3f;
 
-btVector3 ToBt(const glm::vec3& v) { return {v.x, v.y, v.z}; }
-glm::vec3 ToGlm(const btVector3& v) { return {v.x(), v.y(), v.z()}; }
-btQuaternion ToBt(const glm::quat& q) { return {q.x, q.y, q.z, q.w}; }
-glm::quat ToGlm(const btQuaternion& q) { return glm::quat(q.w(), q.x(), q.y(), q.z()); }
+btVector3 PhysicsWorld3DToBt(const glm::vec3& v) { return {v.x, v.y, v.z}; }
+glm::vec3 PhysicsWorld3DToGlm(const btVector3& v) { return {v.x(), v.y(), v.z()}; }
+btQuaternion PhysicsWorld3DToBt(const glm::quat& q) { return {q.x, q.y, q.z, q.w}; }
+glm::quat PhysicsWorld3DToGlm(const btQuaternion& q) { return glm::quat(q.w(), q.x(), q.y(), q.z()); }
 
 bool IsFinite(const glm::vec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 bool IsFinite(const glm::quat& q) {
@@ -41,8 +41,8 @@ bool PoseOf(const Transform& transform, btTransform& out) {
     const glm::vec3 position = transform.position();
     const glm::quat rotation = transform.rotation();
     if (!IsFinite(position) || !IsFinite(rotation)) return false;
-    out.setOrigin(ToBt(position));
-    out.setRotation(ToBt(glm::normalize(rotation)));
+    out.setOrigin(PhysicsWorld3DToBt(position));
+    out.setRotation(PhysicsWorld3DToBt(glm::normalize(rotation)));
     return true;
 }
 
@@ -52,7 +52,7 @@ bool ColliderPose(const Collider3D& collider, btTransform& out) {
     if (!PoseOf(transform, out)) return false;
     const glm::vec3 shift = collider.center() * transform.lossyScale();
     if (!IsFinite(shift)) return false;
-    out.setOrigin(out * ToBt(shift));
+    out.setOrigin(out * PhysicsWorld3DToBt(shift));
     return true;
 }
 
@@ -85,7 +85,7 @@ PhysicsWorld3D::PhysicsWorld3D(FrameLoop* loop) : loop_(loop) {
     solver_ = std::make_unique<btSequentialImpulseConstraintSolver>();
     world_ = std::make_unique<btDiscreteDynamicsWorld>(dispatcher_.get(), broadphase_.get(), solver_.get(),
                                                        configuration_.get());
-    world_->setGravity(ToBt(Physics3D::gravity()));
+    world_->setGravity(PhysicsWorld3DToBt(Physics3D::gravity()));
     if (loop_) {
         hook_ = loop_->AddHook(FramePhase::FixedStep, kStepOrder, "physics3d.step", [this] { Step(Time::fixedDeltaTime()); });
     }
@@ -163,9 +163,9 @@ void PhysicsWorld3D::EnsureBody(Rigidbody& rb) {
     rb.syncedVersion_ = rb.transform().version();
     rb.shapeDirty_ = true;
     ApplyBodySettings(rb);
-    rb.body_->setLinearVelocity(ToBt(rb.velocity_));
-    rb.body_->setAngularVelocity(ToBt(rb.angularVelocity_));
-    if (rb.pendingImpulse_ != glm::vec3(0.0f)) rb.body_->applyCentralImpulse(ToBt(rb.pendingImpulse_));
+    rb.body_->setLinearVelocity(PhysicsWorld3DToBt(rb.velocity_));
+    rb.body_->setAngularVelocity(PhysicsWorld3DToBt(rb.angularVelocity_));
+    if (rb.pendingImpulse_ != glm::vec3(0.0f)) rb.body_->applyCentralImpulse(PhysicsWorld3DToBt(rb.pendingImpulse_));
     rb.pendingImpulse_ = glm::vec3(0.0f);
     ++structure_;
 }
@@ -205,8 +205,8 @@ void PhysicsWorld3D::DestroyBody(Rigidbody& rb) {
             joint->dirty_ = true;
         }
     }
-    rb.velocity_ = ToGlm(rb.body_->getLinearVelocity());
-    rb.angularVelocity_ = ToGlm(rb.body_->getAngularVelocity());
+    rb.velocity_ = PhysicsWorld3DToGlm(rb.body_->getLinearVelocity());
+    rb.angularVelocity_ = PhysicsWorld3DToGlm(rb.body_->getAngularVelocity());
     if (rb.body_->isInWorld()) world_->removeRigidBody(rb.body_.get());
     rb.body_.reset();
     rb.compound_.reset();
@@ -327,7 +327,7 @@ void PhysicsWorld3D::Step(float dt) {
     if (!(dt > 0.0f) || !std::isfinite(dt)) return;
     busy_ = true;
     SyncIn();
-    const btVector3 gravity = ToBt(Physics3D::gravity());
+    const btVector3 gravity = PhysicsWorld3DToBt(Physics3D::gravity());
     if (world_->getGravity() != gravity) {
         world_->setGravity(gravity);
         for (Rigidbody* rb : bodies_) {
@@ -415,7 +415,7 @@ void PhysicsWorld3D::SyncIn() {
     for (Rigidbody* rb : bodies_) {
         if (!rb->body_) continue;
         if (rb->pendingForce_ != glm::vec3(0.0f)) {
-            rb->body_->applyCentralForce(ToBt(rb->pendingForce_));
+            rb->body_->applyCentralForce(PhysicsWorld3DToBt(rb->pendingForce_));
             rb->body_->activate(true);
         }
         rb->pendingForce_ = glm::vec3(0.0f);
@@ -436,8 +436,8 @@ void PhysicsWorld3D::SyncOut() {
         if (!body->isActive() && rb->syncedVersion_ != ~0ull) continue;
         const btTransform& pose = body->getWorldTransform();
         Transform& transform = rb->transform();
-        transform.SetPosition(ToGlm(pose.getOrigin()));
-        transform.SetRotation(ToGlm(pose.getRotation()));
+        transform.SetPosition(PhysicsWorld3DToGlm(pose.getOrigin()));
+        transform.SetRotation(PhysicsWorld3DToGlm(pose.getRotation()));
         rb->syncedVersion_ = transform.version();
     }
 }
@@ -445,7 +445,7 @@ void PhysicsWorld3D::SyncOut() {
 void PhysicsWorld3D::CheckJoints(float) {
     for (FixedJoint* joint : joints_) {
         if (!joint->constraint_ || !std::isfinite(joint->breakForce_)) continue;
-        const float force = glm::length(ToGlm(joint->feedback_->m_appliedForceBodyA));
+        const float force = glm::length(PhysicsWorld3DToGlm(joint->feedback_->m_appliedForceBodyA));
         if (force > joint->breakForce_) {
             DestroyJoint(*joint);
             joint->broken_ = true;
@@ -497,15 +497,15 @@ std::map<PhysicsWorld3D::PairKey, PhysicsWorld3D::Pair> PhysicsWorld3D::CollectP
                 pair.trigger = a->isTrigger() || b->isTrigger();
                 const btRigidBody* r0 = btRigidBody::upcast(body0);
                 const btRigidBody* r1 = btRigidBody::upcast(body1);
-                const glm::vec3 v0 = r0 ? ToGlm(r0->getLinearVelocity()) : glm::vec3(0.0f);
-                const glm::vec3 v1 = r1 ? ToGlm(r1->getLinearVelocity()) : glm::vec3(0.0f);
+                const glm::vec3 v0 = r0 ? PhysicsWorld3DToGlm(r0->getLinearVelocity()) : glm::vec3(0.0f);
+                const glm::vec3 v1 = r1 ? PhysicsWorld3DToGlm(r1->getLinearVelocity()) : glm::vec3(0.0f);
                 pair.relativeVelocity = flip ? v0 - v1 : v1 - v0;
             }
             ContactPoint3D contact;
             // Bullet's normal points from body1 towards body0.
-            const glm::vec3 normal = ToGlm(point.m_normalWorldOnB);
+            const glm::vec3 normal = PhysicsWorld3DToGlm(point.m_normalWorldOnB);
             contact.normal = flip ? -normal : normal;
-            contact.point = ToGlm(point.getPositionWorldOnB());
+            contact.point = PhysicsWorld3DToGlm(point.getPositionWorldOnB());
             contact.separation = point.getDistance();
             contact.impulse = point.getAppliedImpulse();
             pair.points.push_back(contact);

@@ -11,8 +11,8 @@
 
 namespace engine {
 namespace {
-btVector3 ToBt(const glm::vec3& v) { return {v.x, v.y, v.z}; }
-glm::vec3 ToGlm(const btVector3& v) { return {v.x(), v.y(), v.z()}; }
+btVector3 RigidbodyToBt(const glm::vec3& v) { return {v.x, v.y, v.z}; }
+glm::vec3 RigidbodyToGlm(const btVector3& v) { return {v.x(), v.y(), v.z()}; }
 }  // namespace
 
 Rigidbody::Rigidbody() = default;
@@ -74,28 +74,28 @@ void Rigidbody::SetFreezeRotation(bool freeze) {
 }
 
 glm::vec3 Rigidbody::position() const {
-    if (body_) return ToGlm(body_->getWorldTransform().getOrigin());
+    if (body_) return RigidbodyToGlm(body_->getWorldTransform().getOrigin());
     return transform().position();
 }
 
-glm::vec3 Rigidbody::velocity() const { return body_ ? ToGlm(body_->getLinearVelocity()) : velocity_; }
+glm::vec3 Rigidbody::velocity() const { return body_ ? RigidbodyToGlm(body_->getLinearVelocity()) : velocity_; }
 
 void Rigidbody::SetVelocity(const glm::vec3& velocity) {
     if (!Finite(velocity, "velocity")) return;
     velocity_ = velocity;
     if (body_) {
-        body_->setLinearVelocity(ToBt(velocity));
+        body_->setLinearVelocity(RigidbodyToBt(velocity));
         body_->activate(true);
     }
 }
 
-glm::vec3 Rigidbody::angularVelocity() const { return body_ ? ToGlm(body_->getAngularVelocity()) : angularVelocity_; }
+glm::vec3 Rigidbody::angularVelocity() const { return body_ ? RigidbodyToGlm(body_->getAngularVelocity()) : angularVelocity_; }
 
 void Rigidbody::SetAngularVelocity(const glm::vec3& velocity) {
     if (!Finite(velocity, "angular velocity")) return;
     angularVelocity_ = velocity;
     if (body_) {
-        body_->setAngularVelocity(ToBt(velocity));
+        body_->setAngularVelocity(RigidbodyToBt(velocity));
         body_->activate(true);
     }
 }
@@ -109,7 +109,7 @@ void Rigidbody::AddForce(const glm::vec3& force, ForceMode mode) {
         case ForceMode::VelocityChange: {
             const glm::vec3 impulse = mode == ForceMode::Impulse ? force : force * mass_;
             if (body_) {
-                body_->applyCentralImpulse(ToBt(impulse));
+                body_->applyCentralImpulse(RigidbodyToBt(impulse));
                 body_->activate(true);
             } else {
                 pendingImpulse_ += impulse;

@@ -4,7 +4,7 @@
 
 namespace engine {
 namespace {
-GlFunctions* gCurrent = nullptr;
+GlFunctions* gGlFunctionsCurrent = nullptr;
 unsigned gGeneration = 0;
 }  // namespace
 
@@ -20,8 +20,8 @@ bool GlFunctions::Load(const char*& missing) {
     return true;
 }
 
-GlFunctions* CurrentGl() { return gCurrent; }
-void SetCurrentGl(GlFunctions* gl) { gCurrent = gl; }
+GlFunctions* CurrentGl() { return gGlFunctionsCurrent; }
+void SetCurrentGl(GlFunctions* gl) { gGlFunctionsCurrent = gl; }
 unsigned CurrentGlGeneration() { return gGeneration; }
 void BumpGlGeneration() { ++gGeneration; }
 

@@ -20,11 +20,11 @@ namespace {
 
 // Larger pictures are refused before any pixel memory is taken (a forged header must not
 // allocate gigabytes).
-constexpr int kMaxSide = 16384;
+constexpr int kImageCodecMaxSide = 16384;
 constexpr size_t kMaxPixels = size_t{64} * 1024 * 1024;
 
 bool SizeAllowed(size_t width, size_t height) {
-    return width > 0 && height > 0 && width <= kMaxSide && height <= kMaxSide && width * height <= kMaxPixels;
+    return width > 0 && height > 0 && width <= kImageCodecMaxSide && height <= kImageCodecMaxSide && width * height <= kMaxPixels;
 }
 
 void CheckImage(const Image& image) {

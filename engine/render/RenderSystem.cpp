@@ -19,11 +19,11 @@
 
 namespace engine {
 namespace {
-RenderSystem* gCurrent = nullptr;
+RenderSystem* gRenderSystemCurrent = nullptr;
 }
 
 RenderSystem::RenderSystem(Engine& engine, WindowSettings settings) : engine_(engine) {
-    if (gCurrent) throw std::runtime_error("RenderSystem: one already exists");
+    if (gRenderSystemCurrent) throw std::runtime_error("RenderSystem: one already exists");
     window_ = std::make_unique<Window>(std::move(settings));
     gl_ = std::make_unique<GlFunctions>();
     const char* missing = nullptr;
@@ -45,7 +45,7 @@ RenderSystem::RenderSystem(Engine& engine, WindowSettings settings) : engine_(en
     screen_->SetName("screen");
     screen_->BindTarget();
     gl_->BindFramebuffer(GL_FRAMEBUFFER, 0);
-    gCurrent = this;
+    gRenderSystemCurrent = this;
     appliedVSyncCount_ = QualitySettings::vSyncCount();
     ReportResolution();
     eventsHook_ = engine_.loop().AddHook(FramePhase::FrameStart, kEventsOrder, "render: window events", [this] {
@@ -76,10 +76,10 @@ RenderSystem::~RenderSystem() {
     batch_.reset();
     SetCurrentGl(nullptr);
     window_.reset();
-    if (gCurrent == this) gCurrent = nullptr;
+    if (gRenderSystemCurrent == this) gRenderSystemCurrent = nullptr;
 }
 
-RenderSystem* RenderSystem::Current() { return gCurrent; }
+RenderSystem* RenderSystem::Current() { return gRenderSystemCurrent; }
 
 void RenderSystem::ReportResolution() {
     Screen::SetCurrentResolution({window_->displayWidth(), window_->displayHeight(), window_->displayRefreshRate()});

@@ -9,9 +9,9 @@
 
 namespace engine {
 namespace {
-constexpr int kMaxSide = 16384;
+constexpr int kTextureMaxSide = 16384;
 
-int CheckedSide(int side) { return std::clamp(side, 1, kMaxSide); }
+int CheckedSide(int side) { return std::clamp(side, 1, kTextureMaxSide); }
 
 std::shared_ptr<Texture> Solid(const Color& color, const char* name) {
     auto texture = std::make_shared<Texture>(1, 1);

@@ -9,14 +9,14 @@
 namespace engine::ui {
 
 namespace {
-std::vector<Canvas*>& Registry() {
+std::vector<Canvas*>& CanvasRegistry() {
     static std::vector<Canvas*> canvases;
     return canvases;
 }
 }  // namespace
 
 const std::vector<Canvas*>& Canvas::activeCanvases() {
-    return Registry();
+    return CanvasRegistry();
 }
 
 Event<>& Canvas::willRenderCanvases() {
@@ -29,16 +29,16 @@ void Canvas::OnCreated() {
 }
 
 void Canvas::OnActivated() {
-    auto& registry = Registry();
+    auto& registry = CanvasRegistry();
     if (std::find(registry.begin(), registry.end(), this) == registry.end()) registry.push_back(this);
 }
 
 void Canvas::OnDeactivated() {
-    std::erase(Registry(), this);
+    std::erase(CanvasRegistry(), this);
 }
 
 void Canvas::OnDestroyed() {
-    std::erase(Registry(), this);
+    std::erase(CanvasRegistry(), this);
 }
 
 bool Canvas::isRootCanvas() const {

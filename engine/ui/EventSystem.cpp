@@ -11,7 +11,7 @@
 namespace engine::ui {
 
 namespace {
-std::vector<EventSystem*>& Registry() {
+std::vector<EventSystem*>& EventSystemRegistry() {
     static std::vector<EventSystem*> systems;
     return systems;
 }
@@ -22,7 +22,7 @@ bool AnyKeyDown(std::initializer_list<KeyCode> keys) {
 }  // namespace
 
 EventSystem* EventSystem::current() {
-    auto& registry = Registry();
+    auto& registry = EventSystemRegistry();
     return registry.empty() ? nullptr : registry.back();
 }
 
@@ -58,17 +58,17 @@ void EventSystem::OnStarted() {
 }
 
 void EventSystem::OnActivated() {
-    auto& registry = Registry();
+    auto& registry = EventSystemRegistry();
     std::erase(registry, this);
     registry.push_back(this);
 }
 
 void EventSystem::OnDeactivated() {
-    std::erase(Registry(), this);
+    std::erase(EventSystemRegistry(), this);
 }
 
 void EventSystem::OnDestroyed() {
-    std::erase(Registry(), this);
+    std::erase(EventSystemRegistry(), this);
 }
 
 void EventSystem::OnFrame() {

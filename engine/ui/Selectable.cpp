@@ -12,7 +12,7 @@
 namespace engine::ui {
 
 namespace {
-std::vector<Selectable*>& Registry() {
+std::vector<Selectable*>& SelectableRegistry() {
     static std::vector<Selectable*> selectables;
     return selectables;
 }
@@ -24,7 +24,7 @@ glm::vec2 WorldCenter(const RectTransform& rect) {
 }  // namespace
 
 const std::vector<Selectable*>& Selectable::allSelectablesArray() {
-    return Registry();
+    return SelectableRegistry();
 }
 
 void Selectable::SetInteractable(bool value) {
@@ -124,7 +124,7 @@ Selectable* Selectable::FindSelectable(glm::vec2 direction) const {
     const glm::vec2 from = glm::vec2(transform().TransformPoint({localEdge.x, localEdge.y, 0.0f}));
     Selectable* best = nullptr;
     float bestScore = 0.0f;
-    for (Selectable* other : Registry()) {
+    for (Selectable* other : SelectableRegistry()) {
         if (other == this || !other->IsInteractable() || other->navigation_.mode == Navigation::Mode::None) continue;
         const auto* rect = other->gameObject().GetComponent<RectTransform>();
         if (!rect) continue;
@@ -188,20 +188,20 @@ void Selectable::OnCreated() {
 }
 
 void Selectable::OnActivated() {
-    auto& registry = Registry();
+    auto& registry = SelectableRegistry();
     if (std::find(registry.begin(), registry.end(), this) == registry.end()) registry.push_back(this);
     DoStateTransition(true);
 }
 
 void Selectable::OnDeactivated() {
-    std::erase(Registry(), this);
+    std::erase(SelectableRegistry(), this);
     pointerInside_ = false;
     pointerDown_ = false;
     DoStateTransition(true);
 }
 
 void Selectable::OnDestroyed() {
-    std::erase(Registry(), this);
+    std::erase(SelectableRegistry(), this);
 }
 
 void Selectable::OnLateFrame() {

@@ -23,7 +23,7 @@ std::optional<bool>& ChinaBuildOverride() {
     return value;
 }
 
-std::string Describe(std::exception_ptr error) {
+std::string LocalizationManagerDescribe(std::exception_ptr error) {
     try {
         std::rethrow_exception(error);
     } catch (const std::exception& failure) {
@@ -94,7 +94,7 @@ engine::Task<void> LocalizationManager::Init() {
     // built-in Latin font rather than never.
     if (!currentSettings.Value()) {
         engine::LogError("LocalizationManager: no font bundle for " + locale->ToString() +
-                         (failure ? " (" + Describe(failure) + ")" : std::string()) +
+                         (failure ? " (" + LocalizationManagerDescribe(failure) + ")" : std::string()) +
                          "; falling back to the built-in Latin font");
         ApplyBuiltInLatin(*locale);
     }
@@ -157,7 +157,7 @@ engine::Task<void> LocalizationManager::SetLocale(engine::Locale localeCandidate
     if (alive.IsCancellationRequested()) co_return;
     if (failure) {
         engine::LogError("LocalizationManager: font bundle for " + localeCandidate.ToString() +
-                         " could not be loaded: " + Describe(failure));
+                         " could not be loaded: " + LocalizationManagerDescribe(failure));
     }
     if (!applied && awaitingUpdateLocale) {
         awaitingUpdateLocale = false;

@@ -6,7 +6,7 @@
 
 namespace {
 
-std::string Describe(std::exception_ptr error) {
+std::string TextLocalizationApplicatorDescribe(std::exception_ptr error) {
     try {
         std::rethrow_exception(error);
     } catch (const std::exception& failure) {
@@ -61,7 +61,7 @@ engine::Task<void> TextLocalizationApplicator::UpdateAll(LocalizationManager::Te
     } catch (...) {
         if (!alive.IsCancellationRequested()) {
             engine::LogError("TextLocalizationApplicator: font of " + gameObject().GetSceneObjectPath() +
-                             " not updated: " + Describe(std::current_exception()));
+                             " not updated: " + TextLocalizationApplicatorDescribe(std::current_exception()));
         }
         co_return;
     }

@@ -60,7 +60,7 @@ Q& Question(GameObject& page, const std::string& id, const std::string& titleKey
     return question;
 }
 
-void Build(GameObject& root) {
+void FamilySurveyTemplateBuild(GameObject& root) {
     engine::ui::RectTransform::Of(root);
     root.AddComponent<engine::ui::Canvas>().SetSortingOrder(50);
     auto& group = root.AddComponent<engine::ui::CanvasGroup>();
@@ -145,4 +145,4 @@ void Build(GameObject& root) {
 
 }  // namespace
 
-engine::Prefab FamilySurveyTemplate::Make() { return {"FamilySurvey", [](GameObject& root) { Build(root); }}; }
+engine::Prefab FamilySurveyTemplate::Make() { return {"FamilySurvey", [](GameObject& root) { FamilySurveyTemplateBuild(root); }}; }

@@ -20,7 +20,7 @@ using engine::GameObject;
 using Kit = ScreenTemplateKit;
 using engine::ui::UiTextAlignment;
 
-void Build(GameObject& root) {
+void GameInstructionsViewTemplateBuild(GameObject& root) {
     engine::ui::RectTransform::Of(root);
     root.AddComponent<engine::ui::Canvas>();
     root.AddComponent<engine::ui::CanvasGroup>();
@@ -90,4 +90,4 @@ void Build(GameObject& root) {
 
 }  // namespace
 
-engine::Prefab GameInstructionsViewTemplate::Make() { return {"GameInstructionsView", [](GameObject& root) { Build(root); }}; }
+engine::Prefab GameInstructionsViewTemplate::Make() { return {"GameInstructionsView", [](GameObject& root) { GameInstructionsViewTemplateBuild(root); }}; }

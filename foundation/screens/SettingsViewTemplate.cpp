@@ -59,7 +59,7 @@ engine::ui::Toggle& MakeLanguageToggle(GameObject& parent, int index, glm::vec2 
     return toggle;
 }
 
-void Build(GameObject& root, int languageCount) {
+void SettingsViewTemplateBuild(GameObject& root, int languageCount) {
     engine::ui::RectTransform::Of(root);
     root.AddComponent<engine::ui::Canvas>();
     root.AddComponent<engine::ui::CanvasGroup>();
@@ -127,5 +127,5 @@ void Build(GameObject& root, int languageCount) {
 }  // namespace
 
 engine::Prefab SettingsViewTemplate::Make(int languageCount) {
-    return {"SettingsView", [languageCount](GameObject& root) { Build(root, languageCount); }};
+    return {"SettingsView", [languageCount](GameObject& root) { SettingsViewTemplateBuild(root, languageCount); }};
 }

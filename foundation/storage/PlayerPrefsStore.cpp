@@ -16,7 +16,7 @@ using Fizzmoor::Common::GameIdMethods;
 namespace {
 
 std::mutex gMutex;
-engine::PreferenceStore* gStore = nullptr;
+engine::PreferenceStore* gPlayerPrefsStore = nullptr;
 std::function<std::string()> gLocaleSource;
 
 void ReportUnreadable(const char* key, const std::string& reason) {
@@ -56,12 +56,12 @@ void WriteGameMap(const char* key, const std::map<GameId, V>& map, Convert conve
 
 engine::PreferenceStore& PlayerPrefsStore::store() {
     std::lock_guard lock(gMutex);
-    return gStore ? *gStore : engine::PreferenceStore::Shared();
+    return gPlayerPrefsStore ? *gPlayerPrefsStore : engine::PreferenceStore::Shared();
 }
 
 void PlayerPrefsStore::UseStore(engine::PreferenceStore* store) {
     std::lock_guard lock(gMutex);
-    gStore = store;
+    gPlayerPrefsStore = store;
 }
 
 void PlayerPrefsStore::SetSelectedLocaleSource(std::function<std::string()> source) {

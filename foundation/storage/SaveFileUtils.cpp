@@ -7,11 +7,11 @@
 #include <fmt/format.h>
 
 namespace {
-engine::SaveFileStore* gStore = nullptr;
+engine::SaveFileStore* gSaveFileUtilsStore = nullptr;
 }
 
-engine::SaveFileStore& SaveFileUtils::store() { return gStore ? *gStore : engine::SaveFileStore::Shared(); }
-void SaveFileUtils::UseStore(engine::SaveFileStore* store) { gStore = store; }
+engine::SaveFileStore& SaveFileUtils::store() { return gSaveFileUtilsStore ? *gSaveFileUtilsStore : engine::SaveFileStore::Shared(); }
+void SaveFileUtils::UseStore(engine::SaveFileStore* store) { gSaveFileUtilsStore = store; }
 
 void SaveFileUtils::VerifySaveFileIntegrityAndDeleteIfCorrupted() {
     try {

@@ -8,12 +8,12 @@
 
 namespace {
 
-float MoveTowards(float current, float target, float maxDelta) {
+float ApplyZoomMoveTowards(float current, float target, float maxDelta) {
     if (std::abs(target - current) <= maxDelta) return target;
     return current + (target > current ? maxDelta : -maxDelta);
 }
 
-glm::vec3 MoveTowards(const glm::vec3& current, const glm::vec3& target, float maxDelta) {
+glm::vec3 ApplyZoomMoveTowards(const glm::vec3& current, const glm::vec3& target, float maxDelta) {
     const glm::vec3 d = target - current;
     const float distance = glm::length(d);
     if (distance <= maxDelta || distance == 0.0f) return target;
@@ -33,10 +33,10 @@ void ApplyZoom::OnFrame() {
         engine::Camera* camera = cameraComponent.get();
         if (!camera) return;
         const float lerped = camera->fieldOfView + (v - camera->fieldOfView) * t;
-        camera->fieldOfView = MoveTowards(lerped, v, d);
+        camera->fieldOfView = ApplyZoomMoveTowards(lerped, v, d);
     } else {
         const glm::vec3 target{0.0f, v, -v};
         const glm::vec3 p = transform().localPosition();
-        transform().SetLocalPosition(MoveTowards(p + (target - p) * t, target, d));
+        transform().SetLocalPosition(ApplyZoomMoveTowards(p + (target - p) * t, target, d));
     }
 }

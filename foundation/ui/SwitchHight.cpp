@@ -10,7 +10,7 @@ namespace {
 
 float Lerp(float a, float b, float t) { return a + (b - a) * std::clamp(t, 0.0f, 1.0f); }
 
-float MoveTowards(float current, float target, float maxDelta) {
+float SwitchHightMoveTowards(float current, float target, float maxDelta) {
     if (std::abs(target - current) <= maxDelta) return target;
     return current + (target > current ? maxDelta : -maxDelta);
 }
@@ -25,8 +25,8 @@ void SwitchHight::OnFrame() {
     const glm::vec3 p = transform().localPosition();
     const float a = Lerp(hightRange.x, hightRange.y, v);
     const float y1 = Lerp(p.y, a, dt);
-    const float b = MoveTowards(hightRange.x, hightRange.y, v);
-    const float y = MoveTowards(y1, b, dt);
+    const float b = SwitchHightMoveTowards(hightRange.x, hightRange.y, v);
+    const float y = SwitchHightMoveTowards(y1, b, dt);
     adjustedPosition = {p.x, y, p.z};
     transform().SetLocalPosition(adjustedPosition);
 }

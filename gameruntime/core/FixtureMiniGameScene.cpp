@@ -25,7 +25,7 @@
 namespace Fizzmoor::Common {
 namespace {
 
-std::shared_ptr<ActivityBase> FixtureActivity() {
+std::shared_ptr<ActivityBase> FixtureMiniGameSceneFixtureActivity() {
     auto activity = std::make_shared<ActivityBase>();
     activity->id = GameId::QuickDemo;
     activity->enableTimeLimit = true;
@@ -74,7 +74,7 @@ void FixtureMiniGameScene::Build(engine::Scene& scene) {
 
     engine::GameObject& coreObject = scene.CreateGameObject("PartyGameCore");
     auto& core = coreObject.AddComponent<PartyGameCore>();
-    core.activity = FixtureActivity();
+    core.activity = FixtureMiniGameSceneFixtureActivity();
     core.bestOfNMetagameConfig = core.activity->metagameConfig;
     core.audioSourceManager = &audio;
     core.sessionController = &sessions;

@@ -43,7 +43,7 @@ namespace {
 constexpr glm::vec4 kHeartShown{0.93f, 0.16f, 0.27f, 1.0f};
 constexpr glm::vec4 kHeartHidden{0.3f, 0.3f, 0.35f, 0.5f};
 
-std::shared_ptr<ActivityBase> FixtureActivity() {
+std::shared_ptr<ActivityBase> FixtureSinglePlayerSceneFixtureActivity() {
     auto activity = std::make_shared<ActivityBase>();
     activity->id = GameId::QuickDemo;
     activity->shortRule = "Keep moving!";
@@ -221,7 +221,7 @@ void FixtureSinglePlayerScene::Build(engine::Scene& scene) {
 
     engine::GameObject& coreObject = scene.CreateGameObject(ARGameCore::kObjectName);
     auto& core = coreObject.AddComponent<ARGameCore>();
-    core.activity = FixtureActivity();
+    core.activity = FixtureSinglePlayerSceneFixtureActivity();
     core.audioSourceManager = &audio;
     core.sessionController = &sessions;
     core.detectionManager = &detection;

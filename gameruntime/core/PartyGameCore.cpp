@@ -35,7 +35,7 @@
 namespace Fizzmoor::Common {
 namespace {
 
-constexpr const char* kLogPrefix = "PartyGameCore: ";
+constexpr const char* kPartyGameCoreLogPrefix = "PartyGameCore: ";
 
 // Runs one media step of the end of the game; its failure is logged and never keeps the game from
 // reaching Ended.
@@ -46,7 +46,7 @@ engine::Task<void> RunMediaStep(const char* what, Step step) {
     } catch (const engine::OperationCanceledException&) {
         throw;
     } catch (const std::exception& error) {
-        engine::LogError(std::string(kLogPrefix) + what + " failed: " + error.what());
+        engine::LogError(std::string(kPartyGameCoreLogPrefix) + what + " failed: " + error.what());
     }
 }
 
@@ -64,9 +64,9 @@ void PartyGameCore::OnCreated() {
 
 void PartyGameCore::OnStarted() {
     if (gameEventChannel) gameEventChannel->isReady = false;
-    if (!gameStateChannel) engine::LogWarning(std::string(kLogPrefix) + "no GameStateChannel; states are not mirrored");
-    if (!audioSourceManager) engine::LogWarning(std::string(kLogPrefix) + "no AudioSourceManager; the end sound is skipped");
-    if (!metricsTracker) engine::LogWarning(std::string(kLogPrefix) + "no MetricsTracker; play metrics are skipped");
+    if (!gameStateChannel) engine::LogWarning(std::string(kPartyGameCoreLogPrefix) + "no GameStateChannel; states are not mirrored");
+    if (!audioSourceManager) engine::LogWarning(std::string(kPartyGameCoreLogPrefix) + "no AudioSourceManager; the end sound is skipped");
+    if (!metricsTracker) engine::LogWarning(std::string(kPartyGameCoreLogPrefix) + "no MetricsTracker; play metrics are skipped");
 
     state.Subscribe([this](const GameState& value) { ObserveGameState(value); }).AddTo(destroyCancellationToken());
     SetupForLandscape();
@@ -75,7 +75,7 @@ void PartyGameCore::OnStarted() {
         scoreChangedHandle_ = controller->scoreChanged.Add([this] { CheckForGameEndState(); }, this);
         subscribedSessionController_ = controller;
     } else {
-        engine::LogError(std::string(kLogPrefix) + "sessionController is not set; scores and sessions are skipped");
+        engine::LogError(std::string(kPartyGameCoreLogPrefix) + "sessionController is not set; scores and sessions are skipped");
     }
     if (activity) {
         activity->shouldStartVideoRecording->Subscribe(
@@ -111,7 +111,7 @@ void PartyGameCore::Reset() {
 void PartyGameCore::AddDetectionHandlers() {
     Lumo::CvDetectionManager* manager = detectionManager.get();
     if (!manager) {
-        engine::LogError(std::string(kLogPrefix) + "detectionManager is not set; the game never leaves Initializing");
+        engine::LogError(std::string(kPartyGameCoreLogPrefix) + "detectionManager is not set; the game never leaves Initializing");
         return;
     }
     detection_.Subscribe(
@@ -335,7 +335,7 @@ void PartyGameCore::GameEnding() {
         try {
             controller->EndSession(session, !mIsEndedByStopButton, false);
         } catch (const std::exception& error) {
-            engine::LogError(std::string(kLogPrefix) + "ending the session failed: " + error.what());
+            engine::LogError(std::string(kPartyGameCoreLogPrefix) + "ending the session failed: " + error.what());
         }
     }
     StopGameTimerObject();
@@ -435,7 +435,7 @@ engine::Task<void> PartyGameCore::SaveThumbnail() {
     if (!std::filesystem::exists(folder, error)) {
         co_await engine::SwitchToMainThread(destroyCancellationToken());
         std::filesystem::create_directories(folder, error);
-        if (error) engine::LogError(std::string(kLogPrefix) + "cannot create " + folder.string() + ": " + error.message());
+        if (error) engine::LogError(std::string(kPartyGameCoreLogPrefix) + "cannot create " + folder.string() + ": " + error.message());
     }
     if (thumbnailCapturer) {
         thumbnailCapturer->doThumbnailSaveDefaultToRawThumbnail.Publish({path, SceneCapturer::Size::P720});
@@ -496,7 +496,7 @@ void PartyGameCore::RunHandlers(const std::vector<std::function<void()>>& handle
         try {
             handler();
         } catch (const std::exception& error) {
-            engine::LogError(std::string(kLogPrefix) + what + " failed: " + error.what());
+            engine::LogError(std::string(kPartyGameCoreLogPrefix) + what + " failed: " + error.what());
         }
     }
 }

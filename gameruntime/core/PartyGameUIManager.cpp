@@ -17,7 +17,7 @@
 namespace Fizzmoor::Common {
 namespace {
 
-constexpr const char* kLogPrefix = "PartyGameUIManager: ";
+constexpr const char* kPartyGameUIManagerLogPrefix = "PartyGameUIManager: ";
 
 void RaiseSortingOrder(View& view) {
     if (engine::ui::Canvas* canvas = view.canvas()) {
@@ -52,7 +52,7 @@ void PartyGameUIManager::OnStarted() {
 void PartyGameUIManager::SetupBindings() {
     PartyGameCore* core = gameCore.get();
     if (!core) {
-        engine::LogError(std::string(kLogPrefix) + "gameCore is not set; the scene is never left");
+        engine::LogError(std::string(kPartyGameUIManagerLogPrefix) + "gameCore is not set; the scene is never left");
         return;
     }
     if (setupConfig.skipCalibratingStage && setupConfig.skipStablizingStage) {
@@ -94,7 +94,7 @@ engine::Task<void> PartyGameUIManager::Drain(std::shared_ptr<SequentialStates> q
         } catch (const engine::OperationCanceledException&) {
             // The manager went away while the screen opened.
         } catch (const std::exception& error) {
-            engine::LogError(std::string(kLogPrefix) + "handling " + GameStateName(value) + " failed: " + error.what());
+            engine::LogError(std::string(kPartyGameUIManagerLogPrefix) + "handling " + GameStateName(value) + " failed: " + error.what());
         }
     }
     queue->busy = false;
@@ -146,13 +146,13 @@ engine::Task<void> PartyGameUIManager::OpenGameSetupView() {
 
 engine::Task<void> PartyGameUIManager::OpenGameControlView() {
     if (!gameControlViewTemplate.build) {
-        engine::LogError(std::string(kLogPrefix) + "gameControlViewTemplate is not set; no stop button");
+        engine::LogError(std::string(kPartyGameUIManagerLogPrefix) + "gameControlViewTemplate is not set; no stop button");
         co_return;
     }
     engine::GameObject& object = engine::Instantiate(gameControlViewTemplate, &gameObject());
     GameControlView* view = object.GetComponent<GameControlView>();
     if (!view) {
-        engine::LogError(std::string(kLogPrefix) + "the control view template carries no GameControlView");
+        engine::LogError(std::string(kPartyGameUIManagerLogPrefix) + "the control view template carries no GameControlView");
         engine::Destroy(&object);
         co_return;
     }

@@ -22,7 +22,7 @@ namespace {
 using Part = BodyIndicatorBodyPart;
 using Ext = PlayerHintBodyPartExtensions;
 
-float Now() { return static_cast<float>(engine::Time::time()); }
+float CostumeSetupPlayerContainerNow() { return static_cast<float>(engine::Time::time()); }
 
 // One entry drawn uniformly; none for an empty list.
 template <class T>
@@ -47,7 +47,7 @@ void CostumeSetupPlayerContainer::OnStarted() {
             this);
         subscribedTo_ = manager;
     }
-    startSetupTime = Now();
+    startSetupTime = CostumeSetupPlayerContainerNow();
 }
 
 void CostumeSetupPlayerContainer::OnDestroyed() {
@@ -91,7 +91,7 @@ std::shared_ptr<const CostumeCollection> CostumeSetupPlayerContainer::SelectCost
 void CostumeSetupPlayerContainer::OnPoseDetected(const Lumo::PoseDetection& detection) {
     std::shared_ptr<Lumo::PlayerPose> playerPose = detection.GetPlayerPose(PlayerExtensions::Index(player));
     if (!playerPose || !playerPose->pose) return;
-    const float now = Now();
+    const float now = CostumeSetupPlayerContainerNow();
     for (int32_t node : Ext::RequiredPoseNodeIndices(Part::Trunk)) {
         const auto& poseNode = playerPose->pose->nodes[static_cast<size_t>(node)];
         if (poseNode && PoseNodeExtensions::IsDetectedAndValidForAgent(*poseNode, player, detection.frameSize)) {

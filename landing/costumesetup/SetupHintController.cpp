@@ -24,7 +24,7 @@ using Ext = PlayerHintBodyPartExtensions;
 constexpr std::array<Part, 8> kIndicatorOrder{Part::Head,    Part::Chest,   Part::LeftArm,  Part::RightArm,
                                                Part::Hips,    Part::LeftLeg, Part::RightLeg, Part::All};
 
-float Now() { return static_cast<float>(engine::Time::time()); }
+float SetupHintControllerNow() { return static_cast<float>(engine::Time::time()); }
 
 }  // namespace
 
@@ -56,7 +56,7 @@ void SetupHintController::OnStarted() {
             this);
         subscribed_ = true;
     }
-    startSetupTime = Now();
+    startSetupTime = SetupHintControllerNow();
 }
 
 void SetupHintController::OnDestroyed() {
@@ -70,7 +70,7 @@ void SetupHintController::OnDestroyed() {
 void SetupHintController::OnPoseDetected(const Lumo::PoseDetection& detection) {
     std::shared_ptr<Lumo::PlayerPose> playerPose = detection.GetPlayerPose(PlayerExtensions::Index(player));
     if (!playerPose || !playerPose->pose) return;
-    const float now = Now();
+    const float now = SetupHintControllerNow();
     bool anySeen = false;
     for (int32_t node : Ext::RequiredPoseNodeIndices(Part::All)) {
         const auto& poseNode = playerPose->pose->nodes[static_cast<size_t>(node)];
@@ -82,7 +82,7 @@ void SetupHintController::OnPoseDetected(const Lumo::PoseDetection& detection) {
 }
 
 void SetupHintController::OnPhysicsStep() {
-    const float now = Now();
+    const float now = SetupHintControllerNow();
     if (state.Value() != SilhouetteAnimationState::NullBody) {
         const float timeout = hasBeenReadyBefore ? costumeSetupConfig->timeCushionToActivateBothPlayers + fullHintResetTimeout
                                                  : fullHintResetTimeout;
@@ -170,7 +170,7 @@ void SetupHintController::SlideIn() {
     engine::ui::RectTransform* panel = bodyIndicatorTransform.get();
     if (!panel) {
         // Without a panel the hint is shown at once.
-        bodyIndicatorLastShownTime = Now();
+        bodyIndicatorLastShownTime = SetupHintControllerNow();
         return;
     }
     if (slide_ && slide_->IsActive()) return;  // already sliding in
@@ -182,7 +182,7 @@ void SetupHintController::SlideIn() {
             if (target) target->SetPivot(value);
         },
         bodyIndicatorEndPosition, bodyIndicatorTransitionDuration, &gameObject());
-    slide_->OnComplete([this] { bodyIndicatorLastShownTime = Now(); });
+    slide_->OnComplete([this] { bodyIndicatorLastShownTime = SetupHintControllerNow(); });
 }
 
 void SetupHintController::SlideOut() {

@@ -20,7 +20,7 @@ std::unique_ptr<AddressableSceneLoader>& Instance() {
     return instance;
 }
 
-std::string ErrorText(const std::exception_ptr& error) {
+std::string AddressableSceneLoaderErrorText(const std::exception_ptr& error) {
     if (!error) return "unknown error";
     try {
         std::rethrow_exception(error);
@@ -92,19 +92,19 @@ engine::Task<AddressableSceneLoader::DownloadStream> AddressableSceneLoader::Dow
     AnalyticsManager& analytics = AnalyticsManager::shared();
     analytics.TrackAttemptSceneDownload(key);
     if (downloadSceneHandles_->count(key)) {
-        analytics.TrackSceneDownloadFailed(key, ErrorText(downloadingAlreadyException()));
+        analytics.TrackSceneDownloadFailed(key, AddressableSceneLoaderErrorText(downloadingAlreadyException()));
         co_return FailingStream(downloadingAlreadyException());
     }
     std::shared_ptr<DownloadMap> map = downloadSceneHandles_;
     SpaceCheck check = co_await CheckSpace(key, map);
     if (!check.enough) {
-        analytics.TrackSceneDownloadFailed(key, ErrorText(notEnoughSpaceException()), check.downloadSizeInMB,
+        analytics.TrackSceneDownloadFailed(key, AddressableSceneLoaderErrorText(notEnoughSpaceException()), check.downloadSizeInMB,
                                            check.totalSpaceNeededInMB);
         co_return FailingStream(notEnoughSpaceException());
     }
     if (map->count(key)) {
         // Another routine started the same key while the size query ran.
-        analytics.TrackSceneDownloadFailed(key, ErrorText(downloadingAlreadyException()));
+        analytics.TrackSceneDownloadFailed(key, AddressableSceneLoaderErrorText(downloadingAlreadyException()));
         co_return FailingStream(downloadingAlreadyException());
     }
     analytics.TrackStartSceneDownload(key, check.downloadSizeInMB, check.totalSpaceNeededInMB, check.availableSpaceInMB);
@@ -162,7 +162,7 @@ bool AddressableSceneLoader::Tick(DownloadRecord& record) {
             std::exception_ptr error = record.handle.InnermostException();
             if (!error) error = record.handle.OperationException();
             if (!error) error = std::make_exception_ptr(std::runtime_error("download failed"));
-            std::string text = ErrorText(error);
+            std::string text = AddressableSceneLoaderErrorText(error);
             engine::LogError(fmt::format("[Addressable] Fail to download scene: {}, ex: {}", record.key, text));
             AnalyticsManager::shared().TrackSceneDownloadFailed(record.key, text, record.downloadSizeInMB,
                                                                record.totalSpaceNeededInMB, elapsed);
@@ -204,7 +204,7 @@ engine::Task<void> AddressableSceneLoader::UnloadSceneAsync(std::string key) {
         // The scene may still be there: keep its key so a later load is refused, not doubled.
         // The loader may have been reset meanwhile; then the key belongs to nobody any more.
         if (Instance().get() == this && !loadSceneHandles_.count(key)) loadSceneHandles_[key] = handle;
-        engine::LogError(fmt::format("[Addressable] Fail to unload scene: {}, ex: {}", key, ErrorText(failure)));
+        engine::LogError(fmt::format("[Addressable] Fail to unload scene: {}, ex: {}", key, AddressableSceneLoaderErrorText(failure)));
         std::rethrow_exception(failure);
     }
 }
@@ -221,7 +221,7 @@ engine::Task<void> AddressableSceneLoader::ClearCacheAsync(std::string key) {
                                 : "[Addressable] Fail to clear " + key + "'s cache.");
     } catch (...) {
         engine::LogInfo(fmt::format("[Addressable] Fail to clear {}'s cache. Exception: {}", key,
-                                    ErrorText(std::current_exception())));
+                                    AddressableSceneLoaderErrorText(std::current_exception())));
     }
 }
 

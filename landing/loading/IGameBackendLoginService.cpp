@@ -5,7 +5,7 @@
 namespace Fizzmoor::Common {
 namespace {
 
-std::shared_ptr<IGameBackendLoginService>& Slot() {
+std::shared_ptr<IGameBackendLoginService>& IGameBackendLoginServiceSlot() {
     static std::shared_ptr<IGameBackendLoginService> slot;
     return slot;
 }
@@ -13,13 +13,13 @@ std::shared_ptr<IGameBackendLoginService>& Slot() {
 }  // namespace
 
 IGameBackendLoginService& IGameBackendLoginService::Current() {
-    if (Slot()) return *Slot();
+    if (IGameBackendLoginServiceSlot()) return *IGameBackendLoginServiceSlot();
     static ParseGameBackendLoginService service;
     return service;
 }
 
 void IGameBackendLoginService::SetCurrent(std::shared_ptr<IGameBackendLoginService> service) {
-    Slot() = std::move(service);
+    IGameBackendLoginServiceSlot() = std::move(service);
 }
 
 }  // namespace Fizzmoor::Common

@@ -67,7 +67,7 @@ EngineSceneContentSystem& AppSystem() {
     return system;
 }
 
-std::shared_ptr<ISceneContentSystem>& Slot() {
+std::shared_ptr<ISceneContentSystem>& ISceneContentSystemSlot() {
     static std::shared_ptr<ISceneContentSystem> slot;
     return slot;
 }
@@ -75,7 +75,7 @@ std::shared_ptr<ISceneContentSystem>& Slot() {
 }  // namespace
 
 ISceneContentSystem& ISceneContentSystem::Current() {
-    if (Slot()) return *Slot();
+    if (ISceneContentSystemSlot()) return *ISceneContentSystemSlot();
     return AppSystem();
 }
 
@@ -110,6 +110,6 @@ void ISceneContentSystem::UseRemoteContent(const std::string& contentUrl, const 
     app.remote->SetDispatchTarget(std::move(dispatch));
 }
 
-void ISceneContentSystem::SetCurrent(std::shared_ptr<ISceneContentSystem> system) { Slot() = std::move(system); }
+void ISceneContentSystem::SetCurrent(std::shared_ptr<ISceneContentSystem> system) { ISceneContentSystemSlot() = std::move(system); }
 
 }  // namespace Fizzmoor::Common

@@ -28,7 +28,7 @@
 namespace Fizzmoor::Common {
 namespace {
 
-bool IsCancellation(const std::exception_ptr& error) {
+bool PartyLoadingViewIsCancellation(const std::exception_ptr& error) {
     try {
         std::rethrow_exception(error);
     } catch (const engine::OperationCanceledException&) {
@@ -38,7 +38,7 @@ bool IsCancellation(const std::exception_ptr& error) {
     }
 }
 
-std::string ErrorText(std::exception_ptr error) {
+std::string PartyLoadingViewErrorText(std::exception_ptr error) {
     try {
         std::rethrow_exception(error);
     } catch (const std::exception& e) {
@@ -223,7 +223,7 @@ engine::Task<void> PartyLoadingView::LoadPartyScenesAddressableGroup() {
                 [self](std::exception_ptr error) {
                     if (!self) return;
                     self->checkingContent_ = false;
-                    self->ReportError(FailedStep::ContentCheck, ErrorText(error));
+                    self->ReportError(FailedStep::ContentCheck, PartyLoadingViewErrorText(error));
                 },
                 [self] {
                     if (!self) return;
@@ -238,10 +238,10 @@ engine::Task<void> PartyLoadingView::LoadPartyScenesAddressableGroup() {
         // No rethrow inside a coroutine's handler: the failure is looked at after it.
         failure = std::current_exception();
     }
-    if (failure && IsCancellation(failure)) co_return;
+    if (failure && PartyLoadingViewIsCancellation(failure)) co_return;
     if (failure && self) {
         checkingContent_ = false;
-        std::string message = ErrorText(failure);
+        std::string message = PartyLoadingViewErrorText(failure);
         engine::LogError("PartyLoadingView: the content check failed: " + message);
         ReportError(FailedStep::ContentCheck, message);
     }

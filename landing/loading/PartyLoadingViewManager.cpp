@@ -18,7 +18,7 @@
 namespace Fizzmoor::Common {
 namespace {
 
-bool IsCancellation(const std::exception_ptr& error) {
+bool PartyLoadingViewManagerIsCancellation(const std::exception_ptr& error) {
     try {
         std::rethrow_exception(error);
     } catch (const engine::OperationCanceledException&) {
@@ -32,7 +32,7 @@ std::string Localized(const char* key) {
     return LocalizationExtensions::GetTableString(key, LocalizationTableName::Main, {});
 }
 
-std::string ErrorText(std::exception_ptr error) {
+std::string PartyLoadingViewManagerErrorText(std::exception_ptr error) {
     try {
         std::rethrow_exception(error);
     } catch (const std::exception& e) {
@@ -134,12 +134,12 @@ engine::Task<void> PartyLoadingViewManager::PreloadMetaGameListView() {
         // No rethrow inside a coroutine's handler: the failure is looked at after it.
         failure = std::current_exception();
     }
-    if (failure && IsCancellation(failure)) co_return;
+    if (failure && PartyLoadingViewManagerIsCancellation(failure)) co_return;
     if (!self) co_return;
     preloading_ = false;
     if (failure) {
-        engine::LogError("PartyLoadingViewManager: the landing preload failed: " + ErrorText(failure));
-        OpenLoadingErrorAlert(ErrorText(failure));
+        engine::LogError("PartyLoadingViewManager: the landing preload failed: " + PartyLoadingViewManagerErrorText(failure));
+        OpenLoadingErrorAlert(PartyLoadingViewManagerErrorText(failure));
     }
 }
 
@@ -152,7 +152,7 @@ engine::Task<void> PartyLoadingViewManager::OpenMetaGameListView() {
     metaGameListViewLoadingTask.WaitForCompletion();
     if (metaGameListViewLoadingTask.Status() != engine::OperationStatus::Succeeded) {
         std::string message = metaGameListViewLoadingTask.OperationException()
-                                  ? ErrorText(metaGameListViewLoadingTask.OperationException())
+                                  ? PartyLoadingViewManagerErrorText(metaGameListViewLoadingTask.OperationException())
                                   : "the landing did not load";
         engine::LogError("PartyLoadingViewManager: the landing failed to load: " + message);
         OpenLoadingErrorAlert(message);

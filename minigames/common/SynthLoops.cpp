@@ -13,7 +13,7 @@
 namespace Fizzmoor::Common {
 namespace {
 
-constexpr double kTwoPi = 6.283185307179586;
+constexpr double kSynthLoopsTwoPi = 6.283185307179586;
 constexpr int kRate = SynthTones::kFrequency;
 
 // A fixed noise sequence, so every clip is the same on every run.
@@ -25,7 +25,7 @@ struct Noise {
     }
 };
 
-std::shared_ptr<engine::AudioClip> Make(std::string name, std::vector<float> samples) {
+std::shared_ptr<engine::AudioClip> SynthLoopsMake(std::string name, std::vector<float> samples) {
     for (float& sample : samples) sample = std::clamp(sample, -1.0f, 1.0f);
     return engine::AudioClip::Create(std::move(name), std::move(samples), 1, kRate);
 }
@@ -55,14 +55,14 @@ std::vector<float> FilteredNoise(double seconds, double smoothing, double level,
 
 std::shared_ptr<engine::AudioClip> SynthLoops::Scrub() {
     // Four strokes a second, each swelling and fading.
-    return Make("scrub_loop", FilteredNoise(1.0, 0.25, 0.9, [](double t) {
-        const double stroke = std::sin(kTwoPi * 4.0 * t);
+    return SynthLoopsMake("scrub_loop", FilteredNoise(1.0, 0.25, 0.9, [](double t) {
+        const double stroke = std::sin(kSynthLoopsTwoPi * 4.0 * t);
         return 0.25 + 0.75 * stroke * stroke;
     }));
 }
 
 std::shared_ptr<engine::AudioClip> SynthLoops::Spray() {
-    return Make("spray_loop", FilteredNoise(1.0, 0.6, 0.5, [](double t) { return 0.9 + 0.1 * std::sin(kTwoPi * 3.0 * t); }));
+    return SynthLoopsMake("spray_loop", FilteredNoise(1.0, 0.6, 0.5, [](double t) { return 0.9 + 0.1 * std::sin(kSynthLoopsTwoPi * 3.0 * t); }));
 }
 
 std::shared_ptr<engine::AudioClip> SynthLoops::Engine() {
@@ -70,11 +70,11 @@ std::shared_ptr<engine::AudioClip> SynthLoops::Engine() {
     std::vector<float> out(static_cast<size_t>(0.5 * kRate), 0.0f);
     for (size_t i = 0; i < out.size(); ++i) {
         const double t = static_cast<double>(i) / kRate;
-        const double flutter = 0.75 + 0.25 * std::sin(kTwoPi * 20.0 * t);
-        const double hum = 0.5 * std::sin(kTwoPi * 60.0 * t) + 0.3 * std::sin(kTwoPi * 120.0 * t) + 0.2 * std::sin(kTwoPi * 180.0 * t);
+        const double flutter = 0.75 + 0.25 * std::sin(kSynthLoopsTwoPi * 20.0 * t);
+        const double hum = 0.5 * std::sin(kSynthLoopsTwoPi * 60.0 * t) + 0.3 * std::sin(kSynthLoopsTwoPi * 120.0 * t) + 0.2 * std::sin(kSynthLoopsTwoPi * 180.0 * t);
         out[i] = static_cast<float>(0.35 * flutter * hum);
     }
-    return Make("engine_loop", std::move(out));
+    return SynthLoopsMake("engine_loop", std::move(out));
 }
 
 std::shared_ptr<engine::AudioClip> SynthLoops::Ticking() {

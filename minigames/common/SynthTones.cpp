@@ -11,7 +11,7 @@
 namespace Fizzmoor::Common {
 namespace {
 
-constexpr double kTwoPi = 6.283185307179586;
+constexpr double kSynthTonesTwoPi = 6.283185307179586;
 
 size_t Frames(double seconds) { return static_cast<size_t>(seconds * SynthTones::kFrequency); }
 
@@ -25,12 +25,12 @@ void AddNote(std::vector<float>& out, double start, double length, double hertz,
         const double attack = std::min(1.0, t / 0.005);
         const double tail = std::min(1.0, (length - t) / 0.01);
         const double envelope = attack * tail * std::exp(-t / decay);
-        const double tone = std::sin(kTwoPi * hertz * t) + 0.3 * std::sin(kTwoPi * 2.0 * hertz * t);
+        const double tone = std::sin(kSynthTonesTwoPi * hertz * t) + 0.3 * std::sin(kSynthTonesTwoPi * 2.0 * hertz * t);
         out[first + i] += static_cast<float>(level * envelope * tone);
     }
 }
 
-std::shared_ptr<engine::AudioClip> Make(std::string name, std::vector<float> samples) {
+std::shared_ptr<engine::AudioClip> SynthTonesMake(std::string name, std::vector<float> samples) {
     for (float& sample : samples) sample = std::clamp(sample, -1.0f, 1.0f);
     return engine::AudioClip::Create(std::move(name), std::move(samples), 1, SynthTones::kFrequency);
 }
@@ -41,7 +41,7 @@ std::shared_ptr<engine::AudioClip> SynthTones::Hit() {
     std::vector<float> out(Frames(0.15), 0.0f);
     AddNote(out, 0.0, 0.15, 1318.5, 0.45, 0.04);
     AddNote(out, 0.0, 0.15, 1975.5, 0.2, 0.025);
-    return Make("ice_hit", std::move(out));
+    return SynthTonesMake("ice_hit", std::move(out));
 }
 
 std::shared_ptr<engine::AudioClip> SynthTones::Break() {
@@ -55,11 +55,11 @@ std::shared_ptr<engine::AudioClip> SynthTones::Break() {
         noise = noise * 1664525u + 1013904223u;
         const double white = static_cast<double>(noise >> 8) / 8388608.0 - 1.0;
         const double hertz = 700.0 * std::exp(-t * 5.0) + 90.0;
-        phase += kTwoPi * hertz / kFrequency;
+        phase += kSynthTonesTwoPi * hertz / kFrequency;
         const double envelope = std::min(1.0, t / 0.003) * std::exp(-t / 0.09) * std::min(1.0, (length - t) / 0.01);
         out[i] = static_cast<float>(envelope * (0.5 * white + 0.45 * std::sin(phase)));
     }
-    return Make("ice_break", std::move(out));
+    return SynthTonesMake("ice_break", std::move(out));
 }
 
 std::shared_ptr<engine::AudioClip> SynthTones::End() {
@@ -67,13 +67,13 @@ std::shared_ptr<engine::AudioClip> SynthTones::End() {
     AddNote(out, 0.0, 0.3, 523.25, 0.35, 0.15);
     AddNote(out, 0.15, 0.3, 659.25, 0.35, 0.15);
     AddNote(out, 0.3, 0.6, 783.99, 0.4, 0.25);
-    return Make("game_end", std::move(out));
+    return SynthTonesMake("game_end", std::move(out));
 }
 
 std::shared_ptr<engine::AudioClip> SynthTones::Tick() {
     std::vector<float> out(Frames(0.08), 0.0f);
     AddNote(out, 0.0, 0.08, 1760.0, 0.4, 0.015);
-    return Make("timer_tick", std::move(out));
+    return SynthTonesMake("timer_tick", std::move(out));
 }
 
 std::shared_ptr<engine::AudioClip> SynthTones::Win() {
@@ -82,14 +82,14 @@ std::shared_ptr<engine::AudioClip> SynthTones::Win() {
     AddNote(out, 0.12, 0.2, 659.25, 0.3, 0.12);
     AddNote(out, 0.24, 0.2, 783.99, 0.3, 0.12);
     AddNote(out, 0.36, 0.8, 1046.5, 0.35, 0.35);
-    return Make("result_win", std::move(out));
+    return SynthTonesMake("result_win", std::move(out));
 }
 
 std::shared_ptr<engine::AudioClip> SynthTones::Tie() {
     std::vector<float> out(Frames(0.9), 0.0f);
     AddNote(out, 0.0, 0.45, 659.25, 0.3, 0.2);
     AddNote(out, 0.3, 0.6, 659.25, 0.3, 0.25);
-    return Make("result_tie", std::move(out));
+    return SynthTonesMake("result_tie", std::move(out));
 }
 
 std::shared_ptr<engine::AudioClip> SynthTones::Background() {
@@ -103,7 +103,7 @@ std::shared_ptr<engine::AudioClip> SynthTones::Background() {
             AddNote(out, (bar * 4 + step) * beat, beat, chords[bar][note], 0.12, 0.12);
         }
     }
-    return Make("ice_background", std::move(out));
+    return SynthTonesMake("ice_background", std::move(out));
 }
 
 }  // namespace Fizzmoor::Common

@@ -8,19 +8,19 @@
 namespace platform {
 
 namespace {
-std::mutex gMutex;
-std::shared_ptr<IProductAnalyticsService> gCurrent;
+std::mutex gIProductAnalyticsServiceMutex;
+std::shared_ptr<IProductAnalyticsService> gIProductAnalyticsServiceCurrent;
 }  // namespace
 
 IProductAnalyticsService& IProductAnalyticsService::Current() {
-    std::lock_guard lock(gMutex);
-    if (!gCurrent) gCurrent = std::make_shared<JsonLinesProductAnalytics>(ServicesFolder() / "product-analytics.jsonl");
-    return *gCurrent;
+    std::lock_guard lock(gIProductAnalyticsServiceMutex);
+    if (!gIProductAnalyticsServiceCurrent) gIProductAnalyticsServiceCurrent = std::make_shared<JsonLinesProductAnalytics>(ServicesFolder() / "product-analytics.jsonl");
+    return *gIProductAnalyticsServiceCurrent;
 }
 
 void IProductAnalyticsService::SetCurrent(std::shared_ptr<IProductAnalyticsService> service) {
-    std::lock_guard lock(gMutex);
-    gCurrent = std::move(service);
+    std::lock_guard lock(gIProductAnalyticsServiceMutex);
+    gIProductAnalyticsServiceCurrent = std::move(service);
 }
 
 }  // namespace platform

@@ -13,19 +13,19 @@ void JsonLinesAttribution::TrackEvent(std::string_view eventName) {
 }
 
 namespace {
-std::mutex gMutex;
-std::shared_ptr<IAttributionService> gCurrent;
+std::mutex gJsonLinesAttributionMutex;
+std::shared_ptr<IAttributionService> gJsonLinesAttributionCurrent;
 }  // namespace
 
 IAttributionService& IAttributionService::Current() {
-    std::lock_guard lock(gMutex);
-    if (!gCurrent) gCurrent = std::make_shared<JsonLinesAttribution>(ServicesFolder() / "attribution.jsonl");
-    return *gCurrent;
+    std::lock_guard lock(gJsonLinesAttributionMutex);
+    if (!gJsonLinesAttributionCurrent) gJsonLinesAttributionCurrent = std::make_shared<JsonLinesAttribution>(ServicesFolder() / "attribution.jsonl");
+    return *gJsonLinesAttributionCurrent;
 }
 
 void IAttributionService::SetCurrent(std::shared_ptr<IAttributionService> service) {
-    std::lock_guard lock(gMutex);
-    gCurrent = std::move(service);
+    std::lock_guard lock(gJsonLinesAttributionMutex);
+    gJsonLinesAttributionCurrent = std::move(service);
 }
 
 }  // namespace platform

@@ -26,19 +26,19 @@ void JsonLinesEngagement::ChangeUser(std::string_view userId) {
 void JsonLinesEngagement::SetEmail(std::string_view email) { file_.Append({{"type", "email"}, {"email", email}}); }
 
 namespace {
-std::mutex gMutex;
-std::shared_ptr<IEngagementService> gCurrent;
+std::mutex gJsonLinesEngagementMutex;
+std::shared_ptr<IEngagementService> gJsonLinesEngagementCurrent;
 }  // namespace
 
 IEngagementService& IEngagementService::Current() {
-    std::lock_guard lock(gMutex);
-    if (!gCurrent) gCurrent = std::make_shared<JsonLinesEngagement>(ServicesFolder() / "engagement.jsonl");
-    return *gCurrent;
+    std::lock_guard lock(gJsonLinesEngagementMutex);
+    if (!gJsonLinesEngagementCurrent) gJsonLinesEngagementCurrent = std::make_shared<JsonLinesEngagement>(ServicesFolder() / "engagement.jsonl");
+    return *gJsonLinesEngagementCurrent;
 }
 
 void IEngagementService::SetCurrent(std::shared_ptr<IEngagementService> service) {
-    std::lock_guard lock(gMutex);
-    gCurrent = std::move(service);
+    std::lock_guard lock(gJsonLinesEngagementMutex);
+    gJsonLinesEngagementCurrent = std::move(service);
 }
 
 }  // namespace platform

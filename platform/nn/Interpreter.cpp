@@ -23,14 +23,14 @@ constexpr int kMaxThreads = 64;
 // XNNPACK kernels may read (never write) this far past the end of any tensor they are given.
 constexpr size_t kPaddingFloats = (XNN_EXTRA_BYTES + sizeof(float) - 1) / sizeof(float);
 
-[[noreturn]] void Fail(const std::string& message) { throw InterpreterError(message); }
+[[noreturn]] void InterpreterFail(const std::string& message) { throw InterpreterError(message); }
 
 void InitializeXnnpack() {
     static std::once_flag once;
     static xnn_status status = xnn_status_success;
     std::call_once(once, [] { status = xnn_initialize(nullptr); });
     if (status != xnn_status_success)
-        Fail(fmt::format("XNNPACK is not usable on this processor (status {})", static_cast<int>(status)));
+        InterpreterFail(fmt::format("XNNPACK is not usable on this processor (status {})", static_cast<int>(status)));
 }
 
 struct SubgraphDeleter {
@@ -92,20 +92,20 @@ struct Interpreter::Impl {
 
     const ModelGraph::Tensor& InputTensor(int index) const {
         if (index < 0 || static_cast<size_t>(index) >= graph.inputs.size())
-            Fail(fmt::format("input tensor index {} is out of range (the model has {})", index, graph.inputs.size()));
+            InterpreterFail(fmt::format("input tensor index {} is out of range (the model has {})", index, graph.inputs.size()));
         return graph.tensors[graph.inputs[index]];
     }
     const ModelGraph::Tensor& OutputTensor(int index) const {
         if (index < 0 || static_cast<size_t>(index) >= graph.outputs.size())
-            Fail(fmt::format("output tensor index {} is out of range (the model has {})", index, graph.outputs.size()));
+            InterpreterFail(fmt::format("output tensor index {} is out of range (the model has {})", index, graph.outputs.size()));
         return graph.tensors[graph.outputs[index]];
     }
     void RequireAllocated(const char* call) const {
-        if (!allocated) Fail(fmt::format("{} called before AllocateTensors", call));
+        if (!allocated) InterpreterFail(fmt::format("{} called before AllocateTensors", call));
     }
     void RequireItem(int item) const {
         if (item < 0 || item >= maxItems)
-            Fail(fmt::format("item {} is out of range (the batch holds {}; SetMaxBatchSize)", item, maxItems));
+            InterpreterFail(fmt::format("item {} is out of range (the batch holds {}; SetMaxBatchSize)", item, maxItems));
     }
 };
 
@@ -145,18 +145,18 @@ std::vector<size_t> Interpreter::Impl::XnnShape(int tensor, size_t items) const 
 void Interpreter::Impl::CheckBatchable() const {
     for (const auto& op : graph.operators) {
         if (op.kind == ModelGraph::OpKind::Concatenation && op.axis == 0)
-            Fail(fmt::format("{} (operator {}) joins tensors along the batch dimension; the model cannot run a batch",
+            InterpreterFail(fmt::format("{} (operator {}) joins tensors along the batch dimension; the model cannot run a batch",
                              op.name, op.index));
         for (int t : op.inputs) {
             if (t < 0 || graph.tensors[t].isConstant) continue;
             const auto& shape = graph.tensors[t].shape;
             if (shape.empty() || shape[0] != 1)
-                Fail(fmt::format("tensor '{}' of {} (operator {}) has no batch dimension of 1; the model cannot run a batch",
+                InterpreterFail(fmt::format("tensor '{}' of {} (operator {}) has no batch dimension of 1; the model cannot run a batch",
                                  graph.tensors[t].name, op.name, op.index));
         }
         const auto& out = graph.tensors[op.outputs[0]];
         if (out.shape.empty() || out.shape[0] != 1)
-            Fail(fmt::format("tensor '{}' of {} (operator {}) has no batch dimension of 1; the model cannot run a batch",
+            InterpreterFail(fmt::format("tensor '{}' of {} (operator {}) has no batch dimension of 1; the model cannot run a batch",
                              out.name, op.name, op.index));
     }
 }
@@ -274,7 +274,7 @@ void Interpreter::Impl::BuildRuntime(Step& step, bool last, size_t items) {
 
     xnn_subgraph_t rawSubgraph = nullptr;
     if (xnn_create_subgraph(static_cast<uint32_t>(externals.size()), 0, &rawSubgraph) != xnn_status_success)
-        Fail("XNNPACK could not create a subgraph");
+        InterpreterFail("XNNPACK could not create a subgraph");
     std::unique_ptr<xnn_subgraph, SubgraphDeleter> subgraph(rawSubgraph);
 
     std::vector<uint32_t> valueId(graph.tensors.size(), XNN_INVALID_VALUE_ID);
@@ -288,7 +288,7 @@ void Interpreter::Impl::BuildRuntime(Step& step, bool last, size_t items) {
         uint32_t id = XNN_INVALID_VALUE_ID;
         if (xnn_define_tensor_value(subgraph.get(), xnn_datatype_fp32, dims.size(), dims.data(), copy.data(),
                                     XNN_INVALID_VALUE_ID, 0, &id) != xnn_status_success)
-            Fail(fmt::format("XNNPACK refused constant tensor '{}'", tensor.name));
+            InterpreterFail(fmt::format("XNNPACK refused constant tensor '{}'", tensor.name));
         return id;
     };
     auto value = [&](int t) -> uint32_t {
@@ -303,7 +303,7 @@ void Interpreter::Impl::BuildRuntime(Step& step, bool last, size_t items) {
         uint32_t id = XNN_INVALID_VALUE_ID;
         if (xnn_define_tensor_value(subgraph.get(), xnn_datatype_fp32, dims.size(), dims.data(), nullptr,
                                     externalId[t], flags, &id) != xnn_status_success)
-            Fail(fmt::format("XNNPACK refused tensor '{}'", tensor.name));
+            InterpreterFail(fmt::format("XNNPACK refused tensor '{}'", tensor.name));
         return valueId[t] = id;
     };
 
@@ -391,10 +391,10 @@ void Interpreter::Impl::BuildRuntime(Step& step, bool last, size_t items) {
             status = xnn_define_depth_to_space(subgraph.get(), in, out, static_cast<uint32_t>(op.blockSize), 0);
             break;
         case Kind::Concatenation:
-            Fail("internal error: CONCATENATION planned for XNNPACK");
+            InterpreterFail("internal error: CONCATENATION planned for XNNPACK");
         }
         if (status != xnn_status_success)
-            Fail(fmt::format("{} (operator {}) is not supported by XNNPACK with these parameters (status {})", op.name,
+            InterpreterFail(fmt::format("{} (operator {}) is not supported by XNNPACK with these parameters (status {})", op.name,
                              op.index, static_cast<int>(status)));
     }
 
@@ -404,10 +404,10 @@ void Interpreter::Impl::BuildRuntime(Step& step, bool last, size_t items) {
     const uint32_t flags = last ? XNN_FLAG_YIELD_WORKERS : 0;
     const xnn_status created = xnn_create_runtime_v2(subgraph.get(), pool.get(), flags, &rawRuntime);
     if (created != xnn_status_success)
-        Fail(fmt::format("XNNPACK could not build the network (status {})", static_cast<int>(created)));
+        InterpreterFail(fmt::format("XNNPACK could not build the network (status {})", static_cast<int>(created)));
     step.runtimes.emplace_back(rawRuntime);
     if (xnn_setup_runtime(rawRuntime, externals.size(), externals.data()) != xnn_status_success)
-        Fail("XNNPACK could not bind the tensor memory");
+        InterpreterFail("XNNPACK could not bind the tensor memory");
 }
 
 void Interpreter::Impl::PlaceHostTensors() {
@@ -631,22 +631,22 @@ int Interpreter::MaxBatchSize() const { return impl_->maxItems; }
 
 void Interpreter::SetMaxBatchSize(int items) {
     Impl& impl = *impl_;
-    if (impl.allocated) Fail("SetMaxBatchSize called after AllocateTensors");
-    if (items < 1 || items > kMaxThreads) Fail(fmt::format("batch size {} is outside 1..{}", items, kMaxThreads));
+    if (impl.allocated) InterpreterFail("SetMaxBatchSize called after AllocateTensors");
+    if (items < 1 || items > kMaxThreads) InterpreterFail(fmt::format("batch size {} is outside 1..{}", items, kMaxThreads));
     if (items > 1) impl.CheckBatchable();
     impl.maxItems = items;
 }
 
 void Interpreter::ComputeOnlyOutputs(std::span<const int> outputs) {
     Impl& impl = *impl_;
-    if (impl.allocated) Fail("ComputeOnlyOutputs called after AllocateTensors");
-    if (outputs.empty()) Fail("ComputeOnlyOutputs needs at least one output");
+    if (impl.allocated) InterpreterFail("ComputeOnlyOutputs called after AllocateTensors");
+    if (outputs.empty()) InterpreterFail("ComputeOnlyOutputs needs at least one output");
     std::vector<bool> computed(impl.graph.outputs.size(), false);
     std::vector<bool> live(impl.graph.tensors.size(), false);
     for (int index : outputs) {
         impl.OutputTensor(index);  // range check
         if (!impl.outputComputed[index])
-            Fail(fmt::format("output {} was left out by an earlier ComputeOnlyOutputs", index));
+            InterpreterFail(fmt::format("output {} was left out by an earlier ComputeOnlyOutputs", index));
         computed[index] = true;
         live[impl.graph.outputs[index]] = true;
     }
@@ -674,7 +674,7 @@ void Interpreter::AllocateTensors() {
     InitializeXnnpack();
     if (impl.threads > 1 && !impl.pool) {
         impl.pool.reset(pthreadpool_create(static_cast<size_t>(impl.threads)));
-        if (!impl.pool) Fail(fmt::format("could not start {} interpreter threads", impl.threads));
+        if (!impl.pool) InterpreterFail(fmt::format("could not start {} interpreter threads", impl.threads));
     }
     impl.steps.clear();
     impl.staticData.assign(impl.graph.tensors.size(), {});
@@ -700,7 +700,7 @@ void Interpreter::SetInputTensorData(int index, int item, std::span<const float>
     impl_->RequireAllocated("SetInputTensorData");
     impl_->RequireItem(item);
     if (data.size() != tensor.ElementCount())
-        Fail(fmt::format("input {} ('{}') of shape [{}] holds {} floats, got {}", index, tensor.name,
+        InterpreterFail(fmt::format("input {} ('{}') of shape [{}] holds {} floats, got {}", index, tensor.name,
                          fmt::join(tensor.shape, ", "), tensor.ElementCount(), data.size()));
     std::copy(data.begin(), data.end(), impl_->hostData[impl_->graph.inputs[index]] + static_cast<size_t>(item) * data.size());
 }
@@ -708,7 +708,7 @@ void Interpreter::SetInputTensorData(int index, int item, std::span<const float>
 void Interpreter::Invoke(int items) {
     impl_->RequireAllocated("Invoke");
     if (items < 1 || items > impl_->maxItems)
-        Fail(fmt::format("Invoke of {} items; the batch holds 1 to {} (SetMaxBatchSize)", items, impl_->maxItems));
+        InterpreterFail(fmt::format("Invoke of {} items; the batch holds 1 to {} (SetMaxBatchSize)", items, impl_->maxItems));
     for (size_t s = 0; s < impl_->steps.size(); ++s) {
         const auto& step = impl_->steps[s];
         if (step.onHost) {
@@ -716,7 +716,7 @@ void Interpreter::Invoke(int items) {
             continue;
         }
         const xnn_status status = xnn_invoke_runtime(step.runtimes[static_cast<size_t>(items - 1)].get());
-        if (status != xnn_status_success) Fail(fmt::format("XNNPACK failed to run (status {})", static_cast<int>(status)));
+        if (status != xnn_status_success) InterpreterFail(fmt::format("XNNPACK failed to run (status {})", static_cast<int>(status)));
     }
 }
 
@@ -727,9 +727,9 @@ void Interpreter::GetOutputTensorData(int index, int item, std::span<float> data
     impl_->RequireAllocated("GetOutputTensorData");
     impl_->RequireItem(item);
     if (!impl_->outputComputed[index])
-        Fail(fmt::format("output {} ('{}') is not computed: ComputeOnlyOutputs left it out", index, tensor.name));
+        InterpreterFail(fmt::format("output {} ('{}') is not computed: ComputeOnlyOutputs left it out", index, tensor.name));
     if (data.size() != tensor.ElementCount())
-        Fail(fmt::format("output {} ('{}') of shape [{}] holds {} floats, got room for {}", index, tensor.name,
+        InterpreterFail(fmt::format("output {} ('{}') of shape [{}] holds {} floats, got room for {}", index, tensor.name,
                          fmt::join(tensor.shape, ", "), tensor.ElementCount(), data.size()));
     const float* source = impl_->hostData[impl_->graph.outputs[index]];
     std::copy_n(source + static_cast<size_t>(item) * data.size(), data.size(), data.begin());

@@ -23,7 +23,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr const char* kLogPrefix = "Gallery: ";
+constexpr const char* kFolderGalleryLogPrefix = "Gallery: ";
 
 std::string Errno(const std::string& what) { return what + ": " + std::strerror(errno); }
 
@@ -184,9 +184,9 @@ IGalleryService::Permission FolderGallery::SaveVideoToGallery(const std::string&
         CopyResult result = folder.empty() ? CopyResult{std::nullopt, "refused the album name '" + album + "'"}
                                            : CopyInto(filePath, folder, fileName);
         if (result.path) {
-            engine::LogInfo(std::string(kLogPrefix) + "saved " + *result.path);
+            engine::LogInfo(std::string(kFolderGalleryLogPrefix) + "saved " + *result.path);
         } else {
-            engine::LogError(std::string(kLogPrefix) + "could not save " + filePath + ": " + result.error);
+            engine::LogError(std::string(kFolderGalleryLogPrefix) + "could not save " + filePath + ": " + result.error);
         }
         if (completion) completion(result.path.has_value(), result.path);
     };
@@ -207,7 +207,7 @@ std::optional<int64_t> FolderGallery::AvailableBytes() {
     }
     struct statvfs info {};
     if (probe.empty() || ::statvfs(probe.c_str(), &info) != 0) {
-        engine::LogError(std::string(kLogPrefix) + Errno("cannot read the free space of " + probe.string()));
+        engine::LogError(std::string(kFolderGalleryLogPrefix) + Errno("cannot read the free space of " + probe.string()));
         return std::nullopt;
     }
     return static_cast<int64_t>(info.f_bavail) * static_cast<int64_t>(info.f_frsize);

@@ -8,19 +8,19 @@ namespace platform {
 
 namespace {
 
-std::mutex gLock;
+std::mutex gIGalleryServiceLock;
 std::shared_ptr<IGalleryService> gGallery;
 
 }  // namespace
 
 IGalleryService& IGalleryService::Current() {
-    std::lock_guard lock(gLock);
+    std::lock_guard lock(gIGalleryServiceLock);
     if (!gGallery) gGallery = std::make_shared<FolderGallery>();
     return *gGallery;
 }
 
 void IGalleryService::Use(std::shared_ptr<IGalleryService> gallery) {
-    std::lock_guard lock(gLock);
+    std::lock_guard lock(gIGalleryServiceLock);
     gGallery = std::move(gallery);
 }
 

@@ -8,19 +8,19 @@ namespace platform {
 
 namespace {
 
-std::mutex gLock;
+std::mutex gIMediaPickerLock;
 std::shared_ptr<IMediaPicker> gPicker;
 
 }  // namespace
 
 IMediaPicker& IMediaPicker::Current() {
-    std::lock_guard lock(gLock);
+    std::lock_guard lock(gIMediaPickerLock);
     if (!gPicker) gPicker = std::make_shared<DesktopMediaPicker>();
     return *gPicker;
 }
 
 void IMediaPicker::Use(std::shared_ptr<IMediaPicker> picker) {
-    std::lock_guard lock(gLock);
+    std::lock_guard lock(gIMediaPickerLock);
     gPicker = std::move(picker);
 }
 

@@ -8,19 +8,19 @@ namespace platform {
 
 namespace {
 
-std::mutex gLock;
+std::mutex gIShareSheetLock;
 std::shared_ptr<IShareSheet> gSheet;
 
 }  // namespace
 
 IShareSheet& IShareSheet::Current() {
-    std::lock_guard lock(gLock);
+    std::lock_guard lock(gIShareSheetLock);
     if (!gSheet) gSheet = std::make_shared<XdgShareSheet>();
     return *gSheet;
 }
 
 void IShareSheet::Use(std::shared_ptr<IShareSheet> sheet) {
-    std::lock_guard lock(gLock);
+    std::lock_guard lock(gIShareSheetLock);
     gSheet = std::move(sheet);
 }
 

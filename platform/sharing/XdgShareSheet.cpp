@@ -9,7 +9,7 @@
 namespace platform {
 
 namespace {
-constexpr const char* kLogPrefix = "ShareSheet: ";
+constexpr const char* kXdgShareSheetLogPrefix = "ShareSheet: ";
 }
 
 XdgShareSheet::XdgShareSheet()
@@ -37,19 +37,19 @@ void XdgShareSheet::Share(const ShareRequest& request, Completion completion) {
             }
             const std::string folder = std::filesystem::path(*path).parent_path().string();
             if (!inDesktopSession()) {
-                engine::LogWarning(std::string(kLogPrefix) + "no desktop session to open " + folder + "; the video is saved as " + *path);
+                engine::LogWarning(std::string(kXdgShareSheetLogPrefix) + "no desktop session to open " + folder + "; the video is saved as " + *path);
                 finish(ShareOutcome::NotShared);
                 return;
             }
             if (!launcher({"xdg-open", folder})) {
-                engine::LogError(std::string(kLogPrefix) + "could not start xdg-open for " + folder);
+                engine::LogError(std::string(kXdgShareSheetLogPrefix) + "could not start xdg-open for " + folder);
                 finish(ShareOutcome::NotShared);
                 return;
             }
             finish(ShareOutcome::Shared);
         });
     if (permission != IGalleryService::Permission::Granted) {
-        engine::LogWarning(std::string(kLogPrefix) + "the gallery refused to save " + request.filePath);
+        engine::LogWarning(std::string(kXdgShareSheetLogPrefix) + "the gallery refused to save " + request.filePath);
         finish(ShareOutcome::NotShared);
     }
 }

@@ -40,11 +40,11 @@ std::shared_ptr<PlayerPose> Hands(std::optional<cv::Point> left, std::optional<c
 }
 
 // A ball flow fed one sighting per frame, as the ball engine does.
-struct Ball {
+struct DribbleDetectionBall {
     ObjectFlow flow;
     double t = 0;
     std::shared_ptr<PlayerPose> player;
-    Ball() { flow.flowId = 0; }
+    DribbleDetectionBall() { flow.flowId = 0; }
     void See(double cx, double cy, double size = 10) {
         t += kDt;
         ObjectTrackingUtils::AddNewItemIntoFlow({cv::Rect2d(cx - size / 2, cy - size / 2, size, size), 0.9}, flow, t);
@@ -88,7 +88,7 @@ TEST(DribbleDetectionTest, DirectionsAndSummaryMeasures) {
     EXPECT_EQ(DribbleDetectionUtils::RatioToDirection(0.05), 1);
     EXPECT_EQ(DribbleDetectionUtils::RatioToDirection(-0.05), -1);
 
-    Ball ball;
+    DribbleDetectionBall ball;
     ball.See(100, 50, 10);
     ball.See(110, 60, 14);
     ball.See(130, 70, 12);
@@ -101,7 +101,7 @@ TEST(DribbleDetectionTest, DirectionsAndSummaryMeasures) {
 }
 
 TEST(DribbleDetectionTest, LeftProbabilitiesPerPhaseFromWristsElseElbows) {
-    Ball ball;
+    DribbleDetectionBall ball;
     ball.player = Hands(cv::Point(100, 60), cv::Point(160, 60));
     ball.See(100, 60);  // falling phase, at the left wrist
     ball.player = Hands(cv::Point(40, 60), cv::Point(100, 60));
@@ -142,7 +142,7 @@ TEST(DribbleDetectionTest, ABounceIsRaisedOnceWhenTheBallFallsAgain) {
     std::vector<Dribble> raised;
     engine.captureDribble.Add([&](const Dribble& dribble) { raised.push_back(dribble); });
     EXPECT_EQ(engine.DebugLines(), std::vector<std::string>{"dribble: [0] None"});
-    Ball ball;
+    DribbleDetectionBall ball;
     std::map<int, ObjectFlow> flows;
     auto frame = [&](double y, std::shared_ptr<PlayerPose> player) {
         ball.player = std::move(player);
@@ -192,7 +192,7 @@ TEST(DribbleDetectionTest, ABounceIsRaisedOnceWhenTheBallFallsAgain) {
 
 TEST(DribbleDetectionTest, RisingBallsKneeTestAndIdUse) {
     // Keeps rising: no dribble, but every rising frame uses an id.
-    Ball rising;
+    DribbleDetectionBall rising;
     std::int32_t nextId = 0;
     for (int i = 0; i < 4; ++i) {
         rising.See(100, 100 - 6 * i);
@@ -201,7 +201,7 @@ TEST(DribbleDetectionTest, RisingBallsKneeTestAndIdUse) {
     EXPECT_EQ(nextId, 3);
 
     // A bounce high above the knees (y 130): rejected by the knee test, accepted without it.
-    Ball high;
+    DribbleDetectionBall high;
     high.player = Hands(std::nullopt, std::nullopt, 0, 130);
     for (int i = 0; i < 4; ++i) high.See(100, 40 + 6 * i);
     high.See(100, 52);
@@ -223,7 +223,7 @@ TEST(DribbleDetectionTest, RisingBallsKneeTestAndIdUse) {
 }
 
 TEST(DribbleDetectionTest, OpenDribblesEndAfterHalfASecondOrVanishWithTheirFlow) {
-    auto bounce = [](Ball& ball) {
+    auto bounce = [](DribbleDetectionBall& ball) {
         for (int i = 0; i < 4; ++i) ball.See(100, 40 + 6 * i);
         ball.See(100, 52);
     };
@@ -231,7 +231,7 @@ TEST(DribbleDetectionTest, OpenDribblesEndAfterHalfASecondOrVanishWithTheirFlow)
     DribbleDetectionEngine engine(nullptr);
     int raised = 0;
     engine.captureDribble.Add([&](const Dribble&) { ++raised; });
-    Ball level;
+    DribbleDetectionBall level;
     std::map<int, ObjectFlow> flows;
     bounce(level);
     flows[0] = level.flow;
@@ -253,7 +253,7 @@ TEST(DribbleDetectionTest, OpenDribblesEndAfterHalfASecondOrVanishWithTheirFlow)
     DribbleDetectionEngine vanishing(nullptr);
     int vanished = 0;
     vanishing.captureDribble.Add([&](const Dribble&) { ++vanished; });
-    Ball lost;
+    DribbleDetectionBall lost;
     lost.flow.flowId = 3;
     bounce(lost);
     std::map<int, ObjectFlow> lostFlows{{3, lost.flow}};

@@ -16,14 +16,14 @@ using namespace Lumo;
 
 namespace {
 
-ObjectDetection Ball(double cx, double cy, double w, double score = 0.9) { return {cv::Rect2d(cx - w / 2, cy - w / 2, w, w), score}; }
+ObjectDetection ObjectFlowBall(double cx, double cy, double w, double score = 0.9) { return {cv::Rect2d(cx - w / 2, cy - w / 2, w, w), score}; }
 
 ObjectDetectionResult Result(std::vector<ObjectDetection> detections) { return ObjectDetectionResult{std::move(detections)}; }
 
 ObjectFlowItem Item(double t, double cx, double cy, double w) {
     ObjectFlowItem item;
     item.frameTime = t;
-    item.detection = Ball(cx, cy, w);
+    item.detection = ObjectFlowBall(cx, cy, w);
     return item;
 }
 
@@ -45,25 +45,25 @@ std::shared_ptr<PlayerPose> Player(int index, std::vector<std::pair<int, cv::Poi
 TEST(ObjectTrackingTest, WidthRatioAboveOneAndAHalfNeverJoins) {
     std::map<int, ObjectFlow> flows;
     std::int32_t counter = 0;
-    ObjectTrackingUtils::UpdateObjectFlow(flows, Result({Ball(50, 50, 10)}), counter, 0.0);
+    ObjectTrackingUtils::UpdateObjectFlow(flows, Result({ObjectFlowBall(50, 50, 10)}), counter, 0.0);
     // Same place, 1.6 times as wide: a second flow.
-    ObjectTrackingUtils::UpdateObjectFlow(flows, Result({Ball(50, 50, 16)}), counter, 0.033);
+    ObjectTrackingUtils::UpdateObjectFlow(flows, Result({ObjectFlowBall(50, 50, 16)}), counter, 0.033);
     ASSERT_EQ(flows.size(), 2u);
     EXPECT_EQ(flows.at(0).ItemCount(), 1);
     EXPECT_EQ(flows.at(1).ItemCount(), 1);
     EXPECT_EQ(counter, 2);
     // 1.4 times as wide joins.
-    ObjectTrackingUtils::UpdateObjectFlow(flows, Result({Ball(50, 50, 14)}), counter, 0.066);
-    EXPECT_FALSE(ObjectTrackingUtils::MatchFlowAndNewDetection(flows.at(0), Ball(50, 50, 16), 0.1).matched);
+    ObjectTrackingUtils::UpdateObjectFlow(flows, Result({ObjectFlowBall(50, 50, 14)}), counter, 0.066);
+    EXPECT_FALSE(ObjectTrackingUtils::MatchFlowAndNewDetection(flows.at(0), ObjectFlowBall(50, 50, 16), 0.1).matched);
     EXPECT_EQ(flows.at(0).ItemCount() + flows.at(1).ItemCount(), 3);
 }
 
 TEST(ObjectTrackingTest, CompetingDetectionsHigherScoreWinsOtherGetsNextId) {
     std::map<int, ObjectFlow> flows;
     std::int32_t counter = 0;
-    ObjectTrackingUtils::UpdateObjectFlow(flows, Result({Ball(50, 50, 10)}), counter, 0.0);
+    ObjectTrackingUtils::UpdateObjectFlow(flows, Result({ObjectFlowBall(50, 50, 10)}), counter, 0.0);
     // The farther one comes first in the list; the nearer one still takes the flow.
-    ObjectTrackingUtils::UpdateObjectFlow(flows, Result({Ball(56, 50, 10), Ball(51, 50, 10)}), counter, 0.033);
+    ObjectTrackingUtils::UpdateObjectFlow(flows, Result({ObjectFlowBall(56, 50, 10), ObjectFlowBall(51, 50, 10)}), counter, 0.033);
     ASSERT_EQ(flows.size(), 2u);
     EXPECT_EQ(flows.at(0).ItemCount(), 2);
     EXPECT_DOUBLE_EQ(flows.at(0).LatestItem()->detection.rect.x, 46);
@@ -75,12 +75,12 @@ TEST(ObjectTrackingTest, CompetingDetectionsHigherScoreWinsOtherGetsNextId) {
 TEST(ObjectTrackingTest, UnseenForHalfASecondDisappearsAndIdsAreNotReused) {
     std::map<int, ObjectFlow> flows;
     std::int32_t counter = 0;
-    ObjectTrackingUtils::UpdateObjectFlow(flows, Result({Ball(50, 50, 10)}), counter, 1.0);
+    ObjectTrackingUtils::UpdateObjectFlow(flows, Result({ObjectFlowBall(50, 50, 10)}), counter, 1.0);
     ObjectTrackingUtils::UpdateObjectFlow(flows, Result({}), counter, 1.5);
     EXPECT_EQ(flows.count(0), 1u) << "exactly 0.5 s unseen is kept";
     ObjectTrackingUtils::UpdateObjectFlow(flows, Result({}), counter, 1.51);
     EXPECT_TRUE(flows.empty());
-    ObjectTrackingUtils::UpdateObjectFlow(flows, Result({Ball(50, 50, 10)}), counter, 1.55);
+    ObjectTrackingUtils::UpdateObjectFlow(flows, Result({ObjectFlowBall(50, 50, 10)}), counter, 1.55);
     ASSERT_EQ(flows.size(), 1u);
     EXPECT_EQ(flows.begin()->first, 1);
     EXPECT_EQ(flows.begin()->second.flowId, 1);
@@ -92,9 +92,9 @@ TEST(ObjectTrackingTest, SlowFlowScoresByDistanceFastFlowByHorizontalPositionAnd
     slow.AddItem(Item(0.1, 50, 50, 10));
     ASSERT_DOUBLE_EQ(slow.RecentAvgMoveRate(), 0);
     // Slow: 2 G(distance, 0.25 mean width).
-    EXPECT_NEAR(ObjectTrackingUtils::MatchFlowAndNewDetection(slow, Ball(50, 50, 10), 0.2).matchScore, 2.0, 1e-9);
-    EXPECT_NEAR(ObjectTrackingUtils::MatchFlowAndNewDetection(slow, Ball(50, 52.5, 10), 0.2).matchScore, 2 * std::exp(-0.5), 1e-6);
-    EXPECT_LT(ObjectTrackingUtils::MatchFlowAndNewDetection(slow, Ball(50, 80, 10), 0.2).matchScore, 1e-30);
+    EXPECT_NEAR(ObjectTrackingUtils::MatchFlowAndNewDetection(slow, ObjectFlowBall(50, 50, 10), 0.2).matchScore, 2.0, 1e-9);
+    EXPECT_NEAR(ObjectTrackingUtils::MatchFlowAndNewDetection(slow, ObjectFlowBall(50, 52.5, 10), 0.2).matchScore, 2 * std::exp(-0.5), 1e-6);
+    EXPECT_LT(ObjectTrackingUtils::MatchFlowAndNewDetection(slow, ObjectFlowBall(50, 80, 10), 0.2).matchScore, 1e-30);
 
     // A ball thrown up and down: centres 0, 30, 0, 30 px off, well above 0.3 widths of motion.
     ObjectFlow fast;
@@ -104,18 +104,18 @@ TEST(ObjectTrackingTest, SlowFlowScoresByDistanceFastFlowByHorizontalPositionAnd
     fast.AddItem(Item(0.1, 50, 20, 10));
     ASSERT_GT(fast.RecentAvgMoveRate(), 0.3);
     // 30 px straight down one frame later still scores high; the same sideways does not.
-    const double down = ObjectTrackingUtils::MatchFlowAndNewDetection(fast, Ball(50, 50, 10), 0.133).matchScore;
+    const double down = ObjectTrackingUtils::MatchFlowAndNewDetection(fast, ObjectFlowBall(50, 50, 10), 0.133).matchScore;
     EXPECT_NEAR(down, std::exp(-0.5 * std::pow(0.033 / 0.15, 2)), 1e-6);
-    const double sideways = ObjectTrackingUtils::MatchFlowAndNewDetection(fast, Ball(80, 20, 10), 0.133).matchScore;
+    const double sideways = ObjectTrackingUtils::MatchFlowAndNewDetection(fast, ObjectFlowBall(80, 20, 10), 0.133).matchScore;
     EXPECT_NEAR(sideways, down * std::exp(-0.5 * std::pow(30.0 / 20, 2)), 1e-6);
     // A long gap lowers the score.
-    EXPECT_LT(ObjectTrackingUtils::MatchFlowAndNewDetection(fast, Ball(50, 20, 10), 0.6).matchScore, 0.01);
+    EXPECT_LT(ObjectTrackingUtils::MatchFlowAndNewDetection(fast, ObjectFlowBall(50, 20, 10), 0.6).matchScore, 0.01);
 
     // The fast flow follows the fall; its items carry the falling ratio.
     std::map<int, ObjectFlow> flows{{0, fast}};
     flows.at(0).flowId = 0;
     std::int32_t counter = 1;
-    ObjectTrackingUtils::UpdateObjectFlow(flows, Result({Ball(50, 50, 10)}), counter, 0.133);
+    ObjectTrackingUtils::UpdateObjectFlow(flows, Result({ObjectFlowBall(50, 50, 10)}), counter, 0.133);
     ASSERT_EQ(flows.size(), 1u);
     EXPECT_EQ(flows.at(0).ItemCount(), 5);
     EXPECT_NEAR(flows.at(0).LatestItem()->yChangeRatio, -3.0, 1e-6);

@@ -17,7 +17,7 @@ using namespace Lumo;
 
 namespace {
 
-constexpr double kDt = 1.0 / 30;
+constexpr double kFitnessMoveAnalysisDt = 1.0 / 30;
 
 std::string PosesDir() {
     const char* root = std::getenv("JH_SOURCE_DIR");
@@ -70,7 +70,7 @@ struct Body {
 void Steps(FitnessMoveEngine& engine, Body& body, double& t, const std::vector<int>& nodes, int dy, int frames) {
     for (int f = 0; f <= frames + 1; ++f) {
         if (f > 0 && f <= frames) body.Move(nodes, dy);
-        t += kDt;
+        t += kFitnessMoveAnalysisDt;
         body.player->frameTime = t;
         engine.Process(t, body.player.get());
     }
@@ -128,7 +128,7 @@ TEST(FitnessMoveAnalysisTest, SidesWindowsAndSummedThresholds) {
         double t = 0;
         Steps(engine, body, t, {Pose::kChestNodeIndex}, 2, 6);
         for (int i = 0; i < 60; ++i) {
-            t += kDt;
+            t += kFitnessMoveAnalysisDt;
             body.player->frameTime = t;
             engine.Process(t, body.player.get());
         }
@@ -164,20 +164,20 @@ TEST(FitnessMoveAnalysisTest, TheNewestPoseIsFedAgainUntilANewerOneArrives) {
     body.player->frameTime = t;
     engine.Process(t, body.player.get());
     body.Move({Pose::kLeftWristNodeIndex, Pose::kRightWristNodeIndex}, -4);
-    body.player->frameTime = t += kDt;
-    for (int i = 0; i < 3; ++i) engine.Process(t += kDt, body.player.get());
+    body.player->frameTime = t += kFitnessMoveAnalysisDt;
+    for (int i = 0; i < 3; ++i) engine.Process(t += kFitnessMoveAnalysisDt, body.player.get());
     EXPECT_EQ(engine.analyzer.moveCount, 0);
     body.player->frameTime = t;
-    engine.Process(t += kDt, body.player.get());
+    engine.Process(t += kFitnessMoveAnalysisDt, body.player.get());
     EXPECT_EQ(engine.analyzer.moveCount, 1);
     EXPECT_DOUBLE_EQ(engine.lastAnalyzedPoseFrameTime, body.player->frameTime);
 }
 
 TEST(FitnessMoveAnalysisTest, WithoutPosesTheAnalysisRunsAndFindsNothing) {
     FitnessMoveEngine engine(FitnessMoveType::Running, 0);
-    for (int i = 0; i < 10; ++i) engine.Process(i * kDt, nullptr);
+    for (int i = 0; i < 10; ++i) engine.Process(i * kFitnessMoveAnalysisDt, nullptr);
     EXPECT_EQ(engine.analyzer.moveCount, 0);
-    EXPECT_DOUBLE_EQ(engine.analyzer.curFrameTime, 9 * kDt);
+    EXPECT_DOUBLE_EQ(engine.analyzer.curFrameTime, 9 * kFitnessMoveAnalysisDt);
     EXPECT_EQ(engine.DebugLines(), std::vector<std::string>{"Events"});
     cv::Mat debug(144, 256, CV_8UC4, cv::Scalar(0, 0, 0, 255));
     engine.DrawOnDebugFrame(debug);

@@ -16,7 +16,7 @@ using D = FitnessMoveEventDirection;
 
 namespace {
 
-constexpr double kDt = 1.0 / 30;
+constexpr double kFitnessMoveEventDt = 1.0 / 30;
 
 // A pose with the given nodes detected at (x, y).
 Pose PoseWith(const std::vector<std::pair<int, cv::Point>>& nodes) {
@@ -36,7 +36,7 @@ std::vector<FitnessMoveEvent> WristRun(const std::vector<int>& ys, double thresh
     emitter.UpdatePixelPerInch(ppi);
     double t = 0;
     for (int y : ys) {
-        t += kDt;
+        t += kFitnessMoveEventDt;
         pool->UpdateCurrentFrameTime(t);
         emitter.UpdatePose(PoseWith({{Pose::kLeftWristNodeIndex, {100, y}}}), t);
     }
@@ -55,8 +55,8 @@ TEST(FitnessMoveEmitterTest, ARunMustBeStrictlyLongerThanTheThreshold) {
     EXPECT_EQ(eight[0].tag, "leftWristUp");
     EXPECT_EQ(eight[0].id, 1);
     // The run starts at the value before the first rise and ends at the stopping frame.
-    EXPECT_NEAR(eight[0].startFrameTime, kDt, 1e-9);
-    EXPECT_NEAR(eight[0].endFrameTime, 6 * kDt, 1e-9);
+    EXPECT_NEAR(eight[0].startFrameTime, kFitnessMoveEventDt, 1e-9);
+    EXPECT_NEAR(eight[0].endFrameTime, 6 * kFitnessMoveEventDt, 1e-9);
     EXPECT_TRUE(WristRun({100, 96, 92, 88, 86, 86}, 7).empty());
     // Still rising: not finished yet.
     EXPECT_TRUE(WristRun({100, 90, 80, 70}, 7).empty());
@@ -102,7 +102,7 @@ TEST(FitnessMoveEmitterTest, MultiNodeSumsTheNodesThatAreSeen) {
         std::vector<std::pair<int, cv::Point>> nodes = {{0, {10, y}}, {1, {20, y}}};
         if (f <= 2) nodes.push_back({5, {30, y}});
         if (f == 5) nodes.push_back({5, {30, 98}});
-        emitter.UpdatePose(PoseWith(nodes), f * kDt);
+        emitter.UpdatePose(PoseWith(nodes), f * kFitnessMoveEventDt);
     }
     ASSERT_EQ(pool->eventQueue.size(), 1u);
     const FitnessMoveEvent& evt = pool->eventQueue.front();
@@ -128,7 +128,7 @@ TEST(FitnessMoveEmitterTest, OffsetAndDistanceEmitters) {
     const int wristXs[] = {50, 53, 56, 59, 59};
     for (int f = 0; f < 5; ++f) {
         const Pose pose = PoseWith({{11, {40, hipYs[f]}}, {12, {40, kneeYs[f]}}, {5, {50, 40}}, {7, {wristXs[f], 40}}});
-        for (auto* emitter : std::vector<FitnessMoveEventEmitter*>{&knee, &reach, &retract}) emitter->UpdatePose(pose, f * kDt);
+        for (auto* emitter : std::vector<FitnessMoveEventEmitter*>{&knee, &reach, &retract}) emitter->UpdatePose(pose, f * kFitnessMoveEventDt);
     }
     ASSERT_EQ(pool->eventQueue.size(), 2u);
     const FitnessMoveEvent& reached = pool->eventQueue.front();

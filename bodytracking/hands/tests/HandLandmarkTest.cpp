@@ -27,10 +27,10 @@ namespace fb = platform::nn::tflite;
 
 namespace {
 
-constexpr const char* kHandPhoto = "/usr/share/doc/opencv-doc/opencv4/html/handSrc.jpg";
+constexpr const char* kHandLandmarkHandPhoto = "/usr/share/doc/opencv-doc/opencv4/html/handSrc.jpg";
 constexpr const char* kNoHandPhoto = "/usr/share/doc/opencv-doc/examples/data/fruits.jpg";
 
-std::string SourceDir() {
+std::string HandLandmarkSourceDir() {
     const char* root = std::getenv("JH_SOURCE_DIR");
     return root ? root : ".";
 }
@@ -42,7 +42,7 @@ public:
     explicit AssetsFolder(bool repository = false) {
         if (const char* old = std::getenv("JH_ASSETS_DIR")) old_ = old;
         if (repository) {
-            setenv("JH_ASSETS_DIR", (SourceDir() + "/assets").c_str(), 1);
+            setenv("JH_ASSETS_DIR", (HandLandmarkSourceDir() + "/assets").c_str(), 1);
             return;
         }
         root_ = std::filesystem::temp_directory_path() / ("bodytracking-hands-" + std::to_string(::getpid()) + "-" + std::to_string(counter_++));
@@ -171,14 +171,14 @@ cv::Mat Photo(const char* path, int width) {
     return rgba;
 }
 
-bool HasModel(const std::string& name) {
-    return std::filesystem::exists(SourceDir() + "/assets/mlModels/" + name + ".tflite");
+bool HandLandmarkHasModel(const std::string& name) {
+    return std::filesystem::exists(HandLandmarkSourceDir() + "/assets/mlModels/" + name + ".tflite");
 }
 
 #define REQUIRE_PUBLISHED_MODELS(landmarkModel)                                                                                    \
-    if (!HasModel("palm_detection_192_full") || !HasModel(landmarkModel))                                                          \
+    if (!HandLandmarkHasModel("palm_detection_192_full") || !HandLandmarkHasModel(landmarkModel))                                                          \
         JH_SKIP_UNLESS_REQUIRED("JH_REQUIRE_MODELS", "palm and " << landmarkModel << " models are not in assets/mlModels (scripts/fetch-models)"); \
-    if (!std::filesystem::exists(kHandPhoto) || !std::filesystem::exists(kNoHandPhoto))                                           \
+    if (!std::filesystem::exists(kHandLandmarkHandPhoto) || !std::filesystem::exists(kNoHandPhoto))                                           \
         JH_SKIP_UNLESS_REQUIRED("JH_REQUIRE_MODELS", "photographs of Debian package opencv-doc are missing")
 
 }  // namespace
@@ -419,7 +419,7 @@ TEST_P(HandPhotoTest, TwentyOneLandmarksOnTheHandOfAPhotograph) {
 
     // The 640 x 480 photograph as a 256 x 192 process frame: an open hand, palm towards the
     // camera, wrist at the left edge, fingers spread to the right up to about x = 220.
-    const cv::Mat frame = Photo(kHandPhoto, 256);
+    const cv::Mat frame = Photo(kHandLandmarkHandPhoto, 256);
     handEngine.Process(frame, false);
     ASSERT_FALSE(handEngine.task.IsFaulted());
     ASSERT_EQ(seen.size(), 1u);

@@ -39,7 +39,7 @@ HandPose NumberedPose(bool withMetric) {
 }
 
 // A detector without a model, for decoding alone: input 224 x 224.
-MediaPipeHandLandmarkDetector ModellessDetector(MediaPipeHandLandmarkDetector::Dimension dim) {
+MediaPipeHandLandmarkDetector HandPoseModellessDetector(MediaPipeHandLandmarkDetector::Dimension dim) {
     setenv("JH_ASSETS_DIR", "/nonexistent-assets", 1);
     MediaPipeHandLandmarkDetector detector(HandPoseModel::hand_landmark_224_full, ProcessorType::CPU);
     unsetenv("JH_ASSETS_DIR");
@@ -182,7 +182,7 @@ TEST(HandStateRecognizerTest, EntryAndExitEachNeedAnUnbrokenStreak) {
 }
 
 TEST(HandLandmarkDecodeTest, ThreeDimensionalOutputsGivePixelsAndCentimetres) {
-    auto detector = ModellessDetector(MediaPipeHandLandmarkDetector::Dimension::Three);
+    auto detector = HandPoseModellessDetector(MediaPipeHandLandmarkDetector::Dimension::Three);
     for (int k = 0; k < 21; ++k) {
         detector.output0[3 * k] = 112.0f;          // the middle of the 224 input
         detector.output0[3 * k + 1] = 56.0f + k;   // a quarter down, then a pixel per node
@@ -211,7 +211,7 @@ TEST(HandLandmarkDecodeTest, ThreeDimensionalOutputsGivePixelsAndCentimetres) {
 }
 
 TEST(HandLandmarkDecodeTest, TwoDimensionalOutputsHaveNoDepthAndNoMetricNodes) {
-    auto detector = ModellessDetector(MediaPipeHandLandmarkDetector::Dimension::Two);
+    auto detector = HandPoseModellessDetector(MediaPipeHandLandmarkDetector::Dimension::Two);
     for (int k = 0; k < 21; ++k) {
         detector.output0[2 * k] = 224.0f;
         detector.output0[2 * k + 1] = 0.0f;
@@ -230,7 +230,7 @@ TEST(HandLandmarkDecodeTest, TwoDimensionalOutputsHaveNoDepthAndNoMetricNodes) {
 }
 
 TEST(HandLandmarkDecodeTest, HandednessRoundsHalvesToEven) {
-    auto detector = ModellessDetector(MediaPipeHandLandmarkDetector::Dimension::Two);
+    auto detector = HandPoseModellessDetector(MediaPipeHandLandmarkDetector::Dimension::Two);
     const std::pair<float, int> cases[] = {{0.0f, 0}, {0.49f, 0}, {0.5f, 0}, {0.51f, 1}, {1.0f, 1}, {1.5f, 2}, {2.5f, 2}};
     for (const auto& [output, expected] : cases) {
         detector.output2[0] = output;
@@ -251,7 +251,7 @@ TEST(HandLandmarkDecodeTest, NonFiniteOutputsAreLoggedAndGiveNoHand) {
     const Case cases[] = {{"landmark NaN", 0, 7, nan}, {"landmark inf", 0, 0, inf}, {"presence NaN", 1, 0, nan},
                           {"handedness NaN", 2, 0, nan}, {"metric NaN", 3, 62, nan}};
     for (const Case& c : cases) {
-        auto detector = ModellessDetector(MediaPipeHandLandmarkDetector::Dimension::Three);
+        auto detector = HandPoseModellessDetector(MediaPipeHandLandmarkDetector::Dimension::Three);
         detector.output1[0] = 0.9f;
         std::vector<float>* outputs[] = {&detector.output0, &detector.output1, &detector.output2, &detector.output3};
         (*outputs[c.output])[c.index] = c.value;

@@ -20,15 +20,15 @@ namespace {
 
 // A real photograph of an open hand (palm towards the camera, fingers spread to the right),
 // from Debian's opencv-doc package.
-constexpr const char* kHandPhoto = "/usr/share/doc/opencv-doc/opencv4/html/handSrc.jpg";
+constexpr const char* kPalmDetectionHandPhoto = "/usr/share/doc/opencv-doc/opencv4/html/handSrc.jpg";
 
-std::string SourceDir() {
+std::string PalmDetectionSourceDir() {
     const char* root = std::getenv("JH_SOURCE_DIR");
     return root ? root : ".";
 }
 
-bool HasModel(const char* name) {
-    return std::filesystem::exists(SourceDir() + "/assets/mlModels/" + name + ".tflite");
+bool PalmDetectionHasModel(const char* name) {
+    return std::filesystem::exists(PalmDetectionSourceDir() + "/assets/mlModels/" + name + ".tflite");
 }
 
 // Points the streaming assets at the repository's assets/ for one test.
@@ -36,7 +36,7 @@ class RepositoryAssets {
 public:
     RepositoryAssets() {
         if (const char* old = std::getenv("JH_ASSETS_DIR")) old_ = old;
-        setenv("JH_ASSETS_DIR", (SourceDir() + "/assets").c_str(), 1);
+        setenv("JH_ASSETS_DIR", (PalmDetectionSourceDir() + "/assets").c_str(), 1);
     }
     ~RepositoryAssets() {
         if (old_.empty()) unsetenv("JH_ASSETS_DIR");
@@ -49,7 +49,7 @@ private:
 
 // The photograph as an RGBA process frame of the given width.
 cv::Mat HandFrame(int width) {
-    const cv::Mat bgr = cv::imread(kHandPhoto);
+    const cv::Mat bgr = cv::imread(kPalmDetectionHandPhoto);
     cv::Mat resized, rgba;
     cv::resize(bgr, resized, {width, bgr.rows * width / bgr.cols}, 0, 0, cv::INTER_AREA);
     cv::cvtColor(resized, rgba, cv::COLOR_BGR2RGBA);
@@ -57,7 +57,7 @@ cv::Mat HandFrame(int width) {
 }
 
 // A detector without a model, for the decoding steps alone.
-MediaPipePalmDetector ModellessDetector(HandDetectionConfig settings = {}) {
+MediaPipePalmDetector PalmDetectionModellessDetector(HandDetectionConfig settings = {}) {
     setenv("JH_ASSETS_DIR", "/nonexistent-assets", 1);
     MediaPipePalmDetector detector(settings, false);
     unsetenv("JH_ASSETS_DIR");
@@ -109,7 +109,7 @@ TEST(SsdAnchorsTest, SizedAnchorsAndReducedLowestLayer) {
 }
 
 TEST(MediaPipePalmDetectorTest, DecodeAgainstAnchorsWithRoiOffset) {
-    MediaPipePalmDetector detector = ModellessDetector();
+    MediaPipePalmDetector detector = PalmDetectionModellessDetector();
     // Anchor 100 is cell (2, 2) of the 24 x 24 grid: centre (2.5/24, 2.5/24) of 192 px = (20, 20).
     detector.confidenceOutput[100] = 0.0f;  // sigmoid 0.5: equal to the threshold, kept
     float* o = detector.primaryOutput.data() + 100 * 18;
@@ -129,7 +129,7 @@ TEST(MediaPipePalmDetectorTest, DecodeAgainstAnchorsWithRoiOffset) {
 
 TEST(MediaPipePalmDetectorTest, SuppressionAndLimit) {
     HandDetectionConfig settings;
-    MediaPipePalmDetector detector = ModellessDetector(settings);
+    MediaPipePalmDetector detector = PalmDetectionModellessDetector(settings);
     // Equal IoU to the threshold (30 / 100 = 0.3) is suppressed.
     auto result = detector.NonMaxSuppression({Palm({0, 0, 10, 10}, 0.9f), Palm({0, 0, 10, 3}, 0.95f), Palm({50, 50, 10, 10}, 0.6f)});
     ASSERT_EQ(result.palms.size(), 2u);
@@ -214,12 +214,12 @@ TEST(PalmDetectionEngineTest, DetectionFramePaddingAndCentreSquare) {
 }
 
 TEST(PalmDetectionEngineTest, WrongShapedModelIsRefused) {
-    if (!HasModel("hand_landmark_224_lite"))
+    if (!PalmDetectionHasModel("hand_landmark_224_lite"))
         JH_SKIP_UNLESS_REQUIRED("JH_REQUIRE_MODELS", "hand_landmark_224_lite.tflite is not in assets/mlModels (scripts/fetch-models)");
     const std::filesystem::path root = std::filesystem::temp_directory_path() / ("palm-wrong-" + std::to_string(::getpid()));
     std::filesystem::create_directories(root / "mlModels");
     // A valid model file of another network: the hand-landmark model in place of the palm model.
-    std::filesystem::copy_file(SourceDir() + "/assets/mlModels/hand_landmark_224_lite.tflite",
+    std::filesystem::copy_file(PalmDetectionSourceDir() + "/assets/mlModels/hand_landmark_224_lite.tflite",
                                root / "mlModels" / "palm_detection_192_lite.tflite");
     setenv("JH_ASSETS_DIR", root.c_str(), 1);
     HandDetectionConfig settings;
@@ -232,10 +232,10 @@ TEST(PalmDetectionEngineTest, WrongShapedModelIsRefused) {
 class PalmPhotoTest : public ::testing::TestWithParam<PalmDetectorModel> {};
 
 TEST_P(PalmPhotoTest, FindsTheOpenHandInAPhotograph) {
-    if (!HasModel(PalmDetectorModelName(GetParam())))
+    if (!PalmDetectionHasModel(PalmDetectorModelName(GetParam())))
         JH_SKIP_UNLESS_REQUIRED("JH_REQUIRE_MODELS", PalmDetectorModelName(GetParam()) << ".tflite is not in assets/mlModels (scripts/fetch-models)");
-    if (!std::filesystem::exists(kHandPhoto))
-        JH_SKIP_UNLESS_REQUIRED("JH_REQUIRE_MODELS", kHandPhoto << " is missing (Debian package opencv-doc)");
+    if (!std::filesystem::exists(kPalmDetectionHandPhoto))
+        JH_SKIP_UNLESS_REQUIRED("JH_REQUIRE_MODELS", kPalmDetectionHandPhoto << " is missing (Debian package opencv-doc)");
     RepositoryAssets assets;
     engine::testing::TestEngine test;
     HandDetectionConfig settings;
@@ -288,7 +288,7 @@ INSTANTIATE_TEST_SUITE_P(Models, PalmPhotoTest,
                          [](const auto& info) { return std::string(PalmDetectorModelName(info.param)); });
 
 TEST(PalmPhotoTest, AFrameWithoutAHandHasNoPalm) {
-    if (!HasModel("palm_detection_192_full"))
+    if (!PalmDetectionHasModel("palm_detection_192_full"))
         JH_SKIP_UNLESS_REQUIRED("JH_REQUIRE_MODELS", "palm_detection_192_full.tflite is not in assets/mlModels (scripts/fetch-models)");
     RepositoryAssets assets;
     HandDetectionConfig settings;

@@ -15,7 +15,7 @@ std::shared_ptr<PoseDetection> Detection(std::shared_ptr<Pose> pose, double time
     return detection;
 }
 
-void Set(Pose& pose, int index, int x, int y) {
+void Pose3dInfoComputerSet(Pose& pose, int index, int x, int y) {
     pose.nodes[index]->x = x;
     pose.nodes[index]->y = y;
     pose.nodes[index]->isDetected = true;
@@ -81,10 +81,10 @@ TEST(Pose3dInfoComputerTest, ElbowWithoutShoulderKeepsItsDepthAndFeedsTheWrist) 
     Pose3dInfoComputer computer(0, Pose3dInfoComputer::Algorithm::UseLengthPrior);
     auto pose = std::make_shared<Pose>();
     pose->pixelsPerInchForCore = 2;
-    Set(*pose, Pose::kRightElbowNodeIndex, 120, 80);
-    Set(*pose, Pose::kRightWristNodeIndex, 120, 100);
-    Set(*pose, Pose::kLeftShoulderNodeIndex, 140, 60);
-    Set(*pose, Pose::kLeftElbowNodeIndex, 142, 82);
+    Pose3dInfoComputerSet(*pose, Pose::kRightElbowNodeIndex, 120, 80);
+    Pose3dInfoComputerSet(*pose, Pose::kRightWristNodeIndex, 120, 100);
+    Pose3dInfoComputerSet(*pose, Pose::kLeftShoulderNodeIndex, 140, 60);
+    Pose3dInfoComputerSet(*pose, Pose::kLeftElbowNodeIndex, 142, 82);
     pose->RightElbow().z = 1000;
     computer.ReceiveNewPoseDetection(*Detection(pose, 1.0));
     EXPECT_FLOAT_EQ(pose->RightElbow().z, 1000);

@@ -11,7 +11,7 @@ using namespace Lumo;
 
 namespace {
 
-void Set(Pose& pose, int index, int x, int y) {
+void PoseMeasurementsSet(Pose& pose, int index, int x, int y) {
     pose.nodes[index]->x = x;
     pose.nodes[index]->y = y;
     pose.nodes[index]->isDetected = true;
@@ -20,20 +20,20 @@ void Set(Pose& pose, int index, int x, int y) {
 // A front-facing person (its left side at larger x) with every body node.
 Pose FullBody() {
     Pose pose;
-    Set(pose, Pose::kNoseNodeIndex, 100, 40);
-    Set(pose, Pose::kChestNodeIndex, 100, 60);
-    Set(pose, Pose::kRightShoulderNodeIndex, 87, 60);
-    Set(pose, Pose::kRightElbowNodeIndex, 87, 82);
-    Set(pose, Pose::kRightWristNodeIndex, 87, 102);
-    Set(pose, Pose::kLeftShoulderNodeIndex, 113, 60);
-    Set(pose, Pose::kLeftElbowNodeIndex, 113, 82);
-    Set(pose, Pose::kLeftWristNodeIndex, 113, 102);
-    Set(pose, Pose::kRightHipNodeIndex, 94, 100);
-    Set(pose, Pose::kRightKneeNodeIndex, 94, 132);
-    Set(pose, Pose::kRightAnkleNodeIndex, 94, 162);
-    Set(pose, Pose::kLeftHipNodeIndex, 106, 100);
-    Set(pose, Pose::kLeftKneeNodeIndex, 106, 132);
-    Set(pose, Pose::kLeftAnkleNodeIndex, 106, 162);
+    PoseMeasurementsSet(pose, Pose::kNoseNodeIndex, 100, 40);
+    PoseMeasurementsSet(pose, Pose::kChestNodeIndex, 100, 60);
+    PoseMeasurementsSet(pose, Pose::kRightShoulderNodeIndex, 87, 60);
+    PoseMeasurementsSet(pose, Pose::kRightElbowNodeIndex, 87, 82);
+    PoseMeasurementsSet(pose, Pose::kRightWristNodeIndex, 87, 102);
+    PoseMeasurementsSet(pose, Pose::kLeftShoulderNodeIndex, 113, 60);
+    PoseMeasurementsSet(pose, Pose::kLeftElbowNodeIndex, 113, 82);
+    PoseMeasurementsSet(pose, Pose::kLeftWristNodeIndex, 113, 102);
+    PoseMeasurementsSet(pose, Pose::kRightHipNodeIndex, 94, 100);
+    PoseMeasurementsSet(pose, Pose::kRightKneeNodeIndex, 94, 132);
+    PoseMeasurementsSet(pose, Pose::kRightAnkleNodeIndex, 94, 162);
+    PoseMeasurementsSet(pose, Pose::kLeftHipNodeIndex, 106, 100);
+    PoseMeasurementsSet(pose, Pose::kLeftKneeNodeIndex, 106, 132);
+    PoseMeasurementsSet(pose, Pose::kLeftAnkleNodeIndex, 106, 162);
     return pose;
 }
 
@@ -48,20 +48,20 @@ TEST(PoseMeasurementsTest, PixelsPerInchAveragesTheFourthToSixthLargestLimbValue
     EXPECT_NEAR(PoseUtils::ComputePixelsPerInchForCore(pose), 2.0, 1e-6);  // 13 px over 6.5 in
     // Four values average the second largest.
     Pose four;
-    Set(four, 1, 0, 0);
-    Set(four, 2, 13, 0);   // 2.0
-    Set(four, 5, -26, 0);  // 4.0
-    Set(four, 3, 13, 33);  // 3.0
-    Set(four, 4, 13, 43);  // 1.0
+    PoseMeasurementsSet(four, 1, 0, 0);
+    PoseMeasurementsSet(four, 2, 13, 0);   // 2.0
+    PoseMeasurementsSet(four, 5, -26, 0);  // 4.0
+    PoseMeasurementsSet(four, 3, 13, 33);  // 3.0
+    PoseMeasurementsSet(four, 4, 13, 43);  // 1.0
     EXPECT_NEAR(PoseUtils::ComputePixelsPerInch(four), 3.0, 1e-6);
 }
 
 TEST(PoseMeasurementsTest, SingleLimbGivesNoScaleAndForearmSizedHandBox) {
     Pose pose;
-    Set(pose, Pose::kLeftElbowNodeIndex, 100, 50);
-    Set(pose, Pose::kLeftWristNodeIndex, 100, 80);  // 30 px forearm
-    Set(pose, Pose::kNoseNodeIndex, 100, 10);
-    Set(pose, Pose::kLeftAnkleNodeIndex, 100, 140);
+    PoseMeasurementsSet(pose, Pose::kLeftElbowNodeIndex, 100, 50);
+    PoseMeasurementsSet(pose, Pose::kLeftWristNodeIndex, 100, 80);  // 30 px forearm
+    PoseMeasurementsSet(pose, Pose::kNoseNodeIndex, 100, 10);
+    PoseMeasurementsSet(pose, Pose::kLeftAnkleNodeIndex, 100, 140);
     PoseUtils::PopulatePose(pose);
     EXPECT_TRUE(pose.populated);
     EXPECT_EQ(pose.pixelsPerInch, 0);
@@ -79,8 +79,8 @@ TEST(PoseMeasurementsTest, SingleLimbGivesNoScaleAndForearmSizedHandBox) {
 
 TEST(PoseMeasurementsTest, ShouldersWithoutChestGiveNoCoreScale) {
     Pose pose;
-    Set(pose, Pose::kRightShoulderNodeIndex, 80, 50);
-    Set(pose, Pose::kLeftShoulderNodeIndex, 120, 50);
+    PoseMeasurementsSet(pose, Pose::kRightShoulderNodeIndex, 80, 50);
+    PoseMeasurementsSet(pose, Pose::kLeftShoulderNodeIndex, 120, 50);
     EXPECT_EQ(PoseUtils::ComputePixelsPerInchForCore(pose), 0);
 }
 
@@ -148,8 +148,8 @@ TEST(PoseMeasurementsTest, ColourSignatureSamplesTheTorsoAndClampsAtTheBorder) {
     frame(cv::Rect(0, 0, 20, 10)).setTo(cv::Scalar(200, 10, 20, 255));
     frame(cv::Rect(0, 10, 20, 10)).setTo(cv::Scalar(5, 150, 60, 255));
     Pose pose;
-    Set(pose, Pose::kChestNodeIndex, 25, -3);      // outside: clamped to (19, 0)
-    Set(pose, Pose::kLeftHipNodeIndex, 10, 19);
+    PoseMeasurementsSet(pose, Pose::kChestNodeIndex, 25, -3);      // outside: clamped to (19, 0)
+    PoseMeasurementsSet(pose, Pose::kLeftHipNodeIndex, 10, 19);
     PoseUtils::PopulateVisualFeatureForPose(pose, frame);
     const auto& data = pose.visualFeature->data;
     EXPECT_EQ(data[0], 5);     // left hip, lower half

@@ -24,7 +24,7 @@ namespace {
 using testing::Detection;
 using testing::Figure;
 
-void ExpectNear(glm::vec3 actual, glm::vec3 expected) {
+void DetectorGameWorldExpectNear(glm::vec3 actual, glm::vec3 expected) {
     EXPECT_NEAR(actual.x, expected.x, 1e-3);
     EXPECT_NEAR(actual.y, expected.y, 1e-3);
     EXPECT_NEAR(actual.z, expected.z, 1e-3);
@@ -125,7 +125,7 @@ TEST_F(WorldSceneTest, NodeFollowerHidesHalfASecondAfterItsNodeIsLostAndReturnsA
     manager->capturePoseDetection.Invoke(Detection({nullptr, pose}));
     EXPECT_TRUE(object.activeSelf());
     // Left wrist at (180, 150): z off the plane only by the offset while useZ is off.
-    ExpectNear(object.transform().position(), {260, -390, 3});
+    DetectorGameWorldExpectNear(object.transform().position(), {260, -390, 3});
     follower->useZ = true;
     manager->capturePoseDetection.Invoke(Detection({nullptr, pose}));
     EXPECT_FLOAT_EQ(object.transform().position().z, 50.0f / 144 * 720 + 3);
@@ -177,7 +177,7 @@ TEST_F(WorldSceneTest, BallFollowerSitsOnTheLatestSightingAndHidesHalfASecondAft
     latest.detection.rect = cv::Rect2d(90, 40, 20, 20);  // centre (100, 50) of the 256x144 frame
     seen.majorBallFlow->AddItem(latest);
     manager->captureBallFlowDetection.Invoke(seen);
-    ExpectNear(object.transform().position(), {-140, 110, 0});
+    DetectorGameWorldExpectNear(object.transform().position(), {-140, 110, 0});
     EXPECT_DOUBLE_EQ(follower->lastValidItemFrameTime, latest.frameTime);
     test.RunFrames(9, 0.05);
     EXPECT_TRUE(object.activeSelf()) << "0.45 s after the sighting";
@@ -210,8 +210,8 @@ TEST_F(WorldSceneTest, LineFollowerStopsAtTheFirstMissingPoint) {
     pose->LeftWrist().isDetected = false;
     manager->capturePoseDetection.Invoke(Detection({pose}));
     ASSERT_EQ(line->positionCount(), 2) << "the hand box after the lost wrist is not drawn";
-    ExpectNear(line->positions[0], {300, 0, 0});
-    ExpectNear(line->positions[1], {350, -250, 0});
+    DetectorGameWorldExpectNear(line->positions[0], {300, 0, 0});
+    DetectorGameWorldExpectNear(line->positions[1], {350, -250, 0});
     pose->LeftShoulder().isDetected = false;
     manager->capturePoseDetection.Invoke(Detection({pose}));
     EXPECT_EQ(line->positionCount(), 0);

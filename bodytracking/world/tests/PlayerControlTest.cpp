@@ -23,7 +23,7 @@ namespace {
 using testing::Detection;
 using testing::Figure;
 
-void ExpectNear(glm::vec3 actual, glm::vec3 expected) {
+void PlayerControlExpectNear(glm::vec3 actual, glm::vec3 expected) {
     EXPECT_NEAR(actual.x, expected.x, 1e-3);
     EXPECT_NEAR(actual.y, expected.y, 1e-3);
     EXPECT_NEAR(actual.z, expected.z, 1e-3);
@@ -74,14 +74,14 @@ TEST_F(PlayerControlTest, KnobSitsBetweenItsNodesSizedInInchesOfTheBody) {
     Step({Figure({100, 40})});  // wrist (180, 140), elbow (170, 90)
     EXPECT_TRUE(knob.isOn);
     EXPECT_TRUE(knob.gameObject().activeSelf());
-    ExpectNear(knob.transform().position(), World(177.5f, 127.5f));
+    PlayerControlExpectNear(knob.transform().position(), World(177.5f, 127.5f));
     // 3.75 inches at 10 pixels per inch: 37.5 pixels, 187.5 units on a picture five times the frame.
-    ExpectNear(knob.transform().localScale(), {375, 375, 1});
+    PlayerControlExpectNear(knob.transform().localScale(), {375, 375, 1});
     // A world radius wins, with a warning on every such detection.
     knob.radiusInWorld = 20;
     Step({Figure({100, 40})});
     Step({Figure({100, 40})});
-    ExpectNear(knob.transform().localScale(), {40, 40, 1});
+    PlayerControlExpectNear(knob.transform().localScale(), {40, 40, 1});
     EXPECT_EQ(test.log().Count("The player knob has both radiusInWorld and radiusInInches defined."), 2);
 }
 
@@ -122,7 +122,7 @@ TEST_F(PlayerControlTest, InvisibleControlMovesButTurnsOffAfterTheThreshold) {
     knob.SetVisible(false);
     for (int i = 0; i < 9; ++i) Step({Figure({128, 72})});
     EXPECT_TRUE(knob.isOn);
-    ExpectNear(knob.transform().position(), {0, 0, 0});
+    PlayerControlExpectNear(knob.transform().position(), {0, 0, 0});
     Step({Figure({128, 72})});
     Step({Figure({128, 72})});
     EXPECT_FALSE(knob.isOn);
@@ -153,13 +153,13 @@ TEST_F(PlayerControlTest, CombineKnobFollowsItsOwnPlayerAtTheWeightedPoint) {
     });
     Step({Figure({50, 40}), Figure({150, 40})});  // player two's wrists at (70, 140) and (230, 140)
     EXPECT_TRUE(knob.isOn);
-    ExpectNear(knob.transform().position(), World(150, 140));
+    PlayerControlExpectNear(knob.transform().position(), World(150, 140));
     Step({Figure({50, 40}), nullptr});
-    ExpectNear(knob.transform().position(), World(150, 140));  // player one never moves it
+    PlayerControlExpectNear(knob.transform().position(), World(150, 140));  // player one never moves it
     // Ratios are used as given.
     knob.nodeIndexAndRatioList = {{Pose::kChestNodeIndex, 2.0f}};
     Step({nullptr, Figure({64, 36})});
-    ExpectNear(knob.transform().position(), World(128, 72));
+    PlayerControlExpectNear(knob.transform().position(), World(128, 72));
 }
 
 TEST_F(PlayerControlTest, StickKeepsItsLastLineUntilTurnedOff) {
@@ -177,14 +177,14 @@ TEST_F(PlayerControlTest, StickKeepsItsLastLineUntilTurnedOff) {
     });
     Step({Figure({100, 40})});  // shoulder (160, 40), wrist (180, 140)
     ASSERT_EQ(line->positionCount(), 2);
-    ExpectNear(line->positions[0], World(160, 40));
-    ExpectNear(line->positions[1], World(200, 240));
+    PlayerControlExpectNear(line->positions[0], World(160, 40));
+    PlayerControlExpectNear(line->positions[1], World(200, 240));
     ASSERT_EQ(edge->points().size(), 2u);
     EXPECT_NEAR(edge->points()[1].x, World(200, 240).x, 1e-3);
     auto lost = Figure({20, 20});
     lost->LeftWrist().isDetected = false;
     Step({lost});
-    ExpectNear(line->positions[0], World(160, 40));
+    PlayerControlExpectNear(line->positions[0], World(160, 40));
     EXPECT_TRUE(stick.isOn);
     for (int i = 0; i < 10; ++i) Step({lost});
     EXPECT_FALSE(stick.isOn);
@@ -200,8 +200,8 @@ TEST_F(PlayerControlTest, AdvancedStickUsesWeightedPoints) {
     });
     Step({Figure({100, 40})});
     ASSERT_EQ(line->positionCount(), 2);
-    ExpectNear(line->positions[0], World(100, 40));
-    ExpectNear(line->positions[1], World(100, 100));
+    PlayerControlExpectNear(line->positions[0], World(100, 40));
+    PlayerControlExpectNear(line->positions[1], World(100, 100));
 }
 
 TEST_F(PlayerControlTest, EffectKnobStaysActiveAndSwitchesItsEffectAndCollider) {

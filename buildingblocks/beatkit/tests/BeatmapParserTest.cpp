@@ -16,7 +16,7 @@ namespace {
 
 using Dir = NoteHitDirection;
 
-std::filesystem::path DataFolder() {
+std::filesystem::path BeatmapParserDataFolder() {
     const char* source = std::getenv("JH_SOURCE_DIR");
     return std::filesystem::path(source ? source : ".") / "buildingblocks/beatkit/tests/data";
 }
@@ -39,7 +39,7 @@ std::string Note(int x, int timeMs, int type = 1, int hitSound = 0) {
 }
 
 TEST(BeatmapParserTest, CrLfAndLfFilesGiveTheSameNotesInFileOrder) {
-    std::shared_ptr<TextAsset> lf = TextAsset::Load(DataFolder() / "four-lanes.txt");
+    std::shared_ptr<TextAsset> lf = TextAsset::Load(BeatmapParserDataFolder() / "four-lanes.txt");
     ASSERT_NE(lf, nullptr);
     ASSERT_EQ(lf->text.find('\r'), std::string::npos) << "the fixture is stored with LF line ends";
     TextAsset crlf = *lf;
@@ -187,7 +187,7 @@ TEST(BeatmapParserTest, LaneCountIsKeptBetweenLoadsAndAFreshReaderWithoutOneRefu
 }
 
 TEST(BeatmapParserTest, SongDataComesFromGeneralMetadataAndTheLastTimingLine) {
-    std::shared_ptr<TextAsset> file = TextAsset::Load(DataFolder() / "four-lanes.txt");
+    std::shared_ptr<TextAsset> file = TextAsset::Load(BeatmapParserDataFolder() / "four-lanes.txt");
     ASSERT_NE(file, nullptr);
     BeatmapParser::BeatmapMetadata song = BeatmapParser::BeatmapMetadata::Parse(*file);
     EXPECT_EQ(song.ToSummaryString(),

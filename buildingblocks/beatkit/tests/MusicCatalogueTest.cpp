@@ -22,7 +22,7 @@ namespace {
 namespace fs = std::filesystem;
 using engine::testing::TestEngine;
 
-fs::path DataFolder() {
+fs::path MusicCatalogueDataFolder() {
     const char* source = std::getenv("JH_SOURCE_DIR");
     return fs::path(source ? source : ".") / "buildingblocks/beatkit/tests/data";
 }
@@ -35,7 +35,7 @@ protected:
         folder = fs::temp_directory_path() / ("jh_beatkit_" + std::to_string(getpid()));
         fs::remove_all(folder);
         fs::create_directories(folder / "songs");
-        for (const char* name : {"song.json", "four-lanes.txt"}) fs::copy_file(DataFolder() / name, folder / "songs" / name);
+        for (const char* name : {"song.json", "four-lanes.txt"}) fs::copy_file(MusicCatalogueDataFolder() / name, folder / "songs" / name);
         std::vector<float> click(4800, 0.0f);
         for (size_t i = 0; i < 240; ++i) click[i] = 0.5f;
         fs::copy_file(engine::testing::WriteSoundFile("click.wav", click, 1, 48000), folder / "songs" / "click.wav");

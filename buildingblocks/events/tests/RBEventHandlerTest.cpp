@@ -25,7 +25,7 @@ namespace Fizzmoor::Common {
 namespace {
 
 using OKey = ObjectLabel::Key;
-constexpr double kFrame = 1.0 / 60.0;
+constexpr double kRBEventHandlerFrame = 1.0 / 60.0;
 
 class HandlerTest : public ::testing::Test {
 protected:
@@ -86,18 +86,18 @@ TEST_F(HandlerTest, TwoEventsWithinTheDelayBothReactAndTheCooldownThenDropsEvent
     test.RunFrames(1);
     const double start = engine::Time::time();
     channel->Publish(Event("Hit"));
-    test.RunFrames(30, kFrame);
+    test.RunFrames(30, kRBEventHandlerFrame);
     channel->Publish(Event("Hit"));
-    test.RunFrames(30, kFrame);
+    test.RunFrames(30, kRBEventHandlerFrame);
     ASSERT_EQ(reactedAt.size(), 1u);
     EXPECT_NEAR(reactedAt[0] - start, 1.0, 0.02);
     channel->Publish(Event("Hit"));  // cooling down: dropped, not queued
     channel->isReady = false;        // the second reaction still completes on a closed bus
-    test.RunFrames(60, kFrame);
+    test.RunFrames(60, kRBEventHandlerFrame);
     ASSERT_EQ(reactedAt.size(), 2u);
     EXPECT_NEAR(reactedAt[1] - start, 1.5, 0.02);
     channel->isReady = true;
-    test.RunFrames(200, kFrame);
+    test.RunFrames(200, kRBEventHandlerFrame);
     EXPECT_EQ(handler.handledCount.Value(), 2);
 }
 
@@ -456,7 +456,7 @@ TEST_F(HandlerTest, AJointForAnEventWithoutContactOrWithGoneBodiesIsLoggedNotMad
     e->collisionOtherObject = &ball;
     channel->Publish(e);
     engine::Destroy(&ball);  // gone before the delayed reaction runs
-    test.RunFrames(60, kFrame);
+    test.RunFrames(60, kRBEventHandlerFrame);
     EXPECT_TRUE(test.log().Contains("No collision metadata provided for RBEvent Hit. Not a collision event?"));
     EXPECT_TRUE(test.log().Contains("the bodies of event Hit are gone"));
     EXPECT_EQ(handler.handledCount.Value(), 2);

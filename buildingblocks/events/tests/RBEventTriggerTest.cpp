@@ -22,7 +22,7 @@ namespace {
 
 using OKey = ObjectLabel::Key;
 using CKey = CustomLabel::Key;
-constexpr double kFrame = 1.0 / 60.0;
+constexpr double kRBEventTriggerFrame = 1.0 / 60.0;
 
 // What one delivery looked like at the moment of the publish (the record itself is reused).
 struct Seen {
@@ -109,10 +109,10 @@ TEST_F(TriggerTest, ACooldownOfOneSecondLetsOneOfThreeQuickTouchesThrough) {
     test.RunFrames(1);
     for (int i = 0; i < 3; ++i) {
         Touch(trigger, hand);
-        test.RunFrames(10, kFrame);  // three touches within half a second
+        test.RunFrames(10, kRBEventTriggerFrame);  // three touches within half a second
     }
     EXPECT_EQ(Count("Hit"), 1);
-    test.RunFrames(40, kFrame);
+    test.RunFrames(40, kRBEventTriggerFrame);
     Touch(trigger, hand);
     EXPECT_EQ(Count("Hit"), 2) << "ready again after a second of frames";
 }
@@ -275,7 +275,7 @@ TEST_F(TriggerTest, ACombinerNeedsEveryRequiredEventWithinItsWindow) {
     test.RunFrames(1);
 
     a.PublishEvent();
-    test.RunFrames(12, kFrame);  // 0.2 s
+    test.RunFrames(12, kRBEventTriggerFrame);  // 0.2 s
     b.PublishEvent();
     ASSERT_EQ(Count("Both"), 1);
     EXPECT_EQ(seen.back().incoming, (std::vector<OKey>{OKey::PlayerTwo, OKey::Ball, OKey::PlayerOne}))
@@ -284,10 +284,10 @@ TEST_F(TriggerTest, ACombinerNeedsEveryRequiredEventWithinItsWindow) {
     test.RunFrames(1);
     a.PublishEvent();
     EXPECT_EQ(Count("Both"), 1) << "the history was cleared: a lone A is not enough";
-    test.RunFrames(24, kFrame);  // 0.4 s
+    test.RunFrames(24, kRBEventTriggerFrame);  // 0.4 s
     b.PublishEvent();
     EXPECT_EQ(Count("Both"), 1) << "B came 0.4 s after A";
-    test.RunFrames(6, kFrame);
+    test.RunFrames(6, kRBEventTriggerFrame);
     a.PublishEvent();
     EXPECT_EQ(Count("Both"), 2) << "the B of a moment ago and a new A";
 }
@@ -357,15 +357,15 @@ TEST_F(TriggerTest, ShakingPublishesAtMostTenTimesASecondAndStopsWithTheResults)
     // Results every frame for one second.
     for (int i = 0; i < 60; ++i) {
         detector.captureDetection.Invoke(Lumo::CrazyMotionDetection{8.0f, 6.0f, 1, 0});
-        test.RunFrames(1, kFrame);
+        test.RunFrames(1, kRBEventTriggerFrame);
     }
     const int during = Count("Shake");
     EXPECT_GE(during, 8);
     EXPECT_LE(during, 10);
-    test.RunFrames(7, kFrame);
+    test.RunFrames(7, kRBEventTriggerFrame);
     const int after = Count("Shake");
     EXPECT_LE(after - during, 1) << "the last result still counts for 0.1 s";
-    test.RunFrames(60, kFrame);
+    test.RunFrames(60, kRBEventTriggerFrame);
     EXPECT_EQ(Count("Shake"), after) << "no result within 0.1 s: no publish";
     ASSERT_GE(seen.size(), 2u);
     for (size_t i = 1; i < seen.size(); ++i) EXPECT_GE(seen[i].time - seen[i - 1].time, 0.1 - 1e-6);

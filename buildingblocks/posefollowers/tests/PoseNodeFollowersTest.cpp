@@ -16,7 +16,7 @@ namespace {
 using Key = CustomLabel::Key;
 using P = Lumo::Pose;
 
-engine::GameObject& At(engine::Scene& scene, const char* name, glm::vec3 position) {
+engine::GameObject& PoseNodeFollowersAt(engine::Scene& scene, const char* name, glm::vec3 position) {
     engine::GameObject& object = scene.CreateGameObject(name);
     object.transform().SetPosition(position);
     return object;
@@ -40,8 +40,8 @@ class PoseNodeFollowerSceneTest : public ::testing::Test {
 protected:
     void Build(std::function<void(PoseNodeFollower&)> configure) {
         test.LoadScene([&](engine::Scene& scene) {
-            input = &At(scene, "hand", {1, 2, 0});
-            engine::GameObject& object = At(scene, "follower", {0, 0, 0});
+            input = &PoseNodeFollowersAt(scene, "hand", {1, 2, 0});
+            engine::GameObject& object = PoseNodeFollowersAt(scene, "follower", {0, 0, 0});
             body = &Weightless(object);
             follower = &object.AddComponent<PoseNodeFollower>();
             follower->inputNodeGO = input;
@@ -166,8 +166,8 @@ TEST(RemappedRelativePositionOffsetFollowerTest, TheWristsHeightAboveTheHipMoves
         engine::GameObject& tracking = scene.CreateGameObject("CvDetectionManager");
         tracking.SetActive(false);
         manager = &tracking.AddComponent<Lumo::CvDetectionManager>();
-        engine::GameObject& anchor = At(scene, "anchor", {1, 1, 0});
-        engine::GameObject& object = At(scene, "follower", {1, 1, 0});
+        engine::GameObject& anchor = PoseNodeFollowersAt(scene, "anchor", {1, 1, 0});
+        engine::GameObject& object = PoseNodeFollowersAt(scene, "follower", {1, 1, 0});
         Weightless(object);
         follower = &object.AddComponent<RemappedRelativePositionOffsetFollower>();
         follower->anchorTransform = &anchor;
@@ -199,8 +199,8 @@ class RelativeTransformFlipperTest : public ::testing::Test {
 protected:
     void SetUp() override {
         test.LoadScene([&](engine::Scene& scene) {
-            reference = &At(scene, "chest", {0, 5, 0});
-            relative = &At(scene, "hand", {0, 4, 0});
+            reference = &PoseNodeFollowersAt(scene, "chest", {0, 5, 0});
+            relative = &PoseNodeFollowersAt(scene, "hand", {0, 4, 0});
             flipper = &scene.CreateGameObject("flipper").AddComponent<RelativeTransformFlipper>();
             flipper->referenceNodeTransforms = {reference};
             flipper->relativeNodeTransforms = {relative};

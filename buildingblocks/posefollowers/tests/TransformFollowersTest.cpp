@@ -15,7 +15,7 @@
 namespace Fizzmoor::Common {
 namespace {
 
-engine::GameObject& At(engine::Scene& scene, const char* name, glm::vec3 position) {
+engine::GameObject& TransformFollowersAt(engine::Scene& scene, const char* name, glm::vec3 position) {
     engine::GameObject& object = scene.CreateGameObject(name);
     object.transform().SetPosition(position);
     return object;
@@ -27,11 +27,11 @@ TEST(TransformFollowerTest, LocksKeepTheStartingValueAndXIsClamped) {
     TransformFollower* follower = nullptr;
     TransformFollower* clamped = nullptr;
     test.LoadScene([&](engine::Scene& scene) {
-        input = &At(scene, "input", {0, 0, 0});
-        follower = &At(scene, "follower", {5, 7, 1}).AddComponent<TransformFollower>();
+        input = &TransformFollowersAt(scene, "input", {0, 0, 0});
+        follower = &TransformFollowersAt(scene, "follower", {5, 7, 1}).AddComponent<TransformFollower>();
         follower->inputTransform = input;
         follower->lockY = true;
-        clamped = &At(scene, "clamped", {0, 0, 0}).AddComponent<TransformFollower>();
+        clamped = &TransformFollowersAt(scene, "clamped", {0, 0, 0}).AddComponent<TransformFollower>();
         clamped->inputTransform = input;
         clamped->clampX = true;
         clamped->minX = -1;
@@ -48,10 +48,10 @@ TEST(TransformFollowerTest, FullFollowerCopiesWhatItsFlagsSay) {
     engine::GameObject* input = nullptr;
     FullTransformFollower* follower = nullptr;
     test.LoadScene([&](engine::Scene& scene) {
-        input = &At(scene, "input", {1, 2, 3});
+        input = &TransformFollowersAt(scene, "input", {1, 2, 3});
         input->transform().SetEulerAngles({0, 0, 30});
         input->transform().SetLocalScale({2, 2, 1});
-        follower = &At(scene, "follower", {0, 0, 0}).AddComponent<FullTransformFollower>();
+        follower = &TransformFollowersAt(scene, "follower", {0, 0, 0}).AddComponent<FullTransformFollower>();
         follower->inputTransform = input;
         follower->followScale = false;
     });
@@ -66,9 +66,9 @@ TEST(PositionAveragerTest, SitsAtTheMeanOfItsObjects) {
     PositionAverager* averager = nullptr;
     engine::GameObject* second = nullptr;
     test.LoadScene([&](engine::Scene& scene) {
-        averager = &At(scene, "averager", {9, 9, 9}).AddComponent<PositionAverager>();
-        second = &At(scene, "b", {2, 4, 0});
-        averager->transforms = {&At(scene, "a", {0, 0, 0}), second};
+        averager = &TransformFollowersAt(scene, "averager", {9, 9, 9}).AddComponent<PositionAverager>();
+        second = &TransformFollowersAt(scene, "b", {2, 4, 0});
+        averager->transforms = {&TransformFollowersAt(scene, "a", {0, 0, 0}), second};
     });
     test.RunFrames(1);
     EXPECT_EQ(averager->transform().position(), glm::vec3(1, 2, 0));
@@ -82,8 +82,8 @@ protected:
     void SetUp() override {
         engine::Random::InitState(3);
         test.LoadScene([&](engine::Scene& scene) {
-            engine::GameObject& center = At(scene, "center", {0, 5, 0});
-            engine::GameObject& object = At(scene, "chaser", {0, 5, 0});
+            engine::GameObject& center = TransformFollowersAt(scene, "center", {0, 5, 0});
+            engine::GameObject& object = TransformFollowersAt(scene, "chaser", {0, 5, 0});
             engine::Rigidbody2D& body = object.AddComponent<engine::Rigidbody2D>();
             body.SetGravityScale(0.0f);
             follower = &object.AddComponent<CircleOverlapTagFollower>();
@@ -95,7 +95,7 @@ protected:
         });
     }
     engine::GameObject& Tagged(engine::Scene& scene, glm::vec3 at) {
-        engine::GameObject& ball = At(scene, "ball", at);
+        engine::GameObject& ball = TransformFollowersAt(scene, "ball", at);
         ball.SetTag("Ball");
         engine::Rigidbody2D& body = ball.AddComponent<engine::Rigidbody2D>();
         body.SetBodyType(engine::RigidbodyType2D::Kinematic);

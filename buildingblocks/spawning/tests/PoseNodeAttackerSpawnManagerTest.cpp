@@ -13,7 +13,7 @@ namespace Fizzmoor::Common {
 namespace {
 
 using Key = CustomLabel::Key;
-constexpr double kFrame = 1.0 / 60.0;
+constexpr double kPoseNodeAttackerSpawnManagerFrame = 1.0 / 60.0;
 
 class Rocket : public PoseNodeAttacker {
 public:
@@ -69,7 +69,7 @@ protected:
     void Run(int frames, bool withPlayer = true) {
         for (int i = 0; i < frames; ++i) {
             spawner->HandlePoseDetected(withPlayer ? seen : unseen);
-            test.RunFrames(1, kFrame);
+            test.RunFrames(1, kPoseNodeAttackerSpawnManagerFrame);
         }
     }
 

@@ -20,7 +20,7 @@
 namespace Fizzmoor::Common {
 namespace {
 
-constexpr double kFrame = 1.0 / 60.0;
+constexpr double kSpawnManagerFrame = 1.0 / 60.0;
 
 // Remembers which position each made object came from.
 struct Made {
@@ -143,12 +143,12 @@ TEST_F(SpawnTest, TheLimitEndsSpawningOnTheThirdSignal) {
     spawner.initialSpawnTiming = SpawnManager::InitialSpawnTiming::OnStart;
     Activate(spawner);
     EXPECT_EQ(spawner.numberOfSpawnedObjects, 1) << "one at the start";
-    test.RunFrames(125, kFrame);  // signals at 1 s and 2 s
+    test.RunFrames(125, kSpawnManagerFrame);  // signals at 1 s and 2 s
     EXPECT_EQ(spawner.numberOfSpawnedObjects, 3);
     EXPECT_FALSE(test.log().Contains("Ignored spawn, since already completed"));
-    test.RunFrames(60, kFrame);
+    test.RunFrames(60, kSpawnManagerFrame);
     EXPECT_EQ(test.log().Count("Ignored spawn, since already completed 3 of 3 spawns"), 1);
-    test.RunFrames(180, kFrame);
+    test.RunFrames(180, kSpawnManagerFrame);
     EXPECT_EQ(test.log().Count("Ignored spawn, since already completed"), 1) << "spawning ended";
     EXPECT_EQ(spawner.numberOfSpawnedObjects, 3);
 }
@@ -187,7 +187,7 @@ TEST_F(SpawnTest, TheCooldownHoldsOnlyWithTheManualClock) {
         }
         Activate(spawner);
         spawner.SpawnNext();
-        test.RunFrames(60, kFrame);
+        test.RunFrames(60, kSpawnManagerFrame);
         spawner.SpawnNext();
         EXPECT_EQ(spawner.numberOfSpawnedObjects, manual ? 1 : 2);
         EXPECT_EQ(test.log().Contains(SpawnManager::kCooldownRefused), manual);
@@ -244,14 +244,14 @@ TEST_F(SpawnTest, TheGameDurationClockSignalsTheFrameAfterStartThenEveryInterval
         Activate(spawner);
         spawner.StartSpawning();
         EXPECT_EQ(spawner.numberOfSpawnedObjects, initial ? 1 : 0);
-        test.RunFrames(1, kFrame);
+        test.RunFrames(1, kSpawnManagerFrame);
         EXPECT_EQ(spawner.numberOfSpawnedObjects, initial ? 2 : 1) << "the first frame after the start";
-        test.RunFrames(121, kFrame);
+        test.RunFrames(121, kSpawnManagerFrame);
         EXPECT_EQ(spawner.numberOfSpawnedObjects, initial ? 3 : 2) << "2 s later";
-        test.RunFrames(120, kFrame);
+        test.RunFrames(120, kSpawnManagerFrame);
         EXPECT_EQ(spawner.numberOfSpawnedObjects, initial ? 4 : 3);
         spawner.EndSpawning();
-        test.RunFrames(240, kFrame);
+        test.RunFrames(240, kSpawnManagerFrame);
         EXPECT_EQ(spawner.numberOfSpawnedObjects, initial ? 4 : 3) << "ended: signals are ignored";
         engine::Destroy(&spawner.gameObject());
         test.RunFrames(1);
@@ -268,7 +268,7 @@ TEST_F(SpawnTest, ARandomIntervalClockWaitsWithinItsBounds) {
     spawner.onObjectSpawned.Add([&times] { times.push_back(engine::Time::time()); });
     Activate(spawner);
     spawner.StartSpawning();
-    test.RunFrames(600, kFrame);
+    test.RunFrames(600, kSpawnManagerFrame);
     ASSERT_GE(times.size(), 9u);
     ASSERT_LE(times.size(), 21u);
     for (size_t i = 1; i < times.size(); ++i) {
@@ -284,14 +284,14 @@ TEST_F(SpawnTest, StartAndEndFollowTheGameStateAndTheDelays) {
     spawner.initialSpawnTiming = SpawnManager::InitialSpawnTiming::OnGameStateIsPlaying;
     spawner.lastSpawnTiming = SpawnManager::LastSpawnTiming::OnGameStateIsEnding;
     Activate(spawner);
-    test.RunFrames(60, kFrame);
+    test.RunFrames(60, kSpawnManagerFrame);
     EXPECT_EQ(spawner.numberOfSpawnedObjects, 0) << "waits for Playing";
     core->state = GameState::Playing;
     EXPECT_EQ(spawner.numberOfSpawnedObjects, 1);
-    test.RunFrames(62, kFrame);
+    test.RunFrames(62, kSpawnManagerFrame);
     EXPECT_EQ(spawner.numberOfSpawnedObjects, 3);
     core->state = GameState::Ending;
-    test.RunFrames(120, kFrame);
+    test.RunFrames(120, kSpawnManagerFrame);
     EXPECT_EQ(spawner.numberOfSpawnedObjects, 3);
 
     SpawnManager& delayed = Spawner(1);
@@ -304,11 +304,11 @@ TEST_F(SpawnTest, StartAndEndFollowTheGameStateAndTheDelays) {
     metagame->defaultGameDuration = 2;
     delayed.metagameConfig = metagame;
     Activate(delayed);
-    test.RunFrames(55, kFrame);
+    test.RunFrames(55, kSpawnManagerFrame);
     EXPECT_EQ(delayed.numberOfSpawnedObjects, 0);
-    test.RunFrames(10, kFrame);
+    test.RunFrames(10, kSpawnManagerFrame);
     EXPECT_EQ(delayed.numberOfSpawnedObjects, 1) << "started after 1 s";
-    test.RunFrames(240, kFrame);
+    test.RunFrames(240, kSpawnManagerFrame);
     EXPECT_EQ(delayed.numberOfSpawnedObjects, 3) << "signals at 1.4 s and 1.8 s, then the end at 2 s";
 }
 
@@ -422,7 +422,7 @@ TEST_F(SpawnTest, BadSettingsAreRefusedWithTheSpawnerNamedAndNothingSpawns) {
         Activate(spawner);
         EXPECT_EQ(test.log().Count(engine::LogLevel::Error, c.error), 1);
         EXPECT_FALSE(spawner.spawnTimer) << "no clock runs on bad settings";
-        test.RunFrames(120, kFrame);
+        test.RunFrames(120, kSpawnManagerFrame);
         EXPECT_EQ(spawner.numberOfSpawnedObjects, 0) << "nothing by itself";
         EXPECT_EQ(spawner.SpawnNext(), c.spawnsOnDemand);
         engine::Destroy(&spawner.gameObject());

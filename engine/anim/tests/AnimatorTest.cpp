@@ -10,7 +10,7 @@
 namespace engine::testing {
 namespace {
 
-constexpr double kStep = 0.125;
+constexpr double kAnimatorStep = 0.125;
 
 constexpr const char* kChicken = R"({
   "name": "Chicken",
@@ -84,20 +84,20 @@ protected:
 };
 
 TEST_F(AnimatorTest, FiresNamedEventsAtTheirClipTimesAndFollowsATriggerTransition) {
-    test.RunFrames(3, kStep);  // 0.375 s of Idle
+    test.RunFrames(3, kAnimatorStep);  // 0.375 s of Idle
     EXPECT_EQ(events->names, (std::vector<std::string>{"loop"})) << "an event at time 0 fires as the state starts";
-    test.RunFrames(1, kStep);  // 0.5 s
+    test.RunFrames(1, kAnimatorStep);  // 0.5 s
     EXPECT_EQ(events->names, (std::vector<std::string>{"loop", "TurnBackIdle"}));
 
     animator->SetTrigger("LayEgg");
-    test.RunFrames(1, kStep);
+    test.RunFrames(1, kAnimatorStep);
     EXPECT_EQ(State(), "Lay");
     EXPECT_TRUE(animator->GetCurrentAnimatorStateInfo().IsTag("busy"));
-    test.RunFrames(2, kStep);  // 0.25 s into Lay
+    test.RunFrames(2, kAnimatorStep);  // 0.25 s into Lay
     EXPECT_EQ(events->names.back(), "SpawnEgg");
-    test.RunFrames(2, kStep);  // the clip's end
+    test.RunFrames(2, kAnimatorStep);  // the clip's end
     EXPECT_EQ(State(), "Idle") << "exit time 1 leaves at the clip's end";
-    test.RunFrames(4, kStep);
+    test.RunFrames(4, kAnimatorStep);
     EXPECT_EQ(State(), "Idle") << "the trigger was used up by the transition";
     EXPECT_EQ(events->names,
               (std::vector<std::string>{"loop", "TurnBackIdle", "SpawnEgg", "loop", "TurnBackIdle"}));
@@ -105,26 +105,26 @@ TEST_F(AnimatorTest, FiresNamedEventsAtTheirClipTimesAndFollowsATriggerTransitio
 
 TEST_F(AnimatorTest, LoopingEventsRepeatAndSpeedScalesTime) {
     animator->SetSpeed(2.0f);
-    test.RunFrames(8, kStep);  // 1 s at double speed: two loops of Idle and the start of a third
+    test.RunFrames(8, kAnimatorStep);  // 1 s at double speed: two loops of Idle and the start of a third
     EXPECT_EQ(events->names, (std::vector<std::string>{"loop", "TurnBackIdle", "loop", "TurnBackIdle", "loop"}));
     EXPECT_FLOAT_EQ(animator->GetCurrentAnimatorStateInfo().normalizedTime, 2.0f);
 
     animator->SetSpeed(0.0f);
-    test.RunFrames(4, kStep);
+    test.RunFrames(4, kAnimatorStep);
     EXPECT_EQ(events->names.size(), 5u) << "speed 0 freezes";
     animator->SetSpeed(1.0f);
     animator->SetEnabled(false);
-    test.RunFrames(8, kStep);
+    test.RunFrames(8, kAnimatorStep);
     EXPECT_EQ(events->names.size(), 5u) << "a disabled animator does not run";
     EXPECT_FLOAT_EQ(animator->GetCurrentAnimatorStateInfo().normalizedTime, 2.0f);
     animator->SetEnabled(true);
-    test.RunFrames(4, kStep);
+    test.RunFrames(4, kAnimatorStep);
     EXPECT_EQ(events->names.back(), "TurnBackIdle");
 
     animator->SetFloat("speedX", 1.5f);
-    test.RunFrames(1, kStep);
+    test.RunFrames(1, kAnimatorStep);
     EXPECT_EQ(State(), "Run");
-    test.RunFrames(2, kStep);
+    test.RunFrames(2, kAnimatorStep);
     EXPECT_FLOAT_EQ(animator->GetCurrentAnimatorStateInfo().normalizedTime, 0.5f) << "the state's own speed 2";
 }
 
@@ -134,11 +134,11 @@ TEST_F(AnimatorTest, PlayAtNormalisedTimeRunsStateHooksAndSkipsEarlierEvents) {
     animator->Play("Lay", 0, 0.6f);
     EXPECT_EQ(hooks->log, (std::vector<std::string>{"enter Lay"})) << "entered inside Play";
     EXPECT_FLOAT_EQ(animator->GetCurrentAnimatorStateInfo().normalizedTime, 0.6f);
-    test.RunFrames(1, kStep);
+    test.RunFrames(1, kAnimatorStep);
     EXPECT_TRUE(events->names.empty()) << "the egg event at 0.5 lies before the start point";
     ASSERT_EQ(hooks->times.size(), 1u);
     EXPECT_FLOAT_EQ(hooks->times[0], 0.85f);
-    test.RunFrames(1, kStep);
+    test.RunFrames(1, kAnimatorStep);
     EXPECT_EQ(State(), "Idle");
     EXPECT_EQ(hooks->log, (std::vector<std::string>{"enter Lay", "exit Lay"}));
 
@@ -164,12 +164,12 @@ TEST_F(AnimatorTest, ParametersByNameAndHashAndAnyStateTransitions) {
     EXPECT_EQ(animator->GetInteger("health"), 3);
 
     animator->SetTrigger("LayEgg");
-    test.RunFrames(1, kStep);
+    test.RunFrames(1, kAnimatorStep);
     ASSERT_EQ(State(), "Lay");
     animator->SetInteger("health", 0);
-    test.RunFrames(1, kStep);
+    test.RunFrames(1, kAnimatorStep);
     EXPECT_EQ(State(), "Dead") << "from any state";
-    test.RunFrames(4, kStep);
+    test.RunFrames(4, kAnimatorStep);
     EXPECT_EQ(State(), "Dead") << "not re-entered every frame";
     EXPECT_GT(animator->GetCurrentAnimatorStateInfo().normalizedTime, 1.0f) << "a clip that does not loop runs past 1";
 
@@ -183,22 +183,22 @@ TEST_F(AnimatorTest, ParametersByNameAndHashAndAnyStateTransitions) {
 
 TEST_F(AnimatorTest, AWildSpeedStaysBounded) {
     animator->SetSpeed(1e30f);
-    test.RunFrames(2, kStep);
+    test.RunFrames(2, kAnimatorStep);
     EXPECT_LE(events->names.size(), 2u * 2u * 101u) << "only the last loops' events";
     EXPECT_EQ(State(), "Idle");
 }
 
 TEST_F(AnimatorTest, AnEventWithoutReceiverIsLoggedAndStillPublished) {
     Destroy(events);
-    test.RunFrames(1, kStep);
+    test.RunFrames(1, kAnimatorStep);
     std::vector<std::string> published;
     animator->animationEventTriggered.Add([&](const AnimationEvent& e) { published.push_back(e.functionName); });
-    test.RunFrames(4, kStep);
+    test.RunFrames(4, kAnimatorStep);
     EXPECT_EQ(published, (std::vector<std::string>{"OnAnimationEventTriggeredWithName"}));
     auto other = AnimatorController::FromJson(std::string_view(kChicken));
     animator->animationEventTriggered.Clear();
     animator->SetController(other);
-    test.RunFrames(1, kStep);
+    test.RunFrames(1, kAnimatorStep);
     EXPECT_EQ(test.log().Count(LogLevel::Warning, "Animator: animation event 'OnLoopStart' of 'chicken' has no receiver"), 1);
 }
 

@@ -10,7 +10,7 @@
 namespace engine::testing {
 namespace {
 
-constexpr double kStep = 0.125;
+constexpr double kFeedbackPlayerStep = 0.125;
 
 // Records its label into a shared journal when played.
 class JournalFeedback : public Feedback {
@@ -45,23 +45,23 @@ TEST(FeedbackPlayerTest, StepsPlayInOrderWaitingTheirDurationsOnTheFrameClock) {
         player->AddFeedback<JournalFeedback>(journal, "shake");
         player->onComplete.Add([&] { ++completed; });
     });
-    test.RunFrames(1, kStep);
+    test.RunFrames(1, kFeedbackPlayerStep);
     EXPECT_EQ(first->initializations, 1);
     EXPECT_EQ(first->owner(), &player->gameObject());
 
     player->PlayFeedbacks();
     EXPECT_EQ(journal, (std::vector<std::string>{"flash"})) << "the first step plays inside the call";
     EXPECT_TRUE(player->isPlaying());
-    test.RunFrames(1, kStep);
+    test.RunFrames(1, kFeedbackPlayerStep);
     EXPECT_EQ(journal.size(), 1u) << "0.125 of 0.25 s waited";
-    test.RunFrames(1, kStep);
+    test.RunFrames(1, kFeedbackPlayerStep);
     EXPECT_EQ(journal, (std::vector<std::string>{"flash", "sound", "shake"}));
     EXPECT_FALSE(player->isPlaying());
     EXPECT_EQ(completed, 1);
 
     player->PlayFeedbacks();
     player->StopFeedbacks();
-    test.RunFrames(4, kStep);
+    test.RunFrames(4, kFeedbackPlayerStep);
     EXPECT_EQ(journal.size(), 4u) << "a stopped sequence plays nothing more";
     EXPECT_EQ(first->initializations, 1) << "initialised once";
 }

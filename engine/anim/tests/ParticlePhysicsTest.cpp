@@ -7,7 +7,7 @@
 namespace engine::testing {
 namespace {
 
-constexpr double kStep = 0.125;
+constexpr double kParticlePhysicsStep = 0.125;
 
 // Records the trigger lists each time particles enter or leave.
 class OverlapLog : public Component {
@@ -77,14 +77,14 @@ TEST(ParticlePhysicsTest, TriggerCallbackListsTheParticlesThatEnteredAndTheColli
     EXPECT_EQ(system->trigger.colliderCount(), 2);
     EXPECT_EQ(system->trigger.GetCollider(1), box);
     system->Play();
-    test.RunFrames(2, kStep);  // x = 0.5 after the burst's frame and one more
+    test.RunFrames(2, kParticlePhysicsStep);  // x = 0.5 after the burst's frame and one more
     EXPECT_EQ(log->calls, 0);
-    test.RunFrames(2, kStep);  // x = 1.5: the box's near edge
+    test.RunFrames(2, kParticlePhysicsStep);  // x = 1.5: the box's near edge
     EXPECT_EQ(log->calls, 1);
     EXPECT_EQ(log->enteredColliders, (std::vector<Collider2D*>{box, box, box}));
-    test.RunFrames(2, kStep);  // x = 2.5: still inside
+    test.RunFrames(2, kParticlePhysicsStep);  // x = 2.5: still inside
     EXPECT_EQ(log->calls, 1) << "no call while nothing enters or leaves";
-    test.RunFrames(1, kStep);  // x = 3.0
+    test.RunFrames(1, kParticlePhysicsStep);  // x = 3.0
     EXPECT_EQ(log->calls, 2);
     EXPECT_EQ(log->exits, 3);
 
@@ -114,7 +114,7 @@ TEST(ParticlePhysicsTest, ParticlesHittingASolidColliderBounceAndReachItsReceive
     int raised = 0;
     system->particleCollided.Add([&](ParticleSystem&, Collider2D&, const Particle&) { ++raised; });
     system->Play();
-    test.RunFrames(8, kStep);
+    test.RunFrames(8, kParticlePhysicsStep);
     EXPECT_EQ(target->hits, 30) << "30 particles, 30 hits";
     EXPECT_EQ(raised, 30);
     ASSERT_EQ(system->particleCount(), 30);
@@ -126,7 +126,7 @@ TEST(ParticlePhysicsTest, ParticlesHittingASolidColliderBounceAndReachItsReceive
     system->Stop(true, ParticleSystemStopBehavior::StopEmittingAndClear);
     system->collision.lifetimeLoss = 1.0f;
     system->Play();
-    test.RunFrames(4, kStep);
+    test.RunFrames(4, kParticlePhysicsStep);
     EXPECT_EQ(target->hits, 60);
     EXPECT_EQ(system->particleCount(), 0) << "a full lifetime loss ends them";
 }

@@ -8,7 +8,7 @@
 namespace engine::testing {
 namespace {
 
-constexpr double kStep = 0.125;
+constexpr double kParticleSystemStep = 0.125;
 
 class ParticleSystemTest : public ::testing::Test {
 protected:
@@ -33,24 +33,24 @@ TEST_F(ParticleSystemTest, EmitsAtItsRateOverTimeAndParticlesDieAtTheEndOfTheirL
         s.emission.rateOverTime = 8.0f;
         s.main.playOnAwake = false;
     });
-    test.RunFrames(2, kStep);
+    test.RunFrames(2, kParticleSystemStep);
     EXPECT_EQ(system.particleCount(), 0);
     EXPECT_TRUE(system.isStopped());
 
     system.Play();
     EXPECT_TRUE(system.isEmitting());
-    test.RunFrames(4, kStep);  // 0.5 s
+    test.RunFrames(4, kParticleSystemStep);  // 0.5 s
     EXPECT_EQ(system.particleCount(), 4);
-    test.RunFrames(12, kStep);
+    test.RunFrames(12, kParticleSystemStep);
     EXPECT_EQ(system.particleCount(), 8) << "steady state: those of the last second";
 
     system.Stop();
     EXPECT_FALSE(system.isPlaying());
     EXPECT_FALSE(system.isEmitting());
-    test.RunFrames(4, kStep);
+    test.RunFrames(4, kParticleSystemStep);
     EXPECT_GT(system.particleCount(), 0) << "the particles left live on";
     EXPECT_LT(system.particleCount(), 8);
-    test.RunFrames(4, kStep);
+    test.RunFrames(4, kParticleSystemStep);
     EXPECT_EQ(system.particleCount(), 0);
 }
 
@@ -61,13 +61,13 @@ TEST_F(ParticleSystemTest, BurstsFireInEveryCycleAndANonLoopingSystemEnds) {
         s.emission.rateOverTime = 0.0f;
         s.emission.bursts = {{0.0f, 5, 1, 0.0f}, {0.5f, 3, 2, 0.25f}};
     });
-    test.RunFrames(1, kStep);
+    test.RunFrames(1, kParticleSystemStep);
     EXPECT_EQ(system.particleCount(), 5) << "the burst at 0 on the first frame";
-    test.RunFrames(3, kStep);  // 0.5 s
+    test.RunFrames(3, kParticleSystemStep);  // 0.5 s
     EXPECT_EQ(system.particleCount(), 3);
-    test.RunFrames(2, kStep);  // 0.75 s: the second cycle of the burst
+    test.RunFrames(2, kParticleSystemStep);  // 0.75 s: the second cycle of the burst
     EXPECT_EQ(system.particleCount(), 6);
-    test.RunFrames(2, kStep);  // 1 s: next loop
+    test.RunFrames(2, kParticleSystemStep);  // 1 s: next loop
     EXPECT_EQ(system.particleCount(), 5 + 3) << "looping: the burst at 0 again, plus the 0.75 s ones";
 
     ParticleSystem& once = Make("once", [](ParticleSystem& s) {
@@ -76,10 +76,10 @@ TEST_F(ParticleSystemTest, BurstsFireInEveryCycleAndANonLoopingSystemEnds) {
         s.main.startLifetime = 0.25f;
         s.emission.rateOverTime = 8.0f;
     });
-    test.RunFrames(4, kStep);
+    test.RunFrames(4, kParticleSystemStep);
     EXPECT_FALSE(once.isEmitting()) << "the cycle is over";
     EXPECT_TRUE(once.isPlaying()) << "particles still alive";
-    test.RunFrames(2, kStep);
+    test.RunFrames(2, kParticleSystemStep);
     EXPECT_EQ(once.particleCount(), 0);
     EXPECT_TRUE(once.isStopped());
 }
@@ -124,7 +124,7 @@ TEST_F(ParticleSystemTest, SettingsThatAreNotNumbersGiveStillParticlesNotBrokenO
     });
     system.Play();
     system.Emit(3);
-    test.RunFrames(4, kStep);
+    test.RunFrames(4, kParticleSystemStep);
     ASSERT_EQ(system.particleCount(), 3) << "no rate: only the emitted ones";
     for (const auto& p : system.particles()) {
         EXPECT_EQ(p.position, glm::vec3(0.0f));
@@ -161,7 +161,7 @@ TEST_F(ParticleSystemTest, WorldSpaceParticlesStayBehindAMovingEmitterLocalOnesF
         s->Emit(1);
         s->transform().SetPosition({5, 0, 0});
     }
-    test.RunFrames(1, kStep);
+    test.RunFrames(1, kParticleSystemStep);
     EXPECT_EQ(world.WorldPosition(world.particles()[0]), glm::vec3(1, 0, 0));
     EXPECT_EQ(local.WorldPosition(local.particles()[0]), glm::vec3(5, 0, 0));
 }
@@ -179,7 +179,7 @@ TEST_F(ParticleSystemTest, ConeShapeAimsAlongItsRotationAndGravityPulls) {
     EXPECT_NEAR(system.particles()[0].velocity.y, 2.0f, 1e-5f);
     EXPECT_NEAR(system.particles()[0].velocity.z, 0.0f, 1e-5f);
     system.main.gravityModifier = 1.0f;
-    test.RunFrames(1, kStep);
+    test.RunFrames(1, kParticleSystemStep);
     EXPECT_NEAR(system.particles()[0].velocity.y, 2.0f - 9.81f * 0.125f, 1e-4f);
 }
 
@@ -194,7 +194,7 @@ TEST_F(ParticleSystemTest, ChildrenFollowPlayStopAndSimulateAndTheCapHolds) {
     ParticleSystem& child = Make("child", capped, &parent.gameObject());
     parent.Play();
     EXPECT_TRUE(child.isPlaying());
-    test.RunFrames(4, kStep);
+    test.RunFrames(4, kParticleSystemStep);
     EXPECT_EQ(child.particleCount(), 3) << "capped at maxParticles";
     parent.Pause();
     EXPECT_TRUE(child.isPaused());
@@ -203,7 +203,7 @@ TEST_F(ParticleSystemTest, ChildrenFollowPlayStopAndSimulateAndTheCapHolds) {
     EXPECT_TRUE(child.isStopped());
 
     parent.Play();
-    test.RunFrames(2, kStep);
+    test.RunFrames(2, kParticleSystemStep);
     parent.Simulate(0.0f, true, true);
     EXPECT_EQ(parent.particleCount(), 0);
     EXPECT_EQ(child.particleCount(), 0);

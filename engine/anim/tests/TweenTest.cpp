@@ -13,7 +13,7 @@ namespace engine::testing {
 namespace {
 
 // Frame length exact in binary, so sums of frames hit tween ends exactly.
-constexpr double kStep = 0.125;
+constexpr double kTweenStep = 0.125;
 
 GameObject& MakeObject(TestEngine& test, const std::string& name = "mover") {
     GameObject* object = nullptr;
@@ -57,16 +57,16 @@ TEST(TweenTest, MoveRunsToItsEndWithTheManualClockAndIsThenKilled) {
     tween->OnComplete([&] { ++completed; });
 
     EXPECT_FLOAT_EQ(object.transform().position().x, 0.0f) << "nothing moves before the first update";
-    test.RunFrames(4, kStep);
+    test.RunFrames(4, kTweenStep);
     EXPECT_FLOAT_EQ(object.transform().position().x, 5.0f);
     EXPECT_TRUE(tween->IsPlaying());
-    test.RunFrames(4, kStep);
+    test.RunFrames(4, kTweenStep);
     EXPECT_FLOAT_EQ(object.transform().position().x, 10.0f);
     EXPECT_EQ(completed, 1);
     EXPECT_TRUE(tween->IsComplete());
     EXPECT_FALSE(tween->IsActive()) << "auto-kill";
     EXPECT_TRUE(Tweens::TweensById("move").empty());
-    test.RunFrames(4, kStep);
+    test.RunFrames(4, kTweenStep);
     EXPECT_EQ(completed, 1);
 }
 
@@ -75,11 +75,11 @@ TEST(TweenTest, StartValueIsReadWhenTheTweenStartsAfterItsDelay) {
     GameObject& object = MakeObject(test);
     auto tween = Tweens::LocalMoveX(object.transform(), 4.0f, 1.0f);
     tween->SetEase(Ease::Linear).SetDelay(0.5f);
-    test.RunFrames(2, kStep);
+    test.RunFrames(2, kTweenStep);
     object.transform().SetLocalPosition({2, 0, 0});  // moved during the delay
-    test.RunFrames(2, kStep);
+    test.RunFrames(2, kTweenStep);
     EXPECT_FLOAT_EQ(object.transform().localPosition().x, 2.0f) << "delay over, tween just started";
-    test.RunFrames(4, kStep);
+    test.RunFrames(4, kTweenStep);
     EXPECT_FLOAT_EQ(object.transform().localPosition().x, 3.0f);
 }
 
@@ -89,30 +89,30 @@ TEST(TweenTest, RestartAndRewindIncludeTheDelay) {
     float value = 0.0f;
     auto tween = Tweens::Fade(&object, [&] { return value; }, [&](float v) { value = v; }, 1.0f, 0.5f);
     tween->SetEase(Ease::Linear).SetDelay(0.25f).SetAutoKill(false);
-    test.RunFrames(6, kStep);
+    test.RunFrames(6, kTweenStep);
     EXPECT_FLOAT_EQ(value, 1.0f);
     EXPECT_TRUE(tween->IsComplete());
 
     tween->Restart();
     EXPECT_FLOAT_EQ(value, 0.0f) << "restart shows the start at once";
-    test.RunFrames(2, kStep);
+    test.RunFrames(2, kTweenStep);
     EXPECT_FLOAT_EQ(value, 0.0f) << "and waits the delay again";
-    test.RunFrames(2, kStep);
+    test.RunFrames(2, kTweenStep);
     EXPECT_FLOAT_EQ(value, 0.5f);
 
     tween->Rewind();
     EXPECT_FLOAT_EQ(value, 0.0f);
     EXPECT_FALSE(tween->IsPlaying());
-    test.RunFrames(4, kStep);
+    test.RunFrames(4, kTweenStep);
     EXPECT_FLOAT_EQ(value, 0.0f) << "a rewound tween stays paused";
     tween->Play();
-    test.RunFrames(2, kStep);
+    test.RunFrames(2, kTweenStep);
     EXPECT_FLOAT_EQ(value, 0.0f) << "rewind included the delay";
-    test.RunFrames(1, kStep);
+    test.RunFrames(1, kTweenStep);
     EXPECT_FLOAT_EQ(value, 0.25f);
 
     tween->Restart(false);
-    test.RunFrames(1, kStep);
+    test.RunFrames(1, kTweenStep);
     EXPECT_FLOAT_EQ(value, 0.25f) << "restart without the delay";
 }
 
@@ -132,15 +132,15 @@ TEST(TweenTest, ReusablePausedFadePlaysForwardAndBackwardAndIsAwaitable) {
     fade->SetEase(Ease::Linear).SetAutoKill(false).Pause();
     std::vector<std::string> log;
     Task<> routine = AwaitFade(fade, log);
-    test.RunFrames(3, kStep);
+    test.RunFrames(3, kTweenStep);
     EXPECT_FLOAT_EQ(alpha, 0.0f) << "paused";
     fade->PlayForward();
-    test.RunFrames(4, kStep);
+    test.RunFrames(4, kTweenStep);
     EXPECT_FLOAT_EQ(alpha, 1.0f);
     EXPECT_EQ(log, (std::vector<std::string>{"shown"}));
-    test.RunFrames(2, kStep);
+    test.RunFrames(2, kTweenStep);
     EXPECT_FLOAT_EQ(alpha, 0.5f) << "backwards";
-    test.RunFrames(2, kStep);
+    test.RunFrames(2, kTweenStep);
     EXPECT_FLOAT_EQ(alpha, 0.0f);
     EXPECT_EQ(log, (std::vector<std::string>{"shown", "hidden"}));
     EXPECT_TRUE(routine.IsCompleted());
@@ -167,13 +167,13 @@ TEST(TweenTest, DestroyingTheTargetKillsTheTweenAndCancelsItsAwaiters) {
     fade->OnKill([&] { killed = true; });
     bool cancelled = false, finished = false;
     Task<> routine = AwaitCompletion(fade, cancelled, finished);
-    test.RunFrames(2, kStep);
+    test.RunFrames(2, kTweenStep);
     Ref<GameObject> handle(&object);
     Destroy(&object);
-    test.RunFrames(1, kStep);  // the object ends at the end of this frame
+    test.RunFrames(1, kTweenStep);  // the object ends at the end of this frame
     ASSERT_FALSE(handle);
     int writesBefore = writes;
-    test.RunFrames(3, kStep);
+    test.RunFrames(3, kTweenStep);
     EXPECT_EQ(writes, writesBefore) << "a destroyed target is never written";
     EXPECT_TRUE(killed);
     EXPECT_FALSE(fade->IsActive());
@@ -191,7 +191,7 @@ TEST(TweenTest, EngineTeardownEndsRoutinesAwaitingAnEndlessTween) {
         auto spin = Tweens::LocalRotate(object.transform(), {0, 0, 360}, 1.0f, RotateMode::FastBeyond360);
         spin->SetLoops(-1);
         routine = AwaitCompletion(spin, cancelled, finished);
-        test.RunFrames(2, kStep);
+        test.RunFrames(2, kTweenStep);
     }
     EXPECT_TRUE(routine.IsCompleted()) << "not left hanging (nor leaked)";
     EXPECT_TRUE(cancelled);
@@ -223,18 +223,18 @@ TEST(TweenTest, YoyoAndRestartLoops) {
     int turns = 0;
     spin->OnStepComplete([&] { ++turns; });
 
-    test.RunFrames(8, kStep);  // 1 s
+    test.RunFrames(8, kTweenStep);  // 1 s
     EXPECT_NEAR(fill, 0.5f, 1e-5f);
     EXPECT_EQ(turns, 1);
-    test.RunFrames(2, kStep);  // 1.25 s: a quarter turn into the second one
+    test.RunFrames(2, kTweenStep);  // 1.25 s: a quarter turn into the second one
     glm::vec3 right = object.transform().localRotation() * glm::vec3(1, 0, 0);
     EXPECT_NEAR(right.x, 0.0f, 1e-4f);
     EXPECT_NEAR(right.y, -1.0f, 1e-4f) << "turning clockwise about the view axis";
-    test.RunFrames(6, kStep);  // 2 s
+    test.RunFrames(6, kTweenStep);  // 2 s
     EXPECT_NEAR(fill, 1.0f, 1e-5f);
-    test.RunFrames(8, kStep);  // 3 s: on the way back
+    test.RunFrames(8, kTweenStep);  // 3 s: on the way back
     EXPECT_NEAR(fill, 0.5f, 1e-5f);
-    test.RunFrames(8, kStep);  // 4 s
+    test.RunFrames(8, kTweenStep);  // 4 s
     EXPECT_NEAR(fill, 0.0f, 1e-5f);
     EXPECT_EQ(turns, 4);
     EXPECT_TRUE(yoyo->IsPlaying()) << "endless";
@@ -262,15 +262,15 @@ TEST(TweenTest, SequencePlacesTweensAndCallbacksOnOneTimeline) {
     EXPECT_FLOAT_EQ(sequence->Duration(), 1.0f);
     EXPECT_TRUE(Tweens::TweensById("").empty()) << "nested tweens are not looked up on their own";
 
-    test.RunFrames(2, kStep);
+    test.RunFrames(2, kTweenStep);
     EXPECT_FLOAT_EQ(a, 0.5f);
     EXPECT_FLOAT_EQ(b, 0.5f) << "joined";
     EXPECT_FLOAT_EQ(c, 0.0f);
     EXPECT_EQ(log, (std::vector<std::string>{"start", "quarter"}));
-    test.RunFrames(4, kStep);  // 0.75 s
+    test.RunFrames(4, kTweenStep);  // 0.75 s
     EXPECT_FLOAT_EQ(a, 1.0f);
     EXPECT_FLOAT_EQ(c, 0.0f) << "after the interval";
-    test.RunFrames(2, kStep);
+    test.RunFrames(2, kTweenStep);
     EXPECT_FLOAT_EQ(c, 1.0f);
     EXPECT_EQ(log, (std::vector<std::string>{"start", "quarter", "middle", "done"}));
     EXPECT_FALSE(sequence->IsActive());
@@ -287,11 +287,11 @@ TEST(SequenceTest, RestartShowsTheStartAndReplaysCallbacksFromTimeZero) {
     auto sequence = Tweens::Sequence();
     sequence->AppendCallback([&] { log.push_back("start"); }).Append(fill).AppendCallback([&] { log.push_back("end"); });
     sequence->SetAutoKill(false);
-    test.RunFrames(4, kStep);
+    test.RunFrames(4, kTweenStep);
     EXPECT_EQ(log, (std::vector<std::string>{"start", "end"}));
     sequence->Restart();
     EXPECT_FLOAT_EQ(a, 0.0f);
-    test.RunFrames(2, kStep);
+    test.RunFrames(2, kTweenStep);
     EXPECT_FLOAT_EQ(a, 0.5f);
     EXPECT_EQ(log, (std::vector<std::string>{"start", "end", "start"}));
     sequence->Kill();
@@ -307,10 +307,10 @@ TEST(TweenTest, LoopingSequenceReplaysItsCallbacks) {
         .AppendCallback([&] { ++blinks; })
         .Append(Tweens::Fade(&object, [&] { return alpha; }, [&](float v) { alpha = v; }, 1.0f, 0.5f));
     sequence->SetLoops(-1);
-    test.RunFrames(8, kStep);
+    test.RunFrames(8, kTweenStep);
     EXPECT_EQ(blinks, 1);
     EXPECT_NEAR(alpha, 1.0f, 1e-5f);
-    test.RunFrames(4, kStep);
+    test.RunFrames(4, kTweenStep);
     EXPECT_EQ(blinks, 2);
     EXPECT_NEAR(alpha, 0.2f, 1e-5f) << "the second loop starts from the first fade's start again";
     sequence->Kill();
@@ -325,7 +325,7 @@ TEST(TweenTest, UnscaledTweensIgnoreTheTimeScale) {
         ->SetEase(Ease::Linear)
         .SetUpdate(true);
     Time::SetTimeScale(0.0f);
-    test.RunFrames(4, kStep);
+    test.RunFrames(4, kTweenStep);
     Time::SetTimeScale(1.0f);
     EXPECT_FLOAT_EQ(scaled, 0.0f);
     EXPECT_FLOAT_EQ(unscaled, 0.5f);
@@ -375,7 +375,7 @@ TEST(TweenTest, RelativeFromMoveAndCounterAndPunch) {
     Tweens::PunchScale(punched.transform(), {0.5f, 0.5f, 0}, 1.0f, 2, 1.0f)->OnUpdate([&] {
         peak = std::max(peak, punched.transform().localScale().x);
     });
-    test.RunFrames(8, kStep);
+    test.RunFrames(8, kTweenStep);
     EXPECT_FLOAT_EQ(object.transform().position().x, 1.0f);
     EXPECT_FLOAT_EQ(object.transform().position().y, 1.0f);
     ASSERT_FALSE(counts.empty());
@@ -396,13 +396,13 @@ TEST(TweenTest, KillWithCompleteAndCallbacksThatKillOtherTweens) {
     first->SetEase(Ease::Linear).OnUpdate([&] {
         if (x >= 0.25f) second->Kill();
     });
-    test.RunFrames(2, kStep);
+    test.RunFrames(2, kTweenStep);
     EXPECT_FALSE(second->IsActive());
     float frozen = y;
     first->Kill(true);
     EXPECT_FLOAT_EQ(x, 1.0f) << "kill with complete jumps to the end";
     EXPECT_TRUE(first->IsComplete());
-    test.RunFrames(2, kStep);
+    test.RunFrames(2, kTweenStep);
     EXPECT_FLOAT_EQ(y, frozen);
     EXPECT_TRUE(Tweens::TweensOfTarget(&object).empty());
 }

@@ -14,7 +14,7 @@
 namespace engine::testing {
 namespace {
 
-constexpr int kRate = AudioMixer::kDefaultSampleRate;
+constexpr int kAudioSourceRate = AudioMixer::kDefaultSampleRate;
 
 // Collects what a tap receives.
 struct Recorder {
@@ -34,13 +34,13 @@ class AudioSourceTest : public ::testing::Test {
 protected:
     void SetUp() override {
         // Earlier tests may have moved the shared mixer's format.
-        AudioMixer::Instance().SetFormat(kRate, 2);
+        AudioMixer::Instance().SetFormat(kAudioSourceRate, 2);
         test.LoadScene([&](Scene& scene) {
             GameObject& camera = scene.CreateGameObject("camera");
             listener = &camera.AddComponent<AudioListener>();
             source = &scene.CreateGameObject("speaker").AddComponent<AudioSource>();
         });
-        clip = AudioClip::Load(WriteSoundFile("half.wav", std::vector<float>(480, 0.5f), 1, kRate));
+        clip = AudioClip::Load(WriteSoundFile("half.wav", std::vector<float>(480, 0.5f), 1, kAudioSourceRate));
         ASSERT_NE(clip, nullptr);
     }
     void TearDown() override {
@@ -130,7 +130,7 @@ TEST_F(AudioSourceTest, PitchLoopPauseMuteAndStop) {
     heard.samples.clear();
     Mix(96);
     EXPECT_FLOAT_EQ(heard.samples[0], 0.0f);
-    EXPECT_NEAR(source->time(), at + 96.0f / kRate, 1e-6f) << "muted sources keep playing";
+    EXPECT_NEAR(source->time(), at + 96.0f / kAudioSourceRate, 1e-6f) << "muted sources keep playing";
     source->SetMute(false);
 
     source->Stop();
@@ -204,9 +204,9 @@ TEST_F(AudioSourceTest, PushedStreamPlaysAsItComesAndKeepsAtMostItsLimit) {
     EXPECT_FLOAT_EQ(heard.samples[100 * 2], 0.0f) << "silent once the queue runs dry";
     EXPECT_EQ(stream.queuedFrames(), 0u);
 
-    std::vector<float> long_(static_cast<size_t>(kRate) * 3 * 2, 0.1f);
-    stream.Push(long_.data(), static_cast<size_t>(kRate) * 3);
-    EXPECT_EQ(stream.queuedFrames(), static_cast<size_t>(AudioStream::kMaxSeconds * kRate)) << "oldest dropped";
+    std::vector<float> long_(static_cast<size_t>(kAudioSourceRate) * 3 * 2, 0.1f);
+    stream.Push(long_.data(), static_cast<size_t>(kAudioSourceRate) * 3);
+    EXPECT_EQ(stream.queuedFrames(), static_cast<size_t>(AudioStream::kMaxSeconds * kAudioSourceRate)) << "oldest dropped";
     stream.Clear();
     EXPECT_EQ(stream.queuedFrames(), 0u);
 }
@@ -220,7 +220,7 @@ TEST(AudioDeviceTest, OpensTheDummyOutputAndAdoptsItsFormat) {
     EXPECT_GE(AudioSettings::speakerModeChannels(), 1);
     AudioDevice::Close();
     EXPECT_FALSE(AudioDevice::isOpen());
-    AudioMixer::Instance().SetFormat(kRate, 2);
+    AudioMixer::Instance().SetFormat(kAudioSourceRate, 2);
 }
 
 }  // namespace

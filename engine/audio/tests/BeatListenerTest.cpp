@@ -13,7 +13,7 @@
 namespace engine::testing {
 namespace {
 
-constexpr int kRate = AudioMixer::kDefaultSampleRate;
+constexpr int kBeatListenerRate = AudioMixer::kDefaultSampleRate;
 
 struct ClickTrack {
     std::vector<float> samples;  // mono
@@ -24,19 +24,19 @@ struct ClickTrack {
 // hum of `hum` amplitude; the hum's start at 0 is a sound onset too.
 ClickTrack MakeClickTrack(double bpm, double seconds, double offset, float hum) {
     ClickTrack track;
-    const size_t frames = static_cast<size_t>(seconds * kRate);
+    const size_t frames = static_cast<size_t>(seconds * kBeatListenerRate);
     track.samples.resize(frames);
     for (size_t i = 0; i < frames; ++i) {
-        track.samples[i] = hum * static_cast<float>(std::sin(2.0 * std::numbers::pi * 220.0 * i / kRate));
+        track.samples[i] = hum * static_cast<float>(std::sin(2.0 * std::numbers::pi * 220.0 * i / kBeatListenerRate));
     }
     if (hum > 0.0f) track.clicks.push_back(0.0);
-    const size_t clickFrames = static_cast<size_t>(0.015 * kRate);
+    const size_t clickFrames = static_cast<size_t>(0.015 * kBeatListenerRate);
     for (double t = offset; t < seconds - 0.05; t += 60.0 / bpm) {
         track.clicks.push_back(t);
-        const size_t start = static_cast<size_t>(std::llround(t * kRate));
+        const size_t start = static_cast<size_t>(std::llround(t * kBeatListenerRate));
         for (size_t j = 0; j < clickFrames && start + j < frames; ++j) {
-            const double envelope = std::exp(-static_cast<double>(j) / (0.004 * kRate));
-            track.samples[start + j] += static_cast<float>(0.6 * envelope * std::sin(2.0 * std::numbers::pi * 1500.0 * j / kRate));
+            const double envelope = std::exp(-static_cast<double>(j) / (0.004 * kBeatListenerRate));
+            track.samples[start + j] += static_cast<float>(0.6 * envelope * std::sin(2.0 * std::numbers::pi * 1500.0 * j / kBeatListenerRate));
         }
     }
     return track;
@@ -63,11 +63,11 @@ TEST(BeatAnalyzerTest, FindsEveryClickOfAClickTrackWithinOneWindowAtTwoTempos) {
     const Case cases[] = {
         {"120 bpm", 120.0, 0.25, 0.0f, 1024},
         {"90 bpm over a hum, odd blocks", 90.0, 0.4137, 0.05f, 333},
-        {"150 bpm, clicks across window edges", 150.0, (12 * 1024 - 4.0) / kRate, 0.02f, 4096},
+        {"150 bpm, clicks across window edges", 150.0, (12 * 1024 - 4.0) / kBeatListenerRate, 0.02f, 4096},
     };
     for (const Case& c : cases) {
         ClickTrack track = MakeClickTrack(c.bpm, 6.0, c.offset, c.hum);
-        BeatAnalyzer analyzer(kRate);
+        BeatAnalyzer analyzer(kBeatListenerRate);
         std::vector<double> beats;
         for (size_t at = 0; at < track.samples.size(); at += c.block) {
             const int frames = static_cast<int>(std::min<size_t>(c.block, track.samples.size() - at));
@@ -78,20 +78,20 @@ TEST(BeatAnalyzerTest, FindsEveryClickOfAClickTrackWithinOneWindowAtTwoTempos) {
 }
 
 TEST(BeatAnalyzerTest, SilenceAndASteadyToneGiveNoBeatsAfterTheOnset) {
-    BeatAnalyzer analyzer(kRate);
+    BeatAnalyzer analyzer(kBeatListenerRate);
     std::vector<double> beats;
-    std::vector<float> silence(kRate * 2, 0.0f);
+    std::vector<float> silence(kBeatListenerRate * 2, 0.0f);
     analyzer.Feed(silence.data(), static_cast<int>(silence.size()), 1, 0, beats);
     EXPECT_TRUE(beats.empty());
 
-    std::vector<float> tone(kRate * 3);
-    for (size_t i = 0; i < tone.size(); ++i) tone[i] = 0.5f * static_cast<float>(std::sin(2.0 * std::numbers::pi * 440.0 * i / kRate));
+    std::vector<float> tone(kBeatListenerRate * 3);
+    for (size_t i = 0; i < tone.size(); ++i) tone[i] = 0.5f * static_cast<float>(std::sin(2.0 * std::numbers::pi * 440.0 * i / kBeatListenerRate));
     analyzer.Feed(tone.data(), static_cast<int>(tone.size()), 1, silence.size(), beats);
     ASSERT_EQ(beats.size(), 1u) << "only the tone's start is a beat";
     EXPECT_NEAR(beats[0], 2.0, analyzer.windowSeconds());
 
     // Not-a-number samples (a broken decoder) count as silence and do not poison the history.
-    std::vector<float> broken(kRate, std::nanf(""));
+    std::vector<float> broken(kBeatListenerRate, std::nanf(""));
     analyzer.Feed(broken.data(), static_cast<int>(broken.size()), 1, silence.size() + tone.size(), beats);
     ClickTrack after = MakeClickTrack(120.0, 2.0, 0.5, 0.0f);
     analyzer.Feed(after.samples.data(), static_cast<int>(after.samples.size()), 1,
@@ -104,7 +104,7 @@ TEST(BeatAnalyzerTest, SilenceAndASteadyToneGiveNoBeatsAfterTheOnset) {
 class AudioBeatListenerTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        AudioMixer::Instance().SetFormat(kRate, 2);
+        AudioMixer::Instance().SetFormat(kBeatListenerRate, 2);
         test.LoadScene([&](Scene& scene) {
             GameObject& camera = scene.CreateGameObject("camera");
             ear = &camera.AddComponent<AudioListener>();
@@ -134,7 +134,7 @@ TEST_F(AudioBeatListenerTest, RaisesOneBeatPerClickOfWhatPlaysOnTheMainThreadBes
     int recorded = 0;
     ear->SetTap([&recorded](const float*, int frames, int) { recorded += frames; });
     ClickTrack track = MakeClickTrack(100.0, 4.0, 0.3, 0.03f);
-    source->SetClip(AudioClip::Create("clicks", track.samples, 1, kRate));
+    source->SetClip(AudioClip::Create("clicks", track.samples, 1, kBeatListenerRate));
     const double start = AudioMixer::Instance().dspTime();
     source->Play();
     Play(4.0);
@@ -149,7 +149,7 @@ TEST_F(AudioBeatListenerTest, RaisesOneBeatPerClickOfWhatPlaysOnTheMainThreadBes
 
 TEST_F(AudioBeatListenerTest, HearsNothingWhileInactiveAndAgainOnceActive) {
     ClickTrack track = MakeClickTrack(120.0, 4.0, 0.25, 0.0f);
-    source->SetClip(AudioClip::Create("clicks", track.samples, 1, kRate));
+    source->SetClip(AudioClip::Create("clicks", track.samples, 1, kBeatListenerRate));
     source->Play();
     beats->SetEnabled(false);
     Play(2.0);

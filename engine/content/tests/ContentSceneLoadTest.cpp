@@ -14,7 +14,7 @@ namespace {
 
 using testing_support::TempFolder;
 
-std::string Message(std::exception_ptr error) { return ContentException::Message(error); }
+std::string ContentSceneLoadMessage(std::exception_ptr error) { return ContentException::Message(error); }
 
 // The failure of a completed task (observing it), empty when it succeeded.
 template <class T>
@@ -126,7 +126,7 @@ TEST_F(ContentSceneLoadTest, LoadsThatCannotHappenFailWithAClearCause) {
         SceneLoadHandle handle = system->LoadScene(c.key, LoadSceneMode::Additive, true, 100);
         ASSERT_TRUE(test.RunUntil([&] { return handle.IsDone(); }, 10));
         EXPECT_EQ(handle.Status(), OperationStatus::Failed);
-        EXPECT_EQ(Message(ContentException::Innermost(handle.OperationException())), c.innermost);
+        EXPECT_EQ(ContentSceneLoadMessage(ContentException::Innermost(handle.OperationException())), c.innermost);
         EXPECT_EQ(handle.Result(), nullptr);
         EXPECT_EQ(Fault(handle.ActivateAsync()), "scene '" + std::string(c.key) + "' is not loaded");
     }
@@ -134,7 +134,7 @@ TEST_F(ContentSceneLoadTest, LoadsThatCannotHappenFailWithAClearCause) {
     SceneLoadHandle missing = system->LoadScene("Missing", LoadSceneMode::Additive, true, 100);
     missing.WaitForCompletion();
     EXPECT_EQ(missing.Status(), OperationStatus::Failed);
-    EXPECT_EQ(Message(missing.OperationException()), "cannot download 'Missing'");
+    EXPECT_EQ(ContentSceneLoadMessage(missing.OperationException()), "cannot download 'Missing'");
     test.RunFrames(2);
     EXPECT_EQ(test.scenes().sceneCount(), 1) << "a failed download loads no scene";
     EXPECT_EQ(test.unobservedFailures(), 0);

@@ -35,7 +35,7 @@ std::vector<std::filesystem::path> FilesUnder(const std::filesystem::path& folde
     return files;
 }
 
-std::string Message(std::exception_ptr error) { return ContentException::Message(error); }
+std::string ContentSystemMessage(std::exception_ptr error) { return ContentException::Message(error); }
 
 class ContentSystemTest : public ::testing::Test {
 protected:
@@ -142,8 +142,8 @@ TEST_F(ContentSystemTest, AFailingDownloadGivesItsInnermostCauseAndNoFile) {
     ASSERT_TRUE(awaited.IsCompleted());
     EXPECT_EQ(awaited.Result(), OperationStatus::Failed) << "the awaitable carries the status, not the error";
     EXPECT_EQ(handle.Status(), OperationStatus::Failed);
-    EXPECT_EQ(Message(handle.OperationException()), "cannot download 'Broken'");
-    EXPECT_EQ(Message(handle.InnermostException()), "HTTP status 404");
+    EXPECT_EQ(ContentSystemMessage(handle.OperationException()), "cannot download 'Broken'");
+    EXPECT_EQ(ContentSystemMessage(handle.InnermostException()), "HTTP status 404");
     std::string full = ContentException::FullText(handle.OperationException());
     EXPECT_NE(full.find(server.Url("/files/broken/gone.bin")), std::string::npos) << full;
     EXPECT_EQ(log.Matching("error:ContentSystem: cannot download 'Broken'").size(), 1u);
@@ -163,7 +163,7 @@ TEST_F(ContentSystemTest, APartialOrOversizedTransferNeverLeavesAFileThatLooksCo
         handle.WaitForCompletion();
         EXPECT_EQ(handle.Status(), OperationStatus::Failed);
         if (*c.cause) {
-            EXPECT_EQ(Message(handle.InnermostException()), c.cause);
+            EXPECT_EQ(ContentSystemMessage(handle.InnermostException()), c.cause);
         }
         EXPECT_TRUE(FilesUnder(folder / "cache").empty()) << ::testing::PrintToString(FilesUnder(folder / "cache"));
         EXPECT_FALSE(system->IsCached(c.key));
@@ -209,7 +209,7 @@ TEST_F(ContentSystemTest, TheLocationRewriteIsAppliedToEveryLocation) {
     system.ClearDependencyCache("Shared");
     DownloadHandle failed = system.DownloadDependencies("Shared");
     EXPECT_EQ(failed.Status(), OperationStatus::Failed);
-    EXPECT_EQ(Message(failed.InnermostException()), "no bucket");
+    EXPECT_EQ(ContentSystemMessage(failed.InnermostException()), "no bucket");
 }
 
 TEST_F(ContentSystemTest, MissingAndRefusedKeysFailCleanly) {
@@ -231,12 +231,12 @@ TEST_F(ContentSystemTest, MissingAndRefusedKeysFailCleanly) {
         DownloadHandle handle = system->DownloadDependencies(c.key);
         AssetHandle asset = system->LoadAsset(c.key);
         std::vector<std::string> events;
-        handle.OnCompleted([&](const DownloadHandle& done) { events.push_back("download " + Message(done.InnermostException())); });
+        handle.OnCompleted([&](const DownloadHandle& done) { events.push_back("download " + ContentSystemMessage(done.InnermostException())); });
         asset.OnCompleted([&](const AssetHandle& done) {
-            events.push_back("asset " + Message(ContentException::Innermost(done.OperationException())));
+            events.push_back("asset " + ContentSystemMessage(ContentException::Innermost(done.OperationException())));
         });
         EXPECT_EQ(handle.Status(), OperationStatus::Failed);
-        EXPECT_EQ(Message(handle.InnermostException()), c.cause);
+        EXPECT_EQ(ContentSystemMessage(handle.InnermostException()), c.cause);
         system->Update();
         system->Update();
         EXPECT_EQ(events, (std::vector<std::string>{"download " + std::string(c.cause), "asset " + std::string(c.cause)}));
@@ -267,7 +267,7 @@ TEST_F(ContentSystemTest, DownloadsFromALocalFolder) {
     DownloadHandle missing = system.DownloadDependencies("Broken");
     missing.WaitForCompletion();
     EXPECT_EQ(missing.Status(), OperationStatus::Failed);
-    EXPECT_NE(Message(missing.InnermostException()).find("cannot open"), std::string::npos);
+    EXPECT_NE(ContentSystemMessage(missing.InnermostException()).find("cannot open"), std::string::npos);
 }
 
 TEST_F(ContentSystemTest, LoadsSingleAssetsThroughTheLoaderOfTheirType) {
@@ -300,8 +300,8 @@ TEST_F(ContentSystemTest, LoadsSingleAssetsThroughTheLoaderOfTheirType) {
     EXPECT_EQ(*shared.GetResult<size_t>(), sharedCommon.size());
     EXPECT_EQ(shared.GetResult<std::string>(), nullptr);
     EXPECT_EQ(scene.Status(), OperationStatus::Failed);
-    EXPECT_EQ(Message(scene.OperationException()), "cannot load asset 'PartyLanding'");
-    EXPECT_EQ(Message(ContentException::Innermost(scene.OperationException())), "not an asset");
+    EXPECT_EQ(ContentSystemMessage(scene.OperationException()), "cannot load asset 'PartyLanding'");
+    EXPECT_EQ(ContentSystemMessage(ContentException::Innermost(scene.OperationException())), "not an asset");
 
     // Without a loader the result is the cached content itself.
     system.LoadAsset("Shared");
@@ -339,7 +339,7 @@ TEST_F(ContentSystemTest, DestroyingTheSystemCancelsARunningDownload) {
     EXPECT_EQ(handle.Status(), OperationStatus::None);
     system.reset();
     EXPECT_EQ(handle.Status(), OperationStatus::Failed);
-    EXPECT_EQ(Message(handle.InnermostException()), "download cancelled");
+    EXPECT_EQ(ContentSystemMessage(handle.InnermostException()), "download cancelled");
     EXPECT_TRUE(FilesUnder(folder / "cache").empty());
 }
 

@@ -9,7 +9,7 @@ namespace {
 using Json = nlohmann::ordered_json;
 using Fizzmoor::Common::GameId;
 
-struct CatalogueCase {
+struct AppEventCatalogueCatalogueCase {
     const char* name;
     std::function<void(AnalyticsManager&)> call;
     // Empty: the call sends nothing.
@@ -17,7 +17,7 @@ struct CatalogueCase {
     Json properties;
 };
 
-const Json kGame = {{"game_id", "EggDrop"}, {"game_name", "Egg Drop!"}};
+const Json kAppEventCatalogueGame = {{"game_id", "EggDrop"}, {"game_name", "Egg Drop!"}};
 
 Json With(Json own, const Json& extra) {
     for (auto& [key, value] : extra.items()) own[key] = value;
@@ -46,7 +46,7 @@ TEST_F(AppEventCatalogue, EachOperationSendsItsEventWithExactlyTheListedProperti
     Lumo::PoseDetectionTestResult fast{"movenet", 31.5, 2}, accurate{"posenet", 12.25, 0};
     using platform::ThermalState;
 
-    const CatalogueCase cases[] = {
+    const AppEventCatalogueCatalogueCase cases[] = {
         {"app session", [](auto& a) { a.TrackAppSession(12, "go_to_background"); }, "app_session",
          {{"duration", 12}, {"from", "go_to_background"}}},
         {"session below threshold", [](auto& a) { a.TrackAppSessionNoMinDurationThreshold(9, "below_min_time_threshold"); },
@@ -64,30 +64,30 @@ TEST_F(AppEventCatalogue, EachOperationSendsItsEventWithExactlyTheListedProperti
         {"thermal change cooling down with the active game",
          [&](auto& a) { a.TrackDeviceThermalStateChange(ThermalState::Severe, ThermalState::Light, false, &game); },
          "thermal_state_change",
-         With({{"to", "Light"}, {"is_save_mode", false}, {"from", "Severe"}, {"delta", "-2"}}, kGame)},
+         With({{"to", "Light"}, {"is_save_mode", false}, {"from", "Severe"}, {"delta", "-2"}}, kAppEventCatalogueGame)},
         {"camera permission", [](auto& a) { a.TrackCameraPermission("granted"); }, "camera_permissions",
          {{"action", "granted"}}},
         {"create account without id", [](auto& a) { a.CreateAccount(std::nullopt, false); }, "create_account",
          {{"converted_from_old_user", false}, {"user_id", ""}}},
         {"attribution deep link", [](auto& a) { a.OpenAttributionDeepLink(Json{{"campaign", "winter"}}); },
          "open_branch_deep_link", {{"campaign", "winter"}}},
-        {"start game setup", [&](auto& a) { a.StartGameSetup(game); }, "start_game_setup", kGame},
+        {"start game setup", [&](auto& a) { a.StartGameSetup(game); }, "start_game_setup", kAppEventCatalogueGame},
         {"complete game setup", [&](auto& a) { a.CompleteGameSetup(game, 4.5f); }, "complete_game_setup",
-         With({{"duration", 4.5}}, kGame)},
+         With({{"duration", 4.5}}, kAppEventCatalogueGame)},
         {"end setup recording", [&](auto& a) { a.EndRecordingSetup(game, 7.25f, "local_x", "ManualStop"); },
-         "end_setup_recording", With({{"duration", 7.25}, {"local_id", "local_x"}, {"end_cause", "ManualStop"}}, kGame)},
-        {"start recording", [&](auto& a) { a.StartRecordingGame(game); }, "start_recording", kGame},
+         "end_setup_recording", With({{"duration", 7.25}, {"local_id", "local_x"}, {"end_cause", "ManualStop"}}, kAppEventCatalogueGame)},
+        {"start recording", [&](auto& a) { a.StartRecordingGame(game); }, "start_recording", kAppEventCatalogueGame},
         {"end recording with a session",
          [&](auto& a) { a.EndRecordingGame(game, &session, true, 63, false); }, "end_recording",
          With(With({{"ended_completely", true}, {"duration", 63}, {"is_restart", false},
                     {"network_status", "ReachableViaLocalAreaNetwork"}, {"has_video", true}},
-                   kGame),
+                   kAppEventCatalogueGame),
               {{"local_id", "local_abcdefghij"}})},
         {"end recording without a session", [&](auto& a) { a.EndRecordingGame(game, nullptr, false, 3, true); },
          "end_recording",
          With({{"ended_completely", false}, {"duration", 3}, {"is_restart", true},
                {"network_status", "ReachableViaLocalAreaNetwork"}, {"has_video", false}},
-              kGame)},
+              kAppEventCatalogueGame)},
         {"game play stats", [&](auto& a) { a.TrackGamePlayStats(game, metrics, "2s", "local_q"); }, "game_play_stats",
          With(Json{{"user_id", "backend-7"}, {"local_id", "local_q"}, {"game_play_time_stamp", "2s"},
                    {"avg_rendering_fps", 58}, {"min_rendering_fps", 40}, {"max_rendering_fps", 60},
@@ -95,7 +95,7 @@ TEST_F(AppEventCatalogue, EachOperationSendsItsEventWithExactlyTheListedProperti
                    {"video_frame_width", 640}, {"video_frame_height", 480}, {"allocated_memory", 512.5},
                    {"reserved_memory", 600.25}, {"mono_memory", 64.0}, {"battery_status", "Unknown"},
                    {"network_status", "ReachableViaLocalAreaNetwork"}},
-              With(kGame, {{"thermal_state", "None"}, {"is_save_mode", false}}))},
+              With(kAppEventCatalogueGame, {{"thermal_state", "None"}, {"is_save_mode", false}}))},
         {"failed to save recording", [](auto& a) { a.FailedToSaveRecording("/v/a.mp4", "disk full"); },
          "failed_to_save_recording", {{"path", "/v/a.mp4"}, {"message", "disk full"}}},
         {"metagame ended early", [](auto& a) { a.TrackMetagameEndedEarly(GameId::ChopperRace); }, "metagame_ended_early",
@@ -115,17 +115,17 @@ TEST_F(AppEventCatalogue, EachOperationSendsItsEventWithExactlyTheListedProperti
         {"failed upload task", [](auto& a) { a.FailedUploadTask("upload-2", "timeout"); }, "failed_upload_task",
          {{"task_id", "upload-2"}, {"message", "timeout"}}},
         {"start video sharing", [&](auto& a) { a.TrackStartVideoSharing(game, true); }, "start_video_sharing",
-         With({{"is_personal_best", true}}, kGame)},
+         With({{"is_personal_best", true}}, kAppEventCatalogueGame)},
         {"complete video sharing", [&](auto& a) { a.TrackCompleteVideoSharing(game, false, ShareOutcome::NotShared, ""); },
          "complete_video_sharing",
-         With({{"is_personal_best", false}, {"share_result", "NotShared"}, {"share_target", ""}}, kGame)},
+         With({{"is_personal_best", false}, {"share_result", "NotShared"}, {"share_target", ""}}, kAppEventCatalogueGame)},
         {"complete video saving", [&](auto& a) { a.TrackCompleteVideoSaving(game, true, true); }, "complete_video_sharing",
          With({{"is_personal_best", true}, {"share_result", "Shared"}, {"share_target", "com.google.android.SaveToCamera"}},
-              kGame)},
+              kAppEventCatalogueGame)},
         {"failed video saving", [&](auto& a) { a.TrackCompleteVideoSaving(game, false, false); }, "complete_video_sharing",
          With({{"is_personal_best", false}, {"share_result", "NotShared"},
                {"share_target", "com.google.android.SaveToCamera"}},
-              kGame)},
+              kAppEventCatalogueGame)},
         {"collage export viewed", [](auto& a) { a.TrackCollageExportViewed(); }, "view_collage_export", {}},
         {"collage shared without target", [](auto& a) { a.TrackCollageExportSharePressed("shared", std::nullopt); },
          "share_collage_export", {{"sharedSuccessfully", "shared"}, {"shareTarget", "unknown"}}},
@@ -198,7 +198,7 @@ TEST_F(AppEventCatalogue, EachOperationSendsItsEventWithExactlyTheListedProperti
 
     AnalyticsManager::SetCurrentUserIdSource([] { return std::optional<std::string>("backend-7"); });
     analytics();
-    for (const CatalogueCase& c : cases) {
+    for (const AppEventCatalogueCatalogueCase& c : cases) {
         ClearRecords();
         c.call(analytics());
         if (c.event.empty()) {
@@ -241,12 +241,12 @@ TEST_F(AppEventCatalogue, HighEngagementEventsAreFollowedByTheirAttributionEvent
 
 TEST_F(AppEventCatalogue, GamePropertiesFollowThePlayerCountSetting) {
     ActivityBase game = TestGame();
-    EXPECT_TRUE(SameProperties(kGame, game.analyticsProperties().json()));
+    EXPECT_TRUE(SameProperties(kAppEventCatalogueGame, game.analyticsProperties().json()));
     PlayerPrefsStore::SetFlexiblePlayerSettings({{GameId::EggDrop, 2}, {GameId::Archery, 4}});
     EXPECT_TRUE(SameProperties({{"game_id", "EggDrop2P"}, {"game_name", "Egg Drop!"}, {"num_of_players", 2}},
                                game.analyticsProperties().json()));
     PlayerPrefsStore::SetFlexiblePlayerSettings({{GameId::EggDrop, 0}});
-    EXPECT_TRUE(SameProperties(kGame, game.analyticsProperties().json()));
+    EXPECT_TRUE(SameProperties(kAppEventCatalogueGame, game.analyticsProperties().json()));
     ActivityBase unnamed;
     unnamed.id = GameId::ChopperRace;
     EXPECT_EQ(unnamed.analyticsProperties().json()["game_name"], Fizzmoor::Common::GameIdMethods::DisplayName(GameId::ChopperRace));

@@ -9,7 +9,7 @@ namespace {
 using Json = nlohmann::ordered_json;
 using Fizzmoor::Common::GameId;
 
-struct CatalogueCase {
+struct ScreenEventCatalogueCatalogueCase {
     const char* name;
     std::function<void(AnalyticsManager&)> call;
     // Empty: the call sends nothing.
@@ -17,7 +17,7 @@ struct CatalogueCase {
     Json properties;
 };
 
-const Json kGame = {{"game_id", "EggDrop"}, {"game_name", "Egg Drop!"}};
+const Json kScreenEventCatalogueGame = {{"game_id", "EggDrop"}, {"game_name", "Egg Drop!"}};
 
 struct TvProduct {
     std::string productName;
@@ -28,7 +28,7 @@ class ScreenEventCatalogue : public AnalyticsFixture {};
 
 TEST_F(ScreenEventCatalogue, EachOperationSendsItsEventWithExactlyTheListedProperties) {
     const ActivityBase game = TestGame();
-    const CatalogueCase cases[] = {
+    const ScreenEventCatalogueCatalogueCase cases[] = {
         {"visit settings", [](auto& a) { a.VisitSettings(); }, "visit_settings", {}},
         {"setup video", [](auto& a) { a.DidTapWatchSetupVideo(); }, "tap_watch_setup_video", {}},
         {"faqs", [](auto& a) { a.DidTapFAQs(); }, "tap_faqs", {}},
@@ -51,11 +51,11 @@ TEST_F(ScreenEventCatalogue, EachOperationSendsItsEventWithExactlyTheListedPrope
         {"setup education from an unknown entry",
          [](auto& a) { a.TrackTVOptimalSetupEducation(AnalyticsManager::TVOptimalSetupEducationShownAction(7)); },
          "tv_setup_optimal_setup_education", {{"action", "unknown"}}},
-        {"visit game instructions", [&](auto& a) { a.VisitGameInstructions(game); }, "visit_game_instructions", kGame},
+        {"visit game instructions", [&](auto& a) { a.VisitGameInstructions(game); }, "visit_game_instructions", kScreenEventCatalogueGame},
         {"instructions right", [&](auto& a) { a.DidTapInstructionsScreenRightArrow(game); },
-         "tap_instructions_screen_right_arrow", kGame},
+         "tap_instructions_screen_right_arrow", kScreenEventCatalogueGame},
         {"instructions left", [&](auto& a) { a.DidTapInstructionsScreenLeftArrow(game); },
-         "tap_instructions_screen_left_arrow", kGame},
+         "tap_instructions_screen_left_arrow", kScreenEventCatalogueGame},
         {"email registration with game",
          [](auto& a) { a.TrackEmailRegistration("p@example.test", "coming_soon_tile", GameId::FlipFlop); },
          "email_registration", {{"email", "p@example.test"}, {"source", "coming_soon_tile"}, {"game_id", "FlipFlop"}}},
@@ -81,9 +81,9 @@ TEST_F(ScreenEventCatalogue, EachOperationSendsItsEventWithExactlyTheListedPrope
         {"match tile on a mobile build", [](auto& a) { a.TrackTappedMetagameWithConnectedDisplays(2); },
          "track_tapped_metagame_tile", {{"displays", 2}}},
         {"party question mark", [](auto& a) { a.TrackTappedPartyQuestionMark(); }, "tapped_party_question_mark", {}},
-        {"rematch", [&](auto& a) { a.TrackTapRematchMetaGame(game); }, "tap_rematch_meta_game", kGame},
-        {"exit match", [&](auto& a) { a.TrackTapExitMetaGame(game); }, "tap_exit_meta_game", kGame},
-        {"unlock tile", [&](auto& a) { a.UnlockMetaGame(game); }, "unlock_meta_game_tile", kGame},
+        {"rematch", [&](auto& a) { a.TrackTapRematchMetaGame(game); }, "tap_rematch_meta_game", kScreenEventCatalogueGame},
+        {"exit match", [&](auto& a) { a.TrackTapExitMetaGame(game); }, "tap_exit_meta_game", kScreenEventCatalogueGame},
+        {"unlock tile", [&](auto& a) { a.UnlockMetaGame(game); }, "unlock_meta_game_tile", kScreenEventCatalogueGame},
         {"rate us shown", [](auto& a) { a.TrackRateUsShowMain(); }, "show_rate_us_main", {}},
         {"rate us closed", [](auto& a) { a.TrackRateUsMainClose(); }, "rate_us_main_close", {}},
         {"rating before any match", [](auto& a) { a.TrackRateUsMainSubmitRating(4); }, "in_app_rating",
@@ -96,7 +96,7 @@ TEST_F(ScreenEventCatalogue, EachOperationSendsItsEventWithExactlyTheListedPrope
          {{"locale_identifier_code", "zh-Hant"}}},
     };
     analytics();
-    for (const CatalogueCase& c : cases) {
+    for (const ScreenEventCatalogueCatalogueCase& c : cases) {
         ClearRecords();
         c.call(analytics());
         if (c.event.empty()) {

@@ -10,13 +10,13 @@ namespace Fizzmoor::Common {
 namespace {
 
 using namespace Fizzmoor::Common::testing;
-constexpr double kDt = 1.0 / 30.0;
+constexpr double kCostumeSetupViewDt = 1.0 / 30.0;
 
 class CostumeSetupViewTest : public LandingServicesFixture {
 protected:
     void Start(std::vector<std::shared_ptr<const CostumeCollection>> collections = {GlovesAndKnees()}) {
         scene.Build(*test, std::move(collections));
-        test->RunFrames(1, kDt);
+        test->RunFrames(1, kCostumeSetupViewDt);
         start = engine::Time::time();
     }
     double Now() const { return engine::Time::time() - start; }
@@ -25,7 +25,7 @@ protected:
     void RunUntil(double seconds, bool one = true, bool two = true) {
         while (Now() < seconds - 1e-9) {
             scene.Raise(one ? Body(60) : nullptr, two ? Body(190) : nullptr);
-            test->RunFrames(1, kDt);
+            test->RunFrames(1, kCostumeSetupViewDt);
             for (size_t p = 0; p < 2; ++p) {
                 const size_t count = scene.containers[p]->assignedCostumes.size();
                 if (count != partCounts[p]) {
@@ -53,11 +53,11 @@ TEST_F(CostumeSetupViewTest, DressingTimesWithoutAHeadPart) {
         SCOPED_TRACE(p);
         // Tag at 2 s (never before the silhouette delay); gloves 0.25 s and knee pads 1.75 s later.
         ASSERT_EQ(partTimes[p].size(), 3u);
-        EXPECT_NEAR(partTimes[p][0], 2.0, 2 * kDt);
-        EXPECT_NEAR(partTimes[p][1] - partTimes[p][0], 0.25, 2 * kDt);
-        EXPECT_NEAR(partTimes[p][2] - partTimes[p][0], 1.75, 2 * kDt);
+        EXPECT_NEAR(partTimes[p][0], 2.0, 2 * kCostumeSetupViewDt);
+        EXPECT_NEAR(partTimes[p][1] - partTimes[p][0], 0.25, 2 * kCostumeSetupViewDt);
+        EXPECT_NEAR(partTimes[p][2] - partTimes[p][0], 1.75, 2 * kCostumeSetupViewDt);
         ASSERT_TRUE(readyAt[p]);
-        EXPECT_NEAR(*readyAt[p] - partTimes[p][2], 0.7, 2 * kDt);
+        EXPECT_NEAR(*readyAt[p] - partTimes[p][2], 0.7, 2 * kCostumeSetupViewDt);
         for (const auto& part : scene.containers[p]->assignedCostumes) {
             ASSERT_TRUE(part);
             EXPECT_EQ(part->player, p == 0 ? Agent::PlayerOne : Agent::PlayerTwo);
@@ -75,8 +75,8 @@ TEST_F(CostumeSetupViewTest, HeadPartWithItsNoseComesFirstAndTheLastPartAfterThr
     EXPECT_EQ(scene.containers[0]->assignedCostumes.size(), 7u);
     EXPECT_EQ(scene.containers[0]->assignedCostumes[1]->costumePart, CostumeComponent::Part::Hat);
     EXPECT_EQ(scene.containers[0]->assignedCostumes[2]->costumePart, CostumeComponent::Part::Nose);
-    EXPECT_NEAR(partTimes[0][1] - partTimes[0][0], 0.25, 2 * kDt);
-    EXPECT_NEAR(partTimes[0][3] - partTimes[0][0], 3.25, 2 * kDt);
+    EXPECT_NEAR(partTimes[0][1] - partTimes[0][0], 0.25, 2 * kCostumeSetupViewDt);
+    EXPECT_NEAR(partTimes[0][3] - partTimes[0][0], 3.25, 2 * kCostumeSetupViewDt);
 }
 
 TEST_F(CostumeSetupViewTest, ScreenIsReadyFourSecondsAfterBothAreReadyEvenWhenThePlayersLeave) {
@@ -87,7 +87,7 @@ TEST_F(CostumeSetupViewTest, ScreenIsReadyFourSecondsAfterBothAreReadyEvenWhenTh
     const double countdownFrom = std::max(*readyAt[0], *readyAt[1]);
     RunUntil(9.5, false, false);  // both step away during the countdown
     ASSERT_TRUE(screenReadyAt);
-    EXPECT_NEAR(*screenReadyAt - countdownFrom, 4.0, 2 * kDt);
+    EXPECT_NEAR(*screenReadyAt - countdownFrom, 4.0, 2 * kCostumeSetupViewDt);
     int readyCount = 0;
     scene.view->setupState.Subscribe([&](const CostumeSetupState& state) {
         if (state == CostumeSetupState::Ready) ++readyCount;
@@ -129,7 +129,7 @@ TEST_F(CostumeSetupViewTest, MovedCostumesOutliveTheScreenAndDestroyingAContaine
     scene.view->MoveCostumes(keeper.transform());
     scene.view->DisableCostumesAppearInAnimations();
     engine::Destroy(&scene.view->gameObject());
-    test->RunFrames(1, kDt);
+    test->RunFrames(1, kCostumeSetupViewDt);
     ASSERT_EQ(keeper.GetComponentsInChildren<CostumeSetupPlayerContainer>(true).size(), 2u);
     CostumeSetupPlayerContainer* one = keeper.GetComponentsInChildren<CostumeSetupPlayerContainer>(true)[0];
     const size_t before = one->assignedCostumes.size();
@@ -139,7 +139,7 @@ TEST_F(CostumeSetupViewTest, MovedCostumesOutliveTheScreenAndDestroyingAContaine
     // The containers keep following the players and finish dressing under their new parent.
     for (int i = 0; i < 90; ++i) {
         scene.Raise(Body(60), Body(190));
-        test->RunFrames(1, kDt);
+        test->RunFrames(1, kCostumeSetupViewDt);
     }
     EXPECT_GT(one->assignedCostumes.size(), before);
     EXPECT_TRUE(one->costumeReady.Value());
@@ -148,13 +148,13 @@ TEST_F(CostumeSetupViewTest, MovedCostumesOutliveTheScreenAndDestroyingAContaine
     second.Build(*test);
     for (int i = 0; i < 75; ++i) {  // 2.5 s: tag and gloves
         second.Raise(Body(60), Body(190));
-        test->RunFrames(1, kDt);
+        test->RunFrames(1, kCostumeSetupViewDt);
     }
     CostumeSetupPlayerContainer* doomed = second.containers[0];
     engine::Destroy(&doomed->gameObject());
     for (int i = 0; i < 90; ++i) {
         second.Raise(Body(60), Body(190));
-        test->RunFrames(1, kDt);
+        test->RunFrames(1, kCostumeSetupViewDt);
     }
     EXPECT_EQ(test->unobservedFailures(), 0);
     EXPECT_EQ(test->log().Count(engine::LogLevel::Error, "CostumeSetupPlayerContainer"), 0);

@@ -16,7 +16,7 @@ using namespace Fizzmoor::Common::testing;
 using Part = BodyIndicatorBodyPart;
 using Ext = PlayerHintBodyPartExtensions;
 using Silhouette = SetupHintController::SilhouetteAnimationState;
-constexpr double kDt = 1.0 / 30.0;
+constexpr double kSetupHintControllerDt = 1.0 / 30.0;
 
 std::string Name(Silhouette state) { return SetupHintController::animationIdForState(state); }
 
@@ -76,12 +76,12 @@ protected:
     // Runs `seconds` of frames, raising the poses that `poses` gives for each frame's time, and
     // records the silhouette and screen changes with their times.
     void Run(double seconds, const std::function<std::pair<std::shared_ptr<P>, std::shared_ptr<P>>(double)>& poses) {
-        const int frames = static_cast<int>(std::lround(seconds / kDt));
+        const int frames = static_cast<int>(std::lround(seconds / kSetupHintControllerDt));
         for (int i = 0; i < frames; ++i) {
             const double now = engine::Time::time() - start;
             auto [one, two] = poses(now);
             scene.Raise(one, two);
-            test->RunFrames(1, kDt);
+            test->RunFrames(1, kSetupHintControllerDt);
             for (size_t p = 0; p < 2; ++p) {
                 const Silhouette state = scene.hints[p]->state.Value();
                 if (states[p].empty() || states[p].back().first != Name(state)) states[p].emplace_back(Name(state), now);
@@ -91,7 +91,7 @@ protected:
     }
     void Start(std::vector<std::shared_ptr<const CostumeCollection>> collections = {GlovesAndKnees()}) {
         scene.Build(*test, std::move(collections));
-        test->RunFrames(1, kDt);
+        test->RunFrames(1, kSetupHintControllerDt);
         start = engine::Time::time();
     }
 
@@ -109,7 +109,7 @@ TEST_F(SetupHintControllerTest, TwoPlayerRecordingGoesNullBodyDetectedReadyThenT
         Lumo::PoseRecording::Load(std::string(source ? source : ".") + "/assets/poses/two-players.json");
     ASSERT_FALSE(recording.frames.empty());
     size_t frame = 0;
-    const int frames = static_cast<int>(std::lround(10.0 / kDt));
+    const int frames = static_cast<int>(std::lround(10.0 / kSetupHintControllerDt));
     for (int i = 0; i < frames; ++i) {
         const double now = engine::Time::time() - start;
         if (i == 0) {
@@ -126,7 +126,7 @@ TEST_F(SetupHintControllerTest, TwoPlayerRecordingGoesNullBodyDetectedReadyThenT
             }
         }
         scene.manager->capturePoseDetection.Invoke(detection);
-        test->RunFrames(1, kDt);
+        test->RunFrames(1, kSetupHintControllerDt);
         for (size_t p = 0; p < 2; ++p) {
             const std::string state = Name(scene.hints[p]->state.Value());
             if (states[p].empty() || states[p].back().first != state) states[p].emplace_back(state, now);
@@ -143,14 +143,14 @@ TEST_F(SetupHintControllerTest, TwoPlayerRecordingGoesNullBodyDetectedReadyThenT
         EXPECT_EQ(states[p][2].first, "ready");
         // The silhouette waits 2 s; dressed at 2 s + 0.25 (gloves) + 1.5 (knee pads) + 0.7 = 4.45 s;
         // Ready once the knees are back in view at 5 s.
-        EXPECT_NEAR(states[p][1].second, 2.0, 2 * kDt);
-        EXPECT_NEAR(states[p][2].second, 5.0, 2 * kDt);
+        EXPECT_NEAR(states[p][1].second, 2.0, 2 * kSetupHintControllerDt);
+        EXPECT_NEAR(states[p][2].second, 5.0, 2 * kSetupHintControllerDt);
         EXPECT_TRUE(scene.containers[p]->costumeReady.Value());
         EXPECT_EQ(scene.containers[p]->assignedCostumes.size(), 5u) << "tag, two gloves, two knee pads";
         EXPECT_TRUE(scene.view->isSilhouetteReadyForPlayer[p]->Value());
     }
     ASSERT_TRUE(screenReadyAt);
-    EXPECT_NEAR(*screenReadyAt, 5.0 + 4.0, 2 * kDt);
+    EXPECT_NEAR(*screenReadyAt, 5.0 + 4.0, 2 * kSetupHintControllerDt);
     EXPECT_FALSE(scene.hints[0]->gameObject().activeSelf()) << "the countdown hides the hints";
 }
 
@@ -171,7 +171,7 @@ TEST_F(SetupHintControllerTest, HintNamesTheFirstMissingPartAfterFiveSecondsAtMo
     std::vector<float> updates;
     for (int i = 0; i < 45; ++i) {
         scene.Raise(Body(60, noHeadNoLeftArm), Body(190));
-        test->RunFrames(1, kDt);
+        test->RunFrames(1, kSetupHintControllerDt);
         const float last = scene.hints[0]->chatBubbleHintLastUpdateTime;
         if (updates.empty() || updates.back() != last) updates.push_back(last);
     }
@@ -221,10 +221,10 @@ TEST_F(SetupHintControllerTest, LostTrunkResetsToNullBodyAfterFiveOrEightSeconds
     EXPECT_EQ(states[0][0].first, "detected");
     EXPECT_EQ(states[0][1].first, "missing");
     EXPECT_EQ(states[0].back().first, "nullbody");
-    EXPECT_NEAR(states[0].back().second - gone, 5.0, 3 * kDt);
+    EXPECT_NEAR(states[0].back().second - gone, 5.0, 3 * kSetupHintControllerDt);
     // Player two was Ready: NullBody only after 8 s.
     EXPECT_EQ(states[1].back().first, "nullbody");
-    EXPECT_NEAR(states[1].back().second - gone, 8.0, 3 * kDt);
+    EXPECT_NEAR(states[1].back().second - gone, 8.0, 3 * kSetupHintControllerDt);
     EXPECT_FALSE(scene.hints[1]->hasBeenReadyBefore);
     for (const auto& [node, time] : scene.hints[1]->poseNodeLastDetectedTime) EXPECT_EQ(time, 0.0f) << node;
 }

@@ -18,7 +18,7 @@ namespace {
 
 using Key = Fizzmoor::Common::ObjectLabel::Key;
 
-constexpr double kFrame = 1.0 / 100.0;
+constexpr double kHockeyPlayerBehaviourFrame = 1.0 / 100.0;
 
 float ZAngle(const engine::GameObject& object) {
     const float z = object.transform().eulerAngles().z;
@@ -70,7 +70,7 @@ protected:
 
 TEST_F(HockeyPlayerBehaviourTest, WithoutAPuckTheStrikerStaysPut) {
     Build(std::nullopt);
-    engine.RunFrames(10, kFrame);
+    engine.RunFrames(10, kHockeyPlayerBehaviourFrame);
     EXPECT_FLOAT_EQ(ZAngle(*container), 0.0f);
     EXPECT_FLOAT_EQ(container->transform().localScale().y, 1.0f);
 }
@@ -94,7 +94,7 @@ TEST_F(HockeyPlayerBehaviourTest, TurnsAtMostRotateSpeedPerFrameAndFlipsToThePuc
         float previous = 0.0f;
         int turns = 0;
         for (int frame = 0; frame < 6; ++frame) {
-            engine.RunFrames(1, kFrame);
+            engine.RunFrames(1, kHockeyPlayerBehaviourFrame);
             const float angle = ZAngle(*container);
             EXPECT_LE(std::abs(angle - previous), 90.0f + 1e-3f);
             if (std::abs(angle - previous) > 1e-3f) ++turns;
@@ -102,7 +102,7 @@ TEST_F(HockeyPlayerBehaviourTest, TurnsAtMostRotateSpeedPerFrameAndFlipsToThePuc
         }
         EXPECT_NEAR(previous, c.settled, 0.01f) << c.puck.x << "," << c.puck.y;
         EXPECT_EQ(turns, c.framesToSettle);
-        engine.RunFrames(50, kFrame);
+        engine.RunFrames(50, kHockeyPlayerBehaviourFrame);
         EXPECT_FLOAT_EQ(container->transform().localScale().y, c.scaleY);
     }
 }
@@ -110,10 +110,10 @@ TEST_F(HockeyPlayerBehaviourTest, TurnsAtMostRotateSpeedPerFrameAndFlipsToThePuc
 TEST_F(HockeyPlayerBehaviourTest, FlipsAtMostOnceEveryHalfSecond) {
     Build(glm::vec3(-3, 0, 0));
     puck->GetComponent<engine::Rigidbody2D>()->SetBodyType(engine::RigidbodyType2D::Kinematic);
-    ASSERT_TRUE(engine.RunUntil([&] { return container->transform().localScale().y < 0.0f; }, 100, kFrame));
+    ASSERT_TRUE(engine.RunUntil([&] { return container->transform().localScale().y < 0.0f; }, 100, kHockeyPlayerBehaviourFrame));
     const double flipped = engine::Time::time();
     puck->transform().SetPosition({3, 0, 0});
-    ASSERT_TRUE(engine.RunUntil([&] { return container->transform().localScale().y > 0.0f; }, 100, kFrame));
+    ASSERT_TRUE(engine.RunUntil([&] { return container->transform().localScale().y > 0.0f; }, 100, kHockeyPlayerBehaviourFrame));
     EXPECT_NEAR(engine::Time::time() - flipped, 0.5, 0.015);
 }
 
@@ -121,25 +121,25 @@ TEST_F(HockeyPlayerBehaviourTest, TouchingThePuckSlapsAndLeavesOnlyTheToucherOnI
     Build(glm::vec3(0, 3, 0), Key::PlayerTwo);
     puck->AddComponent<Fizzmoor::Common::ObjectLabel>().labels = {Key::Ball, Key::PlayerOne};
     puck->GetComponent<engine::Rigidbody2D>()->SetVelocity({0.0f, -8.0f});
-    ASSERT_TRUE(engine.RunUntil([&] { return contacts > 0; }, 100, kFrame));
+    ASSERT_TRUE(engine.RunUntil([&] { return contacts > 0; }, 100, kHockeyPlayerBehaviourFrame));
     EXPECT_EQ(slaps, 1);
     EXPECT_EQ(contacts, 1);
     EXPECT_EQ(puck->GetComponent<Fizzmoor::Common::ObjectLabel>()->labels, (std::vector<Key>{Key::Ball, Key::PlayerTwo}));
-    engine.RunFrames(1, kFrame);
+    engine.RunFrames(1, kHockeyPlayerBehaviourFrame);
     EXPECT_TRUE(animator->GetCurrentAnimatorStateInfo().IsName("Slap"));
 }
 
 TEST_F(HockeyPlayerBehaviourTest, AnUnlabelledPuckGetsALabelAndOtherObjectsAreNotSlapped) {
     Build(glm::vec3(0, 3, 0));
     puck->GetComponent<engine::Rigidbody2D>()->SetVelocity({0.0f, -8.0f});
-    ASSERT_TRUE(engine.RunUntil([&] { return contacts > 0; }, 100, kFrame));
+    ASSERT_TRUE(engine.RunUntil([&] { return contacts > 0; }, 100, kHockeyPlayerBehaviourFrame));
     ASSERT_NE(puck->GetComponent<Fizzmoor::Common::ObjectLabel>(), nullptr);
     EXPECT_EQ(puck->GetComponent<Fizzmoor::Common::ObjectLabel>()->labels, (std::vector<Key>{Key::PlayerOne}));
 
     Build(glm::vec3(0, 3, 0));
     puck->SetTag("Untagged");
     puck->GetComponent<engine::Rigidbody2D>()->SetVelocity({0.0f, -8.0f});
-    engine.RunFrames(60, kFrame);
+    engine.RunFrames(60, kHockeyPlayerBehaviourFrame);
     EXPECT_EQ(slaps, 1);
     EXPECT_EQ(contacts, 1);
 }

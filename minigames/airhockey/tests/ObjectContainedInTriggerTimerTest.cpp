@@ -18,7 +18,7 @@ namespace {
 using Key = Fizzmoor::Common::ObjectLabel::Key;
 using Entry = ObjectContainedInTriggerTimer::ObjectTrackingConfig;
 
-constexpr double kFrame = 1.0 / 100.0;
+constexpr double kObjectContainedInTriggerTimerFrame = 1.0 / 100.0;
 
 // A trigger area around the origin; pucks are kinematic circles moved in and out by hand.
 class ObjectContainedInTriggerTimerTest : public ::testing::Test {
@@ -38,7 +38,7 @@ protected:
             }
             areaObject = &area;
         });
-        engine.RunFrames(1, kFrame);
+        engine.RunFrames(1, kObjectContainedInTriggerTimerFrame);
     }
 
     engine::GameObject& Puck(std::vector<Key> labels, glm::vec2 at = {10.0f, 0.0f}) {
@@ -54,7 +54,7 @@ protected:
         p.GetComponent<engine::Rigidbody2D>()->SetPosition(to);
         p.transform().SetPosition({to, 0.0f});
     }
-    void Run(double seconds) { engine.RunFrames(static_cast<int>(seconds / kFrame + 0.5), kFrame); }
+    void Run(double seconds) { engine.RunFrames(static_cast<int>(seconds / kObjectContainedInTriggerTimerFrame + 0.5), kObjectContainedInTriggerTimerFrame); }
 
     struct Fired {
         size_t entry;
@@ -104,7 +104,7 @@ TEST_F(ObjectContainedInTriggerTimerTest, ZeroDurationFiresOnTheFirstFrameAndLea
     Build({instant, slow});
     engine::GameObject& puck = Puck({Key::Ball});
     Move(puck, {0.0f, 0.0f});
-    ASSERT_TRUE(engine.RunUntil([&] { return !fired.empty(); }, 20, kFrame));
+    ASSERT_TRUE(engine.RunUntil([&] { return !fired.empty(); }, 20, kObjectContainedInTriggerTimerFrame));
     EXPECT_EQ(fired[0].entry, 0u);
     Run(0.6);
     Move(puck, {10.0f, 0.0f});

@@ -17,7 +17,7 @@
 namespace Fizzmoor::Archery {
 namespace {
 
-constexpr double kStep = 0.02;
+constexpr double kUpProjectileShooterStep = 0.02;
 constexpr float kArrowMass = 0.5f;
 
 class UpProjectileShooterTest : public ::testing::Test {
@@ -50,7 +50,7 @@ protected:
     // The arrows' flight directions in degrees from straight up (counter-clockwise positive),
     // smallest first, and their speeds.
     std::vector<float> Directions() {
-        engine.RunFrames(1, kStep);
+        engine.RunFrames(1, kUpProjectileShooterStep);
         std::vector<float> degrees;
         for (auto* arrow : Arrows()) {
             const glm::vec2 v = arrow->velocity();
@@ -107,15 +107,15 @@ TEST_F(UpProjectileShooterTest, AShotFliesAlongTheShootersUpDirectionWithItsForc
     ASSERT_EQ(Arrows().size(), 1u);
     EXPECT_NEAR(glm::length(Arrows()[0]->velocity()), 2.0f / kArrowMass, 1e-3f);
     ClearArrows();
-    engine.RunFrames(200, kStep);
+    engine.RunFrames(200, kUpProjectileShooterStep);
     // The force is the impulse itself, not a multiple of launchForceMagnitude.
     shooter->FireWithForceMultiplier(3.0f);
     EXPECT_EQ(normalShots, 2);
-    engine.RunFrames(1, kStep);
+    engine.RunFrames(1, kUpProjectileShooterStep);
     ASSERT_EQ(Arrows().size(), 1u);
     EXPECT_NEAR(glm::length(Arrows()[0]->velocity()), 3.0f / kArrowMass, 1e-3f);
     const glm::vec3 at = Arrows()[0]->transform().position();
-    EXPECT_NEAR(at.x, 2.0f - std::sin(glm::radians(20.0f)) * 6.0f * static_cast<float>(kStep), 0.02f) << "from the bow";
+    EXPECT_NEAR(at.x, 2.0f - std::sin(glm::radians(20.0f)) * 6.0f * static_cast<float>(kUpProjectileShooterStep), 0.02f) << "from the bow";
 }
 
 TEST_F(UpProjectileShooterTest, BlastEntriesPickTheFanByForce) {
@@ -175,15 +175,15 @@ TEST_F(UpProjectileShooterTest, ACallWithinTheCooldownDoesNothingWhicheverOperat
     shooter->enableBlastMode = true;
     Blast(0.0f, 3, nullptr);
     shooter->Fire();
-    engine.RunFrames(149, kStep);  // 2.98 s
+    engine.RunFrames(149, kUpProjectileShooterStep);  // 2.98 s
     shooter->FireWithForceMultiplier(5.0f);
     shooter->Fire();
     EXPECT_EQ(Arrows().size(), 1u);
     EXPECT_EQ(normalShots, 1);
-    engine.RunFrames(2, kStep);  // 3.02 s
+    engine.RunFrames(2, kUpProjectileShooterStep);  // 3.02 s
     shooter->FireWithForceMultiplier(5.0f);
     EXPECT_EQ(Arrows().size(), 4u) << "a fan of three after 3 s";
-    engine.RunFrames(100, kStep);
+    engine.RunFrames(100, kUpProjectileShooterStep);
     shooter->Fire();
     EXPECT_EQ(Arrows().size(), 4u) << "the fan counts as one shot";
 }

@@ -22,7 +22,7 @@
 namespace Fizzmoor::Archery {
 namespace {
 
-constexpr double kStep = 0.02;
+constexpr double kZRotationStep = 0.02;
 
 float DegreesAboutZ(const glm::quat& rotation) { return glm::degrees(2.0f * std::atan2(rotation.z, rotation.w)); }
 
@@ -55,7 +55,7 @@ protected:
     std::optional<float> AngleWithAAt(glm::vec2 at) {
         a->transform().SetPosition({at, 0.0f});
         const size_t before = angles.size();
-        engine.RunFrames(1, kStep);
+        engine.RunFrames(1, kZRotationStep);
         if (angles.size() == before) return std::nullopt;
         return angles.back();
     }
@@ -146,21 +146,21 @@ TEST_F(ZRotationTest, TheTransformActuatorTurnsAtItsRateAndReachesFortyFiveDegre
     engine::GameObject& bow = scene->CreateGameObject("Bow");
     auto& actuator = bow.AddComponent<ZRotationTransformRotationActuator>();
     actuator.rotationTarget = &bow;
-    engine.RunFrames(10, kStep);
+    engine.RunFrames(10, kZRotationStep);
     EXPECT_EQ(DegreesAboutZ(bow.transform().rotation()), 0.0f) << "idle before its first target";
     actuator.UpdateRotation(45.0f);
-    engine.RunFrames(100, kStep);
+    engine.RunFrames(100, kZRotationStep);
     EXPECT_NEAR(DegreesAboutZ(bow.transform().rotation()), 20.0f, 0.05f) << "2 s at 10 degrees a second";
-    engine.RunFrames(120, kStep);
+    engine.RunFrames(120, kZRotationStep);
     EXPECT_NEAR(DegreesAboutZ(bow.transform().rotation()), 44.0f, 0.05f) << "4.4 s";
-    engine.RunFrames(5, kStep);
+    engine.RunFrames(5, kZRotationStep);
     EXPECT_NEAR(DegreesAboutZ(bow.transform().rotation()), 45.0f, 0.01f) << "4.5 s";
-    engine.RunFrames(50, kStep);
+    engine.RunFrames(50, kZRotationStep);
     EXPECT_NEAR(DegreesAboutZ(bow.transform().rotation()), 45.0f, 1e-3f) << "and it stays";
     // The shorter way round: from 45 to -170 turns through 180, not through 0.
     actuator.maxAngleRotationPerUpdate = 100.0f;
     actuator.UpdateRotation(-170.0f);
-    engine.RunFrames(5, kStep);
+    engine.RunFrames(5, kZRotationStep);
     EXPECT_NEAR(DegreesAboutZ(bow.transform().rotation()), 55.0f, 0.05f);
 }
 
@@ -169,14 +169,14 @@ TEST_F(ZRotationTest, TheRotateTowardsActuatorMovesTheBodyStraightToTheTarget) {
     body.SetBodyType(engine::RigidbodyType2D::Kinematic);
     auto& actuator = body.gameObject().AddComponent<ZRotationRotateTowardsActuator>();
     actuator.rotationTarget = &body;
-    engine.RunFrames(2, kStep);
+    engine.RunFrames(2, kZRotationStep);
     actuator.UpdateRotation(35.0f);
-    engine.RunFrames(2, kStep);
+    engine.RunFrames(2, kZRotationStep);
     EXPECT_NEAR(body.rotation(), 35.0f, 0.01f);
     actuator.UpdateRotation(-10.0f);
-    engine.RunFrames(1, kStep);
+    engine.RunFrames(1, kZRotationStep);
     EXPECT_NEAR(actuator.rotationNeeded, -45.0f, 0.01f) << "target minus the rotation before the move";
-    engine.RunFrames(1, kStep);
+    engine.RunFrames(1, kZRotationStep);
     EXPECT_NEAR(body.rotation(), -10.0f, 0.01f);
 }
 
@@ -184,18 +184,18 @@ TEST_F(ZRotationTest, TheTorqueActuatorPushesInProportionToTheTargetAngle) {
     engine::Rigidbody2D& body = Body();
     auto& actuator = body.gameObject().AddComponent<ZRotationTorqueActuator>();
     actuator.rotationTarget = &body;
-    engine.RunFrames(3, kStep);
+    engine.RunFrames(3, kZRotationStep);
     EXPECT_FALSE(engine.log().Contains("Applying Torque")) << "idle before its first target";
     actuator.UpdateRotation(20.0f);
-    engine.RunFrames(1, kStep);
+    engine.RunFrames(1, kZRotationStep);
     const float torque = 20.0f * 0.017453292f * body.inertia();
     EXPECT_NEAR(actuator.rotationNeeded, torque, 1e-6f);
     EXPECT_EQ(engine.log().Count("Applying Torque: "), 1);
-    engine.RunFrames(4, kStep);
+    engine.RunFrames(4, kZRotationStep);
     EXPECT_EQ(engine.log().Count("Applying Torque: "), 5) << "every physics step";
     EXPECT_GT(body.angularVelocity(), 0.0f);
     actuator.UpdateRotation(0.0f);
-    engine.RunFrames(1, kStep);
+    engine.RunFrames(1, kZRotationStep);
     EXPECT_EQ(actuator.rotationNeeded, 0.0f);
 }
 
@@ -208,13 +208,13 @@ TEST_F(ZRotationTest, WithLimitsTheTorqueActuatorHoldsTheBodyAtTheLimit) {
     actuator.maxAngle = 15.0f;
     actuator.UpdateRotation(40.0f);
     for (int step = 0; step < 100; ++step) {
-        engine.RunFrames(1, kStep);
+        engine.RunFrames(1, kZRotationStep);
         ASSERT_LE(body.rotation(), 15.0f + 1e-3f) << step;
     }
     EXPECT_NEAR(body.rotation(), 15.0f, 1e-3f);
     EXPECT_EQ(body.angularVelocity(), 0.0f) << "its spin stopped at the limit";
     actuator.UpdateRotation(-40.0f);
-    engine.RunFrames(100, kStep);
+    engine.RunFrames(100, kZRotationStep);
     EXPECT_NEAR(body.rotation(), -15.0f, 1e-3f);
 }
 
@@ -231,14 +231,14 @@ TEST_F(ZRotationTest, TheRotatingLookFollowsTheSizeOfTheTargetAngle) {
     };
     for (const Case& c : {Case{10, true}, Case{-6, true}, Case{4, false}, Case{0, false}, Case{-5, true}}) {
         actuator.UpdateRotation(c.angle);
-        engine.RunFrames(1, kStep);
+        engine.RunFrames(1, kZRotationStep);
         EXPECT_EQ(actuator.isRotating, c.rotating) << c.angle;
         EXPECT_EQ(actuator.rotationAnimator->GetBool("IsRotating"), c.rotating) << c.angle;
     }
     // Without attachAnimator the look is left alone.
     actuator.attachAnimator = false;
     actuator.UpdateRotation(0.0f);
-    engine.RunFrames(1, kStep);
+    engine.RunFrames(1, kZRotationStep);
     EXPECT_TRUE(actuator.rotationAnimator->GetBool("IsRotating"));
 }
 

@@ -28,7 +28,7 @@ using Fizzmoor::Common::CustomLabel;
 using Fizzmoor::Common::GameState;
 using Fizzmoor::Common::PartyGameCore;
 
-constexpr double kFrame = 1.0 / 50.0;
+constexpr double kChopperRaceGameRuleFrame = 1.0 / 50.0;
 
 // The core, the session, two weightless choppers in free space and the rule; motion results are
 // handed to the rule directly, and player one's follower has a nose and a chest the test places.
@@ -82,13 +82,13 @@ protected:
             // The test places the body points itself.
             follower.SetEnabled(false);
         });
-        engine.RunFrames(1, kFrame);
+        engine.RunFrames(1, kChopperRaceGameRuleFrame);
     }
     ~ChopperRaceGameRuleTest() override { engine::Physics2D::ResetSettings(); }
 
     void Play() {
         core->state = GameState::Playing;
-        engine.RunFrames(1, kFrame);
+        engine.RunFrames(1, kChopperRaceGameRuleFrame);
     }
 
     static Lumo::CrazyMotionDetection Energy(float avg) { return Lumo::CrazyMotionDetection{avg, avg, 0, 0}; }
@@ -134,7 +134,7 @@ TEST_F(ChopperRaceGameRuleTest, LiftAndEnginePitchFollowTheAverageEnergy) {
         chopper.audioSource->SetPitch(0.77f);
         chopper.body->SetVelocity({0.0f, c.startSpeedY});
         rule->Fly(chopper, Energy(c.energy));
-        engine.RunFrames(1, kFrame);
+        engine.RunFrames(1, kChopperRaceGameRuleFrame);
         EXPECT_NEAR(chopper.body->velocity().y - c.startSpeedY, c.speedGain, 1e-3f) << c.name;
         EXPECT_NEAR(chopper.audioSource->pitch(), c.pitch < 0 ? 0.77f : c.pitch, 1e-4f) << c.name;
         chopper.body->SetVelocity({0.0f, 0.0f});
@@ -144,7 +144,7 @@ TEST_F(ChopperRaceGameRuleTest, LiftAndEnginePitchFollowTheAverageEnergy) {
 TEST_F(ChopperRaceGameRuleTest, TheChopperNeverGoesFasterThanTheCap) {
     Play();
     choppers[0]->body->SetVelocity({3.0f, 4.0f});
-    engine.RunFrames(2, kFrame);
+    engine.RunFrames(2, kChopperRaceGameRuleFrame);
     const glm::vec2 v = choppers[0]->body->velocity();
     EXPECT_NEAR(std::hypot(v.x, v.y), 0.25f, 1e-3f);
     EXPECT_NEAR(v.x / v.y, 0.75f, 1e-3f) << "direction kept";
@@ -155,13 +155,13 @@ TEST_F(ChopperRaceGameRuleTest, OnlyFreshMotionDuringPlayLifts) {
     EXPECT_FALSE(rule->mostRecentCrazyMotionDetection[0].has_value()) << "dropped before play";
     Play();
     rule->HandleCrazyMotionDetected(0, Energy(6.0f));
-    engine.RunFrames(10, kFrame);
+    engine.RunFrames(10, kChopperRaceGameRuleFrame);
     EXPECT_GT(choppers[0]->transform().position().y, ChopperRaceGameRule::kCourseBottom + 0.01f);
     // A player who stopped shaking stops climbing: the last result is stale after one tick.
-    engine.RunFrames(10, kFrame);
+    engine.RunFrames(10, kChopperRaceGameRuleFrame);
     const float speed = choppers[0]->body->velocity().y;
     choppers[0]->body->SetVelocity({0.0f, 0.0f});
-    engine.RunFrames(20, kFrame);
+    engine.RunFrames(20, kChopperRaceGameRuleFrame);
     EXPECT_GT(speed, 0.0f);
     EXPECT_NEAR(choppers[0]->body->velocity().y, 0.0f, 1e-4f);
 }
@@ -178,10 +178,10 @@ TEST_F(ChopperRaceGameRuleTest, HeightScoresMapTheCourseOntoZeroToHundred) {
 TEST_F(ChopperRaceGameRuleTest, HalfWayUpRequestsTheThumbnailOnce) {
     Play();
     Place(*choppers[0], 4.987f);
-    engine.RunFrames(2, kFrame);
+    engine.RunFrames(2, kChopperRaceGameRuleFrame);
     EXPECT_EQ(Shown(0), 50);
     Place(*choppers[1], 6.0f);
-    engine.RunFrames(2, kFrame);
+    engine.RunFrames(2, kChopperRaceGameRuleFrame);
     ASSERT_EQ(capturer->captures.size(), 1u);
     EXPECT_EQ(capturer->captures[0].size, Fizzmoor::Common::SceneCapturer::Size::P720);
 }
@@ -190,14 +190,14 @@ TEST_F(ChopperRaceGameRuleTest, TheFirstToTheTopFreezesEveryScore) {
     Play();
     Place(*choppers[1], ChopperRaceGameRule::kCourseBottom + 0.7f * (8.3f - 1.674f));
     Place(*choppers[0], 8.4f);
-    engine.RunFrames(2, kFrame);
+    engine.RunFrames(2, kChopperRaceGameRuleFrame);
     EXPECT_EQ(Shown(0), 100);
     EXPECT_EQ(Shown(1), 70);
     EXPECT_TRUE(celebrations[0]->activeSelf());
     EXPECT_FALSE(celebrations[1]->activeSelf());
     Place(*choppers[1], 8.0f);
     Place(*choppers[0], 3.0f);
-    engine.RunFrames(5, kFrame);
+    engine.RunFrames(5, kChopperRaceGameRuleFrame);
     EXPECT_EQ(Shown(1), 70) << "player two's score stays";
     EXPECT_EQ(Shown(0), 100);
 }
@@ -205,14 +205,14 @@ TEST_F(ChopperRaceGameRuleTest, TheFirstToTheTopFreezesEveryScore) {
 TEST_F(ChopperRaceGameRuleTest, TimesUpMakesTheBestHeightTheScoreAndEndsTheGame) {
     Play();
     Place(*choppers[0], ChopperRaceGameRule::kCourseBottom + 0.8f * (8.3f - 1.674f));
-    engine.RunFrames(2, kFrame);
+    engine.RunFrames(2, kChopperRaceGameRuleFrame);
     Place(*choppers[0], ChopperRaceGameRule::kCourseBottom + 0.4f * (8.3f - 1.674f));
-    engine.RunFrames(2, kFrame);
+    engine.RunFrames(2, kChopperRaceGameRuleFrame);
     EXPECT_EQ(Shown(0), 40) << "without the time-up the last height counts";
     rule->HandleTimesUp();
-    engine.RunFrames(24, kFrame);
+    engine.RunFrames(24, kChopperRaceGameRuleFrame);
     EXPECT_EQ(core->state.Value(), GameState::Playing);
-    engine.RunFrames(2, kFrame);
+    engine.RunFrames(2, kChopperRaceGameRuleFrame);
     EXPECT_EQ(core->state.Value(), GameState::Ending);
     EXPECT_EQ(Shown(0), 80);
 }
@@ -250,16 +250,16 @@ TEST_F(ChopperRaceGameRuleTest, AChopperLeaningThirtyDegreesTurnsNoFurtherButCan
     chest->SetActive(true);
     chest->transform().SetPosition({0.0f, 5.0f, 0.0f});
     nose->transform().SetPosition({-std::sin(a), 5.0f + std::cos(a), 0.0f});
-    engine.RunFrames(50, kFrame);
+    engine.RunFrames(50, kChopperRaceGameRuleFrame);
     EXPECT_NEAR(chopper.body->rotation(), 25.0f, 1.0f) << "one second at 25 degrees a second";
-    engine.RunFrames(50, kFrame);
+    engine.RunFrames(50, kChopperRaceGameRuleFrame);
     EXPECT_NEAR(chopper.body->rotation(), 30.0f, 0.6f) << "stops at the lean limit";
     chopper.body->SetAngularVelocity(90.0f);
-    engine.RunFrames(3, kFrame);
+    engine.RunFrames(3, kChopperRaceGameRuleFrame);
     EXPECT_EQ(chopper.body->angularVelocity(), 0.0f) << "spinning stops at the limit";
     EXPECT_LT(chopper.body->rotation(), 32.5f);
     nose->transform().SetPosition({std::sin(a), 5.0f + std::cos(a), 0.0f});
-    engine.RunFrames(50, kFrame);
+    engine.RunFrames(50, kChopperRaceGameRuleFrame);
     EXPECT_NEAR(chopper.body->rotation(), 5.0f, 3.0f) << "turned back";
 }
 

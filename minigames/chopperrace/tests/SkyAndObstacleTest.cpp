@@ -21,7 +21,7 @@ namespace {
 
 using Fizzmoor::Common::GameState;
 
-constexpr double kFrame = 1.0 / 50.0;
+constexpr double kSkyAndObstacleFrame = 1.0 / 50.0;
 
 class SkyObjectScriptTest : public ::testing::Test {
 protected:
@@ -39,7 +39,7 @@ protected:
                 root.AddComponent<engine::Rigidbody2D>().SetBodyType(engine::RigidbodyType2D::Kinematic);
             }};
         });
-        engine.RunFrames(1, kFrame);
+        engine.RunFrames(1, kSkyAndObstacleFrame);
     }
 
     int Live() {
@@ -67,13 +67,13 @@ TEST_F(SkyObjectScriptTest, AnInitialBatchThenOneCloudFromTheLeftAfterOneSecondA
         EXPECT_GT(cloud->transform().position().y, middleY) << "clouds fill the upper part of the sky";
         EXPECT_EQ(cloud->GetComponent<engine::Rigidbody2D>()->velocity(), glm::vec2(0.05f, 0.0f));
     }
-    engine.RunFrames(51, kFrame);
+    engine.RunFrames(51, kSkyAndObstacleFrame);
     ASSERT_EQ(static_cast<int>(sky->spawnedClouds.size()), batch + 1);
     EXPECT_LT(sky->spawnedClouds.back()->transform().position().x, leftEdge) << "just off the left edge";
-    engine.RunFrames(250, kFrame);
+    engine.RunFrames(250, kSkyAndObstacleFrame);
     EXPECT_EQ(static_cast<int>(sky->spawnedClouds.size()), batch + 2);
     sky->EndGame();
-    engine.RunFrames(500, kFrame);
+    engine.RunFrames(500, kSkyAndObstacleFrame);
     EXPECT_EQ(Live(), 0);
     EXPECT_EQ(static_cast<int>(sky->spawnedClouds.size()), batch + 2) << "no cloud after the end";
 }
@@ -99,10 +99,10 @@ TEST(ForegroundObjectBehaviourTest, HiddenUntilPlayThenEachContactBurstsAndClang
             bursts.push_back(&root);
         }};
     });
-    engine.RunFrames(2, kFrame);
+    engine.RunFrames(2, kSkyAndObstacleFrame);
     EXPECT_FALSE(tower->gameObject().activeSelf());
     core->state = GameState::Playing;
-    engine.RunFrames(1, kFrame);
+    engine.RunFrames(1, kSkyAndObstacleFrame);
     ASSERT_TRUE(tower->gameObject().activeSelf());
     for (int i = 0; i < 20; ++i) {
         engine::Collision2D contact;
@@ -118,7 +118,7 @@ TEST(ForegroundObjectBehaviourTest, HiddenUntilPlayThenEachContactBurstsAndClang
         EXPECT_LE(pitch, 2.0f);
     }
     engine::Ref<engine::GameObject> first(bursts.front());
-    engine.RunFrames(100, kFrame);
+    engine.RunFrames(100, kSkyAndObstacleFrame);
     EXPECT_FALSE(first) << "bursts do not pile up";
 }
 

@@ -17,7 +17,7 @@
 namespace Fizzmoor::Common {
 namespace {
 
-constexpr double kFrame = 1.0 / 60.0;
+constexpr double kAppleBasketFrame = 1.0 / 60.0;
 
 // A basket at (0, -4) needing three apples, with its counter and player one's points.
 class AppleBasketTest : public ::testing::Test {
@@ -38,7 +38,7 @@ protected:
             }};
             basket->onBatchCollected.Add([this] { ++batches; });
         });
-        engine.RunFrames(1, kFrame);
+        engine.RunFrames(1, kAppleBasketFrame);
     }
 
     // An apple whose label sits on its parent, as a spawned apple's does.
@@ -77,7 +77,7 @@ TEST_F(AppleBasketTest, ApplesScoreAtOnceAndAFullBatchScoresItsBonusThenPops) {
     EXPECT_EQ(Points(), 2 + 5 + 2 + (5 + 10 + 5));
     EXPECT_TRUE(basket->objectsContained.empty());
     EXPECT_EQ(counter->text, "0/3");
-    engine.RunFrames(1, kFrame);
+    engine.RunFrames(1, kAppleBasketFrame);
     EXPECT_EQ(apple.get(), nullptr) << "a collected batch is destroyed";
 
     // One pop per apple, 3 units from the basket, tilted 20 to 45 degrees from straight up.
@@ -95,7 +95,7 @@ TEST_F(AppleBasketTest, ApplesScoreAtOnceAndAFullBatchScoresItsBonusThenPops) {
                     tilt, 1.0f);
     }
     EXPECT_EQ(batches, 0);
-    engine.RunFrames(static_cast<int>(0.5 / kFrame) + 1, kFrame);
+    engine.RunFrames(static_cast<int>(0.5 / kAppleBasketFrame) + 1, kAppleBasketFrame);
     EXPECT_EQ(batches, 1);
     pops = Pops();
     ASSERT_EQ(pops.size(), 4u);
@@ -121,7 +121,7 @@ TEST_F(AppleBasketTest, AnAppleThatLeavesIsNoLongerCounted) {
     EXPECT_EQ(basket->objectsContained.size(), 2u);
     basket->OnOverlapBegan2D(Apple(false));
     EXPECT_EQ(Points(), 9 + 2 + 3 * 5) << "the batch holds three normal apples";
-    engine.RunFrames(1, kFrame);
+    engine.RunFrames(1, kAppleBasketFrame);
     EXPECT_NE(left.get(), nullptr) << "an apple that left is not collected";
 }
 

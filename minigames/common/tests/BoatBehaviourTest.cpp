@@ -14,7 +14,7 @@
 namespace Fizzmoor::Common {
 namespace {
 
-constexpr double kFrame = 0.01;
+constexpr double kBoatBehaviourFrame = 0.01;
 
 engine::Prefab Crate(const char* name, glm::vec2 size) {
     return engine::Prefab{name, [size](engine::GameObject& root) {
@@ -45,7 +45,7 @@ protected:
             boat->collider = &deck;
             if (withTemplates) boat->itemTemplates = {Crate("Crate", {0.4f, 0.4f}), Crate("Barrel", {0.3f, 0.6f})};
         });
-        engine.RunFrames(1, kFrame);
+        engine.RunFrames(1, kBoatBehaviourFrame);
     }
 
     engine::testing::TestEngine engine;
@@ -81,7 +81,7 @@ TEST_F(BoatBehaviourTest, TheBoatStartsWithFiveItemsSprungOntoItsDeck) {
 
 TEST_F(BoatBehaviourTest, SprungCargoStaysOnTheBoat) {
     Build();
-    engine.RunFrames(100, kFrame);
+    engine.RunFrames(100, kBoatBehaviourFrame);
     int sprung = 0;
     for (const auto& item : boat->generatedObjects) {
         if (item && item->GetComponent<engine::SpringJoint2D>()) ++sprung;
@@ -95,7 +95,7 @@ TEST_F(BoatBehaviourTest, CargoTornOffBreaksItsSpringAndIsNotReplaced) {
     ASSERT_NE(cargo, nullptr);
     for (int i = 0; i < 10; ++i) {
         cargo->AddForce({0.0f, 5000.0f}, engine::ForceMode2D::Force);
-        engine.RunFrames(1, kFrame);
+        engine.RunFrames(1, kBoatBehaviourFrame);
     }
     EXPECT_EQ(cargo->GetComponent<engine::SpringJoint2D>(), nullptr) << "the spring breaks above 50";
     EXPECT_EQ(boat->generatedObjects.size(), 5u);

@@ -20,7 +20,7 @@
 namespace Fizzmoor::Common {
 namespace {
 
-constexpr double kFrame = 1.0 / 60.0;
+constexpr double kBombFrame = 1.0 / 60.0;
 
 TEST(BombPointsTest, SumsTheFirstPointLevels) {
     const std::vector<int32_t> levels{10, 20, 30};
@@ -62,7 +62,7 @@ protected:
                 root.AddComponent<PopScore>().animationDuration = 100.0f;
             }};
         });
-        engine.RunFrames(2, kFrame);
+        engine.RunFrames(2, kBombFrame);
     }
 
     // (x, score) of every pop score, left to right.
@@ -128,7 +128,7 @@ TEST(BombRespawnFilterTest, RespawnsOnlyWhileTheGameIsActiveAndMutesTheBomb) {
         filter->bombSounds = {fuse};
         filter->triggerRespawn.Add([&] { ++respawns; });
     });
-    engine.RunFrames(1, kFrame);
+    engine.RunFrames(1, kBombFrame);
     const std::pair<GameState, int> steps[] = {
         {GameState::Setup, 0}, {GameState::Playing, 1}, {GameState::CountingDown, 2}, {GameState::Ending, 2}};
     for (const auto& [state, expected] : steps) {

@@ -16,7 +16,7 @@
 namespace Fizzmoor::Common {
 namespace {
 
-constexpr double kFrame = 0.01;
+constexpr double kCatapultBehaviourFrame = 0.01;
 
 TEST(CatapultRemapTest, ForceMapsToLaunchSpeedOnAnEaseInOutCurve) {
     struct Case {
@@ -55,13 +55,13 @@ protected:
             catapult->platformEffector2D = holder;
             catapult->rockSpawnManager = spawner;
         });
-        engine.RunFrames(1, kFrame);
+        engine.RunFrames(1, kCatapultBehaviourFrame);
     }
     ~CatapultBehaviourTest() override { engine::Physics2D::ResetSettings(); }
 
     void RunFor(double seconds) {
         const double end = engine::Time::time() + seconds;
-        while (engine::Time::time() < end - 1e-9) engine.RunFrames(1, kFrame);
+        while (engine::Time::time() < end - 1e-9) engine.RunFrames(1, kCatapultBehaviourFrame);
     }
 
     engine::testing::TestEngine engine;
@@ -132,12 +132,12 @@ TEST_F(CatapultBehaviourTest, TheDebugLaunchUsesTheConfiguredForceOnlyWithDebugC
     catapult->force = 70;
     catapult->debugControlsEnabled = false;
     catapult->debugLaunchButton = true;
-    engine.RunFrames(2, kFrame);
+    engine.RunFrames(2, kCatapultBehaviourFrame);
     EXPECT_TRUE(catapult->readyToFire);
     EXPECT_FALSE(catapult->debugLaunchButton);
     catapult->debugControlsEnabled = true;
     catapult->debugLaunchButton = true;
-    engine.RunFrames(1, kFrame);
+    engine.RunFrames(1, kCatapultBehaviourFrame);
     EXPECT_EQ(engine.log().Count("Lever hit with force 70, remapped to 750"), 1);
 }
 

@@ -13,7 +13,7 @@
 namespace Fizzmoor::Common {
 namespace {
 
-constexpr double kFrame = 1.0 / 50.0;
+constexpr double kCrazyMotionAdapterFrame = 1.0 / 50.0;
 
 class CrazyMotionAdapterTest : public ::testing::Test {
 protected:
@@ -26,7 +26,7 @@ protected:
             for (int i = 0; i < 10; ++i) segments.push_back(&scene.CreateGameObject("Segment", &object));
             for (engine::GameObject* segment : segments) adapter->totalEnergyElements.emplace_back(segment);
         });
-        engine.RunFrames(1, kFrame);
+        engine.RunFrames(1, kCrazyMotionAdapterFrame);
     }
 
     void Measure(float energy) { detector->captureDetection.Invoke(Lumo::CrazyMotionDetection{energy, energy, 0, 0}); }
@@ -73,9 +73,9 @@ TEST_F(CrazyMotionAdapterTest, EachMeasurementChargesByItsEnergyAboveTheThreshol
 
 TEST_F(CrazyMotionAdapterTest, TheEnergyReadsZeroOnceNoMeasurementCameForMoreThanTheExpiry) {
     Measure(8.0f);
-    engine.RunFrames(10, kFrame);  // 0.2 s: not more than the expiry yet
+    engine.RunFrames(10, kCrazyMotionAdapterFrame);  // 0.2 s: not more than the expiry yet
     EXPECT_FLOAT_EQ(adapter->energy, 8.0f);
-    engine.RunFrames(1, kFrame);
+    engine.RunFrames(1, kCrazyMotionAdapterFrame);
     EXPECT_FLOAT_EQ(adapter->energy, 0.0f);
     EXPECT_FLOAT_EQ(adapter->totalEnergy, 8.0f) << "the charge stays";
 }
@@ -97,7 +97,7 @@ TEST_F(CrazyMotionAdapterTest, TheSegmentsShowTheChargeUpToTheTruncatedLevel) {
     const Case cases[] = {{500.0f, 5}, {0.1f, 0}, {0.2f, 1}, {999.0f, 9}, {1000.0f, 10}};
     for (const Case& c : cases) {
         adapter->totalEnergy = c.total;
-        engine.RunFrames(14, kFrame);  // past the 0.25 s interval
+        engine.RunFrames(14, kCrazyMotionAdapterFrame);  // past the 0.25 s interval
         std::vector<bool> expected(10, false);
         for (int i = 0; i < c.lit; ++i) expected[size_t(i)] = true;
         EXPECT_EQ(Lit(), expected) << "charge " << c.total;

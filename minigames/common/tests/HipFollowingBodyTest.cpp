@@ -21,7 +21,7 @@
 namespace Fizzmoor::Common {
 namespace {
 
-constexpr double kFrame = 1.0 / 60.0;
+constexpr double kHipFollowingBodyFrame = 1.0 / 60.0;
 
 // A 256 x 144 frame shown 10.8 world units high: pixel (128, 144) is the world origin and one
 // pixel is 0.075 units.
@@ -52,7 +52,7 @@ protected:
             bottle->targetRigidbody = body;
             bottle->onFirstDetectedPoseNodes.Add([this] { ++firstDetections; });
         });
-        engine.RunFrames(1, kFrame);
+        engine.RunFrames(1, kHipFollowingBodyFrame);
     }
 
     // A detection whose player slot holds a pose with the hips at these pixels (none: not detected).
@@ -121,7 +121,7 @@ TEST_F(HipFollowingBodyTest, HipsThatAreNotBothUsableForThePlayerLeaveTheTargetW
 TEST_F(HipFollowingBodyTest, NoUsableHipsMeansNoTargetAndNoSteering) {
     Build(Agent::PlayerTwo);
     Send(1, cv::Point(60, 84), cv::Point(80, 84));
-    engine.RunFrames(10, kFrame);
+    engine.RunFrames(10, kHipFollowingBodyFrame);
     EXPECT_FALSE(bottle->targetPosition.has_value());
     EXPECT_EQ(firstDetections, 0);
     EXPECT_EQ(body->velocity(), glm::vec3(0.0f));
@@ -132,7 +132,7 @@ TEST_F(HipFollowingBodyTest, TheBodyIsSteeredOntoTheTargetInXAndYAndNeverAlongZ)
     Send(0, cv::Point(60, 84), cv::Point(80, 84));
     for (int i = 0; i < 30; ++i) {
         Send(0, cv::Point(60, 84), cv::Point(80, 84));
-        engine.RunFrames(1, kFrame);
+        engine.RunFrames(1, kHipFollowingBodyFrame);
         EXPECT_FLOAT_EQ(body->velocity().z, 0.0f);
     }
     EXPECT_EQ(firstDetections, 1) << "raised once";
@@ -142,7 +142,7 @@ TEST_F(HipFollowingBodyTest, TheBodyIsSteeredOntoTheTargetInXAndYAndNeverAlongZ)
     EXPECT_NEAR(at.z, 2.0f, 1e-4f);
     // The hips are lost: the body stays on the last target.
     Send(0, std::nullopt, std::nullopt);
-    engine.RunFrames(20, kFrame);
+    engine.RunFrames(20, kHipFollowingBodyFrame);
     EXPECT_NEAR(body->position().x, bottle->targetPosition->x, 0.05f);
 }
 

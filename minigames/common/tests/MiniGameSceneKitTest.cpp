@@ -27,7 +27,7 @@ namespace Fizzmoor::Common {
 namespace {
 
 using Key = CustomLabel::Key;
-constexpr double kFrame = 1.0 / 60.0;
+constexpr double kMiniGameSceneKitFrame = 1.0 / 60.0;
 
 class MiniGameSceneKitTest : public ::testing::Test {
 protected:
@@ -120,18 +120,18 @@ TEST_F(MiniGameSceneKitTest, TheTimerRunsTheGameLengthAndTheGameEndsWithItsResul
     std::shared_ptr<PointsScore> score = std::make_shared<PointsScore>(1, false);
     MiniGameScene scene = Load();
     EXPECT_EQ(scene.timer->state, TimeController::TimeState::Initializing);
-    ASSERT_TRUE(engine.RunUntil([&] { return scene.core->state.Value() == GameState::Playing; }, 600, kFrame));
-    engine.RunFrames(1, kFrame);
+    ASSERT_TRUE(engine.RunUntil([&] { return scene.core->state.Value() == GameState::Playing; }, 600, kMiniGameSceneKitFrame));
+    engine.RunFrames(1, kMiniGameSceneKitFrame);
     EXPECT_EQ(scene.timer->state, TimeController::TimeState::Running);
     EXPECT_EQ(scene.timer->totalTime, scene.core->GameDuration());
     scene.scores[1]->SetScore(score, true);
     score->UpdateValueByDelta(2);
     scene.scores[1]->UpdateScore(score);
     EXPECT_TRUE(engine.log().Contains("KitGame: score 0 - 2"));
-    ASSERT_TRUE(engine.RunUntil([&] { return scene.core->state.Value() == GameState::Ending; }, 60 * 40, kFrame));
+    ASSERT_TRUE(engine.RunUntil([&] { return scene.core->state.Value() == GameState::Ending; }, 60 * 40, kMiniGameSceneKitFrame));
     // The recording's file is finished on its worker before the game has ended.
     for (int i = 0; i < 1'000'000 && scene.core->state.Value() != GameState::Ended; ++i) {
-        engine.RunFrames(1, kFrame);
+        engine.RunFrames(1, kMiniGameSceneKitFrame);
         std::this_thread::yield();
     }
     ASSERT_EQ(scene.core->state.Value(), GameState::Ended);
@@ -142,15 +142,15 @@ TEST_F(MiniGameSceneKitTest, TheTimerRunsTheGameLengthAndTheGameEndsWithItsResul
 TEST_F(MiniGameSceneKitTest, AGameStartsItsOwnCountdownAndHearsItsTimeUpOnce) {
     int timesUp = 0;
     MiniGameScene scene = Load([&](MiniGameScene& built) { built.OnTimesUp([&timesUp] { ++timesUp; }); }, false);
-    ASSERT_TRUE(engine.RunUntil([&] { return scene.core->state.Value() == GameState::Playing; }, 600, kFrame));
-    engine.RunFrames(1, kFrame);
+    ASSERT_TRUE(engine.RunUntil([&] { return scene.core->state.Value() == GameState::Playing; }, 600, kMiniGameSceneKitFrame));
+    engine.RunFrames(1, kMiniGameSceneKitFrame);
     EXPECT_EQ(scene.timer->state, TimeController::TimeState::Initializing) << "left to the game";
     scene.timer->StartTimer(3);
-    engine.RunFrames(60 * 2, kFrame);
+    engine.RunFrames(60 * 2, kMiniGameSceneKitFrame);
     EXPECT_EQ(timesUp, 0);
-    engine.RunFrames(70, kFrame);
+    engine.RunFrames(70, kMiniGameSceneKitFrame);
     EXPECT_EQ(timesUp, 1);
-    engine.RunFrames(120, kFrame);
+    engine.RunFrames(120, kMiniGameSceneKitFrame);
     EXPECT_EQ(timesUp, 1);
 }
 

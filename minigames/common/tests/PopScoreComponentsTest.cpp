@@ -16,7 +16,7 @@
 namespace Fizzmoor::Common {
 namespace {
 
-constexpr double kFrame = 1.0 / 60.0;
+constexpr double kPopScoreComponentsFrame = 1.0 / 60.0;
 
 // Both players' points controllers, a bubble at (1, 2) following the game state and a bunny at
 // the middle of the slope scoring for player one.
@@ -39,7 +39,7 @@ protected:
             bunny = &scene.CreateGameObject("Bunny").AddComponent<BunnyBehaviour>();
             bunny->scoreController = one;
         });
-        engine.RunFrames(1, kFrame);
+        engine.RunFrames(1, kPopScoreComponentsFrame);
     }
 
     int Points(const PointsScoreController* controller) const { return controller->score->value(); }
@@ -86,7 +86,7 @@ TEST_F(PopScoreComponentsTest, BubblePaysItsSizeToThePlayerWhoPopsItWhileTheGame
             EXPECT_EQ(latest->score, 30);
             EXPECT_EQ(latest->transform().position(), glm::vec3(1.0f, 2.0f, 0.0f));
         }
-        engine.RunFrames(1, kFrame);
+        engine.RunFrames(1, kPopScoreComponentsFrame);
     }
 }
 
@@ -136,10 +136,10 @@ TEST_F(PopScoreComponentsTest, BunnyScoresTimeAndDistance) {
 TEST_F(PopScoreComponentsTest, BunnyWaitsForTheUpdateInterval) {
     bunny->transform().SetPosition({9.6f, 0.0f, 0.0f});
     bunny->lastUpdateTime = engine::Time::time();
-    engine.RunFrames(6, kFrame);  // 0.1 s
+    engine.RunFrames(6, kPopScoreComponentsFrame);  // 0.1 s
     EXPECT_EQ(Points(one), 0);
     EXPECT_EQ(bunny->totalPoints, 0.0f);
-    engine.RunFrames(12, kFrame);
+    engine.RunFrames(12, kPopScoreComponentsFrame);
     EXPECT_GE(Points(one), 50);
 }
 

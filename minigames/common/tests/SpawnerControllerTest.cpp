@@ -18,7 +18,7 @@
 namespace Fizzmoor::Common {
 namespace {
 
-constexpr double kFrame = 0.01;
+constexpr double kSpawnerControllerFrame = 0.01;
 
 class DoorLog : public engine::AnimatorStateBehaviour {
 public:
@@ -77,7 +77,7 @@ protected:
 
     // Runs until the game clock reaches `seconds` since the scene started.
     void RunTo(double seconds) {
-        while (engine::Time::time() - start < seconds - 1e-9) engine.RunFrames(1, kFrame);
+        while (engine::Time::time() - start < seconds - 1e-9) engine.RunFrames(1, kSpawnerControllerFrame);
     }
 
     engine::testing::TestEngine engine;
@@ -94,14 +94,14 @@ TEST_F(SpawnerControllerTest, FirstSpawnAfterThreePointOneSecondsThenEveryFivePo
     std::vector<double> times;
     while (engine::Time::time() - start < 24.0) {
         const int before = Spawned();
-        engine.RunFrames(1, kFrame);
+        engine.RunFrames(1, kSpawnerControllerFrame);
         if (Spawned() > before) times.push_back(engine::Time::time() - start);
     }
     ASSERT_EQ(times.size(), 5u);
     // Each wait ends on the first frame at or after its time (a frame per wait at most); the stove
     // starts on the first frame.
-    EXPECT_NEAR(times[0], 3.1, 3 * kFrame + 1e-9);
-    for (size_t i = 1; i < times.size(); ++i) EXPECT_NEAR(times[i] - times[i - 1], 5.1, 2 * kFrame + 1e-9) << i;
+    EXPECT_NEAR(times[0], 3.1, 3 * kSpawnerControllerFrame + 1e-9);
+    for (size_t i = 1; i < times.size(); ++i) EXPECT_NEAR(times[i] - times[i - 1], 5.1, 2 * kSpawnerControllerFrame + 1e-9) << i;
 }
 
 TEST_F(SpawnerControllerTest, EvenDoorsOpenTheLeftDoorAndOddDoorsTheRight) {
@@ -109,7 +109,7 @@ TEST_F(SpawnerControllerTest, EvenDoorsOpenTheLeftDoorAndOddDoorsTheRight) {
     start = engine::Time::time();
     std::vector<int> counts(3, 0);
     while (engine::Time::time() - start < 20.0) {
-        engine.RunFrames(1, kFrame);
+        engine.RunFrames(1, kSpawnerControllerFrame);
         for (size_t i = 0; i < spawners.size(); ++i) {
             if (spawners[i]->numberOfSpawnedObjects == counts[i]) continue;
             ASSERT_EQ(spawners[i]->numberOfSpawnedObjects, counts[i] + 1);

@@ -12,7 +12,7 @@
 namespace Fizzmoor::Common {
 namespace {
 
-constexpr double kFrame = 1.0 / 100.0;
+constexpr double kVolleyballBehaviourFrame = 1.0 / 100.0;
 
 class VolleyballBehaviourTest : public ::testing::Test {
 protected:
@@ -31,11 +31,11 @@ protected:
             ball->ballIndicator = indicator;
             ball->indicatorImage = image;
         });
-        engine.RunFrames(1, kFrame);
+        engine.RunFrames(1, kVolleyballBehaviourFrame);
     }
     ~VolleyballBehaviourTest() override { engine::Physics2D::ResetSettings(); }
 
-    void Run(double seconds) { engine.RunFrames(static_cast<int>(seconds / kFrame + 0.5), kFrame); }
+    void Run(double seconds) { engine.RunFrames(static_cast<int>(seconds / kVolleyballBehaviourFrame + 0.5), kVolleyballBehaviourFrame); }
 
     engine::testing::TestEngine engine;
     std::shared_ptr<GameStateChannel> channel = std::make_shared<GameStateChannel>();
@@ -87,7 +87,7 @@ TEST_F(VolleyballBehaviourTest, IndicatorFollowsTheBallOnlyAboveTheTop) {
         body->SetVelocity({0.0f, 0.0f});
         body->SetPosition({-3.0f, c.y});
         ball->transform().SetPosition({-3.0f, c.y, 0.0f});
-        engine.RunFrames(1, kFrame);
+        engine.RunFrames(1, kVolleyballBehaviourFrame);
         EXPECT_EQ(image->activeSelf(), c.shown) << c.y;
         if (c.shown) {
             EXPECT_NEAR(indicator->transform().position().x, -3.0f, 1e-4f);

@@ -13,7 +13,7 @@
 namespace Fizzmoor::Common {
 namespace {
 
-constexpr double kFrame = 0.02;
+constexpr double kWaterManualTriggerFrame = 0.02;
 
 class SplashMark : public engine::Component {};
 
@@ -80,9 +80,9 @@ TEST_F(WaterManualTriggerTest, ASmoothRippleSpreadsToNeighboursByTheFactor) {
 
 TEST_F(WaterManualTriggerTest, TheSurfaceDipsThenSettlesBack) {
     trigger->ManuallyTriggerRipple();
-    engine.RunFrames(5, kFrame);
+    engine.RunFrames(5, kWaterManualTriggerFrame);
     EXPECT_LT(water->SurfaceHeightAt(2.0f), 2.0f - 0.05f) << "pushed down";
-    engine.RunFrames(600, kFrame);
+    engine.RunFrames(600, kWaterManualTriggerFrame);
     const auto& heights = water->displacements();
     const float largest = std::abs(*std::max_element(heights.begin(), heights.end(),
                                                      [](float a, float b) { return std::abs(a) < std::abs(b); }));

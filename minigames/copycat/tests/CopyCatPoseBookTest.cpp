@@ -15,7 +15,7 @@ using Fizzmoor::Common::ContinuousPoseMatchDetector;
 using Fizzmoor::Common::CopyCatRoundConfig;
 
 // The player of the recordings who hardly lifts the arms.
-const CopyCatPoseBook::ArmPose kShrug{"Shrug", 0.45f, 0.5f, 0.45f, 0.5f};
+const CopyCatPoseBook::ArmPose kCopyCatPoseBookShrug{"Shrug", 0.45f, 0.5f, 0.45f, 0.5f};
 
 int Score(const CopyCatRoundConfig& round, const CopyCatPoseBook::ArmPose& pose) {
     return ContinuousPoseMatchDetector::JudgePlayerPose(CopyCatPoseBook::TrackedPose(pose, 77.0f), round);
@@ -48,7 +48,7 @@ TEST(CopyCatPoseBookTest, HoldingALevelMatesPoseStillBeatsAShrug) {
     const auto& poses = CopyCatPoseBook::Poses();
     for (const auto& level : levels) {
         for (const auto& round : level.configs) {
-            const int shrug = Score(*round, kShrug);
+            const int shrug = Score(*round, kCopyCatPoseBookShrug);
             for (const auto& mate : level.configs) {
                 const auto& held = poses[static_cast<size_t>(mate->poseConfigs[0].poseIndex)];
                 EXPECT_GT(Score(*round, held), shrug)

@@ -19,7 +19,7 @@ namespace {
 using Fizzmoor::Common::GameState;
 using Fizzmoor::Common::PartyGameCore;
 
-constexpr double kFrame = 1.0 / 30.0;
+constexpr double kCopyCatSceneFrame = 1.0 / 30.0;
 
 // The whole scene, headless and rendered off screen, on its bundled recording.
 class CopyCatSceneTest : public Common::testing::MiniGameSceneTest {
@@ -66,7 +66,7 @@ TEST_F(CopyCatSceneTest, BundledRecordingPlaysAGameToTheEndWithAWinnerAndRealPol
             }
             return core->state.Value() == GameState::Ended;
         },
-        30 * 90, kFrame);
+        30 * 90, kCopyCatSceneFrame);
     PrintStatesAndScores();
     ASSERT_TRUE(ended);
     EXPECT_TRUE(sawBothPolaroids);

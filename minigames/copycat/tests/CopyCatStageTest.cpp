@@ -40,8 +40,8 @@ using Fizzmoor::Common::Level;
 using Fizzmoor::Common::PartyGameCore;
 using Fizzmoor::Common::SceneCapturer;
 
-constexpr double kFrame = 1.0 / 60.0;
-const CopyCatPoseBook::ArmPose kShrug{"Shrug", 0.45f, 0.5f, 0.45f, 0.5f};
+constexpr double kCopyCatStageFrame = 1.0 / 60.0;
+const CopyCatPoseBook::ArmPose kCopyCatStageShrug{"Shrug", 0.45f, 0.5f, 0.45f, 0.5f};
 
 const CopyCatPoseBook::ArmPose& Pose(const char* name) {
     for (const auto& pose : CopyCatPoseBook::Poses())
@@ -119,10 +119,10 @@ protected:
             rule->stage = stage;
         });
         capturer->doRawThumbnailCaptureWithSize.Subscribe([this](const SceneCapturer::Size& size) { rawCaptures.push_back(size); });
-        test.RunFrames(1, kFrame);
+        test.RunFrames(1, kCopyCatStageFrame);
     }
 
-    void Seconds(double seconds) { test.RunFrames(static_cast<int>(std::lround(seconds / kFrame)), kFrame); }
+    void Seconds(double seconds) { test.RunFrames(static_cast<int>(std::lround(seconds / kCopyCatStageFrame)), kCopyCatStageFrame); }
     void Detect(std::shared_ptr<Lumo::Pose> first, std::shared_ptr<Lumo::Pose> second) {
         auto detection = std::make_shared<Lumo::PoseDetection>();
         detection->frameSize = {256, 144};
@@ -167,11 +167,11 @@ TEST_F(CopyCatStageTest, JudgingTakesEachPlayersBestCoachPoseAndNamesTheWinner) 
         int winner;
     };
     const Case cases[] = {
-        {"the copy beats the shrug", t, Tracked(Pose("T")), Tracked(kShrug), 0},
-        {"no pose seen scores 0", t, nullptr, Tracked(kShrug), 1},
+        {"the copy beats the shrug", t, Tracked(Pose("T")), Tracked(kCopyCatStageShrug), 0},
+        {"no pose seen scores 0", t, nullptr, Tracked(kCopyCatStageShrug), 1},
         {"the same pose ties", t, Tracked(Pose("T")), Tracked(Pose("T"), 180.0f), CopyCatStage::kTie},
-        {"a pose missing a weighed node scores 0", t, missingWrist, Tracked(kShrug), 1},
-        {"a round without coach poses ties at 0", Round({}), Tracked(Pose("T")), Tracked(kShrug), CopyCatStage::kTie},
+        {"a pose missing a weighed node scores 0", t, missingWrist, Tracked(kCopyCatStageShrug), 1},
+        {"a round without coach poses ties at 0", Round({}), Tracked(Pose("T")), Tracked(kCopyCatStageShrug), CopyCatStage::kTie},
         {"the best of two coach poses counts", Round({"ArmsUp", "T"}), Tracked(Pose("ArmsUp")), Tracked(Pose("T")),
          CopyCatStage::kTie},
     };
@@ -234,7 +234,7 @@ TEST_F(CopyCatStageTest, VerdictShowsEachHalfAndGivesTheWinnerItsPointAfterOnePo
         EXPECT_EQ(Score(1), before[1] + (c.pointFor == 1 ? 1 : 0)) << c.first << " - " << c.second;
         stage->HandleLifecycleStateChanged(animator, StageLifecycleState::VerdictEnd);
         EXPECT_TRUE(stage->spawnedThumbnailDisplays.empty());
-        test.RunFrames(1, kFrame);
+        test.RunFrames(1, kCopyCatStageFrame);
         EXPECT_TRUE(Polaroids().empty()) << "the verdict's end removes the polaroids";
     }
 }
@@ -304,7 +304,7 @@ TEST_F(CopyCatStageTest, EndingMidRoundFreezesTheStageOnAwait) {
     ASSERT_TRUE(stage->isCapturing);
     const size_t queued = stage->orderedPoses.size();
     core->state = GameState::Ending;
-    test.RunFrames(2, kFrame);
+    test.RunFrames(2, kCopyCatStageFrame);
     EXPECT_TRUE(animator->GetCurrentAnimatorStateInfo().IsName("Await"));
     EXPECT_EQ(animator->speed(), 0.0f);
     EXPECT_TRUE(test.scenes().FindAll<CopyCatGameRule>(false).empty()) << "the rule removes itself";

@@ -24,7 +24,7 @@ using Fizzmoor::Common::ContinuousPoseMatchDetector;
 using Fizzmoor::Common::PointsScoreController;
 using Fizzmoor::CopyCat::CopyCatPoseBook;
 
-constexpr double kFrame = 1.0 / 60.0;
+constexpr double kCopyWarsGameDriverFrame = 1.0 / 60.0;
 
 class CopyWarsGameDriverTest : public ::testing::Test {
 protected:
@@ -55,9 +55,9 @@ protected:
                             &driver->player2WonRound, &driver->onRoundTimeout, &driver->onHintUpdated}) {
             event->Add([this, event] { ++counts[event]; });
         }
-        test.RunFrames(1, kFrame);
+        test.RunFrames(1, kCopyWarsGameDriverFrame);
     }
-    void Seconds(double seconds) { test.RunFrames(static_cast<int>(std::lround(seconds / kFrame)), kFrame); }
+    void Seconds(double seconds) { test.RunFrames(static_cast<int>(std::lround(seconds / kCopyWarsGameDriverFrame)), kCopyWarsGameDriverFrame); }
     int Count(engine::Event<>& event) { return counts[&event]; }
     int Points(int p) { return points[static_cast<size_t>(p)]->score->value(); }
 

@@ -13,7 +13,7 @@ namespace {
 using Fizzmoor::Common::GameState;
 using Fizzmoor::Common::PartyGameCore;
 
-constexpr double kFrame = 1.0 / 30.0;
+constexpr double kCopyWarsSceneFrame = 1.0 / 30.0;
 
 // The whole scene, headless and rendered off screen, on its bundled recording.
 class CopyWarsSceneTest : public Common::testing::MiniGameSceneTest {
@@ -39,7 +39,7 @@ TEST_F(CopyWarsSceneTest, BundledRecordingPlaysAGameToTheEndWithAWinner) {
                 roundBeforePlay = true;
             return core->state.Value() == GameState::Ended;
         },
-        30 * 90, kFrame);
+        30 * 90, kCopyWarsSceneFrame);
     PrintStatesAndScores();
     ASSERT_TRUE(ended);
     EXPECT_FALSE(roundBeforePlay) << "no round runs during the setup";

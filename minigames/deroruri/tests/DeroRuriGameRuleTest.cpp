@@ -34,7 +34,7 @@ using Fizzmoor::Common::BazaarPartyScoreController;
 using Fizzmoor::Common::GameState;
 using Fizzmoor::Common::PartyGameCore;
 
-constexpr double kFrame = 1.0 / 64.0;
+constexpr double kDeroRuriGameRuleFrame = 1.0 / 64.0;
 
 class DeroRuriGameRuleTest : public ::testing::Test {
 protected:
@@ -93,7 +93,7 @@ protected:
                 rule->spawnManagers[static_cast<size_t>(player)] = &launcher;
             }
         });
-        engine.RunFrames(1, kFrame);
+        engine.RunFrames(1, kDeroRuriGameRuleFrame);
     }
 
     // Player slots with the given arm nodes detected (right wrist, right elbow, left wrist, left
@@ -121,7 +121,7 @@ protected:
 
     void Play() {
         core->state = GameState::Playing;
-        engine.RunFrames(1, kFrame);
+        engine.RunFrames(1, kDeroRuriGameRuleFrame);
     }
 
     engine::testing::TestEngine engine;
@@ -169,7 +169,7 @@ TEST_F(DeroRuriGameRuleTest, TheFirstHeadHitTakesTheOneThumbnail) {
     Build();
     rule->HandleHeadHitByFish(1, {4.0f, 8.0f});
     rule->HandleHeadHitByFish(0, {-4.0f, 8.0f});
-    engine.RunFrames(2, kFrame);
+    engine.RunFrames(2, kDeroRuriGameRuleFrame);
     ASSERT_EQ(capturer->captures.size(), 1u);
     EXPECT_EQ(capturer->captures[0].size, Fizzmoor::Common::SceneCapturer::Size::P720);
     EXPECT_EQ(right->score(), -20);
@@ -202,17 +202,17 @@ TEST_F(DeroRuriGameRuleTest, HandsWakeOnlyOnceAPoseShowsBothWristsAndElbowsAndSt
 
 TEST_F(DeroRuriGameRuleTest, PlayStartsBothLaunchersAndEndingRemovesEveryFishAndTheRule) {
     Build();
-    engine.RunFrames(64, kFrame);
+    engine.RunFrames(64, kDeroRuriGameRuleFrame);
     EXPECT_TRUE(engine.scenes().FindAll<FishBehaviour>(false).empty());
     Play();
-    engine.RunFrames(4, kFrame);
+    engine.RunFrames(4, kDeroRuriGameRuleFrame);
     EXPECT_EQ(engine.scenes().FindAll<FishBehaviour>(false).size(), 2u) << "one fish on each side";
     engine::Ref<DeroRuriGameRule> ruleRef(rule);
     core->state = GameState::Ending;
-    engine.RunFrames(1, kFrame);
+    engine.RunFrames(1, kDeroRuriGameRuleFrame);
     EXPECT_TRUE(engine.scenes().FindAll<FishBehaviour>(false).empty());
     EXPECT_FALSE(ruleRef);
-    engine.RunFrames(64 * 6, kFrame);
+    engine.RunFrames(64 * 6, kDeroRuriGameRuleFrame);
     EXPECT_TRUE(engine.scenes().FindAll<FishBehaviour>(false).empty()) << "no fish after the end";
 }
 

@@ -19,7 +19,7 @@
 namespace Fizzmoor::DeroRuri {
 namespace {
 
-constexpr double kFrame = 1.0 / 64.0;
+constexpr double kDeroRuriPlayersFrame = 1.0 / 64.0;
 
 class DeroRuriPlayersTest : public ::testing::Test {
 protected:
@@ -69,7 +69,7 @@ protected:
                 hitPoints.push_back(at);
             });
         }
-        engine.RunFrames(1, kFrame);
+        engine.RunFrames(1, kDeroRuriPlayersFrame);
     }
 
     static engine::Collision2D Contact(engine::Collider2D& own, engine::Collider2D& other, glm::vec2 at = {0, 0}) {
@@ -97,7 +97,7 @@ protected:
         head.OnContactBegan2D(Contact(*head.gameObject().GetComponent<engine::Collider2D>(), *target.fishCollider, at));
     }
 
-    void RunSeconds(double seconds) { engine.RunFrames(static_cast<int>(seconds / kFrame + 0.5), kFrame); }
+    void RunSeconds(double seconds) { engine.RunFrames(static_cast<int>(seconds / kDeroRuriPlayersFrame + 0.5), kDeroRuriPlayersFrame); }
 
     engine::testing::TestEngine engine;
     std::shared_ptr<DeroRuriGameConfig> config = std::make_shared<DeroRuriGameConfig>();
@@ -147,9 +147,9 @@ TEST_F(DeroRuriPlayersTest, HandColliderIsOnOnlyWhollyOnItsPlayersHalf) {
     for (const Row& row : rows) {
         HandCollider& hand = *playerHands[static_cast<size_t>(row.player)]->leftHandCollider;
         hand.mRigidBody->SetPosition({row.x, 5.0f});
-        engine.RunFrames(1, kFrame);
+        engine.RunFrames(1, kDeroRuriPlayersFrame);
         playerHands[static_cast<size_t>(row.player)]->UpdateColliderStates();
-        engine.RunFrames(1, kFrame);
+        engine.RunFrames(1, kDeroRuriPlayersFrame);
         playerHands[static_cast<size_t>(row.player)]->UpdateColliderStates();
         EXPECT_EQ(hand.mCollider->enabled(), row.on) << "player " << row.player << " at " << row.x;
     }
@@ -163,7 +163,7 @@ TEST_F(DeroRuriPlayersTest, HandChasesItsNodeQuickly) {
     wrist.transform().SetPosition({-5.0f, 7.0f, 0.0f});
     HandCollider& hand = *playerHands[0]->rightHandCollider;
     hand.inputNode = &wrist;
-    engine.RunFrames(2, kFrame);
+    engine.RunFrames(2, kDeroRuriPlayersFrame);
     EXPECT_GT(hand.mRigidBody->velocity().y, 1.0f) << "moved by its velocity";
     RunSeconds(0.3);
     EXPECT_NEAR(hand.transform().position().x, -5.0f, 0.05f);
@@ -179,7 +179,7 @@ TEST_F(DeroRuriPlayersTest, CountedHitStunsForThreeSecondsDuringWhichFishPassWit
     EXPECT_TRUE(head.isStunned());
     EXPECT_TRUE(engine::Physics2D::GetIgnoreCollision(*head.gameObject().GetComponent<engine::Collider2D>(),
                                                       *fish[0]->fishCollider));
-    engine.RunFrames(1, kFrame);
+    engine.RunFrames(1, kDeroRuriPlayersFrame);
     EXPECT_TRUE(head.stunnedCircleParticleSystemInstance) << "the stun shows";
     EXPECT_EQ(head.stunnedCircleParticleSystemInstance->parent(), &head.gameObject());
 
@@ -212,7 +212,7 @@ TEST_F(DeroRuriPlayersTest, FishNotFlungAtThisPlayerPassesThroughTheHead) {
 TEST_F(DeroRuriPlayersTest, HitBurstIsRemovedAfterHalfASecond) {
     Build();
     HitHead(0, *fish[0], {-2.0f, 8.0f});
-    engine.RunFrames(1, kFrame);
+    engine.RunFrames(1, kDeroRuriPlayersFrame);
     std::vector<engine::GameObject*> bursts;
     for (engine::GameObject* root : engine.scenes().GetActiveScene()->GetRootGameObjects()) {
         if (root->name() == "Burst") bursts.push_back(root);

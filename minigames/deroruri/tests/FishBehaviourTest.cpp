@@ -24,7 +24,7 @@ namespace {
 
 using Fizzmoor::Common::CustomLabel;
 
-constexpr double kFrame = 1.0 / 64.0;
+constexpr double kFishBehaviourFrame = 1.0 / 64.0;
 
 // A launcher at (-4, 2.5) with a fish template, a head tagged "Head" and a hand labelled LeftHand.
 class FishBehaviourTest : public ::testing::Test {
@@ -61,16 +61,16 @@ protected:
                 root.AddComponent<FishBehaviour>().gameConfig = config;
             }};
         });
-        engine.RunFrames(1, kFrame);
+        engine.RunFrames(1, kFishBehaviourFrame);
     }
 
     FishBehaviour& Launch() {
         engine::GameObject* object = launcher->SpawnFish();
-        engine.RunFrames(1, kFrame);
+        engine.RunFrames(1, kFishBehaviourFrame);
         return *object->GetComponent<FishBehaviour>();
     }
 
-    void RunSeconds(double seconds) { engine.RunFrames(static_cast<int>(seconds / kFrame + 0.5), kFrame); }
+    void RunSeconds(double seconds) { engine.RunFrames(static_cast<int>(seconds / kFishBehaviourFrame + 0.5), kFishBehaviourFrame); }
 
     engine::Collision2D HandContact(FishBehaviour& fish, float impulse) {
         engine::Collision2D collision;
@@ -122,7 +122,7 @@ TEST_F(FishBehaviourTest, BecomesSlappableAndSlowOnlyOnceItReachesItsHeight) {
     bool seenOffAbove = false, seenOnBelow = false;
     float apex = 0.0f;
     for (int i = 0; i < 64 * 3; ++i) {
-        engine.RunFrames(1, kFrame);
+        engine.RunFrames(1, kFishBehaviourFrame);
         const float y = body.position().y;
         apex = std::max(apex, y);
         if (fish.enabledCollider && apex < 3.24f) seenOnBelow = true;
@@ -150,7 +150,7 @@ TEST_F(FishBehaviourTest, AHardEnoughHandTurnsItIntoAnAttackerOfTheOtherPlayer) 
         launcher->playerIndex = row.launcherPlayer;
         FishBehaviour& fish = Launch();
         fish.body->SetPosition({-4.0f, 4.0f});
-        engine.RunFrames(2, kFrame);
+        engine.RunFrames(2, kFishBehaviourFrame);
         ASSERT_TRUE(fish.enabledCollider);
         fish.OnContactBegan2D(HandContact(fish, row.impulse));
         EXPECT_EQ(fish.canAttackPlayerAtIndex, row.attacks) << row.impulse;
@@ -167,7 +167,7 @@ TEST_F(FishBehaviourTest, HandContactBeforeItIsHighEnoughOrWithoutAHandLabelDoes
     fish.OnContactBegan2D(HandContact(fish, 5.0f));
     EXPECT_FALSE(fish.canAttackPlayerAtIndex) << "still rising";
     fish.body->SetPosition({-4.0f, 4.0f});
-    engine.RunFrames(2, kFrame);
+    engine.RunFrames(2, kFishBehaviourFrame);
     hand->gameObject().GetComponent<CustomLabel>()->RemoveLabel(CustomLabel::Key::LeftHand);
     fish.OnContactBegan2D(HandContact(fish, 5.0f));
     EXPECT_FALSE(fish.canAttackPlayerAtIndex) << "not a hand";
@@ -231,7 +231,7 @@ TEST_F(FishBehaviourTest, LauncherThrowsAtOnceThenEveryIntervalAndRemovesItsFish
     RunSeconds(0.2);
     EXPECT_EQ(count(), 2u) << "the next 5 s later";
     launcher->EndGame();
-    engine.RunFrames(1, kFrame);
+    engine.RunFrames(1, kFishBehaviourFrame);
     EXPECT_EQ(count(), 0u);
     RunSeconds(6.0);
     EXPECT_EQ(count(), 0u);

@@ -19,7 +19,7 @@ namespace {
 
 using Light = TrafficLight::LightState;
 
-constexpr double kFrame = 1.0 / 100.0;
+constexpr double kPlayerControllerFrame = 1.0 / 100.0;
 
 std::shared_ptr<engine::AnimatorController> RunnerAnimations(bool withClips) {
     std::vector<engine::AnimationClipInfo> clips;
@@ -54,12 +54,12 @@ protected:
             runner->animator = animator;
             runner->didGetCaught.Add([this](glm::vec3 at) { caught.push_back({engine::Time::time(), at}); });
         });
-        engine.RunFrames(1, kFrame);
+        engine.RunFrames(1, kPlayerControllerFrame);
         light->lightState = Light::Green;
     }
 
     void Step() { runner->MovePlayer(std::make_shared<Fizzmoor::Common::RBEvent>()); }
-    void Run(double seconds) { engine.RunFrames(static_cast<int>(seconds / kFrame + 0.5), kFrame); }
+    void Run(double seconds) { engine.RunFrames(static_cast<int>(seconds / kPlayerControllerFrame + 0.5), kPlayerControllerFrame); }
     float Y() const { return runner->transform().position().y; }
 
     struct Caught {
@@ -109,7 +109,7 @@ TEST_F(PlayerControllerTest, MovingOnRedIsCaughtAtOnceStandingStillAfterTheRunCl
         Step();
         EXPECT_TRUE(runner->gotCaught);
         EXPECT_NEAR(Y(), y, 1e-5f);
-        engine.RunFrames(1, kFrame);
+        engine.RunFrames(1, kPlayerControllerFrame);
         Run(c.delay);
         ASSERT_EQ(caught.size(), 1u) << c.running << c.withClips;
         EXPECT_NEAR(caught[0].time - at, c.delay, 0.015);
@@ -161,7 +161,7 @@ TEST_F(PlayerControllerTest, RocketHitSlidesBackNeverBelowTheStartThenStunsAndFr
 TEST_F(PlayerControllerTest, AtTheGoalItCelebratesAndTakesNoMoreSteps) {
     Build({0.0f, 1.0f, 0.0f});
     runner->GetTheCheese();
-    engine.RunFrames(1, kFrame);
+    engine.RunFrames(1, kPlayerControllerFrame);
     EXPECT_TRUE(animator->GetCurrentAnimatorStateInfo().IsName("Won"));
     Step();
     light->lightState = Light::Red;

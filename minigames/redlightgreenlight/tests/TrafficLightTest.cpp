@@ -22,7 +22,7 @@ namespace {
 using Fizzmoor::Common::GameState;
 using Light = TrafficLight::LightState;
 
-constexpr double kFrame = 1.0 / 100.0;
+constexpr double kTrafficLightFrame = 1.0 / 100.0;
 
 // One state per trigger, reached from any state.
 std::shared_ptr<engine::AnimatorController> LightAnimations() {
@@ -60,11 +60,11 @@ protected:
                 event->Add([this](Light state) { changes.emplace_back(engine::Time::time(), state); });
             }
         });
-        engine.RunFrames(1, kFrame);
+        engine.RunFrames(1, kTrafficLightFrame);
     }
     ~TrafficLightTest() override { engine::Physics2D::ResetSettings(); }
 
-    void Run(double seconds) { engine.RunFrames(static_cast<int>(seconds / kFrame + 0.5), kFrame); }
+    void Run(double seconds) { engine.RunFrames(static_cast<int>(seconds / kTrafficLightFrame + 0.5), kTrafficLightFrame); }
     bool Shows(const char* state) const { return animator->GetCurrentAnimatorStateInfo().IsName(state); }
 
     engine::testing::TestEngine engine;
@@ -81,7 +81,7 @@ TEST_F(TrafficLightTest, CyclesGreenYellowRedWithTheirDurations) {
     channel->gameState = GameState::Playing;
     // A repeated Playing does not start a second cycle.
     channel->gameState = GameState::Playing;
-    engine.RunFrames(1, kFrame);
+    engine.RunFrames(1, kTrafficLightFrame);
     EXPECT_TRUE(Shows("greenlight"));
     Run(300.0);
     ASSERT_GE(changes.size(), 60u);
@@ -134,13 +134,13 @@ TEST_F(TrafficLightTest, StopsAtTheEndOfThePhaseAfterPlayIsOver) {
 
 TEST_F(TrafficLightTest, RedHoldsWhileAnAlertRuns) {
     channel->gameState = GameState::Playing;
-    ASSERT_TRUE(engine.RunUntil([&] { return light->lightState == Light::Red; }, 1200, kFrame));
+    ASSERT_TRUE(engine.RunUntil([&] { return light->lightState == Light::Red; }, 1200, kTrafficLightFrame));
     const double red = engine::Time::time();
     light->isAlertMode = true;
     Run(6.0);
     EXPECT_EQ(light->lightState, Light::Red);
     light->isAlertMode = false;
-    engine.RunFrames(2, kFrame);
+    engine.RunFrames(2, kTrafficLightFrame);
     EXPECT_EQ(light->lightState, Light::Green);
     EXPECT_NEAR(changes.back().first - red, 6.0, 0.05);
 }
@@ -160,11 +160,11 @@ TEST_F(TrafficLightTest, AlertFlashesFiresARocketAtTheRunnerAndEndsAfterOneOrOne
         auto* rocket = light->firedRockets.back()->GetComponent<Fizzmoor::Common::RocketBehaviour>();
         EXPECT_EQ(rocket->targetCoordinate, glm::vec3(-3.0f, 4.0f, 0.0f));
         EXPECT_EQ(rocket->transform().position(), glm::vec3(0.0f, 9.0f, 0.0f));
-        engine.RunFrames(1, kFrame);
+        engine.RunFrames(1, kTrafficLightFrame);
         EXPECT_TRUE(Shows("alert"));
         Run(0.9);
         light->lightState = c.lightAtOneSecond;
-        ASSERT_TRUE(engine.RunUntil([&] { return !alarm->activeSelf(); }, 300, kFrame));
+        ASSERT_TRUE(engine.RunUntil([&] { return !alarm->activeSelf(); }, 300, kTrafficLightFrame));
         EXPECT_NEAR(engine::Time::time() - start, c.alarmSeconds, 0.03);
         EXPECT_FALSE(light->isAlertMode);
     }

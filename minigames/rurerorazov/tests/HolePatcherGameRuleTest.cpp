@@ -20,7 +20,7 @@ namespace {
 using Fizzmoor::Common::GameState;
 using Fizzmoor::Common::PartyGameCore;
 
-constexpr double kFrame = 1.0 / 50.0;
+constexpr double kHolePatcherGameRuleFrame = 1.0 / 50.0;
 
 class HolePatcherGameRuleTest : public ::testing::Test {
 protected:
@@ -51,7 +51,7 @@ protected:
                 rule->playerSpawnManagers.emplace_back(&spawner);
             }
         });
-        engine.RunFrames(1, kFrame);
+        engine.RunFrames(1, kHolePatcherGameRuleFrame);
     }
 
     int Raw720Requests() const {
@@ -75,42 +75,42 @@ protected:
 
 TEST_F(HolePatcherGameRuleTest, TheSetupOverlayAppearsFourSecondsIntoTheSetup) {
     core->state = GameState::Setup;
-    engine.RunFrames(195, kFrame);
+    engine.RunFrames(195, kHolePatcherGameRuleFrame);
     EXPECT_FALSE(overlay->activeSelf());
-    engine.RunFrames(10, kFrame);
+    engine.RunFrames(10, kHolePatcherGameRuleFrame);
     EXPECT_TRUE(overlay->activeSelf());
 }
 
 TEST_F(HolePatcherGameRuleTest, PlayStartsBothSpawnersAndTheEndRemovesTheSplatsWithOneThumbnail) {
     EXPECT_EQ(Splats(), 0);
     core->state = GameState::Playing;
-    engine.RunFrames(2, kFrame);
+    engine.RunFrames(2, kHolePatcherGameRuleFrame);
     EXPECT_EQ(Splats(), 2) << "one splat per player at once";
     for (const auto& spawner : rule->playerSpawnManagers) EXPECT_TRUE(spawner->gameStartTime.has_value());
     core->state = GameState::Ending;
-    engine.RunFrames(1, kFrame);
+    engine.RunFrames(1, kHolePatcherGameRuleFrame);
     EXPECT_EQ(Splats(), 0);
     EXPECT_EQ(Raw720Requests(), 1);
     core->state = GameState::Ending;
-    engine.RunFrames(1, kFrame);
+    engine.RunFrames(1, kHolePatcherGameRuleFrame);
     EXPECT_EQ(Raw720Requests(), 1) << "once per game";
 }
 
 TEST_F(HolePatcherGameRuleTest, AnEndDuringTheSetupCancelsThePendingOverlay) {
     core->state = GameState::Setup;
-    engine.RunFrames(50, kFrame);
+    engine.RunFrames(50, kHolePatcherGameRuleFrame);
     core->state = GameState::Ending;
-    engine.RunFrames(200, kFrame);
+    engine.RunFrames(200, kHolePatcherGameRuleFrame);
     EXPECT_FALSE(overlay->activeSelf());
 }
 
 TEST_F(HolePatcherGameRuleTest, TimesUpEndsTheGameHalfASecondLater) {
     core->state = GameState::Playing;
-    engine.RunFrames(1, kFrame);
+    engine.RunFrames(1, kHolePatcherGameRuleFrame);
     rule->HandleTimesUp();
-    engine.RunFrames(24, kFrame);
+    engine.RunFrames(24, kHolePatcherGameRuleFrame);
     EXPECT_EQ(core->state.Value(), GameState::Playing);
-    engine.RunFrames(2, kFrame);
+    engine.RunFrames(2, kHolePatcherGameRuleFrame);
     EXPECT_EQ(core->state.Value(), GameState::Ending);
 }
 
@@ -120,7 +120,7 @@ TEST_F(HolePatcherGameRuleTest, TimesUpAfterTheEndChangesNothing) {
         core->state = end;
         auto subscription = core->state.Subscribe([&](const GameState& s) { seen.push_back(s); });
         rule->HandleTimesUp();
-        engine.RunFrames(40, kFrame);
+        engine.RunFrames(40, kHolePatcherGameRuleFrame);
         subscription.Dispose();
         EXPECT_EQ(std::count(seen.begin(), seen.end(), GameState::Ending), end == GameState::Ending ? 1 : 0)
             << "no second Ending is written";

@@ -25,7 +25,7 @@ namespace {
 using Fizzmoor::Common::CrazyMotionAdapter;
 using Fizzmoor::Common::CustomLabel;
 
-constexpr double kFrame = 1.0 / 100.0;
+constexpr double kMudTargetFrame = 1.0 / 100.0;
 
 // A splat at (2, 3) with its animator, sound, missile template and both completion triggers on
 // one bus; scrubbing parts are labelled colliders with an adapter whose energy the test sets.
@@ -70,7 +70,7 @@ protected:
         });
     }
 
-    void Land() { engine.RunFrames(int(0.6 / kFrame), kFrame); }
+    void Land() { engine.RunFrames(int(0.6 / kMudTargetFrame), kMudTargetFrame); }
 
     engine::Collider2D& Part(std::vector<CustomLabel::Key> labels, bool withAdapter, float energy) {
         engine::GameObject& object = engine.scenes().GetActiveScene()->CreateGameObject("Hand");
@@ -87,8 +87,8 @@ protected:
     double SecondsToClean(double limit = 5.0) {
         double t = 0.0;
         while (target->mState == MudTarget::State::InProgress && t < limit) {
-            engine.RunFrames(1, kFrame);
-            t += kFrame;
+            engine.RunFrames(1, kMudTargetFrame);
+            t += kMudTargetFrame;
         }
         return t;
     }
@@ -119,7 +119,7 @@ TEST_F(MudTargetTest, TheMissileComesFromAboveOnThePlayersOuterSideAndLandsTheSp
     for (const Case& c : cases) {
         missiles.clear();
         Build(c.playerIndex, c.storedKey);
-        engine.RunFrames(1, kFrame);
+        engine.RunFrames(1, kMudTargetFrame);
         ASSERT_EQ(missiles.size(), 1u) << c.name;
         EXPECT_FALSE(collider->enabled()) << c.name;
         EXPECT_EQ(target->mState, MudTarget::State::AnimateIn) << c.name;
@@ -156,7 +156,7 @@ TEST_F(MudTargetTest, CleaningSpeedFollowsTheEnergyAboveTheThreshold) {
     };
     for (const Case& c : cases) {
         Build(0);
-        engine.RunFrames(1, kFrame);
+        engine.RunFrames(1, kMudTargetFrame);
         Land();
         for (float energy : c.energies) target->OnOverlapBegan2D(Part({CustomLabel::Key::Player1, CustomLabel::Key::LeftHand}, true, energy));
         const double t = SecondsToClean();
@@ -164,76 +164,76 @@ TEST_F(MudTargetTest, CleaningSpeedFollowsTheEnergyAboveTheThreshold) {
             EXPECT_EQ(target->mState, MudTarget::State::InProgress) << c.name;
             EXPECT_FLOAT_EQ(target->timeCompleted, 0.0f) << c.name;
         } else {
-            EXPECT_NEAR(t, c.seconds, 2 * kFrame) << c.name;
+            EXPECT_NEAR(t, c.seconds, 2 * kMudTargetFrame) << c.name;
         }
     }
 }
 
 TEST_F(MudTargetTest, OnlyTheOwnersPartsWithAMotionBridgeScrub) {
     Build(0);
-    engine.RunFrames(1, kFrame);
+    engine.RunFrames(1, kMudTargetFrame);
     Land();
     target->OnOverlapBegan2D(Part({CustomLabel::Key::Player2, CustomLabel::Key::LeftHand}, true, 10.0f));
     target->OnOverlapBegan2D(Part({CustomLabel::Key::Player1, CustomLabel::Key::LeftHand}, false, 10.0f));
-    engine.RunFrames(200, kFrame);
+    engine.RunFrames(200, kMudTargetFrame);
     EXPECT_TRUE(target->inContactCrazyMotions.empty());
     EXPECT_FLOAT_EQ(target->timeCompleted, 0.0f);
 }
 
 TEST_F(MudTargetTest, AHandTheCameraLostScrubsNothingWhateverItsLastEnergy) {
     Build(0);
-    engine.RunFrames(1, kFrame);
+    engine.RunFrames(1, kMudTargetFrame);
     Land();
     engine::Collider2D& hand = Part({CustomLabel::Key::Player1, CustomLabel::Key::LeftHand}, true, 10.0f);
     target->OnOverlapBegan2D(hand);
-    engine.RunFrames(20, kFrame);
+    engine.RunFrames(20, kMudTargetFrame);
     const float progress = target->timeCompleted;
     EXPECT_GT(progress, 0.1f);
     hand.gameObject().SetActive(false);
-    engine.RunFrames(100, kFrame);
+    engine.RunFrames(100, kMudTargetFrame);
     EXPECT_FLOAT_EQ(target->timeCompleted, progress);
     EXPECT_EQ(target->mState, MudTarget::State::InProgress);
 }
 
 TEST_F(MudTargetTest, LeavingAndComingBackResumesTheCleaningAnimationWhereItStopped) {
     Build(0);
-    engine.RunFrames(1, kFrame);
+    engine.RunFrames(1, kMudTargetFrame);
     Land();
     engine::Collider2D& hand = Part({CustomLabel::Key::Player1, CustomLabel::Key::RightHand}, true, 10.0f);
     target->OnOverlapBegan2D(hand);
-    engine.RunFrames(40, kFrame);
+    engine.RunFrames(40, kMudTargetFrame);
     target->OnOverlapEnded2D(hand);
-    engine.RunFrames(1, kFrame);
+    engine.RunFrames(1, kMudTargetFrame);
     EXPECT_FALSE(target->isPlayingExitAnimation);
     EXPECT_FALSE(animator->GetBool(MudTarget::kIsWashing));
     const float stoppedAt = target->exitAnimationResumeTime;
     EXPECT_NEAR(stoppedAt, 0.4f, 0.05f);
     const float progress = target->timeCompleted;
-    engine.RunFrames(50, kFrame);
+    engine.RunFrames(50, kMudTargetFrame);
     EXPECT_FLOAT_EQ(target->timeCompleted, progress) << "no cleaning while nobody scrubs";
     EXPECT_NEAR(animator->GetCurrentAnimatorStateInfo(0).normalizedTime, stoppedAt, 1e-3f) << "held";
     target->OnOverlapBegan2D(hand);
-    engine.RunFrames(1, kFrame);
+    engine.RunFrames(1, kMudTargetFrame);
     EXPECT_TRUE(animator->GetBool(MudTarget::kIsWashing));
     EXPECT_NEAR(animator->GetCurrentAnimatorStateInfo(0).normalizedTime, stoppedAt, 0.03f);
-    EXPECT_NEAR(SecondsToClean(), 1.0 - progress, 2 * kFrame);
+    EXPECT_NEAR(SecondsToClean(), 1.0 - progress, 2 * kMudTargetFrame);
 }
 
 TEST_F(MudTargetTest, TwoContactChangesWithinTheThrottleChangeTheSoundOnce) {
     Build(0);
-    engine.RunFrames(1, kFrame);
+    engine.RunFrames(1, kMudTargetFrame);
     Land();
     engine::Collider2D& left = Part({CustomLabel::Key::Player1, CustomLabel::Key::LeftHand}, true, 6.0f);
     engine::Collider2D& right = Part({CustomLabel::Key::Player1, CustomLabel::Key::RightHand}, true, 6.0f);
     target->OnOverlapBegan2D(left);
     EXPECT_TRUE(sound->isPlaying());
-    engine.RunFrames(60, kFrame);
+    engine.RunFrames(60, kMudTargetFrame);
     target->OnOverlapEnded2D(left);
     EXPECT_FALSE(sound->isPlaying()) << "nobody scrubs: paused";
-    engine.RunFrames(20, kFrame);
+    engine.RunFrames(20, kMudTargetFrame);
     target->OnOverlapBegan2D(right);
     EXPECT_FALSE(sound->isPlaying()) << "0.2 s after the last change the sound stays as it is";
-    engine.RunFrames(31, kFrame);
+    engine.RunFrames(31, kMudTargetFrame);
     target->OnOverlapBegan2D(left);
     EXPECT_TRUE(sound->isPlaying()) << "0.51 s after the last change the next one counts";
 }
@@ -248,11 +248,11 @@ TEST_F(MudTargetTest, ACleanSplatPublishesItsPlayersCompletionOnceAndLeaves) {
         published.clear();
         appearedOut = 0;
         Build(c.playerIndex);
-        engine.RunFrames(1, kFrame);
+        engine.RunFrames(1, kMudTargetFrame);
         Land();
         target->OnOverlapBegan2D(Part({c.label, CustomLabel::Key::LeftHand}, true, 10.0f));
         SecondsToClean();
-        engine.RunFrames(100, kFrame);
+        engine.RunFrames(100, kMudTargetFrame);
         EXPECT_EQ(target->mState, MudTarget::State::AnimateOut);
         EXPECT_EQ(published, std::vector<std::string>{c.event});
         EXPECT_EQ(appearedOut, 1);

@@ -17,7 +17,7 @@
 namespace Fizzmoor::PortholePatch {
 namespace {
 
-constexpr double kFrame = 1.0 / 50.0;
+constexpr double kQuadrantSpawnManagerFrame = 1.0 / 50.0;
 
 // One spawner over splats without a missile (they land at once) and without art.
 class QuadrantSpawnManagerTest : public ::testing::Test {
@@ -36,7 +36,7 @@ protected:
             spawner->config = config;
             spawner->playerIndex = playerIndex;
         });
-        engine.RunFrames(1, kFrame);
+        engine.RunFrames(1, kQuadrantSpawnManagerFrame);
     }
 
     int Live() { return static_cast<int>(engine.scenes().FindAll<MudTarget>(false).size()); }
@@ -107,7 +107,7 @@ TEST_F(QuadrantSpawnManagerTest, APlayAreaColliderPullsPositionsIntoIt) {
     auto& box = area.AddComponent<engine::BoxCollider2D>();
     box.SetSize({1.0f, 1.0f});
     spawner->colliderBounds = &box;
-    engine.RunFrames(2, kFrame);
+    engine.RunFrames(2, kQuadrantSpawnManagerFrame);
     for (int i = 0; i < 20; ++i) {
         spawner->SpawnNextTarget();
         const glm::vec3 at = spawner->liveTargets.back()->transform().position();
@@ -136,9 +136,9 @@ TEST_F(QuadrantSpawnManagerTest, FewestCurrentContentsPicksAmongTheEmptiestQuadr
 TEST_F(QuadrantSpawnManagerTest, AtTheMaximumNothingSpawnsUntilASplatIsCleanedThenAReplacementComesNextFrame) {
     Build(0);
     spawner->StartSpawn();
-    engine.RunFrames(1, kFrame);
+    engine.RunFrames(1, kQuadrantSpawnManagerFrame);
     EXPECT_EQ(spawner->liveTargets.size(), 1u) << "the first splat at the next frame";
-    engine.RunFrames(int(20.0 / kFrame), kFrame);
+    engine.RunFrames(int(20.0 / kQuadrantSpawnManagerFrame), kQuadrantSpawnManagerFrame);
     ASSERT_EQ(spawner->liveTargets.size(), 4u);
     EXPECT_EQ(spawner->totalSpawnedTargets, 4);
     MudTarget& cleaned = *spawner->liveTargets.front();
@@ -148,14 +148,14 @@ TEST_F(QuadrantSpawnManagerTest, AtTheMaximumNothingSpawnsUntilASplatIsCleanedTh
     EXPECT_EQ(spawner->liveTargets.size(), 3u);
     EXPECT_EQ(spawner->currentTargetsPerQuadrant[size_t(quadrant)], before - 1);
     EXPECT_EQ(spawner->lastDismissedTargetFromQuadrant, quadrant);
-    engine.RunFrames(1, kFrame);
+    engine.RunFrames(1, kQuadrantSpawnManagerFrame);
     EXPECT_EQ(spawner->liveTargets.size(), 4u);
     EXPECT_EQ(spawner->totalSpawnedTargets, 5);
 }
 
 TEST_F(QuadrantSpawnManagerTest, NothingSpawnsBeforeStartSpawn) {
     Build(0);
-    engine.RunFrames(100, kFrame);
+    engine.RunFrames(100, kQuadrantSpawnManagerFrame);
     EXPECT_TRUE(spawner->liveTargets.empty());
 }
 
@@ -181,11 +181,11 @@ TEST_F(QuadrantSpawnManagerTest, WeightedChoiceSkipsTheLastCleanedQuadrantAmongT
 TEST_F(QuadrantSpawnManagerTest, EndGameRemovesTheLiveSplatsButKeepsCountingThem) {
     Build(0);
     spawner->StartSpawn();
-    engine.RunFrames(int(8.0 / kFrame), kFrame);
+    engine.RunFrames(int(8.0 / kQuadrantSpawnManagerFrame), kQuadrantSpawnManagerFrame);
     const size_t live = spawner->liveTargets.size();
     ASSERT_GE(live, 2u);
     spawner->EndGame();
-    engine.RunFrames(1, kFrame);
+    engine.RunFrames(1, kQuadrantSpawnManagerFrame);
     EXPECT_EQ(Live(), 0);
     EXPECT_EQ(spawner->liveTargets.size(), live);
 }

@@ -24,7 +24,7 @@ namespace Fizzmoor::Spells {
 namespace {
 
 constexpr int kNodeLayer = 20;
-constexpr double kStep = 0.02;
+constexpr double kTraceableShapeStep = 0.02;
 
 ShapePathConfig Square(float side) { return ShapePathConfig{{{0.0f, 0.0f}, {side, 0.0f}, {side, side}, {0.0f, side}}}; }
 
@@ -84,7 +84,7 @@ protected:
         shape.spaceBetweenPoints = spacing;
         shape.traceableNodeTemplate = NodeTemplate(nodeRadius);
         shape.maxLifetime = maxLifetime;
-        engine.RunFrames(1, kStep);
+        engine.RunFrames(1, kTraceableShapeStep);
         return shape;
     }
 
@@ -178,9 +178,9 @@ TEST_F(TraceableShapeTest, AnUntouchedShapeExpiresWithNoScoreAndEveryNodeMissed)
         state.node->onSetMissed.Add([&] { ++missed; });
         state.node->onSetColored.Add([&] { ++colored; });
     }
-    engine.RunFrames(144, kStep);  // 2.9 s since the start
+    engine.RunFrames(144, kTraceableShapeStep);  // 2.9 s since the start
     EXPECT_TRUE(log.events.empty());
-    engine.RunFrames(10, kStep);
+    engine.RunFrames(10, kTraceableShapeStep);
     EXPECT_TRUE(shape.completed);
     EXPECT_EQ(log.events, (std::vector<std::string>{"failure", "complete", "expiry"}));
     EXPECT_EQ(missed, 13);
@@ -241,10 +241,10 @@ TEST_F(TraceableShapeTest, ComingBackToTheFirstNodeClosesTheShapeOnlyAfterTwoSec
     shape.OnTrailPointEmitted(NodeAt(shape, 5));
     shape.OnTrailPointEmitted(NodeAt(shape, 4));
     EXPECT_FALSE(shape.completed) << "back at the start at once";
-    while (engine::Time::time() - touchedAt < 1.9) engine.RunFrames(1, kStep);
+    while (engine::Time::time() - touchedAt < 1.9) engine.RunFrames(1, kTraceableShapeStep);
     shape.OnTrailPointEmitted(NodeAt(shape, 4));
     EXPECT_FALSE(shape.completed) << "back at the start within 2 s";
-    while (engine::Time::time() - touchedAt < 2.0) engine.RunFrames(1, kStep);
+    while (engine::Time::time() - touchedAt < 2.0) engine.RunFrames(1, kTraceableShapeStep);
     shape.OnTrailPointEmitted(NodeAt(shape, 6));
     EXPECT_FALSE(shape.completed) << "after 2 s, but elsewhere";
     shape.OnTrailPointEmitted(NodeAt(shape, 4));
@@ -335,7 +335,7 @@ TEST_F(TraceableShapeTest, AShapeRemovedMidTraceStopsFollowingTheTrail) {
     engine::DestroyImmediate(&shape.gameObject());
     EXPECT_FALSE(tracer.onPointEmitted.Contains(&shape));
     tracer.EmitWithoutValidation();
-    engine.RunFrames(3, kStep);
+    engine.RunFrames(3, kTraceableShapeStep);
 }
 
 // Two shapes side by side have nodes of the same indices; one shape's trail covers only its own.
@@ -396,7 +396,7 @@ TEST_F(TraceableShapeTest, AHandTracingTheSquareCompletesItWithAHighScore) {
             const float move = std::min(glm::length(towards), 0.05f);
             at += towards / glm::length(towards) * move;
             body->MovePosition(at);
-            engine.RunFrames(1, kStep);
+            engine.RunFrames(1, kTraceableShapeStep);
         }
     }
     ASSERT_TRUE(shape.completed);

@@ -13,7 +13,7 @@
 namespace Fizzmoor::Spells {
 namespace {
 
-constexpr double kStep = 0.02;  // one physics step a frame
+constexpr double kTracerStep = 0.02;  // one physics step a frame
 
 class TracerTest : public ::testing::Test {
 protected:
@@ -27,7 +27,7 @@ protected:
             }};
             tracer->onPointEmitted.Add([this](glm::vec2 point) { points.push_back(point); });
         });
-        engine.RunFrames(1, kStep);
+        engine.RunFrames(1, kTracerStep);
     }
 
     int TrailObjects() {
@@ -42,7 +42,7 @@ protected:
 };
 
 TEST_F(TracerTest, EmitsNothingBeforeItsTrailIsActivatedThenEveryStep) {
-    engine.RunFrames(5, kStep);
+    engine.RunFrames(5, kTracerStep);
     EXPECT_TRUE(points.empty());
     EXPECT_EQ(tracer->thickness(), 0.0f);
     tracer->ActivateTrail();
@@ -52,7 +52,7 @@ TEST_F(TracerTest, EmitsNothingBeforeItsTrailIsActivatedThenEveryStep) {
     EXPECT_EQ(&tracer->trail->transform().parent()->gameObject(), &tracer->gameObject());
     EXPECT_EQ(tracer->thickness(), 0.4f);
     tracer->transform().SetPosition({3.0f, -1.0f, 0.0f});
-    engine.RunFrames(4, kStep);
+    engine.RunFrames(4, kTracerStep);
     ASSERT_EQ(points.size(), 5u);
     EXPECT_EQ(points.back(), glm::vec2(3.0f, -1.0f));
 }
@@ -60,7 +60,7 @@ TEST_F(TracerTest, EmitsNothingBeforeItsTrailIsActivatedThenEveryStep) {
 TEST_F(TracerTest, KeepsTheIntervalBetweenPoints) {
     tracer->emissionIntervalSeconds = 0.05f;
     tracer->ActivateTrail();
-    engine.RunFrames(10, kStep);  // 0.2 s: a point every third step
+    engine.RunFrames(10, kTracerStep);  // 0.2 s: a point every third step
     EXPECT_EQ(points.size(), 1u + 3u);
 }
 
@@ -68,13 +68,13 @@ TEST_F(TracerTest, DeactivatingStopsTheTrailAfterHalfASecondAndRemovesItAfterTwo
     tracer->ActivateTrail();
     engine::Ref<engine::TrailRenderer> trail = tracer->trail;
     tracer->DeActivateTrail();
-    engine.RunFrames(24, kStep);
+    engine.RunFrames(24, kTracerStep);
     EXPECT_TRUE(trail->emitting);
-    engine.RunFrames(2, kStep);
+    engine.RunFrames(2, kTracerStep);
     EXPECT_FALSE(trail->emitting);
-    engine.RunFrames(73, kStep);
+    engine.RunFrames(73, kTracerStep);
     EXPECT_TRUE(trail) << "1.98 s";
-    engine.RunFrames(2, kStep);
+    engine.RunFrames(2, kTracerStep);
     EXPECT_FALSE(trail);
     EXPECT_FALSE(tracer->trail);
     EXPECT_EQ(TrailObjects(), 0);
@@ -85,9 +85,9 @@ TEST_F(TracerTest, DeactivatingStopsTheTrailAfterHalfASecondAndRemovesItAfterTwo
 TEST_F(TracerTest, ReactivatingReplacesTheTrailRenderer) {
     tracer->ActivateTrail();
     engine::Ref<engine::TrailRenderer> first = tracer->trail;
-    engine.RunFrames(1, kStep);
+    engine.RunFrames(1, kTracerStep);
     tracer->ActivateTrail();
-    engine.RunFrames(1, kStep);
+    engine.RunFrames(1, kTracerStep);
     EXPECT_FALSE(first);
     ASSERT_TRUE(tracer->trail);
     EXPECT_EQ(TrailObjects(), 2) << "the old trail's object is left in place";
@@ -97,10 +97,10 @@ TEST_F(TracerTest, ReactivatingReplacesTheTrailRenderer) {
 TEST_F(TracerTest, ANewTrailOutlivesTheRemovalOfTheOldOne) {
     tracer->ActivateTrail();
     tracer->DeActivateTrail();
-    engine.RunFrames(30, kStep);
+    engine.RunFrames(30, kTracerStep);
     tracer->ActivateTrail();
     engine::Ref<engine::TrailRenderer> fresh = tracer->trail;
-    engine.RunFrames(150, kStep);
+    engine.RunFrames(150, kTracerStep);
     ASSERT_TRUE(fresh);
     EXPECT_TRUE(fresh->emitting);
     EXPECT_EQ(TrailObjects(), 1);

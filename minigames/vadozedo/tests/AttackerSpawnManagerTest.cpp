@@ -26,7 +26,7 @@
 namespace Fizzmoor::VadoZedo {
 namespace {
 
-constexpr double kFrame = 1.0 / 64.0;
+constexpr double kAttackerSpawnManagerFrame = 1.0 / 64.0;
 
 class AttackerSpawnManagerTest : public ::testing::Test {
 protected:
@@ -66,7 +66,7 @@ protected:
                 root.AddComponent<RaccoonBehaviour>();
             }};
         });
-        engine.RunFrames(1, kFrame);
+        engine.RunFrames(1, kAttackerSpawnManagerFrame);
     }
 
     std::vector<RaccoonBehaviour*> Raccoons() { return engine.scenes().FindAll<RaccoonBehaviour>(false); }
@@ -87,7 +87,7 @@ TEST_F(AttackerSpawnManagerTest, RaccoonStandsAtItsPlayersEdgeFacingIn) {
         Build(row.player, {0.0f, 9.0f, 0.0f});
         thrower->StartSpawn();
         EXPECT_TRUE(Raccoons().empty()) << "the first raccoon comes at the next frame";
-        engine.RunFrames(1, kFrame);
+        engine.RunFrames(1, kAttackerSpawnManagerFrame);
         ASSERT_EQ(Raccoons().size(), 1u);
         const engine::Transform& at = Raccoons()[0]->transform();
         EXPECT_FLOAT_EQ(at.position().x, row.x);
@@ -132,7 +132,7 @@ TEST_F(AttackerSpawnManagerTest, ThrowAimsAtTheApexMirroredForPlayerZeroWithSpee
         EXPECT_FLOAT_EQ(config.timeScale, 1.0f);
 
         // Mass 1, no gravity: the velocity after the first step is the impulse.
-        engine.RunFrames(2, kFrame);
+        engine.RunFrames(2, kAttackerSpawnManagerFrame);
         const glm::vec2 v = piece->GetComponent<engine::Rigidbody2D>()->velocity();
         EXPECT_NEAR(v.x, impulse.x, 1e-2f);
         EXPECT_NEAR(v.y, impulse.y, 1e-2f);
@@ -159,7 +159,7 @@ TEST_F(AttackerSpawnManagerTest, ThrowSpeedVariesBetweenItsBoundsBeforeTheFactor
 TEST_F(AttackerSpawnManagerTest, RaccoonsComeOnTheCurveAndEachThrowsWhenItsAnimationEnds) {
     Build(1, {6.0f, 10.0f, 0.0f}, true, 1.0f);
     thrower->StartSpawn();
-    engine.RunFrames(1, kFrame);
+    engine.RunFrames(1, kAttackerSpawnManagerFrame);
     ASSERT_EQ(Raccoons().size(), 1u);
     const double first = engine::Time::time();
     RaccoonBehaviour* raccoon = Raccoons()[0];
@@ -167,13 +167,13 @@ TEST_F(AttackerSpawnManagerTest, RaccoonsComeOnTheCurveAndEachThrowsWhenItsAnima
     engine::AnimationEvent done;
     done.functionName = "AnimationDidComplete";
     EXPECT_TRUE(raccoon->ReceiveAnimationEvent(done)) << "the animation's named event reaches it";
-    engine.RunFrames(1, kFrame);
+    engine.RunFrames(1, kAttackerSpawnManagerFrame);
     EXPECT_FALSE(raccoonObject) << "the raccoon goes when it has thrown";
     ASSERT_EQ(Junk().size(), 1u);
     EXPECT_EQ(thrower->spawnedObjects.size(), 1u);
-    engine.RunFrames(static_cast<int>(0.9 / kFrame), kFrame);
+    engine.RunFrames(static_cast<int>(0.9 / kAttackerSpawnManagerFrame), kAttackerSpawnManagerFrame);
     EXPECT_TRUE(Raccoons().empty());
-    engine.RunFrames(static_cast<int>(0.15 / kFrame), kFrame);
+    engine.RunFrames(static_cast<int>(0.15 / kAttackerSpawnManagerFrame), kAttackerSpawnManagerFrame);
     ASSERT_EQ(Raccoons().size(), 1u) << "the next raccoon one curve value later";
     EXPECT_NEAR(engine::Time::time() - first, 1.0, 0.05);
 }
@@ -181,10 +181,10 @@ TEST_F(AttackerSpawnManagerTest, RaccoonsComeOnTheCurveAndEachThrowsWhenItsAnima
 TEST_F(AttackerSpawnManagerTest, AnOlderRaccoonsCompletionThrowsFromTheLatestAndRemovesIt) {
     Build(1, {6.0f, 10.0f, 0.0f}, true, 0.5f);
     thrower->StartSpawn();
-    engine.RunFrames(1, kFrame);
+    engine.RunFrames(1, kAttackerSpawnManagerFrame);
     RaccoonBehaviour* older = Raccoons()[0];
     older->transform().SetPosition({9.963f, 4.0f, 0.0f});
-    engine.RunFrames(static_cast<int>(0.55 / kFrame), kFrame);
+    engine.RunFrames(static_cast<int>(0.55 / kAttackerSpawnManagerFrame), kAttackerSpawnManagerFrame);
     ASSERT_EQ(Raccoons().size(), 2u);
     RaccoonBehaviour* newer = Raccoons()[0] == older ? Raccoons()[1] : Raccoons()[0];
     newer->transform().SetPosition({9.963f, 7.5f, 0.0f});
@@ -192,7 +192,7 @@ TEST_F(AttackerSpawnManagerTest, AnOlderRaccoonsCompletionThrowsFromTheLatestAnd
     older->AnimationDidComplete();
     ASSERT_EQ(Junk().size(), 1u);
     EXPECT_FLOAT_EQ(Junk()[0]->transform().position().y, 7.5f) << "thrown from the newer raccoon's height";
-    engine.RunFrames(1, kFrame);
+    engine.RunFrames(1, kAttackerSpawnManagerFrame);
     EXPECT_TRUE(olderObject) << "the older raccoon stays on screen";
     EXPECT_FALSE(newerObject) << "the newer one is removed at once";
 }
@@ -200,11 +200,11 @@ TEST_F(AttackerSpawnManagerTest, AnOlderRaccoonsCompletionThrowsFromTheLatestAnd
 TEST_F(AttackerSpawnManagerTest, NoTemplatesLogsAndThrowsNothing) {
     Build(0, {-14.0f, 10.0f, 0.0f}, false);
     thrower->StartSpawn();
-    engine.RunFrames(1, kFrame);
+    engine.RunFrames(1, kAttackerSpawnManagerFrame);
     ASSERT_EQ(Raccoons().size(), 1u);
     engine::Ref<engine::GameObject> raccoon(&Raccoons()[0]->gameObject());
     Raccoons()[0]->AnimationDidComplete();
-    engine.RunFrames(1, kFrame);
+    engine.RunFrames(1, kAttackerSpawnManagerFrame);
     EXPECT_FALSE(raccoon) << "the raccoon is already gone";
     EXPECT_TRUE(Junk().empty());
     EXPECT_TRUE(engine.log().Contains("No prefabs set...cannot spawn attackers"));
@@ -214,23 +214,23 @@ TEST_F(AttackerSpawnManagerTest, EndGameRemovesEveryPieceAndStopsThrowing) {
     Build(1, {6.0f, 10.0f, 0.0f}, true, 0.5f);
     thrower->StartSpawn();
     for (int i = 0; i < 3; ++i) thrower->SpawnNextObject({9.963f, 6.0f, 0.0f});
-    engine.RunFrames(2, kFrame);
+    engine.RunFrames(2, kAttackerSpawnManagerFrame);
     ASSERT_EQ(Junk().size(), 3u);
     thrower->EndGame();
-    engine.RunFrames(static_cast<int>(3.0 / kFrame), kFrame);
+    engine.RunFrames(static_cast<int>(3.0 / kAttackerSpawnManagerFrame), kAttackerSpawnManagerFrame);
     EXPECT_TRUE(Junk().empty());
     EXPECT_FALSE(thrower->nextSpawnDeadline);
     const size_t raccoons = Raccoons().size();
-    engine.RunFrames(static_cast<int>(2.0 / kFrame), kFrame);
+    engine.RunFrames(static_cast<int>(2.0 / kAttackerSpawnManagerFrame), kAttackerSpawnManagerFrame);
     EXPECT_EQ(Raccoons().size(), raccoons) << "no raccoon after the end";
 }
 
 TEST_F(AttackerSpawnManagerTest, ElapsedGameTimeCountsOnlyFromStartSpawn) {
     Build(1, {6.0f, 10.0f, 0.0f});
-    engine.RunFrames(64, kFrame);
+    engine.RunFrames(64, kAttackerSpawnManagerFrame);
     EXPECT_FLOAT_EQ(thrower->gameTimeElapsed, -1.0f);
     thrower->StartSpawn();
-    engine.RunFrames(64, kFrame);
+    engine.RunFrames(64, kAttackerSpawnManagerFrame);
     EXPECT_NEAR(thrower->gameTimeElapsed, 1.0f, 0.05f);
 }
 

@@ -34,7 +34,7 @@ using Fizzmoor::Common::BazaarPartyScoreController;
 using Fizzmoor::Common::GameState;
 using Fizzmoor::Common::PartyGameCore;
 
-constexpr double kFrame = 1.0 / 64.0;
+constexpr double kVadoZedoGameRuleFrame = 1.0 / 64.0;
 
 std::shared_ptr<engine::AnimatorController> NestAnimations() {
     return engine::AnimatorController::Create(
@@ -111,7 +111,7 @@ protected:
             rule->player1NoseNode = noses[0];
             rule->player2NoseNode = noses[1];
         });
-        engine.RunFrames(1, kFrame);
+        engine.RunFrames(1, kVadoZedoGameRuleFrame);
     }
 
     static std::shared_ptr<Lumo::PoseDetection> Detection(bool one, bool two) {
@@ -131,7 +131,7 @@ protected:
 
     void Play() {
         core->state = GameState::Playing;
-        engine.RunFrames(1, kFrame);
+        engine.RunFrames(1, kVadoZedoGameRuleFrame);
     }
 
     // A contact of the nest with a piece of junk whose collider is `junk`.
@@ -185,7 +185,7 @@ TEST_F(VadoZedoGameRuleTest, NestAppearsOnTheNoseOfAPlayerWhenFirstSeenWithFullH
     NestBehaviour* first = rule->playerNests[0].get();
     EXPECT_EQ(first->transform().position(), noses[0]->transform().position());
     EXPECT_FLOAT_EQ(Health(0), 1.0f);
-    engine.RunFrames(64, kFrame);
+    engine.RunFrames(64, kVadoZedoGameRuleFrame);
     core->didCapturePose.Invoke(Detection(true, true));
     ASSERT_TRUE(rule->playerNests[1]) << "a late player gets a nest when seen";
     EXPECT_EQ(rule->playerNests[0].get(), first) << "one nest a player";
@@ -200,10 +200,10 @@ TEST_F(VadoZedoGameRuleTest, NestFollowsTheNoseAtOnceAcrossAndSmoothlyUpAndDown)
     core->didCapturePose.Invoke(Detection(true, false));
     NestBehaviour& nest = *rule->playerNests[0];
     noses[0]->transform().SetPosition({-2.0f, 6.0f, 0.0f});
-    engine.RunFrames(1, kFrame);
+    engine.RunFrames(1, kVadoZedoGameRuleFrame);
     EXPECT_FLOAT_EQ(nest.transform().position().x, -2.0f);
     EXPECT_GT(nest.transform().position().y, 6.2f) << "y lags behind";
-    engine.RunFrames(32, kFrame);
+    engine.RunFrames(32, kVadoZedoGameRuleFrame);
     EXPECT_NEAR(nest.transform().position().y, 6.0f, 0.01f) << "and arrives within half a second";
 }
 
@@ -225,7 +225,7 @@ TEST_F(VadoZedoGameRuleTest, EachPieceCostsALifeTheLastLifeTakesTheThumbnailAndZ
     };
     for (size_t i = 0; i < rows.size(); ++i) {
         Touch(nest, NewJunk());
-        engine.RunFrames(1, kFrame);
+        engine.RunFrames(1, kVadoZedoGameRuleFrame);
         EXPECT_EQ(right->score(), rows[i].lives) << "hit " << i + 1;
         EXPECT_EQ(left->score(), 5) << "the other player keeps their lives";
         EXPECT_EQ(capturer->captures.size(), rows[i].thumbnail ? 1u : 0u) << "hit " << i + 1;
@@ -243,19 +243,19 @@ TEST_F(VadoZedoGameRuleTest, OnePieceTouchingTwiceCostsOneLifeAndTheOtherNestIsT
     core->didCapturePose.Invoke(Detection(true, true));
     NestBehaviour& nest = *rule->playerNests[0];
     engine::Animator& otherAnimator = *rule->playerNests[1]->animators[0];
-    engine.RunFrames(1, kFrame);
+    engine.RunFrames(1, kVadoZedoGameRuleFrame);
     engine::Collider2D& junk = NewJunk();
     Touch(nest, junk);
     EXPECT_FALSE(junk.enabled()) << "a piece hits once";
     Touch(nest, junk);
     EXPECT_EQ(left->score(), 4);
     engine::Ref<engine::GameObject> spent(&junk.gameObject());
-    engine.RunFrames(1, kFrame);
+    engine.RunFrames(1, kVadoZedoGameRuleFrame);
     EXPECT_TRUE(otherAnimator.GetCurrentAnimatorStateInfo().IsName("OpponentHit"));
     EXPECT_TRUE(nest.animators[0]->GetCurrentAnimatorStateInfo().IsName("Hit"));
-    engine.RunFrames(static_cast<int>(1.9 / kFrame), kFrame);
+    engine.RunFrames(static_cast<int>(1.9 / kVadoZedoGameRuleFrame), kVadoZedoGameRuleFrame);
     EXPECT_TRUE(spent);
-    engine.RunFrames(static_cast<int>(0.2 / kFrame), kFrame);
+    engine.RunFrames(static_cast<int>(0.2 / kVadoZedoGameRuleFrame), kVadoZedoGameRuleFrame);
     EXPECT_FALSE(spent) << "a spent piece, which no boundary can catch, is removed";
 }
 
@@ -283,7 +283,7 @@ TEST_F(VadoZedoGameRuleTest, EndingStopsThrowersRemovesNestsAndNoNestIsMadeAfter
     std::vector<AttackerSpawnManager*> throwers{rule->spawnManagers[0].get(), rule->spawnManagers[1].get()};
     core->state = GameState::Ending;
     core->didCapturePose.Invoke(Detection(true, true));
-    engine.RunFrames(1, kFrame);
+    engine.RunFrames(1, kVadoZedoGameRuleFrame);
     EXPECT_FALSE(nest);
     EXPECT_FALSE(pieceRef);
     EXPECT_FALSE(ruleRef) << "the rule removes itself";

@@ -26,7 +26,7 @@ namespace {
 
 using Key = Fizzmoor::Common::CustomLabel::Key;
 using State = RocketAttacker::RocketAttackerState;
-constexpr double kFrame = 1.0 / 64.0;
+constexpr double kRocketFrame = 1.0 / 64.0;
 
 // The interval (and life span) ramps from 3 s to 5 s and the homing impulse from 0.35 to 0.5 over
 // the 45 s of the game, then stay.
@@ -97,12 +97,12 @@ protected:
             config.lifespan = 3.0f;
             rocket.SetConfig(config);
         }
-        engine.RunFrames(1, kFrame);
+        engine.RunFrames(1, kRocketFrame);
         return rocket;
     }
 
     bool CollidersOn(RocketAttacker& rocket) { return rocket.GetComponent<engine::Collider2D>()->enabled(); }
-    void RunSeconds(double seconds) { engine.RunFrames(static_cast<int>(seconds / kFrame + 0.5), kFrame); }
+    void RunSeconds(double seconds) { engine.RunFrames(static_cast<int>(seconds / kRocketFrame + 0.5), kRocketFrame); }
 
     engine::testing::TestEngine engine;
     engine::GameObject* target = nullptr;
@@ -304,7 +304,7 @@ protected:
         spawner = &scene.CreateGameObject("Spawner").AddComponent<RocketAttackerSpawnManager>();
         spawner->gameConfig = config;
         spawner->cannon = cannon;
-        engine.RunFrames(1, kFrame);
+        engine.RunFrames(1, kRocketFrame);
         for (Key key : {Key::Nose, Key::LeftWrist, Key::RightKnee}) {
             engine::GameObject& node = scene.CreateGameObject("Node", &followerObject);
             node.AddComponent<Fizzmoor::Common::CustomLabel>().AddLabel(key);

@@ -17,7 +17,7 @@ namespace Fizzmoor::RocketWrangler {
 namespace {
 
 using Fizzmoor::Common::GameState;
-constexpr double kFrame = 1.0 / 64.0;
+constexpr double kRocketWranglerGameRuleFrame = 1.0 / 64.0;
 
 // The core (no time limit), the session, the countdown and health bars, two spawners without
 // cannons (nothing is fired) and the rule.
@@ -53,14 +53,14 @@ protected:
             rule->player2SpawnManager = spawners[1];
             rule->healthBars = {bars[0], bars[1]};
         });
-        engine.RunFrames(1, kFrame);
+        engine.RunFrames(1, kRocketWranglerGameRuleFrame);
         core->state.Subscribe([this](const GameState& state) { states.push_back(state); }).AddTo(core->destroyCancellationToken());
     }
     ~RocketWranglerGameRuleTest() override { engine::Physics2D::ResetSettings(); }
 
     void Play() {
         core->state = GameState::Playing;
-        engine.RunFrames(1, kFrame);
+        engine.RunFrames(1, kRocketWranglerGameRuleFrame);
     }
     int Endings() const { return static_cast<int>(std::count(states.begin(), states.end(), GameState::Ending)); }
 
@@ -107,7 +107,7 @@ TEST_F(RocketWranglerGameRuleTest, EndingStopsBothSpawnersAndRemovesTheRule) {
     Play();
     engine::Ref<RocketWranglerGameRule> ref(rule);
     core->state = GameState::Ending;
-    engine.RunFrames(1, kFrame);
+    engine.RunFrames(1, kRocketWranglerGameRuleFrame);
     EXPECT_TRUE(spawners[0]->spawnStopped);
     EXPECT_TRUE(spawners[1]->spawnStopped);
     EXPECT_FALSE(ref);
@@ -117,9 +117,9 @@ TEST_F(RocketWranglerGameRuleTest, EndingStopsBothSpawnersAndRemovesTheRule) {
 TEST_F(RocketWranglerGameRuleTest, TheCountdownEndsTheGame) {
     config->gameDuration = 3;
     Play();
-    engine.RunFrames(static_cast<int>(2.9 / kFrame), kFrame);
+    engine.RunFrames(static_cast<int>(2.9 / kRocketWranglerGameRuleFrame), kRocketWranglerGameRuleFrame);
     EXPECT_EQ(Endings(), 0);
-    engine.RunFrames(static_cast<int>(0.2 / kFrame), kFrame);
+    engine.RunFrames(static_cast<int>(0.2 / kRocketWranglerGameRuleFrame), kRocketWranglerGameRuleFrame);
     EXPECT_EQ(Endings(), 1);
 }
 

@@ -25,7 +25,7 @@ using Fizzmoor::Common::BazaarPartyScoreController;
 using Fizzmoor::Common::GameState;
 using Fizzmoor::Common::PartyGameCore;
 
-constexpr double kFrame = 1.0 / 64.0;
+constexpr double kNailedItGameRuleFrame = 1.0 / 64.0;
 
 // The core (no time limit), the session with both score controllers, two rows of three nails,
 // two hammer sets without hands (the test sets their merged flag) and the rule. Hits are handed to
@@ -75,7 +75,7 @@ protected:
                 rule->playerHammers.emplace_back(&scene.CreateGameObject("Hammers").AddComponent<PlayerHammers>());
             }
         });
-        engine.RunFrames(1, kFrame);
+        engine.RunFrames(1, kNailedItGameRuleFrame);
         core->state.Subscribe([this](const GameState& state) { states.push_back(state); })
             .AddTo(rule->destroyCancellationToken());
     }
@@ -84,7 +84,7 @@ protected:
     // Play, and one player's arms seen: both sides are switched on.
     void StartPlaying() {
         core->state = GameState::Playing;
-        engine.RunFrames(1, kFrame);
+        engine.RunFrames(1, kNailedItGameRuleFrame);
         rule->HandlePoseDetected(*Detection(1, true));
     }
 
@@ -122,7 +122,7 @@ protected:
 
 TEST_F(NailedItGameRuleTest, ArmsOfOnePlayerSwitchOnBothSides) {
     core->state = GameState::Playing;
-    engine.RunFrames(1, kFrame);
+    engine.RunFrames(1, kNailedItGameRuleFrame);
     rule->HandlePoseDetected(*Detection(0, false));
     EXPECT_FALSE(rule->activatedColliders) << "a wrist missing";
     EXPECT_EQ(Nail(0, 0).state, NailBehaviour::State::Preparing);
@@ -169,7 +169,7 @@ TEST_F(NailedItGameRuleTest, NailsDrivenHomeScoreAndTheLastOneEndsTheGame) {
     EXPECT_EQ(Nail(1, 0).state, NailBehaviour::State::GrownTooHigh);
     EXPECT_EQ(Score(0), 1);
     EXPECT_EQ(rule->nailsSet, 1);
-    engine.RunFrames(2, kFrame);
+    engine.RunFrames(2, kNailedItGameRuleFrame);
     ASSERT_EQ(capturer->captures.size(), 1u);
     EXPECT_EQ(capturer->captures[0].size, Fizzmoor::Common::SceneCapturer::Size::P720);
 
@@ -182,7 +182,7 @@ TEST_F(NailedItGameRuleTest, NailsDrivenHomeScoreAndTheLastOneEndsTheGame) {
     EXPECT_EQ(Score(1), 2);
     EXPECT_EQ(rule->nailsSet, 3);
     EXPECT_EQ(states.back(), GameState::Ending);
-    engine.RunFrames(2, kFrame);
+    engine.RunFrames(2, kNailedItGameRuleFrame);
     EXPECT_EQ(capturer->captures.size(), 1u) << "one thumbnail a game";
 }
 
@@ -224,9 +224,9 @@ TEST_F(NailedItGameRuleTest, TheTimeLimitStepRunsWhenTheCountdownIsAlmostOver) {
     StartPlaying();
     Hit(0, 0, 1.0f);
     core->state = GameState::CountingDown;
-    engine.RunFrames(static_cast<int>(4.7 / kFrame), kFrame);
+    engine.RunFrames(static_cast<int>(4.7 / kNailedItGameRuleFrame), kNailedItGameRuleFrame);
     EXPECT_EQ(Nail(0, 0).state, NailBehaviour::State::Shown);
-    engine.RunFrames(static_cast<int>(0.1 / kFrame), kFrame);
+    engine.RunFrames(static_cast<int>(0.1 / kNailedItGameRuleFrame), kNailedItGameRuleFrame);
     EXPECT_EQ(Nail(0, 0).state, NailBehaviour::State::Hammered);
     EXPECT_EQ(Score(0), 1);
 }
@@ -235,9 +235,9 @@ TEST_F(NailedItGameRuleTest, EndingCancelsThePendingTimeLimitStep) {
     StartPlaying();
     Hit(0, 0, 1.0f);
     core->state = GameState::CountingDown;
-    engine.RunFrames(2, kFrame);
+    engine.RunFrames(2, kNailedItGameRuleFrame);
     core->state = GameState::Ending;
-    engine.RunFrames(static_cast<int>(5.0 / kFrame), kFrame);
+    engine.RunFrames(static_cast<int>(5.0 / kNailedItGameRuleFrame), kNailedItGameRuleFrame);
     EXPECT_EQ(Nail(0, 0).positionY, 2);
     EXPECT_EQ(Score(0), 0);
 }

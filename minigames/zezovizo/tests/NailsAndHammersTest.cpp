@@ -19,7 +19,7 @@ namespace Fizzmoor::NailedIt {
 namespace {
 
 // Exact in binary, so waits end on predictable frames.
-constexpr double kFrame = 1.0 / 64.0;
+constexpr double kNailsAndHammersFrame = 1.0 / 64.0;
 
 // A hammer whose speed, hit permission and swing height the test sets.
 class ScriptedHammer : public Fizzmoor::Common::PlayerHammer {
@@ -59,7 +59,7 @@ protected:
             hammerCollider->SetRadius(0.3f);
             hammer = &hammerObject.AddComponent<ScriptedHammer>();
         });
-        engine.RunFrames(1, kFrame);
+        engine.RunFrames(1, kNailsAndHammersFrame);
         hammerCollider->SetEnabled(true);  // a hand collider starts off until its hands are switched on
         nail->hitObserver.Add([this](float distance) { distances.push_back(distance); });
     }
@@ -112,10 +112,10 @@ TEST_F(NailTest, IgnoresHitsBeforeItIsShownFromAHammerThatMayNotHitAndFromADisab
 TEST_F(NailTest, CountsAtMostOneHitPerCooldown) {
     nail->Show();
     Touch(-2.0f);
-    engine.RunFrames(3, kFrame);  // 0.047 s
+    engine.RunFrames(3, kNailsAndHammersFrame);  // 0.047 s
     Touch(-2.0f);
     EXPECT_EQ(distances.size(), 1u);
-    engine.RunFrames(4, kFrame);  // 0.109 s after the first
+    engine.RunFrames(4, kNailsAndHammersFrame);  // 0.109 s after the first
     Touch(-2.0f);
     EXPECT_EQ(distances.size(), 2u);
 }
@@ -123,7 +123,7 @@ TEST_F(NailTest, CountsAtMostOneHitPerCooldown) {
 // The travel is the hammer's highest point since its last hit above the top of the nail's collider.
 TEST_F(NailTest, ReportsTheSwingHeightAboveTheNailTop) {
     nail->Show();
-    engine.RunFrames(2, kFrame);  // the collider's bounds follow the body after a step
+    engine.RunFrames(2, kNailsAndHammersFrame);  // the collider's bounds follow the body after a step
     hammer->maxY = 5.75f;
     Touch(-2.0f);
     ASSERT_EQ(distances.size(), 1u);
@@ -160,7 +160,7 @@ protected:
                 container->nails.emplace_back(&nail);
             }
         });
-        engine.RunFrames(1, kFrame);
+        engine.RunFrames(1, kNailsAndHammersFrame);
         container->nailHammered.Add([this](int player, glm::vec3) { hammeredBy.push_back(player); });
         container->nailHit.Add([this](int player, int index, float distance) { hits.push_back({player, index, distance}); });
     }
@@ -265,7 +265,7 @@ protected:
                 hammers[i] = &hammer;
             }
         });
-        engine.RunFrames(1, kFrame);
+        engine.RunFrames(1, kNailsAndHammersFrame);
         hammers[0]->onBeginMerge.Add([this] { ++begins; });
         hammers[0]->onCancelMerge.Add([this] { ++cancels; });
     }
@@ -277,7 +277,7 @@ protected:
     void Leave() { hammers[0]->OnOverlapEnded2D(*colliders[1]); }
     void Merge() {
         Stay();
-        engine.RunFrames(13, kFrame);  // 0.203 s
+        engine.RunFrames(13, kNailsAndHammersFrame);  // 0.203 s
         Stay();
         ASSERT_EQ(hammers[0]->state, State::Merged);
     }
@@ -293,11 +293,11 @@ protected:
 TEST_F(HandHammerTest, HandsHeldTogetherForTheStayTimeMerge) {
     Stay();
     EXPECT_EQ(hammers[0]->state, State::WaitingForThresholdToMerge);
-    engine.RunFrames(12, kFrame);  // 0.1875 s
+    engine.RunFrames(12, kNailsAndHammersFrame);  // 0.1875 s
     Stay();
     EXPECT_EQ(hammers[0]->state, State::WaitingForThresholdToMerge);
     EXPECT_EQ(begins, 0);
-    engine.RunFrames(1, kFrame);  // 0.203 s
+    engine.RunFrames(1, kNailsAndHammersFrame);  // 0.203 s
     Stay();
     EXPECT_EQ(hammers[0]->state, State::Merged);
     EXPECT_EQ(begins, 1);
@@ -340,13 +340,13 @@ TEST_F(HandHammerTest, MergedHandsUnmergeOnlyAfterTheSeparationTime) {
     Leave();
     EXPECT_EQ(hammers[0]->state, State::WaitingForThresholdToUnmerge);
     EXPECT_TRUE(hammers[0]->ShouldEnableTriggerEnter()) << "a hand waiting to unmerge may hit";
-    engine.RunFrames(4, kFrame);  // 0.0625 s
+    engine.RunFrames(4, kNailsAndHammersFrame);  // 0.0625 s
     Stay();
     EXPECT_EQ(hammers[0]->state, State::Merged);
     EXPECT_FALSE(hammers[0]->ShouldEnableTriggerEnter()) << "a merged hand does not hit";
     EXPECT_EQ(cancels, 0);
     Leave();
-    engine.RunFrames(8, kFrame);  // 0.125 s
+    engine.RunFrames(8, kNailsAndHammersFrame);  // 0.125 s
     EXPECT_EQ(hammers[0]->state, State::Single);
     EXPECT_EQ(cancels, 1);
 }
@@ -370,9 +370,9 @@ TEST_F(HandHammerTest, TheSwingMeasureStartsAtZeroAndRestartsAtEachHit) {
     EXPECT_FLOAT_EQ(hammers[0]->SignalHitAndGetMaxTravelDistance(), 0.0f);
     hammers[0]->inputNode = nullptr;
     hammers[0]->transform().SetPosition({0.0f, 3.0f, 0.0f});
-    engine.RunFrames(2, kFrame);
+    engine.RunFrames(2, kNailsAndHammersFrame);
     hammers[0]->transform().SetPosition({0.0f, 1.0f, 0.0f});
-    engine.RunFrames(2, kFrame);
+    engine.RunFrames(2, kNailsAndHammersFrame);
     EXPECT_NEAR(hammers[0]->SignalHitAndGetMaxTravelDistance(), 3.0f, 1e-4f);
     EXPECT_NEAR(hammers[0]->SignalHitAndGetMaxTravelDistance(), 1.0f, 1e-4f);
 }
@@ -404,7 +404,7 @@ protected:
             merged->image = &scene.CreateGameObject("Image", &mergedObject);
             set->mergedHammer = merged;
         });
-        engine.RunFrames(2, kFrame);
+        engine.RunFrames(2, kNailsAndHammersFrame);
     }
     ~PlayerHammersTest() override { engine::Physics2D::ResetSettings(); }
 
@@ -436,25 +436,25 @@ TEST_F(PlayerHammersTest, InTimeModeAMergeShowsTheBigHammerLateAndEndsByItself) 
     set->hammers[0]->onBeginMerge.Invoke();
     EXPECT_TRUE(set->isMerged);
     for (const auto& hammer : set->hammers) EXPECT_FALSE(hammer->image->activeSelf());
-    engine.RunFrames(37, kFrame);  // 0.578 s
+    engine.RunFrames(37, kNailsAndHammersFrame);  // 0.578 s
     EXPECT_FALSE(MergedShown());
-    engine.RunFrames(3, kFrame);  // 0.625 s
+    engine.RunFrames(3, kNailsAndHammersFrame);  // 0.625 s
     EXPECT_TRUE(MergedShown());
-    engine.RunFrames(63, kFrame);  // 1.6 s
+    engine.RunFrames(63, kNailsAndHammersFrame);  // 1.6 s
     set->hammers[1]->onBeginMerge.Invoke();
-    engine.RunFrames(85, kFrame);  // 2.94 s
+    engine.RunFrames(85, kNailsAndHammersFrame);  // 2.94 s
     EXPECT_TRUE(set->isMerged);
-    engine.RunFrames(6, kFrame);  // 3.03 s
+    engine.RunFrames(6, kNailsAndHammersFrame);  // 3.03 s
     EXPECT_FALSE(set->isMerged) << "ended at the first merge's time";
     for (const auto& hammer : set->hammers) EXPECT_TRUE(hammer->image->activeSelf());
-    engine.RunFrames(1, kFrame);
+    engine.RunFrames(1, kNailsAndHammersFrame);
     EXPECT_FALSE(MergedShown());
 }
 
 TEST_F(PlayerHammersTest, InSeparationModeAMergeLastsUntilTheHandsPart) {
     Build(true, HammerMergingBehaviour::Separation);
     set->hammers[0]->onBeginMerge.Invoke();
-    engine.RunFrames(64 * 5, kFrame);
+    engine.RunFrames(64 * 5, kNailsAndHammersFrame);
     EXPECT_TRUE(set->isMerged);
     set->hammers[1]->onCancelMerge.Invoke();
     EXPECT_FALSE(set->isMerged);
@@ -469,7 +469,7 @@ TEST_F(PlayerHammersTest, TheMergedHammerFollowsTheMidpointOfTheHands) {
     b.transform().SetPosition({4.0f, 5.0f, 0.0f});
     merged->inputNode = &a;
     merged->secondInputNode = &b;
-    engine.RunFrames(64, kFrame);
+    engine.RunFrames(64, kNailsAndHammersFrame);
     EXPECT_NEAR(merged->transform().position().x, 1.0f, 0.05f);
     EXPECT_NEAR(merged->transform().position().y, 4.0f, 0.05f);
 }

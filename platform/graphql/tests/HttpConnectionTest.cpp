@@ -61,14 +61,14 @@ std::string MessageOf(const std::exception_ptr& error) {
     }
 }
 
-struct Fixture {
+struct HttpConnectionFixture {
     LocalServer server;
     std::string token = "first";
     std::mutex tokenMutex;
     std::shared_ptr<CurlHttpClientFactory> factory = std::make_shared<CurlHttpClientFactory>();
     testing::TestDocument document{"query Q($a: Int!) { q(a: $a) { __typename } }"};
 
-    Fixture() {
+    HttpConnectionFixture() {
         factory->AddConfiguration("GQLClient", [this](HttpClientConfiguration& configuration) {
             std::lock_guard lock(tokenMutex);
             configuration.BaseAddress = server.Url();
@@ -83,7 +83,7 @@ struct Fixture {
 };
 
 TEST(HttpConnectionTest, PostsTheRequestJsonAndReturnsTheParsedReply) {
-    Fixture f;
+    HttpConnectionFixture f;
     f.server.replies.push_back({200, R"({"data":{"q":null}})"});
     Response response = f.Connection().Execute(f.Request(), {});
     EXPECT_FALSE(response.Exception);
@@ -96,7 +96,7 @@ TEST(HttpConnectionTest, PostsTheRequestJsonAndReturnsTheParsedReply) {
 }
 
 TEST(HttpConnectionTest, EveryRequestTakesTheConfigurationAtThatMoment) {
-    Fixture f;
+    HttpConnectionFixture f;
     HttpConnection connection = f.Connection();
     connection.Execute(f.Request(), {});
     f.token = "second";
@@ -105,7 +105,7 @@ TEST(HttpConnectionTest, EveryRequestTakesTheConfigurationAtThatMoment) {
 }
 
 TEST(HttpConnectionTest, FailuresTravelInTheResponse) {
-    Fixture f;
+    HttpConnectionFixture f;
     f.server.replies.push_back({400, R"({"errors":[{"message":"bad"}]})"});
     f.server.replies.push_back({200, "not json"});
     HttpConnection connection = f.Connection();
@@ -122,7 +122,7 @@ TEST(HttpConnectionTest, FailuresTravelInTheResponse) {
 }
 
 TEST(HttpConnectionTest, AnUnreachableServerIsATransportFailureWithoutBody) {
-    Fixture f;
+    HttpConnectionFixture f;
     f.factory->AddConfiguration("Closed", [](HttpClientConfiguration& c) { c.BaseAddress = "http://127.0.0.1:1/graphql"; });
     auto factory = f.factory;
     HttpConnection connection([factory] { return factory->CreateClient("Closed"); });

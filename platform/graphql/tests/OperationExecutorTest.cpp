@@ -42,7 +42,7 @@ void Inline(std::function<void()> work) {
     work();
 }
 
-struct Fixture {
+struct OperationExecutorFixture {
     testing::TestDocument document{"query Q { a }"};
     std::shared_ptr<ScriptedConnection> connection = std::make_shared<ScriptedConnection>();
     std::shared_ptr<OperationStore> store = std::make_shared<OperationStore>(std::make_shared<EntityStore>());
@@ -61,7 +61,7 @@ struct Fixture {
 };
 
 TEST(OperationExecutorTest, NetworkOnlyRunsOneExecutionPerSubscriptionAndNothingBefore) {
-    Fixture f;
+    OperationExecutorFixture f;
     auto executor = f.Make(ExecutionStrategy::NetworkOnly);
     auto watch = executor.Watch(f.Request());
     EXPECT_EQ(f.connection->calls, 0);
@@ -76,7 +76,7 @@ TEST(OperationExecutorTest, NetworkOnlyRunsOneExecutionPerSubscriptionAndNothing
 }
 
 TEST(OperationExecutorTest, CacheFirstAnswersFromTheOperationStoreOnceItHoldsAResult) {
-    Fixture f;
+    OperationExecutorFixture f;
     auto executor = f.Make(ExecutionStrategy::NetworkOnly);
     std::vector<int> seen;
     executor.Watch(f.Request(), ExecutionStrategy::CacheFirst).Subscribe([&](const auto& r) { seen.push_back(r.Data->n); });
@@ -87,7 +87,7 @@ TEST(OperationExecutorTest, CacheFirstAnswersFromTheOperationStoreOnceItHoldsARe
 }
 
 TEST(OperationExecutorTest, ExecuteAsyncEndsWithTheResultOrTheError) {
-    Fixture f;
+    OperationExecutorFixture f;
     auto executor = f.Make(ExecutionStrategy::NetworkOnly);
     EXPECT_EQ(executor.ExecuteAsync(f.Request(), {}).get().Data->n, 1);
     engine::CancellationSource cancelled;
@@ -98,7 +98,7 @@ TEST(OperationExecutorTest, ExecuteAsyncEndsWithTheResultOrTheError) {
 }
 
 TEST(OperationExecutorTest, TheDefaultRunnerCompletesOnAThreadOfItsOwn) {
-    Fixture f;
+    OperationExecutorFixture f;
     OperationExecutor<Data> executor(f.connection, [] { return std::make_shared<const CountingBuilder>(); }, f.store);
     EXPECT_EQ(executor.DefaultStrategy(), ExecutionStrategy::NetworkOnly);
     auto caller = std::this_thread::get_id();
@@ -117,7 +117,7 @@ TEST(OperationExecutorTest, TheDefaultRunnerCompletesOnAThreadOfItsOwn) {
 }
 
 TEST(OperationExecutorTest, RefusesMissingParts) {
-    Fixture f;
+    OperationExecutorFixture f;
     EXPECT_THROW(OperationExecutor<Data>(nullptr, [] { return std::make_shared<const CountingBuilder>(); }, f.store),
                  ArgumentNullException);
     EXPECT_THROW(OperationExecutor<Data>(f.connection, nullptr, f.store), ArgumentNullException);
