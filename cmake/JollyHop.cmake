@@ -47,50 +47,67 @@ endfunction()
 # per translation unit, so that the headers and the templates they share are parsed and generated
 # once per batch instead of once per source. Names in a source's anonymous namespace must therefore
 # be unique within its folder; a source that cannot share a unit says why and sets
-# SKIP_UNITY_BUILD_INCLUSION. Sources with their own compile options or definitions, and grouped
-# sources (UNITY_GROUP, see jh_unity_groups), compile on their own terms.
-# -DJH_UNITY_BATCH_SIZE=1 compiles every source alone, -DJH_UNITY_BUILD=OFF the grouped sources too.
+# SKIP_UNITY_BUILD_INCLUSION. Sources with their own compile options or definitions compile alone.
+# -DJH_UNITY_BATCH_SIZE=1 compiles every ungrouped source alone, -DJH_UNITY_BUILD=OFF every source.
 option(JH_UNITY_BUILD "Compile sources in batches, one translation unit per batch" ON)
 set(JH_UNITY_BATCH_SIZE 8 CACHE STRING "Sources per translation unit in unity builds")
+set(JH_UNITY_GROUPS_PER_UNIT 4 CACHE STRING "Whole source groups (UNITY_GROUP) per translation unit")
 function(jh_unity_batches target)
-  if(JH_UNITY_BUILD AND JH_UNITY_BATCH_SIZE GREATER 1)
+  if(JH_UNITY_BUILD)
     # At the end of the folder's CMakeLists.txt, when every source property is set.
-    cmake_language(EVAL CODE "cmake_language(DEFER CALL jh_write_unity_batches [[${target}]])")
+    cmake_language(EVAL CODE "cmake_language(DEFER CALL jh_write_unity_sources [[${target}]])")
   endif()
 endfunction()
 
-# The batch files include their sources by their path from the repository root (an include
-# root of every target), not by absolute path as CMake's own unity files do, so that the compiler
-# cache hits them in direct mode from a clone in another folder too.
-function(jh_write_unity_batches target)
+# jh_unity_groups(TARGET): the target's sources that carry a UNITY_GROUP compile
+# JH_UNITY_GROUPS_PER_UNIT whole groups per translation unit, the others in batches. The generated
+# backend sources carry their groups (one per operation) in generated/sources.cmake.
+function(jh_unity_groups target)
+  set_target_properties(${target} PROPERTIES JH_UNITY_GROUPED ON)
+endfunction()
+
+# The unit files include their sources by their path from the repository root (an include root of
+# every target), not by absolute path as CMake's own unity files do, so that the compiler cache
+# hits them in direct mode from a clone in another folder too.
+function(jh_write_unity_sources target)
   get_target_property(sources ${target} SOURCES)
+  get_target_property(grouped ${target} JH_UNITY_GROUPED)
   set(dir ${CMAKE_CURRENT_BINARY_DIR}/unity/${target})
+  set(units "")
+  set(batched "")
+  # Ungrouped sources, in the order listed.
   set(batch "")
   set(content "")
-  set(batched "")
-  set(units "")
+  set(groups "")
   set(index 0)
   list(APPEND sources "")  # flushes the last batch
   foreach(src IN LISTS sources)
     set(take OFF)
+    set(group "")
     if(src MATCHES "\\.cpp$")
       get_filename_component(path ${src} ABSOLUTE)
       file(RELATIVE_PATH rel ${PROJECT_SOURCE_DIR} ${path})
-      set(take ON)
-      foreach(prop SKIP_UNITY_BUILD_INCLUSION UNITY_GROUP COMPILE_OPTIONS COMPILE_DEFINITIONS COMPILE_FLAGS
-                   INCLUDE_DIRECTORIES)
+      cmake_path(IS_PREFIX PROJECT_SOURCE_DIR ${path} in_sources)
+      cmake_path(IS_PREFIX PROJECT_BINARY_DIR ${path} in_build)
+      if(in_sources AND NOT in_build)
+        set(take ON)
+      endif()
+      foreach(prop SKIP_UNITY_BUILD_INCLUSION COMPILE_OPTIONS COMPILE_DEFINITIONS COMPILE_FLAGS INCLUDE_DIRECTORIES)
         get_source_file_property(value ${src} ${prop})
         if(value)
           set(take OFF)
         endif()
       endforeach()
-      cmake_path(IS_PREFIX PROJECT_SOURCE_DIR ${path} in_sources)
-      cmake_path(IS_PREFIX PROJECT_BINARY_DIR ${path} in_build)
-      if(NOT in_sources OR in_build)
-        set(take OFF)
+      get_source_file_property(group ${src} UNITY_GROUP)
+      if(NOT grouped OR NOT group)
+        set(group "")
       endif()
     endif()
-    if(take)
+    if(take AND group)
+      list(APPEND groups ${group})
+      list(APPEND members_${group} ${src})
+      string(APPEND content_${group} "#include \"${rel}\"\n")
+    elseif(take AND JH_UNITY_BATCH_SIZE GREATER 1)
       list(APPEND batch ${src})
       string(APPEND content "#include \"${rel}\"\n")
     endif()
@@ -105,18 +122,33 @@ function(jh_write_unity_batches target)
       set(content "")
     endif()
   endforeach()
+  # Grouped sources: whole groups, in the order of their first source.
+  list(REMOVE_DUPLICATES groups)
+  list(APPEND groups "")
+  set(batch "")
+  set(content "")
+  set(count 0)
+  set(index 0)
+  foreach(group IN LISTS groups)
+    if(group)
+      list(APPEND batch ${members_${group}})
+      string(APPEND content "${content_${group}}")
+      math(EXPR count "${count} + 1")
+    endif()
+    if(count EQUAL JH_UNITY_GROUPS_PER_UNIT OR (group STREQUAL "" AND count GREATER 0))
+      set(unit ${dir}/groups_${index}.cpp)
+      file(CONFIGURE OUTPUT ${unit} CONTENT "${content}" @ONLY)
+      list(APPEND units ${unit})
+      list(APPEND batched ${batch})
+      math(EXPR index "${index} + 1")
+      set(batch "")
+      set(content "")
+      set(count 0)
+    endif()
+  endforeach()
   if(units)
     set_source_files_properties(${batched} PROPERTIES HEADER_FILE_ONLY ON)
     target_sources(${target} PRIVATE ${units})
-  endif()
-endfunction()
-
-# jh_unity_groups(TARGET): compiles the target's sources one UNITY_GROUP per translation unit
-# (sources without a group alone), when JH_UNITY_BUILD is on. The generated backend sources
-# carry their groups in generated/sources.cmake.
-function(jh_unity_groups target)
-  if(JH_UNITY_BUILD)
-    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE GROUP)
   endif()
 endfunction()
 

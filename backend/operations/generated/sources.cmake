@@ -166,8 +166,8 @@ set(BACKEND_OPERATIONS_GENERATED_SOURCES
   generated/UserPointerInput.cpp
   generated/UserPointerInputInputValueFormatter.cpp
 )
-# Unity groups: one translation unit per operation, one for the shared types, when the
-# target builds with UNITY_BUILD_MODE GROUP.
+# Unity groups: one per operation, one for the shared types; jh_unity_groups() compiles a
+# few whole groups per translation unit.
 set_source_files_properties(
   generated/AdminGetGameSessionByLocalIdsQuery.cpp
   generated/AdminGetGameSessionByLocalIdsQueryDocument.cpp

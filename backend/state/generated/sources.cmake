@@ -125,8 +125,8 @@ set(BACKEND_STATE_GENERATED_SOURCES
   generated/UserRecordingStatsData.cpp
   generated/ViewerData.cpp
 )
-# Unity groups: one translation unit per operation, one for the shared types, when the
-# target builds with UNITY_BUILD_MODE GROUP.
+# Unity groups: one per operation, one for the shared types; jh_unity_groups() compiles a
+# few whole groups per translation unit.
 set_source_files_properties(
   generated/AdminGetGameSessionByLocalIdsBuilder.cpp
   generated/AdminGetGameSessionByLocalIdsResultFactory.cpp

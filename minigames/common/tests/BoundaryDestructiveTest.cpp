@@ -17,7 +17,7 @@
 namespace Fizzmoor::Common {
 namespace {
 
-using Key = CustomLabel::Key;
+using CustomKey = CustomLabel::Key;
 
 // Counts what the boundary tells it.
 class RecordingDestructible : public engine::Component, public IDestructibleObject {
@@ -33,7 +33,7 @@ public:
 struct Case {
     const char* name;
     std::string tag;
-    std::optional<std::vector<Key>> labels;  // none: no CustomLabel
+    std::optional<std::vector<CustomKey>> labels;  // none: no CustomLabel
     bool destructible;
     bool colliderOnChild;
     // Expected.
@@ -68,14 +68,14 @@ TEST_P(BoundaryDestructiveTest, RemovesTellsOrLeavesWhatFallsOnIt) {
         shape.AddComponent<engine::CircleCollider2D>().SetRadius(0.4f);
         if (c.labels) {
             auto& label = object.AddComponent<CustomLabel>();
-            for (Key key : *c.labels) label.AddLabel(key);
+            for (CustomKey key : *c.labels) label.AddLabel(key);
         }
         if (c.destructible) destructible = &object.AddComponent<RecordingDestructible>();
         falling = &object;
     });
-    std::vector<std::vector<Key>> reports;
+    std::vector<std::vector<CustomKey>> reports;
     std::vector<glm::vec3> points;
-    boundary->destroyedObjectLabels.Add([&](std::vector<Key> labels, glm::vec3 point) {
+    boundary->destroyedObjectLabels.Add([&](std::vector<CustomKey> labels, glm::vec3 point) {
         reports.push_back(labels);
         points.push_back(point);
     });
@@ -103,14 +103,14 @@ TEST_P(BoundaryDestructiveTest, RemovesTellsOrLeavesWhatFallsOnIt) {
 INSTANTIATE_TEST_SUITE_P(
     Objects, BoundaryDestructiveTest,
     ::testing::Values(
-        Case{"LabelledEggIsDestroyedAndReported", "Egg", std::vector<Key>{Key::Player1}, false, false, true, false, true},
+        Case{"LabelledEggIsDestroyedAndReported", "Egg", std::vector<CustomKey>{CustomKey::Player1}, false, false, true, false, true},
         Case{"UnlabelledObjectIsDestroyedSilently", "Egg", std::nullopt, false, false, true, false, false},
-        Case{"DestructibleIsToldNotDestroyedAndStillReported", "Fish", std::vector<Key>{Key::Player2, Key::Nose}, true,
+        Case{"DestructibleIsToldNotDestroyedAndStillReported", "Fish", std::vector<CustomKey>{CustomKey::Player2, CustomKey::Nose}, true,
              false, false, true, true},
-        Case{"DestructibleMadeOfAChildColliderCountsAsTheBody", "Fish", std::vector<Key>{Key::Player2}, true, true,
+        Case{"DestructibleMadeOfAChildColliderCountsAsTheBody", "Fish", std::vector<CustomKey>{CustomKey::Player2}, true, true,
              false, true, true},
-        Case{"BoundaryTagIsLeftAlone", "Boundary", std::vector<Key>{Key::Player1}, false, false, false, false, false},
-        Case{"IgnoredTagIsLeftAlone", "Basket", std::vector<Key>{Key::Player1}, true, false, false, false, false}),
+        Case{"BoundaryTagIsLeftAlone", "Boundary", std::vector<CustomKey>{CustomKey::Player1}, false, false, false, false, false},
+        Case{"IgnoredTagIsLeftAlone", "Basket", std::vector<CustomKey>{CustomKey::Player1}, true, false, false, false, false}),
     [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
 
 }  // namespace

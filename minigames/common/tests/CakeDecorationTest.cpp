@@ -20,11 +20,11 @@
 namespace Fizzmoor::Common {
 namespace {
 
-using Key = ObjectLabel::Key;
+using LabelKey = ObjectLabel::Key;
 
 struct Target {
     const char* tag = "Untagged";
-    std::optional<std::vector<Key>> labels;  // none: no ObjectLabel
+    std::optional<std::vector<LabelKey>> labels;  // none: no ObjectLabel
     bool labelsOnParent = false;
 };
 
@@ -55,7 +55,7 @@ protected:
             }
             engine::GameObject& icing = scene.CreateGameObject("Icing");
             icing.transform().SetPosition({0.0f, 3.0f, 0.0f});
-            icing.AddComponent<ObjectLabel>().labels = {Key::Blue};
+            icing.AddComponent<ObjectLabel>().labels = {LabelKey::Blue};
             icing.AddComponent<engine::Rigidbody2D>().SetVelocity({0.0f, -6.0f});
             icing.AddComponent<engine::CircleCollider2D>().SetRadius(0.2f);
             icing.AddComponent<engine::ParticleSystem>();
@@ -64,7 +64,7 @@ protected:
             sparkles = &scene.CreateGameObject("Sparkles", &icing);
             sparkles->AddComponent<engine::ParticleSystem>();
             projectile = &icing.AddComponent<CakeDecorationParticles>();
-            projectile->correctObjectLabels = {Key::Blue, Key::Green};
+            projectile->correctObjectLabels = {LabelKey::Blue, LabelKey::Green};
             projectile->projectileParticle = engine::Prefab{"Flying", [](engine::GameObject& root) { root.SetTag("Flying"); }};
             projectile->muzzleParticle = engine::Prefab{"Muzzle", [](engine::GameObject& root) { root.SetTag("Muzzle"); }};
             projectile->impactCorrectObjectParticle = engine::Prefab{"Good", [](engine::GameObject& root) { root.SetTag("Good"); }};
@@ -109,9 +109,9 @@ TEST_F(CakeDecorationTest, FirstLabelledContactLeavesTheRightEffectJustOffTheSur
         const char* effect;
     };
     const Case cases[] = {
-        {{"Untagged", std::vector<Key>{Key::Green, Key::PlayerOne}}, "Good"},
-        {{"Untagged", std::vector<Key>{Key::Red}}, "Bad"},
-        {{"Untagged", std::vector<Key>{Key::Blue}, true}, "Good"},
+        {{"Untagged", std::vector<LabelKey>{LabelKey::Green, LabelKey::PlayerOne}}, "Good"},
+        {{"Untagged", std::vector<LabelKey>{LabelKey::Red}}, "Bad"},
+        {{"Untagged", std::vector<LabelKey>{LabelKey::Blue}, true}, "Good"},
     };
     for (const Case& c : cases) {
         Build(c.target);
@@ -128,7 +128,7 @@ TEST_F(CakeDecorationTest, FirstLabelledContactLeavesTheRightEffectJustOffTheSur
 }
 
 TEST_F(CakeDecorationTest, TrailsAndTheFlyingEffectFadeAfterTheHitAndTheImpactAfterThreeAndAHalfSeconds) {
-    Build({"Untagged", std::vector<Key>{Key::Blue}});
+    Build({"Untagged", std::vector<LabelKey>{LabelKey::Blue}});
     ASSERT_TRUE(RunUntilGone());
     const double hit = engine::Time::time();
     ASSERT_TRUE(trailObject);
@@ -143,7 +143,7 @@ TEST_F(CakeDecorationTest, TrailsAndTheFlyingEffectFadeAfterTheHitAndTheImpactAf
 }
 
 TEST_F(CakeDecorationTest, UnlabelledAndMissileObjectsDoNotStopIt) {
-    const Target targets[] = {{"Untagged", std::nullopt}, {"Missile", std::vector<Key>{Key::Blue}}};
+    const Target targets[] = {{"Untagged", std::nullopt}, {"Missile", std::vector<LabelKey>{LabelKey::Blue}}};
     for (const Target& target : targets) {
         Build(target);
         engine.RunFrames(90);
@@ -165,11 +165,11 @@ TEST_F(CakeDecorationTest, ProjectilePointsAlongItsFlight) {
 
 TEST_F(CakeDecorationTest, LayerShowsWhetherTheIcingMatchedItsOwnLabels) {
     struct Case {
-        std::vector<Key> layerLabels;
+        std::vector<LabelKey> layerLabels;
         int correct, incorrect;
         bool showsRight;
     };
-    const Case cases[] = {{{Key::Blue, Key::Tenth}, 1, 0, true}, {{Key::Red}, 0, 1, false}, {{}, 0, 1, false}};
+    const Case cases[] = {{{LabelKey::Blue, LabelKey::Tenth}, 1, 0, true}, {{LabelKey::Red}, 0, 1, false}, {{}, 0, 1, false}};
     for (const Case& c : cases) {
         correctEvents = incorrectEvents = 0;
         Build({"Untagged", c.layerLabels}, true);
@@ -182,7 +182,7 @@ TEST_F(CakeDecorationTest, LayerShowsWhetherTheIcingMatchedItsOwnLabels) {
 }
 
 TEST_F(CakeDecorationTest, LayerIgnoresUnlabelledObjects) {
-    Build({"Untagged", std::vector<Key>{Key::Blue}}, true);
+    Build({"Untagged", std::vector<LabelKey>{LabelKey::Blue}}, true);
     engine::DestroyImmediate(icingObject->GetComponent<ObjectLabel>());
     engine.RunFrames(90);
     EXPECT_EQ(correctEvents + incorrectEvents, 0);

@@ -26,7 +26,7 @@
 namespace Fizzmoor::Common {
 namespace {
 
-using Key = CustomLabel::Key;
+using CustomKey = CustomLabel::Key;
 constexpr double kMiniGameSceneKitFrame = 1.0 / 60.0;
 
 class MiniGameSceneKitTest : public ::testing::Test {
@@ -92,11 +92,11 @@ TEST_F(MiniGameSceneKitTest, WiresTheCoreToTheSessionAndItsDefinition) {
 TEST_F(MiniGameSceneKitTest, EveryBodyPointIsLabelledWithItsPlayerAndKey) {
     MiniGameScene scene = Load();
     const struct {
-        Key key;
-        Key alsoLabelled;
-    } cases[] = {{Key::Nose, Key::Nose},         {Key::Chest, Key::Chest},           {Key::RightWrist, Key::RightHand},
-                 {Key::LeftWrist, Key::LeftHand}, {Key::RightKnee, Key::RightKnee}, {Key::LeftAnkle, Key::LeftAnkle},
-                 {Key::RightEar, Key::RightEar},  {Key::LeftShoulder, Key::LeftShoulder}};
+        CustomKey key;
+        CustomKey alsoLabelled;
+    } cases[] = {{CustomKey::Nose, CustomKey::Nose},         {CustomKey::Chest, CustomKey::Chest},           {CustomKey::RightWrist, CustomKey::RightHand},
+                 {CustomKey::LeftWrist, CustomKey::LeftHand}, {CustomKey::RightKnee, CustomKey::RightKnee}, {CustomKey::LeftAnkle, CustomKey::LeftAnkle},
+                 {CustomKey::RightEar, CustomKey::RightEar},  {CustomKey::LeftShoulder, CustomKey::LeftShoulder}};
     for (int player = 0; player < 2; ++player) {
         PoseFollower* follower = scene.followers[static_cast<size_t>(player)];
         ASSERT_NE(follower, nullptr);
@@ -107,8 +107,8 @@ TEST_F(MiniGameSceneKitTest, EveryBodyPointIsLabelledWithItsPlayerAndKey) {
             ASSERT_NE(node, nullptr) << player << " " << static_cast<int>(c.key);
             auto* label = node->GetComponent<CustomLabel>();
             ASSERT_NE(label, nullptr);
-            EXPECT_TRUE(label->HasLabel(player == 0 ? Key::Player1 : Key::Player2));
-            EXPECT_FALSE(label->HasLabel(player == 0 ? Key::Player2 : Key::Player1));
+            EXPECT_TRUE(label->HasLabel(player == 0 ? CustomKey::Player1 : CustomKey::Player2));
+            EXPECT_FALSE(label->HasLabel(player == 0 ? CustomKey::Player2 : CustomKey::Player1));
             EXPECT_TRUE(label->HasLabel(c.alsoLabelled));
         }
     }

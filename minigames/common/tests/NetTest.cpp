@@ -23,7 +23,7 @@
 namespace Fizzmoor::Common {
 namespace {
 
-using Key = ObjectLabel::Key;
+using LabelKey = ObjectLabel::Key;
 
 // Marks the score pops the net makes.
 class Pop : public engine::Component {};
@@ -38,7 +38,7 @@ protected:
     }
     ~NetTest() override { engine::Physics2D::ResetSettings(); }
 
-    void Build(std::vector<Key> kinds = {Key::Red, Key::Green, Key::Blue}) {
+    void Build(std::vector<LabelKey> kinds = {LabelKey::Red, LabelKey::Green, LabelKey::Blue}) {
         engine.LoadScene([&](engine::Scene& scene) {
             engine::GameObject& object = scene.CreateGameObject("Net");
             object.transform().SetPosition({0.0f, 2.0f, 0.0f});
@@ -49,7 +49,7 @@ protected:
             net = &object.AddComponent<Net>();
             net->mCollider = &box;
             net->hintRenderer = &hint;
-            for (Key kind : kinds) {
+            for (LabelKey kind : kinds) {
                 auto sprite = engine::Sprite::Create(nullptr);
                 sprites[kind] = sprite;
                 net->objects.push_back({kind, sprite});
@@ -68,7 +68,7 @@ protected:
     }
 
     // An object dropped into the net; its labels on itself or on a parent.
-    engine::Ref<engine::GameObject> Deliver(std::optional<std::vector<Key>> labels, const char* tag = Net::kDeliveryTag,
+    engine::Ref<engine::GameObject> Deliver(std::optional<std::vector<LabelKey>> labels, const char* tag = Net::kDeliveryTag,
                                             bool labelsOnParent = false) {
         engine::GameObject& holder = engine::GameObject::Create("Claw");
         holder.transform().SetPosition({0.0f, 2.0f, 0.0f});
@@ -82,13 +82,13 @@ protected:
         return labelled;
     }
 
-    Key Awaited() const { return net->awaitingObject.value().key; }
+    LabelKey Awaited() const { return net->awaitingObject.value().key; }
 
     engine::testing::TestEngine engine;
     std::shared_ptr<RBGameEventChannel> channel = std::make_shared<RBGameEventChannel>();
     engine::CancellationSource lifetime;
     Net* net = nullptr;
-    std::map<Key, std::shared_ptr<engine::Sprite>> sprites;
+    std::map<LabelKey, std::shared_ptr<engine::Sprite>> sprites;
     std::vector<std::string> published;
     int wrongItems = 0;
 };
@@ -96,7 +96,7 @@ protected:
 TEST_F(NetTest, AsksEveryKindOnceInEachCycleAndShowsItsHint) {
     Build();
     for (int cycle = 0; cycle < 5; ++cycle) {
-        std::set<Key> asked;
+        std::set<LabelKey> asked;
         for (int turn = 0; turn < 3; ++turn) {
             if (cycle > 0 || turn > 0) net->SetNextObject();
             ASSERT_TRUE(net->awaitingObject);
@@ -111,7 +111,7 @@ TEST_F(NetTest, DeliveriesPublishTheCarriersEventPopTheScoreOrCountAsWrong) {
     struct Case {
         const char* name;
         bool awaitedKind;
-        std::vector<Key> extra;
+        std::vector<LabelKey> extra;
         const char* tag;
         bool onParent;
         std::vector<std::string> events;
@@ -120,22 +120,22 @@ TEST_F(NetTest, DeliveriesPublishTheCarriersEventPopTheScoreOrCountAsWrong) {
         bool destroyed;
     };
     const Case cases[] = {
-        {"player one's", true, {Key::PlayerOne}, Net::kDeliveryTag, false, {"Player1Caught"}, 1, 0, false},
-        {"player two's", true, {Key::PlayerTwo}, Net::kDeliveryTag, false, {"Player2Caught"}, 1, 0, false},
+        {"player one's", true, {LabelKey::PlayerOne}, Net::kDeliveryTag, false, {"Player1Caught"}, 1, 0, false},
+        {"player two's", true, {LabelKey::PlayerTwo}, Net::kDeliveryTag, false, {"Player2Caught"}, 1, 0, false},
         {"nobody's", true, {}, Net::kDeliveryTag, false, {}, 1, 0, false},
-        {"labelled on the parent", true, {Key::PlayerTwo}, Net::kDeliveryTag, true, {"Player2Caught"}, 1, 0, false},
-        {"in the claw", true, {Key::PlayerOne, Key::First}, Net::kDeliveryTag, false, {"Player1Caught"}, 1, 0, true},
-        {"wrong kind", false, {Key::PlayerOne}, Net::kDeliveryTag, false, {}, 0, 1, false},
-        {"wrong kind in the claw", false, {Key::PlayerOne, Key::First}, Net::kDeliveryTag, false, {}, 0, 1, true},
-        {"not a delivery", true, {Key::PlayerOne, Key::First}, "Untagged", false, {}, 0, 0, false},
+        {"labelled on the parent", true, {LabelKey::PlayerTwo}, Net::kDeliveryTag, true, {"Player2Caught"}, 1, 0, false},
+        {"in the claw", true, {LabelKey::PlayerOne, LabelKey::First}, Net::kDeliveryTag, false, {"Player1Caught"}, 1, 0, true},
+        {"wrong kind", false, {LabelKey::PlayerOne}, Net::kDeliveryTag, false, {}, 0, 1, false},
+        {"wrong kind in the claw", false, {LabelKey::PlayerOne, LabelKey::First}, Net::kDeliveryTag, false, {}, 0, 1, true},
+        {"not a delivery", true, {LabelKey::PlayerOne, LabelKey::First}, "Untagged", false, {}, 0, 0, false},
     };
     for (const Case& c : cases) {
         Build();
         published.clear();
         wrongItems = 0;
-        const Key awaited = Awaited();
-        std::vector<Key> labels = c.extra;
-        labels.push_back(c.awaitedKind ? awaited : (awaited == Key::Red ? Key::Yellow : Key::Red));
+        const LabelKey awaited = Awaited();
+        std::vector<LabelKey> labels = c.extra;
+        labels.push_back(c.awaitedKind ? awaited : (awaited == LabelKey::Red ? LabelKey::Yellow : LabelKey::Red));
         engine::Ref<engine::GameObject> item = Deliver(labels, c.tag, c.onParent);
         EXPECT_EQ(published, c.events) << c.name;
         EXPECT_EQ(wrongItems, c.wrong) << c.name;
@@ -162,11 +162,11 @@ TEST_F(NetTest, TheNetIsClosedForItsDelayAfterACorrectDelivery) {
     Build();
     net->delayWhenSwitchingTargets = 1.0f;
     const double start = engine::Time::time();
-    Deliver(std::vector<Key>{Awaited(), Key::PlayerOne});
+    Deliver(std::vector<LabelKey>{Awaited(), LabelKey::PlayerOne});
     ASSERT_EQ(published.size(), 1u);
     EXPECT_FALSE(net->mCollider->enabled());
     // A second correct delivery during the off time cannot reach the net.
-    Deliver(std::vector<Key>{Awaited(), Key::PlayerOne});
+    Deliver(std::vector<LabelKey>{Awaited(), LabelKey::PlayerOne});
     EXPECT_EQ(published.size(), 1u);
     ASSERT_TRUE(engine.RunUntil([this] { return net->mCollider->enabled(); }, 120));
     EXPECT_NEAR(engine::Time::time() - start, 1.0, 0.05);
@@ -176,7 +176,7 @@ TEST_F(NetTest, ANetWithNoKindsAsksForNothingAndIgnoresDeliveries) {
     Build({});
     EXPECT_FALSE(net->awaitingObject);
     EXPECT_TRUE(engine.log().Contains("no kinds of objects to ask for"));
-    Deliver(std::vector<Key>{Key::Red, Key::PlayerOne, Key::First});
+    Deliver(std::vector<LabelKey>{LabelKey::Red, LabelKey::PlayerOne, LabelKey::First});
     EXPECT_TRUE(published.empty());
     EXPECT_EQ(wrongItems, 0);
 }

@@ -17,7 +17,7 @@
 namespace Fizzmoor::Common {
 namespace {
 
-using Key = ObjectLabel::Key;
+using LabelKey = ObjectLabel::Key;
 
 // A shard of mass 1 (so its speed is the impulse) that does not collide with its siblings.
 engine::Prefab Shard(const std::string& name, bool labelOnChild) {
@@ -28,7 +28,7 @@ engine::Prefab Shard(const std::string& name, bool labelOnChild) {
         root.AddComponent<engine::CircleCollider2D>().SetIsTrigger(true);
         if (labelOnChild) {
             engine::GameObject& child = root.scene()->CreateGameObject("Label", &root);
-            child.AddComponent<ObjectLabel>().AddLabel(Key::Ball);
+            child.AddComponent<ObjectLabel>().AddLabel(LabelKey::Ball);
         }
     }};
 }
@@ -68,11 +68,11 @@ TEST_F(ShardsBehaviourTest, WithoutAPlayerLabelNothingBursts) {
 TEST_F(ShardsBehaviourTest, EachPlayersBurstMakesFiveToNineShardsThatKeepThePlayer) {
     struct Case {
         bool playerTwo;
-        Key player;
-        Key other;
+        LabelKey player;
+        LabelKey other;
     };
     std::vector<int> seen(10, 0);
-    for (const Case& c : {Case{false, Key::PlayerOne, Key::PlayerTwo}, Case{true, Key::PlayerTwo, Key::PlayerOne}}) {
+    for (const Case& c : {Case{false, LabelKey::PlayerOne, LabelKey::PlayerTwo}, Case{true, LabelKey::PlayerTwo, LabelKey::PlayerOne}}) {
         for (uint32_t seed = 1; seed <= 40; ++seed) {
             engine::Random::InitState(seed);
             for (engine::GameObject* old : Made()) engine::DestroyImmediate(old);
@@ -93,7 +93,7 @@ TEST_F(ShardsBehaviourTest, EachPlayersBurstMakesFiveToNineShardsThatKeepThePlay
                 ASSERT_EQ(labels.size(), 1u) << shard->name();
                 EXPECT_TRUE(labels[0]->HasLabel(c.player));
                 EXPECT_FALSE(labels[0]->HasLabel(c.other));
-                EXPECT_EQ(labels[0]->HasLabel(Key::Ball), shard->name() == "WithLabel");
+                EXPECT_EQ(labels[0]->HasLabel(LabelKey::Ball), shard->name() == "WithLabel");
             }
         }
     }
