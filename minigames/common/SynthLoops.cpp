@@ -86,10 +86,10 @@ std::shared_ptr<engine::AudioClip> SynthLoops::Ticking() {
         for (size_t i = 0; i < count; ++i) {
             const double t = static_cast<double>(i) / kRate;
             const double envelope = std::min(1.0, t / 0.002) * std::exp(-t / 0.012);
-            out[first + i] += static_cast<float>(0.45 * envelope * std::sin(kTwoPi * hertz * t));
+            out[first + i] += static_cast<float>(0.45 * envelope * std::sin(kSynthLoopsTwoPi * hertz * t));
         }
     }
-    return Make("ticking_loop", std::move(out));
+    return SynthLoopsMake("ticking_loop", std::move(out));
 }
 
 }  // namespace Fizzmoor::Common

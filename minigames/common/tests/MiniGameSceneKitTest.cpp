@@ -168,7 +168,7 @@ TEST_F(MiniGameSceneKitTest, AParticleBurstBurstsOnceWhereItIsPutAndGoes) {
         burst = &engine::Instantiate(MiniGameSceneKit::ParticleBurstPrefab("Sparks", options, 0.5), scene,
                                      glm::vec3(2.0f, 3.0f, 0.0f));
     });
-    engine.RunFrames(1, kFrame);
+    engine.RunFrames(1, kMiniGameSceneKitFrame);
     ASSERT_EQ(engine.scenes().FindAll<engine::ParticleSystem>(false).size(), 1u);
     auto* system = engine.scenes().FindFirst<engine::ParticleSystem>(false);
     EXPECT_EQ(system->gameObject().name(), "Sparks");
@@ -182,12 +182,12 @@ TEST_F(MiniGameSceneKitTest, AParticleBurstBurstsOnceWhereItIsPutAndGoes) {
         EXPECT_GE(particle.startLifetime, 0.4f);
         EXPECT_LE(particle.startLifetime, 0.5f);
         const glm::vec3 at = system->WorldPosition(particle);
-        EXPECT_LT(std::hypot(at.x - 2.0f, at.y - 3.0f), 0.25f + 3.0f * static_cast<float>(kFrame) + 1e-3f) << "from the point";
+        EXPECT_LT(std::hypot(at.x - 2.0f, at.y - 3.0f), 0.25f + 3.0f * static_cast<float>(kMiniGameSceneKitFrame) + 1e-3f) << "from the point";
         EXPECT_FLOAT_EQ(at.z, 0.0f);
     }
-    engine.RunFrames(20, kFrame);
+    engine.RunFrames(20, kMiniGameSceneKitFrame);
     EXPECT_EQ(system->particleCount(), 9) << "one burst, no more emitted";
-    engine.RunFrames(12, kFrame);
+    engine.RunFrames(12, kMiniGameSceneKitFrame);
     EXPECT_TRUE(engine.scenes().FindAll<engine::ParticleSystem>(false).empty()) << "the burst object goes after its time";
 }
 
@@ -196,12 +196,12 @@ TEST_F(MiniGameSceneKitTest, AParticleBurstKeptOnAnObjectWaitsForPlay) {
     engine.LoadScene([&](engine::Scene& scene) {
         system = &MiniGameSceneKit::AddParticleBurst(scene.CreateGameObject("Hit"), {.count = 5, .playOnAwake = false});
     });
-    engine.RunFrames(10, kFrame);
+    engine.RunFrames(10, kMiniGameSceneKitFrame);
     EXPECT_EQ(system->particleCount(), 0);
     system->Play();
-    engine.RunFrames(1, kFrame);
+    engine.RunFrames(1, kMiniGameSceneKitFrame);
     EXPECT_EQ(system->particleCount(), 5);
-    engine.RunFrames(60, kFrame);
+    engine.RunFrames(60, kMiniGameSceneKitFrame);
     EXPECT_EQ(system->particleCount(), 0) << "the particles' lifetimes end";
     EXPECT_NE(engine.scenes().FindFirst<engine::ParticleSystem>(false), nullptr) << "the object stays";
 }
