@@ -14,7 +14,7 @@
 namespace platform {
 namespace {
 
-constexpr const char* kTag = "[SyntheticCamera]";
+constexpr const char* kSyntheticCameraTag = "[SyntheticCamera]";
 
 struct State {
     // Guarded by mutex.
@@ -268,7 +268,7 @@ void SyntheticCamera::Disconnect() {
         if (!S().connected) return;
         S().connected = false;
     }
-    engine::LogWarning(std::string(kTag) + " camera disconnected; no more frames");
+    engine::LogWarning(std::string(kSyntheticCameraTag) + " camera disconnected; no more frames");
 }
 
 void SyntheticCamera::Reconnect() {

@@ -16,7 +16,7 @@
 
 namespace {
 
-constexpr const char* kTag = "[TrovaCameraBridge]";
+constexpr const char* kTrovaCameraBridgeTag = "[TrovaCameraBridge]";
 
 // Where frames come from: a V4L2 device or the generated test picture.
 class FrameSource {
@@ -134,7 +134,7 @@ std::unique_ptr<FrameSource> OpenSource(const Session& session) {
     }
     auto v4l2 = std::make_unique<V4l2Source>(device, session.previewWidth, session.previewHeight, session.targetFps);
     if (!v4l2->isOpen()) {
-        engine::LogWarning(std::string(kTag) + " cannot open camera device '" + device + "'");
+        engine::LogWarning(std::string(kTrovaCameraBridgeTag) + " cannot open camera device '" + device + "'");
         return nullptr;
     }
     return v4l2;

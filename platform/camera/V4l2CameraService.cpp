@@ -23,7 +23,7 @@
 namespace platform {
 namespace {
 
-constexpr const char* kTag = "[CameraService]";
+constexpr const char* kV4l2CameraServiceTag = "[CameraService]";
 
 bool IsCaptureDevice(const std::string& path) {
     const int fd = ::open(path.c_str(), O_RDWR | O_NONBLOCK);
@@ -78,7 +78,7 @@ void CaptureLoop(std::shared_ptr<Capture> capture) {
         if (!capture->capture.Read(rgba, width, height, 100)) {
             // A camera unplugged mid-run: reads keep failing; said once, then retried quietly.
             if (++failures == 100 && !reported) {
-                engine::LogWarning(std::string(kTag) + " camera '" + capture->id + "' stopped delivering pictures");
+                engine::LogWarning(std::string(kV4l2CameraServiceTag) + " camera '" + capture->id + "' stopped delivering pictures");
                 reported = true;
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -155,7 +155,7 @@ public:
         capture->id = uniqueId;
         const Settings& s = settings_[uniqueId];
         if (!capture->capture.Open(uniqueId, s.width, s.height, s.fps)) {
-            engine::LogError(std::string(kTag) + " cannot open camera '" + uniqueId + "'");
+            engine::LogError(std::string(kV4l2CameraServiceTag) + " cannot open camera '" + uniqueId + "'");
             return false;
         }
         capture->handler = std::move(handler);

@@ -20,7 +20,7 @@
 namespace platform {
 namespace {
 
-constexpr const char* kTag = "[V4l2Capture]";
+constexpr const char* kV4l2CaptureTag = "[V4l2Capture]";
 constexpr unsigned kBufferCount = 4;
 
 int Xioctl(int fd, unsigned long request, void* argument) {
@@ -113,7 +113,7 @@ std::string V4l2Capture::format() const { return fd_ >= 0 ? FourCc(fourcc_) : st
 
 bool V4l2Capture::Fail(const std::string& what) {
     const int cause = errno;
-    engine::LogError(std::string(kTag) + " " + path_ + ": " + what + (cause ? std::string(": ") + std::strerror(cause) : ""));
+    engine::LogError(std::string(kV4l2CaptureTag) + " " + path_ + ": " + what + (cause ? std::string(": ") + std::strerror(cause) : ""));
     Close();
     return false;
 }
@@ -170,7 +170,7 @@ bool V4l2Capture::Open(const std::string& device, int width, int height, int fps
         rate.type = V4L2_BUF_TYPE_VIDEO_CAPTURE;
         rate.parm.capture.timeperframe = {1, static_cast<uint32_t>(fps)};
         if (Xioctl(fd_, VIDIOC_S_PARM, &rate) < 0) {
-            engine::LogWarning(std::string(kTag) + " " + path_ + ": the frame rate cannot be set; the device's own is used");
+            engine::LogWarning(std::string(kV4l2CaptureTag) + " " + path_ + ": the frame rate cannot be set; the device's own is used");
         }
     }
 
@@ -195,7 +195,7 @@ bool V4l2Capture::Open(const std::string& device, int width, int height, int fps
     v4l2_buf_type type = V4L2_BUF_TYPE_VIDEO_CAPTURE;
     if (Xioctl(fd_, VIDIOC_STREAMON, &type) < 0) return Fail("cannot start streaming");
     streaming_ = true;
-    engine::LogInfo(std::string(kTag) + " " + path_ + ": " + std::to_string(width_) + "x" + std::to_string(height_) + " " +
+    engine::LogInfo(std::string(kV4l2CaptureTag) + " " + path_ + ": " + std::to_string(width_) + "x" + std::to_string(height_) + " " +
                 FourCc(fourcc_));
     return true;
 }
@@ -218,7 +218,7 @@ bool V4l2Capture::Read(std::vector<uint8_t>& rgba, int& width, int& height, int 
     if (!converted) {
         // Said once in a while: a camera that keeps sending broken pictures would flood the log.
         if (failedDecodes_++ % 300 == 0) {
-            engine::LogWarning(std::string(kTag) + " " + path_ + ": a " + FourCc(fourcc_) + " picture could not be read");
+            engine::LogWarning(std::string(kV4l2CaptureTag) + " " + path_ + ": a " + FourCc(fourcc_) + " picture could not be read");
         }
         return false;
     }

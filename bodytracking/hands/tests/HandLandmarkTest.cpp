@@ -474,7 +474,7 @@ TEST_P(HandPhotoTest, RegionsRunTogetherEqualRegionsRunAlone) {
     REQUIRE_PUBLISHED_MODELS(HandPoseModelName(GetParam()));
     engine::testing::TestEngine test;
     AssetsFolder assets(true);
-    const cv::Mat photo = Photo(kHandPhoto, 256);
+    const cv::Mat photo = Photo(kHandLandmarkHandPhoto, 256);
     cv::Mat mirrored;
     cv::flip(photo, mirrored, 1);
     const cv::Mat square = photo(cv::Rect(0, 0, 192, 192)).clone();
