@@ -25,6 +25,16 @@ struct Line {
 
 bool IsSpace(char32_t c) { return c == U' ' || c == U'\t'; }
 
+// Where a word too wide for its line splits when `next` overflows it: before `next`, else at the
+// latest point that splits no grapheme; an index into `items`, -1 for none.
+int WordSplit(const std::vector<Placed>& items, char32_t next) {
+    if (ui::LineBreak::InsideWord(items.back().codePoint, next)) return static_cast<int>(items.size());
+    for (size_t k = items.size() - 1; k > 0; --k) {
+        if (ui::LineBreak::InsideWord(items[k - 1].codePoint, items[k].codePoint)) return static_cast<int>(k);
+    }
+    return -1;
+}
+
 }  // namespace
 
 TextLayoutResult TextLayout::Layout(std::string_view text, const TextStyle& style, glm::vec2 boxSize) {
@@ -61,18 +71,28 @@ TextLayoutResult TextLayout::Layout(FontCache& fonts, std::string_view text, con
         float advance = static_cast<float>(glyph.advance) + style.characterSpacing + (IsSpace(c) ? style.wordSpacing : 0.0f);
         const bool breaksBefore = !IsSpace(c) && !line->items.empty() && !IsSpace(line->items.back().codePoint) &&
                                   ui::LineBreak::Between(line->items.back().codePoint, c);
+        int breakAt = -1;  // where in the line's items the next line starts
+        bool dropsSpace = false;
         if (style.wrapWidth > 0.0f && !IsSpace(c) && !line->items.empty() && pen + glyph.advance > style.wrapWidth) {
-            Line next;
-            if (!breaksBefore && lastBreak >= 0) {
-                // Move what follows the last break opportunity down; a space there is dropped.
-                auto first = line->items.begin() + lastBreak + (breakDropsSpace ? 1 : 0);
-                const float shift = first != line->items.end() ? first->x : line->width;
-                for (auto it = first; it != line->items.end(); ++it) {
-                    next.items.push_back({it->codePoint, it->sourceIndex, it->x - shift, it->advance});
-                }
-                line->items.erase(line->items.begin() + lastBreak, line->items.end());
-                next.width = next.items.empty() ? 0.0f : next.items.back().x + next.items.back().advance;
+            if (breaksBefore) {
+                breakAt = static_cast<int>(line->items.size());
+            } else if (lastBreak >= 0) {
+                breakAt = lastBreak;
+                dropsSpace = breakDropsSpace;
+            } else {
+                breakAt = WordSplit(line->items, c);
             }
+        }
+        if (breakAt >= 0) {
+            Line next;
+            // Move what follows the break down; a space there is dropped.
+            auto first = line->items.begin() + breakAt + (dropsSpace ? 1 : 0);
+            const float shift = first != line->items.end() ? first->x : line->width;
+            for (auto it = first; it != line->items.end(); ++it) {
+                next.items.push_back({it->codePoint, it->sourceIndex, it->x - shift, it->advance});
+            }
+            line->items.erase(line->items.begin() + breakAt, line->items.end());
+            next.width = next.items.empty() ? 0.0f : next.items.back().x + next.items.back().advance;
             line->width = line->items.empty() ? 0.0f : line->items.back().x + line->items.back().advance;
             lines.push_back(std::move(next));
             line = &lines.back();

@@ -31,7 +31,7 @@ struct TextStyle {
     float paragraphSpacing = 0.0f;
     // Wraps when above 0: at spaces, before and after Chinese, Japanese and Korean characters
     // (never before closing punctuation or small kana, nor after opening brackets), and inside a
-    // word longer than a line.
+    // word longer than a line (between characters, as LineBreak::InsideWord allows).
     float wrapWidth = 0.0f;
 };
 

@@ -19,6 +19,7 @@ struct TextStyle {
     float wordSpacing = 0.0f;
     float lineSpacing = 0.0f;
     float paragraphSpacing = 0.0f;
+    bool operator==(const TextStyle&) const = default;
 };
 
 // One code point placed by a measurer.
@@ -31,8 +32,10 @@ struct TextCharacterBox {
 
 // Measures text for layout and hit-testing, in the units of TextStyle::fontSize. Lines break only
 // at '\n' here; alignment is applied by the caller from the per-line widths. Invalid UTF-8 bytes
-// count as one replacement character each. Main-thread use; implementations need not be
-// thread-safe. The renderer supplies one over its fonts; FixedAdvanceTextMeasurer is the fallback.
+// count as one replacement character each. The same text and style must always measure the same:
+// labels keep what they measured until another measurer is installed. Main-thread use;
+// implementations need not be thread-safe. The renderer supplies one over its fonts;
+// FixedAdvanceTextMeasurer is the fallback.
 class ITextMeasurer {
 public:
     virtual ~ITextMeasurer() = default;

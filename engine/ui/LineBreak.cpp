@@ -55,6 +55,8 @@ bool IsCombining(char32_t c) {
            c == 0x3099 || c == 0x309A || c == 0x200D || (c >= 0xE0100 && c <= 0xE01EF);
 }
 
+bool IsRegionalIndicator(char32_t c) { return c >= 0x1F1E6 && c <= 0x1F1FF; }
+
 }  // namespace
 
 bool LineBreak::IsCjk(char32_t c) {
@@ -70,6 +72,13 @@ bool LineBreak::NoBreakAfter(char32_t c) { return kNoBreakAfter.find(c) != std::
 bool LineBreak::Between(char32_t before, char32_t after) {
     if (!IsCjk(before) && !IsCjk(after)) return false;
     return !NoBreakBefore(after) && !NoBreakAfter(before);
+}
+
+bool LineBreak::InsideWord(char32_t before, char32_t after) {
+    if (IsCombining(after) || before == 0x200D) return false;
+    if (after >= 0x1F3FB && after <= 0x1F3FF) return false;  // skin tone modifiers
+    if (after >= 0xE0020 && after <= 0xE007F) return false;  // tag characters (subdivision flags)
+    return !(IsRegionalIndicator(before) && IsRegionalIndicator(after));
 }
 
 }  // namespace engine::ui

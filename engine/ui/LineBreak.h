@@ -5,7 +5,8 @@ namespace engine::ui {
 // Where a line may break inside text of mixed scripts. Latin words break only at spaces (spaces
 // are not handled here); Chinese, Japanese and Korean characters and full-width forms may break
 // before and after each one, except before closing punctuation, small kana, the prolonged sound
-// mark and combining marks, and after opening brackets.
+// mark and combining marks, and after opening brackets. As the last resort, a word wider than a
+// line is split between any two characters that do not form one grapheme (InsideWord).
 class LineBreak {
 public:
     // Whether a line may break between two adjacent code points, neither of them a space or '\n'.
@@ -16,6 +17,10 @@ public:
     static bool NoBreakBefore(char32_t c);
     // Characters that must not end a line.
     static bool NoBreakAfter(char32_t c);
+    // Whether a word too wide for its line may be split between two adjacent code points: anywhere
+    // but before a combining mark, variation selector, emoji modifier or tag character, around a
+    // zero-width joiner, and between regional indicators (a run of flags stays whole).
+    static bool InsideWord(char32_t before, char32_t after);
 };
 
 }  // namespace engine::ui

@@ -91,17 +91,49 @@ Text::Parsed Text::Parse() const {
     return parsed;
 }
 
+Text::WrapInputs Text::CurrentWrapInputs() const {
+    WrapInputs inputs;
+    if (enableWordWrapping_ && gameObject().GetComponent<RectTransform>()) {
+        inputs.width = std::max(0.0f, rectTransform().rect().width);
+    }
+    inputs.style = style();
+    inputs.measurer = UiSystem::textMeasurerGeneration();
+    return inputs;
+}
+
 Text::Wrapped Text::Wrap(const std::string& shown) const {
     Wrapped wrapped{shown, {}};
-    if (!enableWordWrapping_ || !gameObject().GetComponent<RectTransform>()) return wrapped;
-    const float width = rectTransform().rect().width;
+    const float width = CurrentWrapInputs().width;
     if (width <= 0.0f) return wrapped;
     ITextMeasurer& measurer = UiSystem::textMeasurer();
     const TextStyle s = style();
+    const std::string_view source(shown);
+    const auto wider = [&](size_t begin, size_t end) {
+        return measurer.Measure(source.substr(begin, end - begin), s).x > width;
+    };
+    // Where to split a word [begin, end) wider than the line: after as many characters as fit, at
+    // least one; never inside a grapheme or between two malformed bytes. npos when it cannot split.
+    const auto splitPoint = [&](size_t begin, size_t end) {
+        size_t best = std::string::npos;
+        char32_t before = 0;
+        bool beforeMalformed = false;
+        for (size_t i = begin, length = 0; i < end; i += length) {
+            const char32_t c = DecodeUtf8(source, i, length);
+            const bool malformed = c == U'\uFFFD' && length == 1;
+            if (i > begin && LineBreak::InsideWord(before, c) && !(malformed && beforeMalformed)) {
+                if (wider(begin, i)) return best != std::string::npos ? best : i;
+                best = i;
+            }
+            before = c;
+            beforeMalformed = malformed;
+        }
+        return best;
+    };
     // A break at a space turns the space into '\n'; a break between characters (Chinese, Japanese,
-    // Korean) inserts one, and `inserted` keeps where, so byte offsets (of links) can be mapped back.
+    // Korean, or inside a word too wide for a line) inserts one, and `inserted` keeps where, so byte
+    // offsets (of links) can be mapped back.
     std::string& out = wrapped.text;
-    std::vector<size_t> breaks;  // byte offsets in `shown` of inserted breaks
+    std::vector<size_t> breaks;  // byte offsets in `shown` of inserted breaks, ascending
     size_t lineStart = 0;
     size_t lastBreak = std::string::npos;
     bool lastIsSpace = false;
@@ -115,14 +147,25 @@ Text::Wrapped Text::Wrap(const std::string& shown) const {
         previous = lineEnd ? 0 : c;
         if (!lineEnd && !space && !between) continue;
         // A piece ends at i; break before it when the line would overflow.
-        if (lastBreak != std::string::npos &&
-            measurer.Measure(std::string_view(shown).substr(lineStart, i - lineStart), s).x > width) {
-            if (lastIsSpace) {
-                out[lastBreak] = '\n';
-                lineStart = lastBreak + 1;
-            } else {
-                breaks.push_back(lastBreak);
-                lineStart = lastBreak;
+        if (wider(lineStart, i)) {
+            bool rest = true;  // whether [lineStart, i) is known to be wider than the line
+            if (lastBreak != std::string::npos) {
+                if (lastIsSpace) {
+                    out[lastBreak] = '\n';
+                    lineStart = lastBreak + 1;
+                } else {
+                    breaks.push_back(lastBreak);
+                    lineStart = lastBreak;
+                }
+                rest = wider(lineStart, i);
+            }
+            // The last resort: the piece alone is wider than a line, so split it between characters.
+            while (rest) {
+                const size_t at = splitPoint(lineStart, i);
+                if (at == std::string::npos) break;
+                breaks.push_back(at);
+                lineStart = at;
+                rest = wider(lineStart, i);
             }
         }
         if (lineEnd) {
@@ -141,23 +184,57 @@ Text::Wrapped Text::Wrap(const std::string& shown) const {
     return wrapped;
 }
 
+const Text::Parsed& Text::CachedParse() const {
+    if (!cache_.parsed || cache_.richText != richText_ || cache_.text != text_) {
+        cache_.parse = Parse();
+        cache_.text = text_;
+        cache_.richText = richText_;
+        cache_.parsed = true;
+        cache_.wrapped = false;
+        cache_.measured = false;
+        cache_.boxed = false;
+    }
+    return cache_.parse;
+}
+
+const Text::Wrapped& Text::CachedWrap() const {
+    const Parsed& parsed = CachedParse();
+    WrapInputs inputs = CurrentWrapInputs();
+    if (!cache_.wrapped || !(inputs == cache_.wrapInputs)) {
+        cache_.wrap = Wrap(parsed.shown);
+        cache_.wrapInputs = std::move(inputs);
+        cache_.wrapped = true;
+        cache_.boxed = false;
+    }
+    return cache_.wrap;
+}
+
 size_t Text::Wrapped::SourceOffset(size_t offset) const {
     const auto before = std::lower_bound(inserted.begin(), inserted.end(), offset);
     return offset - static_cast<size_t>(before - inserted.begin());
 }
 
 std::string Text::displayedText() const {
-    return Wrap(Parse().shown).text;
+    return CachedWrap().text;
 }
 
 std::vector<TextLinkInfo> Text::links() const {
     std::vector<TextLinkInfo> out;
-    for (auto& span : Parse().links) out.push_back(span.info);
+    for (auto& span : CachedParse().links) out.push_back(span.info);
     return out;
 }
 
 glm::vec2 Text::preferredSize() const {
-    return UiSystem::textMeasurer().Measure(Parse().shown, style());
+    const Parsed& parsed = CachedParse();
+    TextStyle s = style();
+    const uint64_t measurer = UiSystem::textMeasurerGeneration();
+    if (!cache_.measured || cache_.sizeMeasurer != measurer || !(cache_.sizeStyle == s)) {
+        cache_.size = UiSystem::textMeasurer().Measure(parsed.shown, s);
+        cache_.sizeStyle = std::move(s);
+        cache_.sizeMeasurer = measurer;
+        cache_.measured = true;
+    }
+    return cache_.size;
 }
 
 void Text::Populate(GraphicDrawContext& context) {
@@ -165,7 +242,7 @@ void Text::Populate(GraphicDrawContext& context) {
     UiDrawCommand command;
     command.kind = UiDrawCommand::Kind::Text;
     UiDrawText& run = command.text;
-    run.text = displayedText();
+    run.text = CachedWrap().text;
     run.fontName = font_;
     run.fontSize = fontSize_ * transform().lossyScale().y;
     run.color = quad.color;
@@ -182,28 +259,29 @@ void Text::Populate(GraphicDrawContext& context) {
 }
 
 int Text::FindIntersectingLink(glm::vec2 screenPoint) const {
-    const Parsed parsed = Parse();
-    if (parsed.links.empty()) return -1;
+    if (CachedParse().links.empty()) return -1;
     UiSystem::UpdateLayout();  // hit-tests may come before this frame's layout
-    const Wrapped wrapped = Wrap(parsed.shown);
+    const Parsed& parsed = CachedParse();
+    const Wrapped& wrapped = CachedWrap();
     const glm::vec3 world{screenPoint.x, screenPoint.y, 0.0f};
     const glm::vec2 local = rectTransform().WorldToLocal(world);
     const Rect r = rectTransform().rect();
     // Into text space: x from the rectangle's left edge, y down from its top edge.
     const glm::vec2 point{local.x - r.x, r.y + r.height - local.y};
 
-    ITextMeasurer& measurer = UiSystem::textMeasurer();
-    const TextStyle s = style();
-    const auto boxes = measurer.LayoutCharacters(wrapped.text, s);
-    std::vector<float> lineWidths;
-    float blockHeight = 0.0f;
-    for (const auto& box : boxes) {
-        if (static_cast<size_t>(box.line) >= lineWidths.size()) lineWidths.resize(box.line + 1, 0.0f);
-        lineWidths[box.line] = std::max(lineWidths[box.line], box.max.x);
-        blockHeight = std::max(blockHeight, box.max.y);
+    if (!cache_.boxed) {
+        cache_.boxes = UiSystem::textMeasurer().LayoutCharacters(wrapped.text, cache_.wrapInputs.style);
+        cache_.lineWidths.clear();
+        cache_.blockHeight = 0.0f;
+        for (const auto& box : cache_.boxes) {
+            if (static_cast<size_t>(box.line) >= cache_.lineWidths.size()) cache_.lineWidths.resize(box.line + 1, 0.0f);
+            cache_.lineWidths[box.line] = std::max(cache_.lineWidths[box.line], box.max.x);
+            cache_.blockHeight = std::max(cache_.blockHeight, box.max.y);
+        }
+        cache_.boxed = true;
     }
-    for (const auto& box : boxes) {
-        const glm::vec2 offset = AlignOffset(alignment_, r.size(), lineWidths[box.line], blockHeight);
+    for (const auto& box : cache_.boxes) {
+        const glm::vec2 offset = AlignOffset(alignment_, r.size(), cache_.lineWidths[box.line], cache_.blockHeight);
         const glm::vec2 low = box.min + offset;
         const glm::vec2 high = box.max + offset;
         if (point.x < low.x || point.x > high.x || point.y < low.y || point.y > high.y) continue;

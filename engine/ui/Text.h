@@ -3,6 +3,7 @@
 #include "engine/ui/Graphic.h"
 #include "engine/ui/ITextMeasurer.h"
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -19,8 +20,11 @@ struct TextLinkInfo {
 // A text label. With `richText` on, link tags are taken out of what is shown and kept as links
 // for hit-testing; other text is shown as written. Lines break at '\n', and with word wrapping
 // also where a line would grow wider than the rectangle (measured by UiSystem::textMeasurer()):
-// at spaces, and before and after Chinese, Japanese and Korean characters as LineBreak allows. A
-// Latin word longer than the rectangle is kept whole. Sizes are in canvas units.
+// at spaces, and before and after Chinese, Japanese and Korean characters as LineBreak allows; as
+// the last resort, a word wider than the rectangle is split between characters (graphemes and runs
+// of malformed bytes stay whole). Sizes are in canvas units. The wrapped text and what was measured
+// for it are kept until the text, the rectangle's width, the style, the wrapping flag or the
+// measurer changes, so an unchanged label neither breaks nor measures again.
 class Text : public Graphic {
 public:
     using Alignment = UiTextAlignment;
@@ -47,7 +51,7 @@ public:
     bool richText() const { return richText_; }
     void SetRichText(bool value) { richText_ = value; }
 
-    // Layout is rebuilt whenever it is read; this keeps the call sites that ask for it at once.
+    // What is read reflects every change at once; this keeps the call sites that ask for it.
     void ForceMeshUpdate() {}
 
     // The text as shown (links' tags removed), with the line breaks of word wrapping.
@@ -77,8 +81,38 @@ private:
         // The byte offset in the shown text of a byte offset in `text`.
         size_t SourceOffset(size_t offset) const;
     };
+    // What a wrap depends on besides the shown text.
+    struct WrapInputs {
+        float width = 0.0f;  // of the rectangle; 0 when the text does not wrap
+        TextStyle style;
+        uint64_t measurer = 0;  // UiSystem::textMeasurerGeneration()
+        bool operator==(const WrapInputs&) const = default;
+    };
+    // The last results, each with what it was made from.
+    struct Cache {
+        bool parsed = false;
+        std::string text;
+        bool richText = true;
+        Parsed parse;
+        bool wrapped = false;
+        WrapInputs wrapInputs;
+        Wrapped wrap;
+        bool measured = false;
+        TextStyle sizeStyle;
+        uint64_t sizeMeasurer = 0;
+        glm::vec2 size{0.0f};
+        bool boxed = false;  // of `wrap`, with its inputs
+        std::vector<TextCharacterBox> boxes;
+        std::vector<float> lineWidths;
+        float blockHeight = 0.0f;
+    };
     Parsed Parse() const;
     Wrapped Wrap(const std::string& shown) const;
+    WrapInputs CurrentWrapInputs() const;
+    const Parsed& CachedParse() const;
+    const Wrapped& CachedWrap() const;
+
+    mutable Cache cache_;
 
     std::string text_;
     std::string font_;

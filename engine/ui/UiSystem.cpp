@@ -27,6 +27,7 @@ struct Settings {
     std::vector<glm::vec2> displays;
     std::shared_ptr<ITextMeasurer> measurer;
     FixedAdvanceTextMeasurer fallback;
+    uint64_t measurerGeneration = 0;
 };
 
 Settings& State() {
@@ -227,7 +228,12 @@ ITextMeasurer& UiSystem::textMeasurer() {
     return s.measurer ? *s.measurer : static_cast<ITextMeasurer&>(s.fallback);
 }
 void UiSystem::SetTextMeasurer(std::shared_ptr<ITextMeasurer> measurer) {
-    State().measurer = std::move(measurer);
+    Settings& s = State();
+    s.measurer = std::move(measurer);
+    ++s.measurerGeneration;
+}
+uint64_t UiSystem::textMeasurerGeneration() {
+    return State().measurerGeneration;
 }
 
 void UiSystem::UpdateLayout() {

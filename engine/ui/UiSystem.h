@@ -8,6 +8,7 @@
 
 #include <glm/glm.hpp>
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -43,6 +44,8 @@ public:
     // the fallback back.
     static ITextMeasurer& textMeasurer();
     static void SetTextMeasurer(std::shared_ptr<ITextMeasurer> measurer);
+    // Grows with every SetTextMeasurer, so what was measured with an earlier measurer is told apart.
+    static uint64_t textMeasurerGeneration();
 
     // Scalers, root placement, fitters, layout groups and rectangles of every active root canvas,
     // top-down. Also what "force the layout to update" means here.

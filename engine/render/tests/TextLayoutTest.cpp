@@ -168,6 +168,19 @@ TEST(TextLayoutTest, WrapsChineseAndJapaneseBetweenCharactersAndLatinAtSpaces) {
     EXPECT_GE(TextLayout::Layout("https://example.com/jolly/hop/rules", style).lineCount, 3);
 }
 
+TEST(TextLayoutTest, AWordSplitByCharactersKeepsAnEmojiWithItsSkinToneWhole) {
+    TextStyle style;
+    style.fontSize = 24;
+    const std::string thumb = "\xF0\x9F\x91\x8D";
+    const std::string tone = "\xF0\x9F\x8F\xBD";
+    style.wrapWidth = TextLayout::Measure("aaa" + thumb, style).x + 0.5f;  // the tone overflows
+    const std::string text = "aaa" + thumb + tone + "b";
+    const std::vector<std::string> lines = LaidOutLines(text, TextLayout::Layout(text, style));
+    ASSERT_GE(lines.size(), 2u);
+    EXPECT_EQ(lines[0], "aaa");
+    EXPECT_TRUE(lines[1].starts_with(thumb + tone)) << lines[1];
+}
+
 TEST(TextLayoutTest, RuleTextsInChineseAndJapaneseFillTheirLinesWithinTheWidth) {
     TextStyle style;
     style.fontSize = 24;

@@ -4,6 +4,10 @@
 #include "engine/ui/Text.h"
 #include "engine/ui/Utf8.h"
 
+#include <functional>
+#include <memory>
+#include <string_view>
+
 namespace engine::ui {
 namespace {
 
@@ -83,7 +87,7 @@ TEST_F(TextTest, WordWrappingBreaksAtSpacesAndTheDrawnRunCarriesTheBreaks) {
     auto& text = object.AddComponent<Text>();
     text.SetFontSize(20);  // ten characters per line
     text.SetText("hello world again\nunbreakablewordhere ok");
-    EXPECT_EQ(text.displayedText(), "hello\nworld\nagain\nunbreakablewordhere\nok");
+    EXPECT_EQ(text.displayedText(), "hello\nworld\nagain\nunbreakabl\newordhere\nok");
     const auto commands = CommandsOf(UiSystem::BuildDrawList(), object);
     ASSERT_EQ(commands.size(), 1u);
     EXPECT_EQ(commands[0].text.text, text.displayedText());
@@ -127,7 +131,7 @@ TEST_F(TextTest, WordWrappingBreaksChineseAndJapaneseBetweenCharactersAsReadersE
         {"Latin words stay whole beside Japanese", "あいうえおかきくけOKです", "あいうえおかきくけ\nOKです"},
         {"Latin then Japanese without a space", "Wiiリモコンをふってね", "Wiiリモコンをふっ\nてね"},
         {"spaces in Japanese text", "Tap スタート to play", "Tap スタート\nto play"},
-        {"a long URL-like word is kept whole", "see https://example.com/rules ok", "see\nhttps://example.com/rules\nok"},
+        {"a long URL-like word is split by characters", "see https://example.com/rules ok", "see\nhttps://ex\nample.com/\nrules ok"},
         {"invalid bytes are never split", "あいうえおかきくけ\xE3\x81" "こ", "あいうえおかきくけ\n\xE3\x81" "こ"},
         {"only invalid bytes", "\xFF\xFE\xC0\xAF\xED\xA0\x80\x80\xE4\xBD\xFF\xFE\xC0\xAF", "\xFF\xFE\xC0\xAF\xED\xA0\x80\x80\xE4\xBD\xFF\xFE\xC0\xAF"},
         {"empty", "", ""},
@@ -136,6 +140,147 @@ TEST_F(TextTest, WordWrappingBreaksChineseAndJapaneseBetweenCharactersAsReadersE
         text.SetText(c.text);
         EXPECT_EQ(text.displayedText(), c.expected) << c.name;
     }
+}
+
+TEST_F(TextTest, WordWrappingSplitsAWordWiderThanTheLabelBetweenCharacters) {
+    GameObject& canvas = MakeCanvas();
+    GameObject& object = MakeElement(canvas, "Name", {100, 100});
+    auto& text = object.AddComponent<Text>();
+    text.SetFontSize(20);  // ten characters per line
+    struct Case {
+        const char* name;
+        std::string text;
+        std::string expected;
+        float width = 100;
+    };
+    const std::vector<Case> cases = {
+        {"a URL-like word", "see https://example.com/rules ok", "see\nhttps://ex\nample.com/\nrules ok"},
+        {"a player name", "hi Bartholomew-Fitzgerald", "hi\nBartholome\nw-Fitzgera\nld"},
+        {"a word exactly the width", "abcdefghij klm", "abcdefghij\nklm"},
+        {"a word one character too wide", "abcdefghijk", "abcdefghij\nk"},
+        {"narrower than one character", "abc", "a\nb\nc", 5},
+        {"Japanese, then a long Latin word", "あいうsupercalifragilistic", "あいう\nsupercalif\nragilistic"},
+        {"a long Latin word, then Japanese", "supercalifragilisticあいう", "supercalif\nragilistic\nあいう"},
+        {"characters that may not start a line", "ーーーーーーーーーーーー", "ーーーーーーーーーー\nーー"},
+        {"a combining accent stays with its letter", "aaaaaaaaae\xCC\x81" "bb", "aaaaaaaaa\ne\xCC\x81" "bb"},
+        {"an emoji with a skin tone stays whole", "aaaaaaaaa\xF0\x9F\x91\x8D\xF0\x9F\x8F\xBD" "b",
+         "aaaaaaaaa\n\xF0\x9F\x91\x8D\xF0\x9F\x8F\xBD" "b"},
+        {"a truncated sequence stays together", "abcdefghi\xE3\x81" "jk", "abcdefghi\n\xE3\x81" "jk"},
+        {"a run of malformed bytes stays whole", std::string(12, '\xFF') + "abc", std::string(12, '\xFF') + "\nabc"},
+        {"empty", "", ""},
+    };
+    for (const Case& c : cases) {
+        RectTransform::Of(object).SetSizeDelta({c.width, 100});
+        text.SetText(c.text);
+        EXPECT_EQ(text.displayedText(), c.expected) << c.name;
+    }
+
+    // Links inside a split word are hit where they are drawn. The top-left corner is at (350, 350).
+    RectTransform::Of(object).SetSizeDelta({100, 100});
+    text.SetText("abcd<link=u>efghijklmn</link>");
+    EXPECT_EQ(text.displayedText(), "abcdefghij\nklmn");
+    EXPECT_EQ(text.FindIntersectingLink({350 + 15, 314}), 0) << "the l on the second line";
+    EXPECT_EQ(text.FindIntersectingLink({350 + 15, 338}), -1) << "the b on the first line";
+}
+
+// Counts what labels ask of it; a font named "Wide" sets every character twice as wide.
+class CountingTextMeasurer final : public ITextMeasurer {
+public:
+    glm::vec2 Measure(std::string_view text, const TextStyle& style) override {
+        ++measures;
+        return For(style).Measure(text, style);
+    }
+    float LineHeight(const TextStyle& style) override { return For(style).LineHeight(style); }
+    std::vector<TextCharacterBox> LayoutCharacters(std::string_view text, const TextStyle& style) override {
+        ++layouts;
+        return For(style).LayoutCharacters(text, style);
+    }
+
+    int measures = 0;
+    int layouts = 0;
+
+private:
+    FixedAdvanceTextMeasurer& For(const TextStyle& style) { return style.fontName == "Wide" ? wide_ : normal_; }
+    FixedAdvanceTextMeasurer normal_;
+    FixedAdvanceTextMeasurer wide_{1.0f};
+};
+
+TEST_F(TextTest, AnUnchangedLabelBreaksAndMeasuresItsTextOnceOverManyFrames) {
+    auto measurer = std::make_shared<CountingTextMeasurer>();
+    UiSystem::SetTextMeasurer(measurer);
+    GameObject& canvas = MakeCanvas();
+    GameObject& object = MakeElement(canvas, "Rules", {100, 100});
+    auto& text = object.AddComponent<Text>();
+    text.SetFontSize(20);  // ten characters per line; the top-left corner is at (350, 350)
+    text.SetText("hop on one foot and <link=w>wave</link> あいうえおかきくけこさしす");
+    const std::string wrapped = "hop on one\nfoot and\nwave あいうえお\nかきくけこさしす";
+    const glm::vec2 onWave{350 + 5, 350 - 2 * 24 - 12};
+    // One frame: the draw list, a hover hit-test and the preferred size a layout asks for.
+    const auto frame = [&] {
+        const auto commands = CommandsOf(UiSystem::BuildDrawList(), object);
+        EXPECT_EQ(commands.size(), 1u);
+        if (!commands.empty()) {
+            EXPECT_EQ(commands[0].text.text, wrapped);
+        }
+        EXPECT_EQ(text.FindIntersectingLink(onWave), 0);
+        EXPECT_EQ(text.preferredSize(), glm::vec2(380, 24));
+    };
+    frame();
+    const int measures = measurer->measures;
+    EXPECT_GT(measures, 0);
+    EXPECT_EQ(measurer->layouts, 1);
+    for (int i = 0; i < 100; ++i) frame();
+    EXPECT_EQ(text.displayedText(), wrapped);
+    EXPECT_EQ(measurer->measures, measures) << "an unchanged label wrapped or measured again";
+    EXPECT_EQ(measurer->layouts, 1);
+}
+
+TEST_F(TextTest, EachChangeOfWhatTheWrapDependsOnShowsInTheSameFrame) {
+    GameObject& canvas = MakeCanvas();
+    struct Case {
+        const char* name;
+        std::function<void(Text&)> change;
+        std::string expected;
+    };
+    const std::vector<Case> cases = {
+        {"text", [](Text& t) { t.SetText("jump and wave high"); }, "jump and\nwave high"},
+        {"width", [](Text& t) { RectTransform::Of(t.gameObject()).SetSizeDelta({200, 100}); }, "hop on one foot and\nwave"},
+        {"font size", [](Text& t) { t.SetFontSize(10); }, "hop on one foot and\nwave"},
+        {"wrapping off", [](Text& t) { t.SetEnableWordWrapping(false); }, "hop on one foot and wave"},
+        {"font", [](Text& t) { t.SetFont("Wide"); }, "hop\non\none\nfoot\nand\nwave"},
+        {"character spacing", [](Text& t) { t.SetCharacterSpacing(50); }, "hop\non\none\nfoot\nand\nwave"},
+        {"measurer", [](Text&) { UiSystem::SetTextMeasurer(std::make_shared<FixedAdvanceTextMeasurer>(0.25f)); },
+         "hop on one foot and\nwave"},
+        {"rich text off", [](Text& t) { t.SetRichText(false); }, "hop on one\nfoot\n<link=x>an\nd</link>\nwave"},
+    };
+    for (const Case& c : cases) {
+        UiSystem::SetTextMeasurer(std::make_shared<CountingTextMeasurer>());
+        GameObject& object = MakeElement(canvas, c.name, {100, 100});
+        auto& text = object.AddComponent<Text>();
+        text.SetFontSize(20);
+        text.SetText("hop on one foot <link=x>and</link> wave");
+        ASSERT_EQ(CommandsOf(UiSystem::BuildDrawList(), object).at(0).text.text, "hop on one\nfoot and\nwave") << c.name;
+        const glm::vec2 size = text.preferredSize();
+        c.change(text);
+        const auto commands = CommandsOf(UiSystem::BuildDrawList(), object);
+        ASSERT_EQ(commands.size(), 1u) << c.name;
+        EXPECT_EQ(commands[0].text.text, c.expected) << c.name;
+        EXPECT_EQ(text.displayedText(), c.expected) << c.name;
+        if (std::string_view(c.name) != "width" && std::string_view(c.name) != "wrapping off") {
+            EXPECT_NE(text.preferredSize(), size) << c.name << ": the preferred size is measured again";
+        }
+        object.SetActive(false);
+    }
+
+    // The link hit-test follows a new width at once. The rectangles are centred at (400, 300).
+    GameObject& object = MakeElement(canvas, "Link", {100, 100});
+    auto& text = object.AddComponent<Text>();
+    text.SetFontSize(20);
+    text.SetText("hop on one foot and <link=w>wave</link>");
+    EXPECT_EQ(text.FindIntersectingLink({350 + 5, 350 - 2 * 24 - 12}), 0) << "wave on the third line";
+    RectTransform::Of(object).SetSizeDelta({200, 100});
+    EXPECT_EQ(text.FindIntersectingLink({300 + 5, 350 - 24 - 12}), 0) << "wave on the second line";
+    EXPECT_EQ(text.FindIntersectingLink({350 + 5, 350 - 2 * 24 - 12}), -1) << "no third line";
 }
 
 TEST_F(TextTest, RuleTextsInChineseAndJapaneseFillTheirLinesAndKeepEveryCharacter) {
