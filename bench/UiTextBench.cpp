@@ -2,10 +2,12 @@
 // of the setup screen (DejaVuSans-Bold at 65, centred, wrapped in a 1280 × 720 canvas) in Japanese
 // and English. Each iteration is one UiSystem::BuildDrawList (layout and draw list, where the
 // label wraps its text). The "changing" cases alternate two texts every frame, so every frame
-// wraps anew. No window: the measurer sets glyphs with the render fonts on the CPU.
+// wraps anew. "draw layout" is what the UI renderer then does per frame with the drawn run: it sets
+// the wrapped text's glyphs in the label's box. No window: glyphs are set on the CPU.
 
 #include "engine/core/GameObject.h"
 #include "engine/render/FontTextMeasurer.h"
+#include "engine/render/TextLayout.h"
 #include "engine/testing/TestEngine.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/RectTransform.h"
@@ -73,6 +75,19 @@ void BM_UiTextFrameChanging(benchmark::State& state) {
     state.SetLabel(state.range(0) ? "ja" : "en");
 }
 BENCHMARK(BM_UiTextFrameChanging)->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond);
+
+void BM_UiTextDrawLayout(benchmark::State& state) {
+    RuleLabel label(state.range(0) ? kJapanese : kEnglish);
+    const std::string wrapped = label.text->displayedText();
+    engine::ui::TextStyle uiStyle;
+    uiStyle.fontName = label.text->font();
+    uiStyle.fontSize = label.text->fontSize();
+    engine::TextStyle style = engine::FontTextMeasurer::ToTextStyle(uiStyle);
+    style.alignment = engine::TextAlignment::Center;
+    for (auto _ : state) benchmark::DoNotOptimize(engine::TextLayout::Layout(wrapped, style, {1280.0f, 720.0f}));
+    state.SetLabel(state.range(0) ? "ja" : "en");
+}
+BENCHMARK(BM_UiTextDrawLayout)->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
