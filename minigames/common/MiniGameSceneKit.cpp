@@ -283,10 +283,11 @@ MiniGameScene MiniGameSceneKit::Build(engine::Scene& scene, const MiniGameSceneO
         const char* winner = l > r ? "Player 1" : r > l ? "Player 2" : "nobody (a tie)";
         engine::LogInfo(fmt::format("{}: game over, {} to {}, winner {}", logName, l, r, winner));
     });
+    // Every change, at debug level: some games change their scores hundreds of times.
     session.scoreChanged.Add([logName, sessionRef = engine::Ref<BazaarPartyGameSessionController>(&session)] {
         if (!sessionRef) return;
         const auto [l, r] = Scores(*sessionRef);
-        engine::LogInfo(fmt::format("{}: score {} - {}", logName, l, r));
+        engine::LogDebug(fmt::format("{}: score {} - {}", logName, l, r));
     });
 
     engine::GameObject& uiObject = scene.CreateGameObject("PartyGameUIManager");
