@@ -173,7 +173,8 @@ function(jh_tests name)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   jh_unity_batches(${name})
-  target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gmock GTest::gtest GTest::gtest_main)
+  # engine_testing_folders: the app's data and cache folders in a scratch folder per test process.
+  target_link_libraries(${name} PRIVATE ${ARG_DEPS} engine_testing_folders GTest::gmock GTest::gtest GTest::gtest_main)
   # Test sources carry line tables only: enough for stack traces and sanitizer reports, and a
   # quarter less compile time than full debug information in the RelWithDebInfo tree.
   if(NOT JH_TESTS_FULL_DEBUG_INFO)

@@ -6,6 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <string>
+
+#include <unistd.h>
 
 namespace engine {
 namespace {
@@ -49,6 +52,19 @@ TEST(AppPathsTest, OverrideThenXdgThenHomeAndTheFolderIsCreated) {
             EXPECT_EQ(c.resolve(), root / "home" / c.homeRelative / "jollyhop");
             EXPECT_TRUE(std::filesystem::is_directory(root / "home" / c.homeRelative / "jollyhop"));
         }
+    }
+}
+
+// Every test process writes the app's data and cache under a scratch folder of its own, never
+// under the user's home, where the player's preferences and sessions are.
+TEST(AppPathsTest, ATestProcessKeepsTheAppFoldersInAScratchFolderOfItsOwn) {
+    const std::filesystem::path scratch =
+        std::filesystem::temp_directory_path() / ("jh-test-folders-" + std::to_string(::getpid()));
+    for (const auto& c : kFolderCases) {
+        SCOPED_TRACE(c.name);
+        const std::filesystem::path folder = c.resolve();
+        EXPECT_EQ(folder.parent_path(), scratch) << folder;
+        EXPECT_TRUE(std::filesystem::is_directory(folder));
     }
 }
 
