@@ -32,16 +32,21 @@ void Scheduler::Post(std::function<void()> work) {
 }
 
 bool Scheduler::Suspend(const std::shared_ptr<detail::Waiter>& waiter, const CancellationToken& token) {
+    // Once the wait is registered, the routine may be resumed on another thread at any moment and
+    // its awaiter (which holds `waiter`) freed: only this copy is used from then on.
+    std::shared_ptr<detail::Waiter> own = waiter;
     if (token.CanBeCanceled()) {
-        waiter->registering = true;
-        std::weak_ptr<detail::Waiter> weak = waiter;
-        waiter->registration = token.Register([this, weak] {
+        own->registering = true;
+        std::weak_ptr<detail::Waiter> weak = own;
+        own->registration = token.Register([this, weak] {
             auto w = weak.lock();
             // A finished wait (resumed, or ended at shutdown) must not reach the scheduler, which
             // may be gone by the time a long-lived token fires.
             if (!w || w->done) return;
-            if (w->registering) {
-                // Cancelled before the routine finished suspending: it goes on by itself.
+            // Cancelled before the routine finished suspending: it goes on by itself. Exactly one
+            // of this callback and Suspend ends the registering phase.
+            bool registering = true;
+            if (w->registering.compare_exchange_strong(registering, false)) {
                 w->cancelled = true;
                 w->done = true;
                 return;
@@ -52,11 +57,11 @@ bool Scheduler::Suspend(const std::shared_ptr<detail::Waiter>& waiter, const Can
                 PostResume(w, true);
             }
         });
-        waiter->registering = false;
-        if (waiter->done) return false;
+        bool registering = true;
+        if (!own->registering.compare_exchange_strong(registering, false)) return false;
     }
     std::lock_guard lock(mutex_);
-    incoming_.push_back(waiter);
+    incoming_.push_back(std::move(own));
     return true;
 }
 

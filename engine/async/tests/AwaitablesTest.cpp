@@ -110,6 +110,37 @@ TEST_F(AwaitablesTest, CancelFromAWorkerResumesOnTheMainThreadNextUpdate) {
     EXPECT_TRUE(resumedOnMain);
 }
 
+// A routine suspending on another thread while the main thread cancels its token is resumed once,
+// whichever of the two gets there first.
+TEST_F(AwaitablesTest, ACancelRacingASuspendOnAnotherThreadResumesTheRoutineOnce) {
+    constexpr int kRounds = 200;
+    int resumedTwice = 0;
+    for (int round = 0; round < kRounds && resumedTwice == 0; ++round) {
+        CancellationSource owner;
+        std::atomic<int> resumed{0};
+        std::atomic<bool> started{false};
+        auto never = [] { return false; };
+        auto routine = [&]() -> Task<> {
+            started = true;
+            try {
+                co_await WaitUntil(never, owner.Token());
+            } catch (const OperationCanceledException&) {
+            }
+            ++resumed;
+        };
+        Task<> task;
+        std::thread worker([&] { task = routine(); });
+        while (!started) std::this_thread::yield();
+        owner.Cancel();
+        worker.join();
+        ASSERT_TRUE(FramesUntil([&] { return task.IsCompleted(); }, 1000)) << "round " << round;
+        Frames(1);
+        if (resumed != 1) ++resumedTwice;
+        EXPECT_EQ(resumed, 1) << "round " << round;
+    }
+    EXPECT_EQ(failures, 0);
+}
+
 TEST_F(AwaitablesTest, ThreadPoolRoundTripComesBackToTheMainThread) {
     std::atomic<bool> ranOnWorker{false};
     std::atomic<bool> backOnMain{false};
