@@ -269,20 +269,27 @@ engine::Task<std::string> SceneRecorder::StopRecordingAsync(std::optional<std::s
     const std::filesystem::path cache = engine::AppPaths::TemporaryCachePath();
 
     co_await engine::SwitchToThreadPool();
-    if (!rolling) throw std::logic_error("SceneRecorder: no recorder");
-    std::string finished = co_await rolling->FinishWriting();
-    std::filesystem::path destination =
-        preferredFilePath ? std::filesystem::path(*preferredFilePath)
-                          : cache / fmt::format("recording_{}_{}.mp4", LocalStamp(), description);
+    std::filesystem::path destination;
+    std::exception_ptr failure;
     try {
-        MoveFile(finished, destination);
+        if (!rolling) throw std::logic_error("SceneRecorder: no recorder");
+        std::string finished = co_await rolling->FinishWriting();
+        destination = preferredFilePath ? std::filesystem::path(*preferredFilePath)
+                                        : cache / fmt::format("recording_{}_{}.mp4", LocalStamp(), description);
+        try {
+            MoveFile(finished, destination);
+        } catch (...) {
+            std::error_code ignored;
+            std::filesystem::remove(finished, ignored);
+            throw;
+        }
     } catch (...) {
-        std::error_code ignored;
-        std::filesystem::remove(finished, ignored);
-        throw;
+        failure = std::current_exception();
     }
 
+    // A failed stop, too, goes on on the main thread: its caller records the failure there.
     co_await engine::SwitchToMainThread();
+    if (failure) std::rethrow_exception(failure);
     engine::LogInfo(fmt::format("SceneRecorder: Stopped recording in {}ms. Recorded duration: {}. Saved to: {}",
                                 ElapsedMs(stopwatch), duration, destination.string()));
     co_return destination.string();

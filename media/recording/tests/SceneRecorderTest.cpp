@@ -3,6 +3,7 @@
 #include "engine/audio/AudioListener.h"
 #include "engine/audio/AudioMixer.h"
 #include "engine/audio/AudioSettings.h"
+#include "engine/base/MainThread.h"
 #include "engine/core/GameObject.h"
 #include "engine/render/Camera.h"
 #include "engine/render/RenderSystem.h"
@@ -74,6 +75,21 @@ protected:
         }
         EXPECT_TRUE(task.IsCompleted());
         return task.Result();
+    }
+
+    // Awaits a stop that must fail with an E: answers whether its caller went on on the main thread.
+    template <class E>
+    bool FailsOnTheMainThread(engine::Task<std::string> stop) {
+        auto failed = [](engine::Task<std::string> task) -> engine::Task<bool> {
+            try {
+                co_await task;
+            } catch (const E&) {
+                co_return engine::MainThread::IsCurrent();
+            }
+            ADD_FAILURE() << "the stop did not fail";
+            co_return false;
+        };
+        return Await(failed(std::move(stop)));
     }
 
     std::shared_ptr<SceneRecorder> Create(SceneRecorder::Quality quality, engine::Camera& camera,
@@ -198,7 +214,7 @@ TEST_F(SceneRecorderTest, AStopWithoutAPathGoesToTheTemporaryCacheFolder) {
 }
 
 // Bad input: a stop before the first picture, and a stop into a folder that cannot be made, both
-// fail the stop and leave no video anywhere.
+// fail the stop, on the main thread like a successful one, and leave no video anywhere.
 TEST_F(SceneRecorderTest, FailedStopsLeaveNoFile) {
     Render();
     engine::Camera& camera = Scene(false);
@@ -206,7 +222,7 @@ TEST_F(SceneRecorderTest, FailedStopsLeaveNoFile) {
         auto recorder = Create(SceneRecorder::Quality::P360, camera, SceneRecorder::AudioInputType::Disabled,
                                {Mode::Realtime, 30});
         recorder->StartRecording();
-        EXPECT_THROW(Await(recorder->StopRecordingAsync((root / "a.mp4").string())), std::runtime_error);
+        EXPECT_TRUE(FailsOnTheMainThread<std::runtime_error>(recorder->StopRecordingAsync((root / "a.mp4").string())));
     }
     {
         auto recorder = Create(SceneRecorder::Quality::P360, camera, SceneRecorder::AudioInputType::Disabled,
@@ -215,7 +231,7 @@ TEST_F(SceneRecorderTest, FailedStopsLeaveNoFile) {
         RunRecordedFrames(*recorder, 3);
         fs::create_directories(root);
         std::ofstream(root / "plain") << "x";
-        EXPECT_THROW(Await(recorder->StopRecordingAsync((root / "plain" / "b.mp4").string())), std::exception);
+        EXPECT_TRUE(FailsOnTheMainThread<std::exception>(recorder->StopRecordingAsync((root / "plain" / "b.mp4").string())));
     }
     std::vector<std::string> videos;
     for (const auto& entry : fs::recursive_directory_iterator(root)) {
