@@ -1,5 +1,6 @@
 #include "bodytracking/records/BasicUtils.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <ctime>
@@ -49,7 +50,9 @@ cv::Rect2d BasicUtils::CreateRect(cv::Point2d center, cv::Size2d size) {
 }
 
 float BasicUtils::AngleBetween(glm::vec3 vec1, glm::vec3 vec2) {
-    return std::acos(glm::dot(vec1, vec2) / (glm::length(vec1) * glm::length(vec2)));
+    // Rounding can put the cosine of (anti)parallel vectors just outside [-1, 1], where acos is NaN.
+    const float cosine = glm::dot(vec1, vec2) / (glm::length(vec1) * glm::length(vec2));
+    return std::acos(std::clamp(cosine, -1.0f, 1.0f));
 }
 
 cv::Rect BasicUtils::BoundedRectInImage(cv::Rect inputRect, cv::Size imageSize) {

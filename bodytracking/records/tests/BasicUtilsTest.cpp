@@ -30,6 +30,27 @@ TEST(BasicUtilsTest, GaussianAndSigmoid) {
     EXPECT_EQ(BasicUtils::ToString(3, 2), "3.00");
 }
 
+TEST(BasicUtilsTest, AngleBetweenStaysDefinedForParallelVectors) {
+    // (0.2, 0.3, 0.7) and three times it: in float the cosine comes out as 1.00000012.
+    const glm::vec3 v(0.2f, 0.3f, 0.7f);
+    struct Case {
+        const char* name;
+        glm::vec3 a, b;
+        float radians;
+    };
+    const Case cases[] = {
+        {"parallel, cosine rounded above 1", v, v * 3.0f, 0.0f},
+        {"opposite, cosine rounded below -1", v, v * -3.0f, std::acos(-1.0f)},
+        {"right angle", {1, 0, 0}, {0, 2, 0}, std::acos(0.0f)},
+        {"45 degrees", {1, 0, 0}, {1, 1, 0}, std::acos(1.0f / std::sqrt(2.0f))},
+    };
+    for (const Case& c : cases) {
+        const float angle = BasicUtils::AngleBetween(c.a, c.b);
+        ASSERT_FALSE(std::isnan(angle)) << c.name;
+        EXPECT_NEAR(angle, c.radians, 1e-6f) << c.name;
+    }
+}
+
 TEST(BasicUtilsTest, NowMsCountsFromYearOne) {
     // 2020-01-01 is about 63.7e9 seconds after 0001-01-01.
     EXPECT_GT(BasicUtils::NowMs(), 63.7e12);
