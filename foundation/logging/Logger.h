@@ -44,7 +44,7 @@ public:
     static bool DetermineShouldLogToRemoteLog(bool serviceInitialized, bool isEditor, const RemoteConfig& config,
                                               const Sources& sources);
 
-    // The routing of one line, for tests: where a line goes for given switch states.
+    // Where a line goes for given switch states.
     struct Route {
         bool console = false;
         bool remote = false;

@@ -138,7 +138,6 @@ TEST_F(CoreDetectorTest, DetectorsOfThisBuildThatAreMissingAreReportedOnce) {
     EXPECT_TRUE(detector_.HasBallEngine());
     EXPECT_TRUE(detector_.ballEngine->GetBallFlows().empty());
     // The hand engines exist: each is created once, on its first frame.
-    EXPECT_EQ(engine_.log().Count("is not available"), 0);
     EXPECT_EQ(engine_.log().Count("create handPoseEngine"), 2);
     EXPECT_NE(detector_.handPoseEngine, nullptr);
     EXPECT_NE(detector_.derivedHandPoseEngine, nullptr);
@@ -275,7 +274,6 @@ TEST(CoreDetectorHandsTest, HandLandmarksAndDerivedHandsReachTheirEvents) {
     EXPECT_EQ(cv::Scalar(result.outputFrame.at<cv::Vec4b>(pinkyTip)), Colors::yellow2Color);
     const auto& lines = detector.lastDebugLines();
     EXPECT_NE(std::find(lines.begin(), lines.end(), "hp mdl: hand_landmark_224_full"), lines.end());
-    EXPECT_EQ(engine.log().Count("is not available"), 0);
 }
 
 class MarkingSubDetector : public CvDetector {

@@ -56,19 +56,33 @@ TEST(LoggerTest, UserSeedIsNotReadWhenAWhitelistDecides) {
     EXPECT_FALSE(seedRead);
 }
 
-TEST(LoggerTest, RoutesLinesByEditorAndSwitch) {
-    struct Case {
-        bool editor;
-        bool remoteSwitch;
-        bool console;
-        bool remote;
-    };
-    const Case cases[] = {{false, false, false, false}, {false, true, true, true}, {true, false, true, false}};
-    for (const Case& c : cases) {
-        Logger::Route route = Logger::RouteFor(c.editor, c.remoteSwitch);
-        EXPECT_EQ(route.console, c.console) << c.editor << c.remoteSwitch;
-        EXPECT_EQ(route.remote, c.remote) << c.editor << c.remoteSwitch;
-    }
+TEST(LoggerTest, LinesGoWhereTheSwitchAndTheBuildSay) {
+    // Off: only the editor writes, to the console. On: the console and the remote log, tagged, at
+    // the line's level.
+    engine::testing::LogCapture capture;
+    auto remote = std::make_shared<platform::RecordingRemoteLog>(true);
+    platform::IRemoteLogService::SetCurrent(remote);
+
+    Logger::shouldLogToRemoteLog = false;
+    Logger::Log("switch off");
+    EXPECT_EQ(capture.Count(engine::LogLevel::Info, "switch off"), PlatformUtils::isEditor ? 1 : 0);
+    EXPECT_TRUE(remote->lines().empty());
+
+    Logger::shouldLogToRemoteLog = true;
+    Logger::Log("plain line");
+    Logger::LogError("error line");
+    Logger::shouldLogToRemoteLog = false;
+    EXPECT_EQ(capture.Count(engine::LogLevel::Info, "plain line"), 1);
+    EXPECT_EQ(capture.Count(engine::LogLevel::Error, "error line"), 1);
+    const auto lines = remote->lines();
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0].level, platform::RemoteLogLevel::Debug);
+    EXPECT_EQ(lines[0].tag, "BounceBazaar");
+    EXPECT_EQ(lines[0].message, "plain line");
+    EXPECT_EQ(lines[1].level, platform::RemoteLogLevel::Error);
+    EXPECT_EQ(lines[1].tag, "BounceBazaar");
+    EXPECT_EQ(lines[1].message, "error line");
+    platform::IRemoteLogService::SetCurrent(nullptr);
 }
 
 TEST(LoggerTest, SwitchOnSendsOneRemoteLineTaggedAndTheEnabledLineReachesIt) {

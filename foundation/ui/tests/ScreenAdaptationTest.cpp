@@ -72,7 +72,6 @@ TEST_F(ScreenAdaptationTest, CustomScalerUsesDensityWithATabletBoost) {
         EXPECT_TRUE(test.log().Contains("SystemInfo.deviceModel = ")) << c.name;
         engine::DestroyImmediate(&root);
     }
-    EXPECT_FLOAT_EQ(264.0f / 96.0f * 1.5f, 4.125f);
 }
 
 TEST_F(ScreenAdaptationTest, CustomScalerNotesADeviceChangeWhenTheCanvasResizesIntoAnotherKind) {

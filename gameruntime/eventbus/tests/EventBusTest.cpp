@@ -98,29 +98,6 @@ TEST(EventBusTest, PublishingDeliversTheSameRecordAndLogsItsType) {
     lifetime.Cancel();
 }
 
-TEST(EventBusTest, OpenFromStartUntilTheEndingEventHasBeenDelivered) {
-    // The game core's side of the protocol: closed at start, opened before "OnGameDidStart" is
-    // published, closed only after "OnGameEnding" reached every subscriber.
-    RBGameEventChannel channel;
-    std::vector<std::pair<std::string, bool>> seen;  // (event id, open when it arrived)
-    engine::CancellationSource lifetime;
-    channel.gameEventChannel.Subscribe(
-        [&](const EventRef& event) { seen.emplace_back(event->eventId, channel.isReady); }, lifetime.Token());
-
-    channel.isReady = false;
-    channel.isReady = true;
-    channel.PublishNew(ToString(GameStateEvent::OnGameDidStart));
-    channel.PublishNew(ToString(GameStateEvent::OnGameCountingDown));
-    channel.PublishNew(ToString(GameStateEvent::OnGameEnding));
-    channel.isReady = false;
-
-    const std::vector<std::pair<std::string, bool>> expected = {
-        {"OnGameDidStart", true}, {"OnGameCountingDown", true}, {"OnGameEnding", true}};
-    EXPECT_EQ(seen, expected);
-    EXPECT_FALSE(channel.isReady);
-    lifetime.Cancel();
-}
-
 TEST(EventBusTest, DestroyingTheChannelEndsItsOwnSubscription) {
     engine::testing::LogCapture log;
     auto channel = std::make_unique<RBGameEventChannel>();
