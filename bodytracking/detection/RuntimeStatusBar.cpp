@@ -7,6 +7,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/input/Input.h"
 #include "engine/time/Time.h"
+#include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasScaler.h"
 #include "engine/ui/Image.h"
@@ -167,6 +168,12 @@ engine::Prefab RuntimeStatusBar::Template() {
                 stripRect.SetSizeDelta({0.0f, 44.0f});
                 stripRect.SetAnchoredPosition({0.0f, 0.0f});
                 strip.AddComponent<engine::ui::Image>().SetColor({0.0f, 0.0f, 0.0f, 0.62f});
+                // A tap on the bar shows or hides the details; the arrow keys never lead to it.
+                auto& tap = strip.AddComponent<engine::ui::Button>();
+                tap.SetNavigation({engine::ui::Navigation::Mode::None});
+                tap.onClick.Add([self = engine::Ref<RuntimeStatusBar>(&bar)] {
+                    if (RuntimeStatusBar* owner = self.get()) owner->OnBarTap();
+                });
                 engine::GameObject& text = engine::GameObject::Create("Label", &strip);
                 auto& textRect = engine::ui::RectTransform::Of(text);
                 textRect.SetAnchorMin({0.0f, 0.0f});

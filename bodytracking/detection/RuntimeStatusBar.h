@@ -72,6 +72,7 @@ public:
     // Moves `debugDetails` under the details panel, keeping its local placement.
     void AddDetails(engine::GameObject& debugDetails);
     void SetStatusUpdateEnabled(bool isEnabled);
+    // Shows the details panel when hidden, hides it when shown; a tap on the bar calls it.
     void OnBarTap();
 
     // The interval status for `elapsed` seconds of counts and metrics.

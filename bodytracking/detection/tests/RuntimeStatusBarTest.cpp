@@ -4,6 +4,8 @@
 #include "engine/core/GameObject.h"
 #include "engine/testing/TestEngine.h"
 #include "engine/ui/Canvas.h"
+#include "engine/ui/EventSystem.h"
+#include "engine/ui/UiSystem.h"
 #include "engine/ui/Text.h"
 
 #include <gtest/gtest.h>
@@ -65,6 +67,25 @@ TEST_F(RuntimeStatusBarTest, TheToggleKeyShowsHidesAndADoublePressOpensTheDetail
     EXPECT_TRUE(bar.details->activeSelf()) << "and opens the details";
     bar.OnBarTap();
     EXPECT_FALSE(bar.details->activeSelf());
+}
+
+TEST_F(RuntimeStatusBarTest, ATapOnTheBarOpensAndClosesTheDetails) {
+    RuntimeStatusBar& bar = Make(true, true);
+    auto* events = &engine::GameObject::Create("EventSystem").AddComponent<engine::ui::EventSystem>();
+    test.RunFrames(1, 0.05);
+    ASSERT_TRUE(Shown(bar));
+    const auto tap = [&](const engine::GameObject& object) {
+        engine::ui::UiSystem::UpdateLayout();
+        const glm::vec3 p = object.transform().position();
+        events->InjectClick({p.x, p.y});
+        test.RunFrames(1, 0.05);
+    };
+    const engine::GameObject& strip = bar.label->gameObject().transform().parent()->gameObject();
+    EXPECT_FALSE(bar.details->activeSelf());
+    tap(strip);
+    EXPECT_TRUE(bar.details->activeSelf()) << "the first tap opens the details";
+    tap(strip);
+    EXPECT_FALSE(bar.details->activeSelf()) << "the second closes them";
 }
 
 TEST_F(RuntimeStatusBarTest, WithInternalFeaturesOffNothingShows) {
