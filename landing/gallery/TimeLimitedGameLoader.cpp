@@ -1,7 +1,6 @@
 #include "landing/gallery/TimeLimitedGameLoader.h"
 
 #include "engine/base/Log.h"
-#include "engine/base/Random.h"
 #include "foundation/appstate/AppClock.h"
 #include "foundation/appstate/JollyHopDateTime.h"
 #include "foundation/config/PlatformUtils.h"
@@ -43,8 +42,13 @@ void TimeLimitedGameLoader::OnCreated() {
     PickGameForToday(SeedOf(today));
 }
 
+int TimeLimitedGameLoader::DayDraw(int minInclusive, int maxExclusive) {
+    if (maxExclusive <= minInclusive) return minInclusive;
+    return std::uniform_int_distribution<int>(minInclusive, maxExclusive - 1)(dayGenerator_);
+}
+
 void TimeLimitedGameLoader::PickGameForToday(int32_t seed) {
-    engine::Random::InitState(static_cast<uint32_t>(seed));
+    dayGenerator_.seed(static_cast<uint32_t>(seed));
     const int size = static_cast<int>(gamePool.size());
     int index = -1;
     if (!gameForToday) {
@@ -60,14 +64,14 @@ void TimeLimitedGameLoader::PickGameForToday(int32_t seed) {
             engine::LogError("TimeLimitedGameLoader: no game to pick for today");
             return;
         }
-        index = engine::Random::Range(0, size);
+        index = DayDraw(0, size);
     } else {
         if (size == 0) return;
         int current = -1;
         for (int i = 0; i < size; ++i) {
             if (gamePool[static_cast<size_t>(i)] == gameForToday) current = i;
         }
-        const int j = size == 1 ? 1 : engine::Random::Range(1, size);
+        const int j = size == 1 ? 1 : DayDraw(1, size);
         index = ((current + j) % size + size) % size;
     }
     gameForToday = gamePool[static_cast<size_t>(index)];

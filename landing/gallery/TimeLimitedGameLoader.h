@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <ctime>
 #include <memory>
+#include <random>
 #include <vector>
 
 namespace Fizzmoor::Common {
@@ -16,8 +17,9 @@ namespace Fizzmoor::Common {
 class PartyMetaGameTile;
 
 // The game-of-the-day pick of its tile: one game per local date, the same on every device in the
-// same time zone (the app-wide random generator seeded from the local midnight), unless a dated
-// override names the day's game. Picked when created; shown on the tile's emblem. Main thread.
+// same time zone (a generator of its own seeded from the local midnight, so that every other draw
+// of the app stays random), unless a dated override names the day's game. Picked when created;
+// shown on the tile's emblem. Main thread.
 class TimeLimitedGameLoader : public engine::Component {
 public:
     engine::Ref<PartyMetaGameTile> tile;
@@ -30,7 +32,7 @@ public:
 
     void OnCreated() override;
 
-    // Seeds the app-wide generator and picks (or re-picks, when a game is set) the day's game.
+    // Seeds the day's generator and picks (or re-picks, when a game is set) the day's game.
     void PickGameForToday(int32_t seed);
     // One day on (or the developer refresh time), then a re-pick.
     void ChangeGameForToday();
@@ -39,6 +41,11 @@ public:
     static int32_t SeedOf(std::tm local);
     // The device's local midnight of its current date.
     static std::tm LocalMidnightNow();
+
+private:
+    // Uniform in [minInclusive, maxExclusive) from the day's generator.
+    int DayDraw(int minInclusive, int maxExclusive);
+    std::mt19937 dayGenerator_;
 };
 
 }  // namespace Fizzmoor::Common

@@ -1,5 +1,6 @@
 #include "engine/base/Random.h"
 #include "foundation/appstate/JollyHopDateTime.h"
+#include "foundation/util/RandomUtils.h"
 #include "landing/gallery/GameOfTheDayOverrideEntry.h"
 #include "landing/gallery/GameOfTheDayUnlockable.h"
 #include "landing/gallery/PartyMetaGameTile.h"
@@ -9,6 +10,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <optional>
+#include <random>
 #include <string>
 
 namespace {
@@ -59,8 +61,8 @@ protected:
     }
     // The pick a fresh generator with that seed gives for a pool of `size`.
     static int FirstDraw(int32_t seed, int min, int size) {
-        engine::Random::InitState(static_cast<uint32_t>(seed));
-        return engine::Random::Range(min, size);
+        std::mt19937 generator(static_cast<uint32_t>(seed));
+        return std::uniform_int_distribution<int>(min, size - 1)(generator);
     }
     std::vector<std::shared_ptr<ActivityBase>> five{Game(GameId::CatStack), Game(GameId::ClawSquat), Game(GameId::DeroRuri),
                                                     Game(GameId::ShakeItOff), Game(GameId::VadoZedo)};
@@ -123,9 +125,29 @@ TEST_F(TimeLimitedGameLoaderTest, AnOverrideDatedTodayWinsWithoutADrawEvenOutsid
     auto special = Game(GameId::CopyCat);
     TimeLimitedGameLoader* loader = Make(five, {{"2026-12-26", Game(GameId::CatStack)}, {"2026-12-27", special}, {"2026-12-27", Game(GameId::VadoZedo)}});
     EXPECT_EQ(loader->gameForToday, special);
-    // No number was drawn: the generator is where the seed put it.
-    const int next = engine::Random::Range(0, 1000000);
-    EXPECT_EQ(next, FirstDraw(TimeLimitedGameLoader::SeedOf(loader->today), 0, 1000000));
+    // No number was drawn: a re-pick draws the first number of the next day's seed.
+    loader->ChangeGameForToday();
+    const int j = FirstDraw(TimeLimitedGameLoader::SeedOf(loader->today), 1, 5);
+    EXPECT_EQ(loader->gameForToday, five[static_cast<size_t>(j - 1)]);
+}
+
+TEST_F(TimeLimitedGameLoaderTest, ThePickLeavesTheAppsGeneratorAloneSoIdsDrawnAfterItDifferFromLaunchToLaunch) {
+    ZoneGuard zone("UTC");
+    // Two launches on the same day: the app's generator starts from different states, the tile
+    // is created, then a session id is drawn.
+    std::string ids[2];
+    std::shared_ptr<ActivityBase> picks[2];
+    for (uint32_t launch = 0; launch < 2; ++launch) {
+        engine::Random::InitState(1000 + launch);
+        TimeLimitedGameLoader* loader = Make(five);
+        picks[launch] = loader->gameForToday;
+        ids[launch] = Utils::RandomUtils::NewParseLocalId(10);
+        // The app's sequence goes on where it was, as if no tile had been made.
+        engine::Random::InitState(1000 + launch);
+        EXPECT_EQ(ids[launch], Utils::RandomUtils::NewParseLocalId(10)) << "launch " << launch;
+    }
+    EXPECT_EQ(picks[0], picks[1]) << "one game all day";
+    EXPECT_NE(ids[0], ids[1]);
 }
 
 TEST_F(TimeLimitedGameLoaderTest, TheOverrideLookupUsesTheAppClocksDateAndMalformedDatesNeverMatch) {
