@@ -3,7 +3,9 @@
 #include <fmt/format.h>
 
 #include "bodytracking/detection/PoseRecordingMockDetector.h"
+#include "bodytracking/devtools/InputKeySequence.h"
 #include "bodytracking/frames/CameraFrameProvider.h"
+#include "bodytracking/frames/FrameViewportAdjuster.h"
 #include "bodytracking/frames/VideoFrameProvider.h"
 #include "engine/base/Log.h"
 #include "engine/core/GameObject.h"
@@ -25,6 +27,16 @@ DetectionInputOptions& AppInput() {
 }
 
 }  // namespace
+
+std::shared_ptr<InputKeySequence> ViewportAdjusterTrigger() {
+    using engine::KeyCode;
+    auto trigger = std::make_shared<InputKeySequence>();
+    trigger->timeout = 5.0f;
+    trigger->keySequence = {KeyCode::UpArrow,   KeyCode::UpArrow,    KeyCode::DownArrow, KeyCode::DownArrow, KeyCode::LeftArrow,
+                            KeyCode::RightArrow, KeyCode::LeftArrow, KeyCode::RightArrow, KeyCode::Return};
+    trigger->OnAfterDeserialize();
+    return trigger;
+}
 
 void SetAppDetectionInput(DetectionInputOptions options) { AppInput() = std::move(options); }
 
@@ -77,6 +89,8 @@ CvDetectionManager& AddDetectionManager(engine::GameObject& owner, const Detecti
 
     auto& manager = owner.AddComponent<CvDetectionManager>();
     manager.showDebugFrame = std::make_shared<ConfigurableBool>();
+    manager.viewportAdjusterTemplate = std::make_shared<engine::Prefab>(FrameViewportAdjuster::Template());
+    manager.viewportAdjusterTriggers.push_back(ViewportAdjusterTrigger());
     manager.poseDetectionConfig = std::make_shared<PoseDetectionConfig>();
     manager.numOfPlayers = options.numOfPlayers;
     manager.cameraFrameProvider = &camera;

@@ -14,6 +14,8 @@ class ICameraService;
 
 namespace Lumo {
 
+class InputKeySequence;
+
 // The input chosen on the command line: a pose recording (`--poses FILE`), a video file
 // (`--video FILE`), or neither (the camera; with no camera, the bundled two-player recording).
 struct DetectionInputOptions {
@@ -31,8 +33,9 @@ struct DetectionInputOptions {
 enum class DetectionInputKind { PoseRecording, VideoFile, Camera };
 
 // Adds a CvDetectionManager to `owner`, with a camera frame provider (always, the manager needs
-// it for the viewport), plus a video frame source or a recording mock detector as chosen, and a
-// pose detection configuration. Call while building the scene; the manager starts itself.
+// it for the viewport), plus a video frame source or a recording mock detector as chosen, a
+// pose detection configuration, and the viewport adjuster's template with its trigger. Call
+// while building the scene; the manager starts itself.
 CvDetectionManager& AddDetectionManager(engine::GameObject& owner, const DetectionInputOptions& options);
 
 // The choice alone: a recording when posesFile is set, else a video when videoFile is set, else the
@@ -43,6 +46,10 @@ DetectionInputKind ChooseDetectionInput(const DetectionInputOptions& options);
 // hand to AddDetectionManager. Set once at start-up, before the first scene; main thread.
 void SetAppDetectionInput(DetectionInputOptions options);
 const DetectionInputOptions& AppDetectionInput();
+
+// The remote-key sequence that opens the viewport adjuster in internal builds: up, up, down,
+// down, left, right, left, right, OK (Return or the remote's select button) within 5 seconds.
+std::shared_ptr<InputKeySequence> ViewportAdjusterTrigger();
 
 // The bundled two-player recording's path.
 std::string BundledTwoPlayerRecordingPath();

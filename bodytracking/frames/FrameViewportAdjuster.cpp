@@ -6,7 +6,11 @@
 #include "engine/input/Input.h"
 #include "engine/render/TextureIds.h"
 #include "engine/time/Time.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasGroup.h"
+#include "engine/ui/CanvasScaler.h"
+#include "engine/ui/Image.h"
 #include "engine/ui/RawImage.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
@@ -16,6 +20,86 @@
 #include <stdexcept>
 
 namespace Lumo {
+namespace {
+
+engine::ui::Text& AdjusterLabel(engine::GameObject& parent, float fontSize) {
+    engine::GameObject& object = engine::GameObject::Create("Label", &parent);
+    auto& rect = engine::ui::RectTransform::Of(object);
+    rect.SetAnchorMin({0.0f, 0.0f});
+    rect.SetAnchorMax({1.0f, 1.0f});
+    rect.SetSizeDelta({0.0f, 0.0f});
+    auto& text = object.AddComponent<engine::ui::Text>();
+    text.SetFontSize(fontSize);
+    text.SetColor({1.0f, 1.0f, 1.0f, 1.0f});
+    text.SetAlignment(engine::ui::Text::Alignment::Center);
+    text.SetRaycastTarget(false);
+    return text;
+}
+
+FrameViewportAdjusterButton& AdjusterButton(engine::GameObject& parent, const char* name, glm::vec2 position) {
+    engine::GameObject& object = engine::GameObject::Create(name, &parent);
+    auto& rect = engine::ui::RectTransform::Of(object);
+    rect.SetSizeDelta({170.0f, 110.0f});
+    rect.SetAnchoredPosition(position);
+    object.AddComponent<engine::ui::Image>().SetColor({0.22f, 0.32f, 0.58f, 0.95f});
+    auto& control = object.AddComponent<engine::ui::Button>();
+    auto& button = object.AddComponent<FrameViewportAdjusterButton>();
+    button.button = &control;
+    button.label = &AdjusterLabel(object, 34.0f);
+    return button;
+}
+
+}  // namespace
+
+engine::Prefab FrameViewportAdjuster::Template() {
+    return {"FrameViewportAdjuster", [](engine::GameObject& root) {
+                auto& rootRect = engine::ui::RectTransform::Of(root);
+                rootRect.SetAnchorMin({0.0f, 0.0f});
+                rootRect.SetAnchorMax({1.0f, 1.0f});
+                rootRect.SetSizeDelta({0.0f, 0.0f});
+                auto& canvas = root.AddComponent<engine::ui::Canvas>();
+                // Below the runtime status bar, above every scene's own canvases.
+                canvas.SetSortingOrder(31000);
+                auto& scaler = root.AddComponent<engine::ui::CanvasScaler>();
+                scaler.SetUiScaleMode(engine::ui::CanvasScaler::ScaleMode::ScaleWithScreenSize);
+                scaler.SetReferenceResolution({1920.0f, 1080.0f});
+                scaler.SetMatchWidthOrHeight(1.0f);
+                auto& adjuster = root.AddComponent<FrameViewportAdjuster>();
+
+                engine::GameObject& dialog = engine::GameObject::Create("Dialog", &root);
+                auto& dialogRect = engine::ui::RectTransform::Of(dialog);
+                dialogRect.SetSizeDelta({1500.0f, 760.0f});
+                dialog.AddComponent<engine::ui::Image>().SetColor({0.04f, 0.05f, 0.08f, 0.97f});
+                adjuster.dialogCanvasGroup = &dialog.AddComponent<engine::ui::CanvasGroup>();
+
+                engine::GameObject& title = engine::GameObject::Create("Title", &dialog);
+                auto& titleRect = engine::ui::RectTransform::Of(title);
+                titleRect.SetAnchorMin({0.0f, 1.0f});
+                titleRect.SetAnchorMax({1.0f, 1.0f});
+                titleRect.SetPivot({0.5f, 1.0f});
+                titleRect.SetSizeDelta({0.0f, 90.0f});
+                titleRect.SetAnchoredPosition({0.0f, -10.0f});
+                adjuster.titleLabel = &AdjusterLabel(title, 52.0f);
+
+                // The preview keeps the camera's aspect inside this frame (16:9 here).
+                engine::GameObject& frame = engine::GameObject::Create("PreviewFrame", &dialog);
+                auto& frameRect = engine::ui::RectTransform::Of(frame);
+                frameRect.SetSizeDelta({880.0f, 495.0f});
+                frameRect.SetAnchoredPosition({-270.0f, -40.0f});
+                frame.AddComponent<engine::ui::Image>().SetColor({0.0f, 0.0f, 0.0f, 1.0f});
+                engine::GameObject& preview = engine::GameObject::Create("Preview", &frame);
+                engine::ui::RectTransform::Of(preview).SetSizeDelta({880.0f, 495.0f});
+                adjuster.previewImage = &preview.AddComponent<engine::ui::RawImage>();
+                preview.SetActive(false);
+
+                const glm::vec2 cross{470.0f, -40.0f};
+                adjuster.centerButton = &AdjusterButton(dialog, "CenterButton", cross);
+                adjuster.topButton = &AdjusterButton(dialog, "TopButton", cross + glm::vec2(0.0f, 130.0f));
+                adjuster.bottomButton = &AdjusterButton(dialog, "BottomButton", cross + glm::vec2(0.0f, -130.0f));
+                adjuster.leftButton = &AdjusterButton(dialog, "LeftButton", cross + glm::vec2(-190.0f, 0.0f));
+                adjuster.rightButton = &AdjusterButton(dialog, "RightButton", cross + glm::vec2(190.0f, 0.0f));
+            }};
+}
 
 void FrameViewportAdjuster::OnStarted() {
     transitionProgress = 0.5f;
@@ -168,6 +252,8 @@ void FrameViewportAdjuster::OnCaptureCameraFrame(const FrameInformation& frameIn
     ref.width = texture->width();
     ref.height = texture->height();
     previewImage->SetTexture(ref);
+    // The template hides the preview until there is a picture to show.
+    if (!previewImage->gameObject().activeSelf()) previewImage->gameObject().SetActive(true);
     engine::ui::RectTransform& rect = previewImage->rectTransform();
     engine::Transform& transform = previewImage->transform();
     if (engine::Transform* parent = transform.parent(); parent && texture->width() > 0 && texture->height() > 0) {

@@ -4,6 +4,7 @@
 #include "bodytracking/frames/FrameViewportAdjusterButton.h"
 #include "bodytracking/frames/FrameViewportAdjustment.h"
 #include "engine/core/Component.h"
+#include "engine/core/Prefab.h"
 #include "engine/core/Ref.h"
 #include "engine/reactive/Event.h"
 
@@ -63,6 +64,10 @@ public:
     void OnStarted() override;
     void OnFrame() override;
     void OnDestroyed() override;
+
+    // The dialog on its own canvas over everything: the title above the camera preview, and the
+    // five buttons in a cross beside it (up, left, centre, right, down), as the keys lie.
+    static engine::Prefab Template();
 
 private:
     void UpdateTransition();

@@ -10,10 +10,15 @@
 #include "bodytracking/detection/DetectionInputSetup.h"
 #include "bodytracking/detection/PipelineStatusReporter.h"
 #include "bodytracking/detection/PoseRecordingMockDetector.h"
+#include "bodytracking/frames/FrameViewportAdjuster.h"
+#include "bodytracking/frames/PersistedFrameViewportAdjustment.h"
 #include "bodytracking/frames/VideoFrameProvider.h"
+#include "bodytracking/records/GlobalOptions.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Scene.h"
 #include "engine/testing/TestEngine.h"
+#include "engine/ui/CanvasGroup.h"
+#include "engine/ui/Text.h"
 #include "platform/camera/ScriptedCameraService.h"
 
 namespace Lumo {
@@ -141,6 +146,48 @@ TEST_F(DetectionInputSetupTest, AVideoChoiceMakesAVideoSourceAndAMissingVideoIsH
     engine_.RunFrames(30);
     EXPECT_TRUE(detections_.empty());
     EXPECT_GE(engine_.log().Messages(engine::LogLevel::Error).size(), 1u);
+}
+
+// The scenes' managers carry the adjuster's template and its remote-key trigger: typed in an
+// internal build it opens the dialog on the persisted framing, whose pages move it.
+TEST_F(DetectionInputSetupTest, TheTypedTriggerOpensTheAdjusterOnTheKeptFramingInInternalBuilds) {
+    using engine::KeyCode;
+    const KeyCode sequence[] = {KeyCode::UpArrow,    KeyCode::UpArrow,   KeyCode::DownArrow, KeyCode::DownArrow, KeyCode::LeftArrow,
+                                KeyCode::RightArrow, KeyCode::LeftArrow, KeyCode::RightArrow, KeyCode::JoystickButton0};
+    const bool internalBefore = GlobalOptions::shared().enableInternalFeatures;
+    for (const bool internal : {false, true}) {
+        SCOPED_TRACE(internal ? "internal features on" : "internal features off");
+        GlobalOptions::shared().enableInternalFeatures = internal;
+        DetectionInputOptions options;
+        options.cameraService = std::make_shared<platform::ScriptedCameraService>();
+        CvDetectionManager& manager = Build(options);
+        engine_.RunFrames(2);
+        manager.persistedViewportAdjustment->ResetValue();
+        manager.persistedViewportAdjustment->SetValue({0, 0, 2});
+        for (KeyCode key : sequence) {
+            engine_.PressKey(key);
+            engine_.RunFrames(2, 0.1);
+        }
+        const auto adjusters = engine::FindObjectsOfType<FrameViewportAdjuster>(true);
+        if (!internal) {
+            EXPECT_TRUE(adjusters.empty());
+            continue;
+        }
+        ASSERT_EQ(adjusters.size(), 1u);
+        FrameViewportAdjuster& adjuster = *adjusters[0];
+        EXPECT_EQ(adjuster.adjustment, manager.persistedViewportAdjustment);
+        engine_.RunFrames(10, 0.1);
+        EXPECT_EQ(adjuster.titleLabel->text(), "ADJUST CAMERA");
+        EXPECT_FLOAT_EQ(adjuster.dialogCanvasGroup->alpha(), 1.0f) << "faded in";
+        engine_.PressKey(KeyCode::RightArrow);
+        engine_.RunFrames(10, 0.1);
+        EXPECT_EQ(adjuster.titleLabel->text(), "MOVE");
+        engine_.PressKey(KeyCode::RightArrow);
+        engine_.RunFrames(1, 0.1);
+        EXPECT_FLOAT_EQ(manager.persistedViewportAdjustment->GetValue().x, adjuster.moveStep) << "the kept framing moved right";
+        manager.persistedViewportAdjustment->ResetValue();
+    }
+    GlobalOptions::shared().enableInternalFeatures = internalBefore;
 }
 
 }  // namespace

@@ -188,5 +188,51 @@ TEST_F(FrameViewportAdjusterTest, WithoutAFadeTheDialogShowsAtOnceAndWithoutAnAd
     EXPECT_EQ(adjustment->GetValue(), glm::vec3(0, 0, 2));
 }
 
+// The production template: every part the dialog needs is there and wired, and the preview
+// stays hidden until a camera picture arrives.
+TEST(FrameViewportAdjusterTemplateTest, TheTemplateMakesAWorkingDialog) {
+    engine::testing::TestEngine test;
+    auto adjustment = std::make_shared<TransientFrameViewportAdjustment>();
+    adjustment->SetValue({0, 0, 2});
+    engine::Event<const FrameInformation&> cameraFrames;
+    FrameViewportAdjuster* adjuster = nullptr;
+    test.LoadScene([&](engine::Scene&) {
+        adjuster = engine::Instantiate(FrameViewportAdjuster::Template()).GetComponentInChildren<FrameViewportAdjuster>(true);
+        ASSERT_NE(adjuster, nullptr);
+        adjuster->adjustment = adjustment;
+        adjuster->captureCameraFrame = &cameraFrames;
+        adjuster->detectionManager = adjuster;
+    });
+    ASSERT_NE(adjuster, nullptr);
+    ASSERT_NE(adjuster->dialogCanvasGroup, nullptr);
+    ASSERT_NE(adjuster->titleLabel, nullptr);
+    ASSERT_NE(adjuster->previewImage, nullptr);
+    ASSERT_NE(adjuster->previewImage->transform().parent(), nullptr) << "the preview fits inside a frame";
+    for (FrameViewportAdjusterButton* button :
+         {adjuster->centerButton, adjuster->topButton, adjuster->leftButton, adjuster->bottomButton, adjuster->rightButton}) {
+        ASSERT_NE(button, nullptr);
+        EXPECT_NE(button->button, nullptr);
+        EXPECT_NE(button->label, nullptr);
+    }
+    EXPECT_GT(adjuster->moveStep, 0.0f);
+    EXPECT_GT(adjuster->zoomStep, 0.0f);
+    test.RunFrames(30);
+    EXPECT_EQ(adjuster->titleLabel->text(), "ADJUST CAMERA");
+    EXPECT_EQ(adjuster->rightButton->label->text(), "MOVE");
+    EXPECT_FLOAT_EQ(adjuster->dialogCanvasGroup->alpha(), 1.0f);
+    EXPECT_FALSE(adjuster->previewImage->gameObject().activeInHierarchy()) << "no picture yet";
+
+    cameraFrames.Invoke(FrameInformation{std::make_shared<engine::Texture>(1280, 720), false});
+    EXPECT_TRUE(adjuster->previewImage->gameObject().activeInHierarchy());
+    EXPECT_EQ(adjuster->previewImage->texture().width, 1280);
+
+    test.PressKey(engine::KeyCode::RightArrow);
+    test.RunFrames(30);
+    EXPECT_EQ(adjuster->titleLabel->text(), "MOVE");
+    test.PressKey(engine::KeyCode::UpArrow);
+    test.RunFrames(1);
+    EXPECT_FLOAT_EQ(adjustment->GetValue().y, -adjuster->moveStep) << "up tilts the framing up";
+}
+
 }  // namespace
 }  // namespace Lumo

@@ -3,6 +3,8 @@
 #include "bodytracking/detection/CvDetectionManager.h"
 #include "bodytracking/detection/DetectionInputSetup.h"
 #include "bodytracking/detection/RuntimeStatusBar.h"
+#include "bodytracking/frames/FrameViewportAdjuster.h"
+#include "bodytracking/frames/PersistedFrameViewportAdjustment.h"
 #include "bodytracking/pose/PoseDetectionConfig.h"
 #include "bodytracking/records/ConfigurableBool.h"
 #include "bodytracking/records/GlobalOptions.h"
@@ -139,6 +141,19 @@ TEST_F(UIControllerTest, TheSettingsButtonOpensTheMenuWithoutAReload) {
     EXPECT_TRUE(Controller().menuLayoutGroup->activeSelf());
     EXPECT_FALSE(Press(&UIController::settingsButton));
     EXPECT_FALSE(Controller().menuLayoutGroup->activeSelf());
+}
+
+TEST_F(UIControllerTest, AdjustViewportOpensTheScenesAdjusterWithoutAReload) {
+    EXPECT_TRUE(engine::FindObjectsOfType<FrameViewportAdjuster>(true).empty());
+    EXPECT_FALSE(Press(&UIController::adjustViewportButton));
+    const auto adjusters = engine::FindObjectsOfType<FrameViewportAdjuster>(true);
+    ASSERT_EQ(adjusters.size(), 1u);
+    CvDetectionManager* manager = engine_.scenes().FindFirst<CvDetectionManager>(false);
+    EXPECT_EQ(adjusters[0]->adjustment, manager->persistedViewportAdjustment) << "it edits the kept framing";
+    engine_.RunFrames(20);
+    EXPECT_EQ(adjusters[0]->titleLabel->text(), "ADJUST CAMERA");
+    EXPECT_FALSE(Press(&UIController::adjustViewportButton));
+    EXPECT_EQ(engine::FindObjectsOfType<FrameViewportAdjuster>(true).size(), 1u) << "one dialog at a time";
 }
 
 // The device turns the native camera on; the first press turns it off for good, the next one on
