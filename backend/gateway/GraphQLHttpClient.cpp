@@ -1,5 +1,6 @@
 #include "backend/gateway/GraphQLHttpClient.h"
 
+#include "platform/graphql/BackendUnreachableError.h"
 #include "backend/gateway/HttpTransport.h"
 
 #include <stdexcept>
@@ -29,7 +30,7 @@ std::string GraphQLHttpClient::Post(HttpRequestMessage message, const engine::Ca
         observer = observer_;
     }
     platform::graphql::HttpPostResult reply = HttpTransport::Send(message, cancellationToken, timeout);
-    if (!reply.Error.empty()) throw std::runtime_error(reply.Error);
+    if (!reply.Error.empty()) throw platform::graphql::BackendUnreachableError(reply.Error);
     if (observer) observer(reply, message.headers);
     if (reply.StatusCode < 200 || reply.StatusCode >= 300) {
         throw std::runtime_error("Response status code does not indicate success: " + std::to_string(reply.StatusCode) + ".");

@@ -22,7 +22,7 @@
 // themselves, such as the file upload) to its endpoint with its default headers as they stand
 // when the request is sent. Sends run on a worker of the engine's pool (on the calling thread when
 // none runs) and their tasks complete there. An HTTP status other than 2xx, a transfer failure and
-// an unreadable reply fail the task; GraphQL errors are left in the response. Thread-safe.
+// an unreadable reply fail the task (a transfer failure with platform::graphql::BackendUnreachableError); GraphQL errors are left in the response. Thread-safe.
 class GraphQLHttpClient : public std::enable_shared_from_this<GraphQLHttpClient> {
 public:
     using Headers = std::vector<std::pair<std::string, std::string>>;

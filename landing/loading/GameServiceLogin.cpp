@@ -1,5 +1,6 @@
 #include "landing/loading/GameServiceLogin.h"
 
+#include "platform/graphql/BackendUnreachableError.h"
 #include "engine/base/Log.h"
 #include "engine/core/Ref.h"
 #include "foundation/config/PlatformUtils.h"
@@ -19,6 +20,7 @@ engine::Task<void> GameServiceLogin::RunLogin() {
     if (titleId.empty()) {
         // Reported as a failed login, so the loading screen offers its retry instead of stopping.
         engine::LogError(kTitleIdMissing);
+        lastFailureReason_ = FailureReason::TitleIdMissing;
         loginError.Invoke(kTitleIdMissing);
         co_return;
     }
@@ -42,9 +44,13 @@ engine::Task<void> GameServiceLogin::RunLogin() {
         login = service.LoginWithCustomId(id, true, titleId);
     }
     std::string error;
+    FailureReason reason = FailureReason::Other;
     GameServiceLoginResult result;
     try {
         result = co_await login;
+    } catch (const platform::graphql::BackendUnreachableError& e) {
+        error = e.what();
+        reason = FailureReason::Unreachable;
     } catch (const std::exception& e) {
         error = e.what();
         if (error.empty()) error = "login failed";
@@ -55,17 +61,19 @@ engine::Task<void> GameServiceLogin::RunLogin() {
     if (error.empty()) {
         OnLoginSuccess(result);
     } else {
-        OnLoginFailure(error);
+        OnLoginFailure(error, reason);
     }
 }
 
 void GameServiceLogin::OnLoginSuccess(const GameServiceLoginResult& result) {
+    lastFailureReason_ = FailureReason::None;
     engine::LogInfo("Successfully logged in. UserId = " + result.playerId + ". This is " +
                     (result.newlyCreated ? "a newly created account" : "an existing account") + ".");
     loginSuccess.Invoke(result);
 }
 
-void GameServiceLogin::OnLoginFailure(const std::string& error) {
+void GameServiceLogin::OnLoginFailure(const std::string& error, FailureReason reason) {
+    lastFailureReason_ = reason;
     engine::LogWarning("An error occurred trying to login anonymously");
     engine::LogError("GameServiceLogin: " + error);
     loginError.Invoke(error);

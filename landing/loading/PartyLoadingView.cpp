@@ -144,11 +144,25 @@ void PartyLoadingView::HandleGameServiceLoginSuccess(const GameServiceLoginResul
 
 void PartyLoadingView::HandleGameServiceLoginFailure(const std::string& error) {
     engine::LogError(std::string(kLoginFailed) + ": " + error);
-    ReportError(FailedStep::Login, error);
+    ++failedLogins_;
+    if (failedLogins_ >= kLoginAttemptsBeforeOffline) {
+        // The game plays without the backend: nothing on the landing needs it to start a game.
+        engine::LogWarning(kGoingOnOffline);
+        failedStep_ = FailedStep::None;
+        DownloadAddressablesIfNeeded().Forget("PartyLoadingView content check");
+        return;
+    }
+    using Reason = GameServiceLogin::FailureReason;
+    const Reason reason = loginInstance ? loginInstance->lastFailureReason() : Reason::Other;
+    ReportError(FailedStep::Login, error,
+                reason == Reason::TitleIdMissing ? "alert_loading_error_reason_app_id"
+                : reason == Reason::Unreachable  ? "alert_loading_error_reason_unreachable"
+                                                 : "alert_loading_error_content");
 }
 
-void PartyLoadingView::ReportError(FailedStep step, const std::string& message) {
+void PartyLoadingView::ReportError(FailedStep step, const std::string& message, std::string reasonKey) {
     failedStep_ = step;
+    errorReasonKey_ = std::move(reasonKey);
     onLoadingError.Publish(message);
 }
 

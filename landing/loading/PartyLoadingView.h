@@ -28,6 +28,12 @@ public:
     static constexpr const char* partyLandingSceneName = "PartyLanding";
     static constexpr const char* kLocalUserKey = "localUser";
     static constexpr const char* kLoginFailed = "Game service login failed at the loading screen";
+    static constexpr const char* kGoingOnOffline =
+        "PartyLoadingView: the backend login failed again; loading goes on offline (the backend calls log in when "
+        "they run, and sessions wait in the Upload folder)";
+    // How many failed logins the error dialog offers to retry before the loading goes on without
+    // the backend.
+    static constexpr int kLoginAttemptsBeforeOffline = 2;
 
     // Which step a loading error came from.
     enum class FailedStep { None, Login, ContentCheck };
@@ -56,6 +62,8 @@ public:
     std::function<std::optional<bool>()> connectivityMonitor;
 
     FailedStep failedStep() const { return failedStep_; }
+    // The localised key that names why the last step failed, for the error dialog's content.
+    const std::string& errorReasonKey() const { return errorReasonKey_; }
 
     void OnCreated() override;
     void OnStarted() override;
@@ -83,9 +91,12 @@ public:
     void HandleGameServiceLoginFailure(const std::string& error);
 
 private:
-    void ReportError(FailedStep step, const std::string& message);
+    void ReportError(FailedStep step, const std::string& message,
+                     std::string reasonKey = "alert_loading_error_content");
 
     FailedStep failedStep_ = FailedStep::None;
+    std::string errorReasonKey_;
+    int failedLogins_ = 0;
     bool checkingContent_ = false;
 };
 

@@ -166,8 +166,10 @@ void PartyLoadingViewManager::OpenLoadingErrorAlert(const std::string& message) 
     engine::LogError("PartyLoadingViewManager: loading error: " + message);
     if (loadingErrorAlert) return;  // one dialog; its retry covers this error too
     engine::Ref<PartyLoadingViewManager> self(this);
+    const std::string reasonKey =
+        loadingView && !loadingView->errorReasonKey().empty() ? loadingView->errorReasonKey() : "alert_loading_error_content";
     auto model = std::make_shared<AlertDialogViewModel>(
-        Localized("alert_loading_error_title"), Localized("alert_loading_error_content"), std::nullopt, std::nullopt,
+        Localized("alert_loading_error_title"), Localized(reasonKey.c_str()), std::nullopt, std::nullopt,
         std::nullopt, Localized("button_retry"), std::nullopt, std::nullopt, std::nullopt,
         [self] {
             if (self) self->RetryAfterLoadingError();

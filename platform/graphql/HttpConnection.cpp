@@ -1,5 +1,6 @@
 #include "platform/graphql/HttpConnection.h"
 
+#include "platform/graphql/BackendUnreachableError.h"
 #include "platform/graphql/Exceptions.h"
 
 #include <stdexcept>
@@ -17,7 +18,7 @@ Response HttpConnection::Execute(const OperationRequest& request, const engine::
         std::shared_ptr<IHttpClient> client = createClient_();
         if (!client) throw std::runtime_error("No HTTP client for the GraphQL connection.");
         HttpPostResult reply = client->PostJson(JsonReader::RawText(request.ToJsonBody()), cancellationToken);
-        if (!reply.Error.empty()) throw std::runtime_error(reply.Error);
+        if (!reply.Error.empty()) throw BackendUnreachableError(reply.Error);
         try {
             response.Body = ParseJson(reply.Body);
         } catch (const FormatException&) {

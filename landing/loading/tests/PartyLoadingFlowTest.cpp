@@ -14,6 +14,7 @@
 #include "engine/render/Clipboard.h"
 #include "foundation/localisation/LocalizationExtensions.h"
 #include "platform/device/DeviceInfo.h"
+#include "platform/graphql/BackendUnreachableError.h"
 #include "landing/testing/LandingServicesFixture.h"
 
 #include <gtest/gtest.h>
@@ -38,10 +39,11 @@ public:
     }
 };
 
-// A game backend whose logins fail while `failures` is above 0.
+// A game backend whose logins fail while `failures` is above 0 (as unreachable when `unreachable`).
 class ScriptedLogin final : public IGameBackendLoginService {
 public:
     int failures = 0;
+    bool unreachable = false;
     int logins = 0;
     std::string title = "test-app";
     bool configured = true;
@@ -58,6 +60,7 @@ private:
         ++logins;
         if (failures > 0) {
             --failures;
+            if (unreachable) throw platform::graphql::BackendUnreachableError("Couldn't connect to server");
             throw std::runtime_error("connection refused");
         }
         co_return GameServiceLoginResult{"player-1", logins == 1};
@@ -224,6 +227,39 @@ TEST_F(PartyLoadingFlowTest, ALoginFailureOpensOneDialogWhoseRetryRunsTheLoginAg
     ASSERT_TRUE(test->RunUntil([this] { return view->playButton->activeSelf(); }, 400));
     EXPECT_EQ(login->logins, 2);
     EXPECT_FALSE(manager->loadingErrorAlert);
+}
+
+TEST_F(PartyLoadingFlowTest, TheDialogSaysWhyTheLoginFailedAndAFailedRetryGoesOnOfflineToPlay) {
+    struct Case {
+        const char* name;
+        bool unreachable;
+        bool titleMissing;
+        const char* reasonKey;
+        int logins;
+    };
+    for (const Case& c : {Case{"unreachable", true, false, "alert_loading_error_reason_unreachable", 2},
+                          Case{"no app id", false, true, "alert_loading_error_reason_app_id", 0},
+                          Case{"other error", false, false, "alert_loading_error_content", 2}}) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        login->failures = 5;  // the backend stays down
+        login->unreachable = c.unreachable;
+        if (c.titleMissing) login->title.clear();
+        content->sizes[LoadingScenes::kPartyLanding] = 0;
+        StartLoadingScene();
+        ASSERT_TRUE(test->RunUntil([this] { return bool(manager->loadingErrorAlert); }, 60));
+        EXPECT_EQ(view->errorReasonKey(), c.reasonKey);
+        EXPECT_EQ(manager->loadingErrorAlert->contentText->text(), LocalizationExtensions::GetTableString(c.reasonKey, LocalizationTableName::Main, {}));
+        EXPECT_NE(manager->loadingErrorAlert->contentText->text(), c.reasonKey) << "an English text, not the key";
+
+        test->PressKey(engine::KeyCode::Return);  // the dialog's retry fails too
+        ASSERT_TRUE(test->RunUntil([this] { return view->playButton->activeSelf(); }, 400)) << "offline, the game still starts";
+        EXPECT_FALSE(manager->loadingErrorAlert) << "no second dialog";
+        EXPECT_EQ(login->logins, c.logins);
+        EXPECT_TRUE(test->log().Contains(PartyLoadingView::kGoingOnOffline));
+        EXPECT_FALSE(content->loads.empty()) << "the landing preloads";
+    }
 }
 
 TEST_F(PartyLoadingFlowTest, ADownloadCutHalfWayIsRetriedFromTheSizeQuery) {
