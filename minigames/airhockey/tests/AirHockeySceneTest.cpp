@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 
 namespace Fizzmoor::AirHockey {
 namespace {
@@ -29,10 +30,21 @@ TEST_F(AirHockeySceneTest, BundledRecordingPlaysAGameToTheEndWithAWinner) {
     settings.input.posesFile = AirHockeyScene::RecordingPath();
     settings.randomSeed = 5;
     PartyGameCore& core = Load(&AirHockeyScene::Build, settings);
+    // Every serve pushes the puck towards a goal, so goals alone do not show play: count each
+    // striker's touches of the puck.
+    std::array<int, 2> touches{};
+    const auto strikers = engine.scenes().FindAll<HockeyPlayerBehaviour>(false);
+    ASSERT_EQ(strikers.size(), 2u);
+    for (HockeyPlayerBehaviour* striker : strikers) {
+        const int player = striker->gameObject().name() == "Striker1" ? 0 : 1;
+        striker->onContactedPuck.Add([&touches, player] { ++touches[static_cast<size_t>(player)]; });
+    }
     ASSERT_TRUE(RunToEnded(core));
     PrintStatesAndScores();
     ExpectEveryStateAWinnerAndACleanEnd();
     EXPECT_GT(std::max(Score(0), Score(1)), 0) << "goals were scored";
+    EXPECT_GT(touches[0], 0) << "player 1's striker touched the puck";
+    EXPECT_GT(touches[1], 0) << "player 2's striker touched the puck";
     ExpectNoneOutlivesTheScene<HockeyPlayerBehaviour>();
 }
 

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <memory>
 #include <string>
 
@@ -37,10 +38,22 @@ TEST_F(EggDropSceneTest, BundledRecordingPlaysAGameToTheEndWithAWinner) {
     settings.randomSeed = 7;
     PartyGameCore& core = Load(&EggDropScene::Build, settings);
     size_t mostLive = 0;
-    ASSERT_TRUE(RunToEnded(core, [&] { mostLive = std::max(mostLive, engine::GameObject::FindGameObjectsWithTag("Egg").size() + engine.scenes().FindAll<EggDropBasketBehaviour>(false).size()); }));
+    // A fallen egg only ever costs money: every rise of a player's money is a basket that paid
+    // out for a caught egg.
+    std::array<int, 2> money{Score(0), Score(1)};
+    std::array<int, 2> payouts{};
+    ASSERT_TRUE(RunToEnded(core, [&] {
+        mostLive = std::max(mostLive, engine::GameObject::FindGameObjectsWithTag("Egg").size() + engine.scenes().FindAll<EggDropBasketBehaviour>(false).size());
+        for (size_t side = 0; side < 2; ++side) {
+            const int now = Score(static_cast<int>(side));
+            if (now > money[side]) ++payouts[side];
+            money[side] = now;
+        }
+    }));
     PrintStatesAndScores();
     ExpectEveryStateAWinnerAndACleanEnd();
-    EXPECT_TRUE(engine.log().Contains("EggDrop: score ")) << "baskets and eggs changed the money";
+    EXPECT_GT(payouts[0], 0) << "player 1's baskets caught eggs";
+    EXPECT_GT(payouts[1], 0) << "player 2's baskets caught eggs";
     EXPECT_LE(mostLive, 60u) << "what is spawned is removed again and never piles up";
     engine.LoadScene([](engine::Scene&) {});
     EXPECT_EQ(engine::GameObject::FindGameObjectsWithTag("Egg").size() + engine.scenes().FindAll<EggDropBasketBehaviour>(false).size(), 0u) << "nothing spawned outlives its scene";
