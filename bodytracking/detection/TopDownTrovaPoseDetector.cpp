@@ -1,10 +1,12 @@
 #include "bodytracking/detection/TopDownTrovaPoseDetector.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <future>
+#include <limits>
 #include <numbers>
 #include <stdexcept>
 
@@ -52,8 +54,20 @@ constexpr std::array<int, Pose::nodeNumber> kLandmarkOfNode = {
     8,   // RightEar
     7,   // LeftEar
 };
+constexpr int kNoseLandmark = 0;
 constexpr int kLeftShoulderLandmark = 11;
 constexpr int kRightShoulderLandmark = 12;
+constexpr int kLeftHipLandmark = 23;
+constexpr int kRightHipLandmark = 24;
+// Two people are one when their noses, or their shoulders and hips, are nearer than this share
+// of the region's size (about a head's height).
+constexpr float kSamePersonReach = 0.1f;
+// A tile sees a region when its side is at least this share of the region's.
+constexpr float kAroundShare = 0.8f;
+// The share of its size (and the radians) by which a region must move before it does.
+constexpr float kRegionSliver = 0.02f;
+// Landmark runs that refine a new person's first region.
+constexpr int kFirstRegionPasses = 4;
 
 float Sigmoid(float value) { return 1.0f / (1.0f + std::exp(-value)); }
 
@@ -157,7 +171,11 @@ void TopDownTrovaPoseDetector::Initialize(std::span<const std::uint8_t> detector
     anchors = SsdAnchorsCalculator::Generate(AnchorOptions());
     const int anchorCount = static_cast<int>(anchors.size());
 
-    detector = std::make_unique<platform::nn::Interpreter>(detectorModel, options);
+    // With two landmark workers the detector runs beside one of them, on the other's half of the threads.
+    const int workers = maxPersons >= 2 && options.threads >= 2 ? 2 : 1;
+    platform::nn::InterpreterOptions workerOptions = options;
+    workerOptions.threads = std::max(1, options.threads / workers);
+    detector = std::make_unique<platform::nn::Interpreter>(detectorModel, workerOptions);
     InterpreterUtils::LogIOInfo(*detector);
     const std::vector<int> detectorInput{1, kDetectorInputSize, kDetectorInputSize, 3};
     if (detector->GetInputTensorCount() != 1 || detector->GetInputTensorInfo(0).shape != detectorInput ||
@@ -172,9 +190,6 @@ void TopDownTrovaPoseDetector::Initialize(std::span<const std::uint8_t> detector
     detectorBoxes_.resize(static_cast<std::size_t>(anchorCount) * kDetectorBoxValues);
     detectorScores_.resize(static_cast<std::size_t>(anchorCount));
 
-    const int workers = maxPersons >= 2 && options.threads >= 2 ? 2 : 1;
-    platform::nn::InterpreterOptions workerOptions = options;
-    workerOptions.threads = std::max(1, options.threads / workers);
     const std::vector<int> landmarkInput{1, kLandmarkInputSize, kLandmarkInputSize, 3};
     for (int w = 0; w < workers; ++w) {
         LandmarkWorker worker;
@@ -268,10 +283,10 @@ std::vector<TopDownTrovaPoseDetector::PersonDetection> TopDownTrovaPoseDetector:
     cv::resize(rgbFrame, resized, cv::Size(width, height), 0, 0, cv::INTER_LINEAR);
     resized.convertTo(detectorInput_(cv::Rect(padX, padY, width, height)), CV_32FC3, 1.0 / 127.5, -1.0);
     detector->SetInputTensorData(0, std::span<const float>(detectorInput_.ptr<float>(), detectorInput_.total() * 3));
+    ++detectorRuns;
     detector->Invoke();
     detector->GetOutputTensorData(0, detectorBoxes_);
     detector->GetOutputTensorData(1, detectorScores_);
-    ++detectorRuns;
 
     std::vector<PersonDetection> persons = DecodeDetections(detectorBoxes_, detectorScores_);
     auto toFrame = [&](cv::Point2f p) { return cv::Point2f((p.x - padX) / scale, (p.y - padY) / scale); };
@@ -318,27 +333,39 @@ std::size_t TopDownTrovaPoseDetector::CoarseTileCount(cv::Size frameSize) {
     return count;
 }
 
-std::vector<TopDownTrovaPoseDetector::PersonDetection> TopDownTrovaPoseDetector::ScanForPersons(const cv::Mat& rgbFrame) {
-    const std::vector<cv::Rect> tiles = DetectionTiles(rgbFrame.size());
-    const std::size_t coarse = CoarseTileCount(rgbFrame.size());
-    std::vector<cv::Rect> scanned(tiles.begin(), tiles.begin() + static_cast<std::ptrdiff_t>(coarse));
-    const std::size_t fine = tiles.size() - coarse;
-    for (int i = 0; fine > 0 && i < fineTilesPerFrame; ++i) {
-        scanned.push_back(tiles[coarse + nextTile_ % fine]);
-        nextTile_ = (nextTile_ + 1) % fine;
+std::vector<TopDownTrovaPoseDetector::PersonDetection> TopDownTrovaPoseDetector::DetectInTile(const cv::Mat& rgbFrame,
+                                                                                           const cv::Rect& tile) {
+    std::vector<PersonDetection> persons = DetectPersons(rgbFrame(tile));
+    const cv::Point2f offset(static_cast<float>(tile.x), static_cast<float>(tile.y));
+    for (PersonDetection& person : persons) {
+        person.box.x += offset.x;
+        person.box.y += offset.y;
+        for (auto& keypoint : person.keypoints) keypoint += offset;
     }
-    std::vector<PersonDetection> persons;
-    for (const cv::Rect& tile : scanned) {
-        for (PersonDetection person : DetectPersons(rgbFrame(tile))) {
-            const cv::Point2f offset(static_cast<float>(tile.x), static_cast<float>(tile.y));
-            person.box.x += offset.x;
-            person.box.y += offset.y;
-            for (auto& keypoint : person.keypoints) keypoint += offset;
-            persons.push_back(person);
-        }
-    }
-    std::stable_sort(persons.begin(), persons.end(), [](const auto& a, const auto& b) { return a.score > b.score; });
     return persons;
+}
+
+std::vector<TopDownTrovaPoseDetector::PersonDetection> TopDownTrovaPoseDetector::ScanForPersons(const cv::Mat& rgbFrame) {
+    // The whole frame every other run, the other tiles in turn in between.
+    const std::vector<cv::Rect> tiles = DetectionTiles(rgbFrame.size());
+    const std::size_t scan = nextScan_++;
+    const std::size_t others = tiles.size() - 1;
+    const cv::Rect tile = scan % 2 == 0 || others == 0 ? tiles[0] : tiles[1 + (scan / 2) % others];
+    return DetectInTile(rgbFrame, tile);
+}
+
+std::vector<TopDownTrovaPoseDetector::PersonDetection> TopDownTrovaPoseDetector::DetectAround(const cv::Mat& rgbFrame,
+                                                                                           const Region& region) {
+    // The smallest tile holding the region's centre that still sees most of the region, else the
+    // whole frame.
+    const std::vector<cv::Rect> tiles = DetectionTiles(rgbFrame.size());
+    std::size_t best = 0;
+    for (std::size_t i = 1; i < tiles.size(); ++i) {
+        const cv::Rect2f tile = tiles[i];
+        if (!tile.contains(region.center) || tile.width < kAroundShare * region.size) continue;
+        if (best == 0 || tile.width < tiles[best].width) best = i;
+    }
+    return DetectInTile(rgbFrame, tiles[best]);
 }
 
 TopDownTrovaPoseDetector::Region TopDownTrovaPoseDetector::RegionFromPoints(cv::Point2f center, cv::Point2f scalePoint) {
@@ -413,13 +440,89 @@ std::shared_ptr<Pose> TopDownTrovaPoseDetector::ToPose(const Landmarks& landmark
     return pose;
 }
 
+bool TopDownTrovaPoseDetector::IsSure(const Landmarks& landmarks, float regionSize, cv::Size frameSize) const {
+    if (landmarks.presence < minPresence) return false;
+    float torso = 0;
+    for (int landmark : {kLeftShoulderLandmark, kRightShoulderLandmark, kLeftHipLandmark, kRightHipLandmark})
+        torso += landmarks.visibility[landmark] / 4;
+    if (torso < minTorsoVisibility) return false;
+    const float margin = frameMarginShare * regionSize;
+    for (int i = 0; i < kBodyLandmarkCount; ++i) {
+        if (landmarks.visibility[i] < minLandmarkVisibility) continue;
+        const cv::Point2f p = landmarks.points[i];
+        if (p.x < -margin || p.y < -margin || p.x > frameSize.width - 1 + margin || p.y > frameSize.height - 1 + margin)
+            return false;
+    }
+    return true;
+}
+
+bool TopDownTrovaPoseDetector::IsUpright(const Landmarks& landmarks) const {
+    const auto& p = landmarks.points;
+    const cv::Point2f hips = (p[kLeftHipLandmark] + p[kRightHipLandmark]) * 0.5f;
+    const cv::Point2f torso = (p[kLeftShoulderLandmark] + p[kRightShoulderLandmark]) * 0.5f - hips;
+    const float length = static_cast<float>(cv::norm(torso));
+    if (!(length > 1e-3f)) return false;
+    // Up is -y on screen.
+    if (-torso.y / length < std::cos(maxTilt)) return false;
+    if ((p[kNoseLandmark] - hips).dot(torso) <= 0) return false;
+    const Region next = RegionFromPoints(p[kBodyLandmarkCount], p[kBodyLandmarkCount + 1]);
+    return std::abs(next.rotation) <= maxTilt;
+}
+
+bool TopDownTrovaPoseDetector::IsTrackedPerson(const PersonDetection& person, const Region& tracked) const {
+    if (tracked.landmarks.size() != static_cast<std::size_t>(kBodyLandmarkCount)) {
+        const Region found = RegionFromPoints(person.keypoints[0], person.keypoints[1]);
+        return Iou(found.Bounds(), tracked.Bounds()) > sameRegionIou;
+    }
+    const auto& p = tracked.landmarks;
+    // The detector's box is the person's face: on the tracked body, or at its head.
+    const cv::Point2f face(person.box.x + person.box.width / 2, person.box.y + person.box.height / 2);
+    const cv::Rect2f body = cv::boundingRect(p);
+    if (body.contains(face)) return true;
+    const float headReach = std::max(kSamePersonReach * tracked.size, std::max(person.box.width, person.box.height) / 2);
+    if (cv::norm(face - p[kNoseLandmark]) < headReach) return true;
+    const float reach = kSamePersonReach * tracked.size;
+    const cv::Point2f hips = (p[kLeftHipLandmark] + p[kRightHipLandmark]) * 0.5f;
+    const cv::Point2f shoulders = (p[kLeftShoulderLandmark] + p[kRightShoulderLandmark]) * 0.5f;
+    return cv::norm(person.keypoints[0] - hips) < reach && cv::norm(person.keypoints[2] - shoulders) < reach;
+}
+
+bool TopDownTrovaPoseDetector::SamePerson(const Region& a, const Region& b) {
+    const auto count = static_cast<std::size_t>(kBodyLandmarkCount);
+    if (a.landmarks.size() != count || b.landmarks.size() != count) return false;
+    const float reach = kSamePersonReach * std::max(a.size, b.size);
+    auto near = [&](std::initializer_list<int> landmarks) {
+        cv::Point2f pa, pb;
+        for (int l : landmarks) pa += a.landmarks[l], pb += b.landmarks[l];
+        return cv::norm(pa - pb) / static_cast<double>(landmarks.size()) < reach;
+    };
+    return near({kNoseLandmark}) ||
+           (near({kLeftShoulderLandmark, kRightShoulderLandmark}) && near({kLeftHipLandmark, kRightHipLandmark}));
+}
+
+void TopDownTrovaPoseDetector::CleanUp() {
+    stopRequested_ = true;
+    std::lock_guard lock(runMutex_);
+    regions.clear();
+    nextScan_ = 0;
+    framesSinceCheck_ = 0;
+    stopRequested_ = false;
+}
+
 PoseResult TopDownTrovaPoseDetector::Predict(const cv::Mat& frame) {
+    const auto now = std::chrono::steady_clock::now().time_since_epoch();
+    return Predict(frame, std::chrono::duration<double>(now).count());
+}
+
+PoseResult TopDownTrovaPoseDetector::Predict(const cv::Mat& frame, double frameTime) {
+    std::lock_guard lock(runMutex_);
     PoseResult result;
     if (frame.empty() || frame.type() != CV_8UC4) {
         engine::LogError("TopDownTrovaPoseDetector: the process frame must be a non-empty RGBA image");
         return result;
     }
     cv::cvtColor(frame, rgbFrame_, cv::COLOR_RGBA2RGB);
+    const cv::Size frameSize = frame.size();
     const cv::Rect2f frameRect(0, 0, static_cast<float>(frame.cols), static_cast<float>(frame.rows));
     auto usable = [&](const Region& region) {
         if (!std::isfinite(region.center.x) || !std::isfinite(region.center.y) || !std::isfinite(region.size) ||
@@ -428,39 +531,153 @@ PoseResult TopDownTrovaPoseDetector::Predict(const cv::Mat& frame) {
         return (region.Bounds() & frameRect).area() > 0;
     };
 
-    ++framesSinceCheck_;
-    const bool slotFree = static_cast<int>(regions.size()) < maxPersons;
-    const bool check = !regions.empty() && confirmEveryFrames > 0 && framesSinceCheck_ >= confirmEveryFrames;
-    if (slotFree || check) {
-        std::vector<Region> found;
-        for (const PersonDetection& person : ScanForPersons(rgbFrame_)) {
-            const Region region = RegionFromPoints(person.keypoints[0], person.keypoints[1]);
-            if (usable(region)) found.push_back(region);
-        }
-        auto overlaps = [&](const Region& a, const Region& b) { return Iou(a.Bounds(), b.Bounds()) > sameRegionIou; };
-        if (check) {
-            framesSinceCheck_ = 0;
-            for (Region& tracked : regions) {
-                const bool seen = std::any_of(found.begin(), found.end(), [&](const Region& r) { return overlaps(r, tracked); });
-                tracked.unconfirmed = seen ? 0 : tracked.unconfirmed + 1;
-            }
-            std::erase_if(regions, [](const Region& region) { return region.unconfirmed >= 2; });
-        }
-        for (const Region& region : found) {
-            if (static_cast<int>(regions.size()) >= maxPersons) break;
-            if (std::none_of(regions.begin(), regions.end(), [&](const Region& other) { return overlaps(region, other); }))
-                regions.push_back(region);
-        }
+    // The detector's one run of the frame, beside the landmark runs: the check of a region the
+    // landmark network is unsure of, or else the search for a free slot's player.
+    std::optional<std::size_t> checked;
+    if (confirmEveryFrames > 0 && ++framesSinceCheck_ >= confirmEveryFrames) {
+        framesSinceCheck_ = 0;
+        for (std::size_t r = 0; r < regions.size() && !checked; ++r)
+            if (!regions[r].sure) checked = r;
+    }
+    const bool search = static_cast<int>(regions.size()) < maxPersons;
+    std::future<std::vector<PersonDetection>> detection;
+    if (checked || search) {
+        auto detect = [this, checked, region = checked ? regions[*checked] : Region{}] {
+            return checked ? DetectAround(rgbFrame_, region) : ScanForPersons(rgbFrame_);
+        };
+        detection = std::async(regions.empty() ? std::launch::deferred : std::launch::async, detect);
+    }
+    const std::vector<std::optional<Landmarks>> found = RunAllLandmarks(regions);
+    std::vector<PersonDetection> persons = detection.valid() ? detection.get() : std::vector<PersonDetection>{};
+    if (stopRequested_) return {};
+
+    if (checked) {
+        Region& region = regions[*checked];
+        const bool seen = std::any_of(persons.begin(), persons.end(), [&](const auto& p) { return IsTrackedPerson(p, region); });
+        region.unconfirmed = seen ? 0 : region.unconfirmed + 1;
     }
 
-    // The landmark runs, the second person's beside the first's when there is a second worker.
-    std::vector<std::optional<Landmarks>> found(regions.size());
+    std::vector<Region> next;
+    // The person's next region from the smoothed landmarks, and their pose; false when the region
+    // leaves the frame or lands on a person already taken (the earlier region stays).
+    auto follow = [&](const Region& previous, const Landmarks& landmarks) {
+        Region following = previous;
+        const std::span<const cv::Point2f> body(landmarks.points.data(), kBodyLandmarkCount);
+        const std::span<const cv::Point2f> regionPoints(landmarks.points.data() + kBodyLandmarkCount, 2);
+        const float objectSize = LandmarkSmoother::ObjectSize(body);
+        Landmarks smoothed = landmarks;
+        const std::vector<cv::Point2f> filtered = following.landmarkFilter.Apply(frameTime, body, objectSize);
+        std::copy(filtered.begin(), filtered.end(), smoothed.points.begin());
+        const std::vector<cv::Point2f> placed = following.regionFilter.Apply(frameTime, regionPoints, objectSize);
+        const Region geometry = RegionFromPoints(placed[0], placed[1]);
+        // A region that would move by less than a sliver keeps its place: the landmark network
+        // finds the person as well in either crop, and a crop that stays gives landmarks that stay.
+        const float sliver = kRegionSliver * previous.size;
+        const bool stays = previous.landmarks.size() == static_cast<std::size_t>(kBodyLandmarkCount) &&
+                           cv::norm(geometry.center - previous.center) < sliver &&
+                           std::abs(geometry.size - previous.size) < sliver &&
+                           std::abs(std::remainder(geometry.rotation - previous.rotation, 2 * std::numbers::pi_v<float>)) < kRegionSliver;
+        if (!stays) {
+            following.center = geometry.center;
+            following.size = geometry.size;
+            following.rotation = geometry.rotation;
+        }
+        following.landmarks = filtered;
+        following.sure = IsSure(landmarks, previous.size, frameSize);
+        if (following.sure) following.unconfirmed = 0;
+        if (!usable(following)) return false;
+        if (std::any_of(next.begin(), next.end(), [&](const Region& other) { return SamePerson(following, other); }))
+            return false;
+        if (auto pose = ToPose(smoothed, frameSize)) result.poses.push_back(std::move(pose));
+        next.push_back(std::move(following));
+        return true;
+    };
+    auto fromDetection = [&](const PersonDetection& person) -> std::optional<Region> {
+        Region region = RegionFromPoints(person.keypoints[0], person.keypoints[1]);
+        if (!usable(region) || std::abs(region.rotation) > maxNewTilt) return std::nullopt;
+        return region;
+    };
+
+    for (std::size_t r = 0; r < regions.size(); ++r) {
+        const std::optional<Landmarks>& landmarks = found[r];
+        if (regions[r].unconfirmed >= 2) continue;
+        const bool lost = !landmarks || landmarks->presence < minPresence;
+        if (!lost && IsUpright(*landmarks)) {
+            follow(regions[r], *landmarks);
+            continue;
+        }
+        // A person the network lost, or turned upside down: the region is rebuilt from the
+        // detector's person on it, the landmark filters go on.
+        std::optional<Region> rebuilt;
+        const cv::Rect2f bounds = regions[r].Bounds();
+        std::vector<PersonDetection> around = DetectAround(rgbFrame_, regions[r]);
+        if (around.empty() && DetectionTiles(frameSize).size() > 1) around = DetectInTile(rgbFrame_, cv::Rect(cv::Point(), frameSize));
+        for (const PersonDetection& person : around) {
+            const cv::Point2f face(person.box.x + person.box.width / 2, person.box.y + person.box.height / 2);
+            if (!bounds.contains(face) && !IsTrackedPerson(person, regions[r])) continue;
+            if (const std::optional<Region> region = fromDetection(person)) {
+                rebuilt = regions[r];
+                rebuilt->center = region->center;
+                rebuilt->size = region->size;
+                rebuilt->rotation = region->rotation;
+                rebuilt->regionFilter.Reset();
+                break;
+            }
+        }
+        if (!rebuilt) continue;
+        const std::optional<Landmarks> again = RunLandmarks(rgbFrame_, *rebuilt, 0);
+
+        if (again && again->presence >= minPresence && IsUpright(*again)) follow(*rebuilt, *again);
+    }
+
+    // New people: not on a person already tracked, nor on one found before them in this run.
+    std::vector<Region> candidates;
+    for (const PersonDetection& person : persons) {
+        if (static_cast<int>(next.size() + candidates.size()) >= maxPersons) break;
+        const std::optional<Region> region = fromDetection(person);
+        if (!region) continue;
+        auto onPerson = [&](const Region& other) { return IsTrackedPerson(person, other); };
+        if (std::any_of(next.begin(), next.end(), onPerson) || std::any_of(candidates.begin(), candidates.end(), onPerson))
+            continue;
+        candidates.push_back(*region);
+    }
+    if (!candidates.empty()) {
+        // The detector's region only roughly fits the body: a new person's first landmarks come
+        // from the region their first landmark run gives, so that their region settles at once.
+        auto fits = [&](const std::optional<Landmarks>& landmarks) {
+            return landmarks && landmarks->presence >= minPresence && IsUpright(*landmarks);
+        };
+        std::vector<std::optional<Landmarks>> landmarks = RunAllLandmarks(candidates);
+        for (int pass = 0; pass < kFirstRegionPasses; ++pass) {
+            std::vector<Region> refined;
+            std::vector<std::size_t> which;
+            for (std::size_t c = 0; c < candidates.size(); ++c) {
+                if (!fits(landmarks[c])) continue;
+                Region region = RegionFromPoints(landmarks[c]->points[kBodyLandmarkCount], landmarks[c]->points[kBodyLandmarkCount + 1]);
+                if (usable(region)) refined.push_back(region), which.push_back(c);
+            }
+            const std::vector<std::optional<Landmarks>> again = RunAllLandmarks(refined);
+            for (std::size_t i = 0; i < which.size(); ++i)
+                if (fits(again[i])) candidates[which[i]] = refined[i], landmarks[which[i]] = again[i];
+        }
+        for (std::size_t c = 0; c < candidates.size(); ++c)
+            if (fits(landmarks[c])) follow(candidates[c], *landmarks[c]);
+    }
+    if (stopRequested_) return {};
+    regions = std::move(next);
+    return result;
+}
+
+std::vector<std::optional<TopDownTrovaPoseDetector::Landmarks>> TopDownTrovaPoseDetector::RunAllLandmarks(
+    const std::vector<Region>& targets) {
+    // The second person's run beside the first's when there is a second worker.
+    std::vector<std::optional<Landmarks>> found(targets.size());
     std::size_t first = 0;
-    while (first < regions.size()) {
-        if (landmarkers.size() >= 2 && first + 1 < regions.size()) {
-            auto second = std::async(std::launch::async, [&, index = first + 1] { return RunLandmarks(rgbFrame_, regions[index], 1); });
+    while (first < targets.size()) {
+        if (landmarkers.size() >= 2 && first + 1 < targets.size()) {
+            auto second = std::async(std::launch::async, [&, index = first + 1] { return RunLandmarks(rgbFrame_, targets[index], 1); });
             try {
-                found[first] = RunLandmarks(rgbFrame_, regions[first], 0);
+                found[first] = RunLandmarks(rgbFrame_, targets[first], 0);
             } catch (...) {
                 second.wait();
                 throw;
@@ -468,28 +685,11 @@ PoseResult TopDownTrovaPoseDetector::Predict(const cv::Mat& frame) {
             found[first + 1] = second.get();
             first += 2;
         } else {
-            found[first] = RunLandmarks(rgbFrame_, regions[first], 0);
+            found[first] = RunLandmarks(rgbFrame_, targets[first], 0);
             first += 1;
         }
     }
-
-    std::vector<Region> next;
-    for (std::size_t r = 0; r < regions.size(); ++r) {
-        const std::optional<Landmarks>& landmarks = found[r];
-        if (!landmarks || landmarks->presence < minPresence) continue;
-        Region following = RegionFromPoints(landmarks->points[kBodyLandmarkCount], landmarks->points[kBodyLandmarkCount + 1]);
-        following.unconfirmed = regions[r].unconfirmed;
-        if (!usable(following)) continue;
-        // Two regions that converged on one person: the older track stays.
-        const bool duplicate = std::any_of(next.begin(), next.end(), [&](const Region& other) {
-            return Iou(following.Bounds(), other.Bounds()) > sameRegionIou;
-        });
-        if (duplicate) continue;
-        next.push_back(following);
-        if (auto pose = ToPose(*landmarks, frame.size())) result.poses.push_back(std::move(pose));
-    }
-    regions = std::move(next);
-    return result;
+    return found;
 }
 
 engine::Task<PoseResult> TopDownTrovaPoseDetector::PredictAsync(std::shared_ptr<cv::Mat> frame) {

@@ -2,7 +2,9 @@
 
 #include <array>
 #include <cstdint>
+#include <atomic>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <span>
 #include <string>
@@ -11,6 +13,7 @@
 #include <opencv2/core/mat.hpp>
 #include <opencv2/core/types.hpp>
 
+#include "bodytracking/detection/LandmarkSmoother.h"
 #include "bodytracking/hands/SsdAnchor.h"
 #include "bodytracking/hands/SsdAnchorsCalculator.h"
 #include "bodytracking/pose/MlProcessorUtils.h"
@@ -21,11 +24,14 @@ namespace Lumo {
 
 // Two-stage, top-down pose runner on the published person-detection network
 // ("mlModels/pose_detection.tflite", 224x224) and one of the body-landmark networks
-// ("mlModels/pose_landmark_{lite,full,heavy}.tflite", 256x256). Per frame: the person detector
-// runs only while a slot has no tracked region; every region is cropped (rotated square), its 33
-// landmarks become one 18-node Pose in process-frame pixels, and a confident person's landmarks
-// give next frame's region. Not thread-safe: calls must not overlap (the pose engine runs one
-// at a time); PredictAsync runs Predict on the calling thread.
+// ("mlModels/pose_landmark_{lite,full,heavy}.tflite", 256x256). Per frame: every tracked region is
+// cropped (rotated square) and its 33 landmarks, smoothed, become one 18-node Pose in
+// process-frame pixels; the smoothed region points give next frame's region. The person detector
+// runs at most once a frame: on the next tile of the frame while a slot is free, on a region whose
+// landmarks turned the person upside down (rebuilt from the detection), or to confirm a region the
+// landmark network is unsure of. A detection on a person already tracked is that person.
+// Calls must not overlap (the pose engine runs one at a time); CleanUp may come from another
+// thread and waits for a running Predict.
 class TopDownTrovaPoseDetector : public TrovaPoseDetectorBase {
 public:
     static inline const std::string kDetectorModelName = "pose_detection";
@@ -36,14 +42,21 @@ public:
     static constexpr int kBodyLandmarkCount = 33;
     static constexpr int kDetectorKeypointCount = 4;
 
-    // A square region of the process frame, rotated by `rotation` radians (clockwise on screen,
-    // 0 = upright person), `size` pixels on a side.
+    // A tracked person's square region of the process frame, rotated by `rotation` radians
+    // (clockwise on screen, 0 = upright person), `size` pixels on a side, with the filters of
+    // that person's landmarks.
     struct Region {
         cv::Point2f center;
         float size = 0;
         float rotation = 0;
         // Consecutive checks in which the detector found no person on this region.
         int unconfirmed = 0;
+        // The last landmark run was sure of a person (see IsSure).
+        bool sure = false;
+        // The last smoothed body landmarks (frame pixels); empty before the first landmark run.
+        std::vector<cv::Point2f> landmarks;
+        LandmarkSmoother landmarkFilter{kBodyLandmarkCount, 0.05f, 80.0f, 1.0f};
+        LandmarkSmoother regionFilter{2, 0.01f, 10.0f, 1.0f};
         // Axis-aligned bounds, for overlap tests.
         cv::Rect2f Bounds() const;
         // Frame pixel of a point given in the region's crop pixels (0..cropSize).
@@ -71,24 +84,34 @@ public:
     float nmsIouThreshold = 0.3f;
     // A region is kept for the next frame while the person flag is at least this.
     float minPresence = 0.5f;
+    // A landmark is visible from this visibility on; the network is sure of a person whose flag
+    // and torso pass their thresholds and whose visible landmarks lie in the frame (give or take
+    // this share of the region's size).
+    float minLandmarkVisibility = 0.5f;
+    float frameMarginShare = 0.05f;
+    // The most a standing or bending player's torso (hips to shoulders) and region turn away from
+    // upright, radians; beyond it the region is rebuilt from the detector.
+    float maxTilt = 1.75f;
+    // A newly detected person stands within this of upright: the detector's finer tiles also find
+    // "persons" lying across parts of a body.
+    float maxNewTilt = 1.05f;
     // A pose is reported only when its shoulders and hips are this visible on average: the
     // landmark network also draws a body onto things that are not people.
     float minTorsoVisibility = 0.5f;
     // A node is detected when its visibility is at least this: the bottom-up decoder's peak threshold.
     float minNodeConfidence = 0.1f;
-    // A newly detected person overlapping a tracked region this much is the same person.
+    // Two detections of one tile run overlapping this much are one person.
     float sameRegionIou = 0.4f;
-    // With every slot tracked, the detector still scans every this many frames; a tracked region
-    // it finds no person on twice in a row is dropped (the landmark network also follows things
-    // that only look like people). 0: never.
+    // Every this many frames the detector checks the regions the landmark network is unsure of;
+    // one it finds no person on twice in a row is dropped (the landmark network also follows
+    // things that only look like people). 0: never.
     std::int32_t confirmEveryFrames = 15;
     // Detected persons kept per frame (the number of player slots).
     std::int32_t maxPersons = 1;
-    // The detector sees small people only when they fill enough of its input. While a slot is
-    // free, each frame it scans the whole frame and the squares of the frame's shorter side
-    // (the coarse tiles), then this many of the squares of half and a third of that side (none
-    // under kMinTileSize pixels), continuing where the last frame stopped.
-    std::int32_t fineTilesPerFrame = 1;
+    // The detector sees small people only when they fill enough of its input: while a slot is
+    // free it runs once a frame, on the whole frame every other frame and in between on the next
+    // of the squares of the frame's shorter side and of a half and a third of it (none under
+    // kMinTileSize pixels).
     static constexpr int kMinTileSize = 64;
     std::string landmarkModelName;
     std::vector<SsdAnchor> anchors;
@@ -103,8 +126,8 @@ public:
     std::vector<LandmarkWorker> landmarkers;
     // Tracked regions, at most maxPersons; carried from frame to frame.
     std::vector<Region> regions;
-    // Detector network runs so far, for tests and the bench.
-    std::int64_t detectorRuns = 0;
+    // Detector network runs so far, counted as each starts; for tests and the bench.
+    std::atomic<std::int64_t> detectorRuns{0};
 
     // Loads both model files from "mlModels"; throws (platform::nn::InterpreterError or
     // std::runtime_error) when a file is missing, unreadable or not the network expected.
@@ -121,19 +144,25 @@ public:
     static bool ModelFilesPresent(const std::string& landmarkModelName);
 
     // frame: RGBA process frame. Poses in its pixels, each in `poses`; rawNodeLists stays empty.
+    // frameTime (seconds) times the landmark filters; without it the steady clock does.
     PoseResult Predict(const cv::Mat& frame) override;
+    PoseResult Predict(const cv::Mat& frame, double frameTime);
     engine::Task<PoseResult> PredictAsync(std::shared_ptr<cv::Mat> frame) override;
-    void CleanUp() override { regions.clear(); }
+    // Forgets the tracked people. A Predict running on another thread stops at its next stage
+    // and CleanUp returns after it.
+    void CleanUp() override;
 
-    // The squares the detector scans, in scan order (the whole frame first); the first
-    // CoarseTileCount of them are scanned on every frame that scans.
+    // The squares the detector scans, the whole frame first, then the squares of the frame's
+    // shorter side (the first CoarseTileCount), then the smaller ones.
     static std::vector<cv::Rect> DetectionTiles(cv::Size frameSize);
     static std::size_t CoarseTileCount(cv::Size frameSize);
 
-    // The stages, in the order Predict runs them. DetectPersons runs the detector once on the
-    // image; ScanForPersons on the next tiles of the frame, persons in frame pixels, best first.
+    // The stages. DetectPersons runs the detector once on the image; ScanForPersons once on the
+    // next tile of the frame; DetectAround once on the smallest tile holding the region's centre
+    // that sees most of the region. Persons in frame pixels, best first.
     std::vector<PersonDetection> DetectPersons(const cv::Mat& rgbImage);
     std::vector<PersonDetection> ScanForPersons(const cv::Mat& rgbFrame);
+    std::vector<PersonDetection> DetectAround(const cv::Mat& rgbFrame, const Region& region);
     // Raw detector outputs to persons in detector-input pixels (224 square), best first.
     std::vector<PersonDetection> DecodeDetections(const std::vector<float>& boxes, const std::vector<float>& scores) const;
     // Centre from key point `center`, side twice its distance to `scalePoint`, enlarged 1.25
@@ -143,7 +172,21 @@ public:
     // The 18 nodes from the 33 body landmarks; nodes outside the frame are not detected.
     std::shared_ptr<Pose> ToPose(const Landmarks& landmarks, cv::Size frameSize) const;
 
+    // The person flag and torso pass their thresholds and every visible landmark lies in the frame.
+    bool IsSure(const Landmarks& landmarks, float regionSize, cv::Size frameSize) const;
+    // The torso points from the hips up to the shoulders and the nose lies on the shoulders' side,
+    // within maxTilt of upright, and the region the landmarks give is upright within maxTilt.
+    bool IsUpright(const Landmarks& landmarks) const;
+    // One person: a detection whose face lies on the tracked person's body (the bounds of their
+    // landmarks) or at their head, or whose hips and shoulders lie on theirs; before the first
+    // landmark run, a region overlapping the tracked one by sameRegionIou.
+    bool IsTrackedPerson(const PersonDetection& person, const Region& tracked) const;
+    // Two tracked regions on one person: their noses, or both their shoulders and hips, meet.
+    static bool SamePerson(const Region& a, const Region& b);
+
 private:
+    std::vector<PersonDetection> DetectInTile(const cv::Mat& rgbFrame, const cv::Rect& tile);
+    std::vector<std::optional<Landmarks>> RunAllLandmarks(const std::vector<Region>& targets);
     void Initialize(std::span<const std::uint8_t> detectorModel, std::span<const std::uint8_t> landmarkModel,
                     const platform::nn::InterpreterOptions& options);
 
@@ -152,8 +195,11 @@ private:
     std::vector<float> detectorBoxes_, detectorScores_;
     int landmarkValuesOutput_ = 0;
     int landmarkFlagOutput_ = 1;
-    std::size_t nextTile_ = 0;
+    std::size_t nextScan_ = 0;
     std::int32_t framesSinceCheck_ = 0;
+    // Held by Predict and CleanUp; CleanUp asks a running Predict to stop.
+    std::mutex runMutex_;
+    std::atomic<bool> stopRequested_{false};
 };
 
 }  // namespace Lumo

@@ -10,13 +10,18 @@
 #include <map>
 #include <numbers>
 #include <optional>
+#include <ostream>
+#include <thread>
+#include <cstdio>
 
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 
+#include "bodytracking/detection/PoseDetectionEngine.h"
 #include "bodytracking/detection/TopDownTrovaPoseDetector.h"
 #include "engine/testing/LogCapture.h"
 #include "engine/testing/Requirements.h"
+#include "engine/testing/TestEngine.h"
 #include "platform/nn/InterpreterError.h"
 #include "platform/nn/tests/TestModelBuilder.h"
 
@@ -39,11 +44,20 @@ std::optional<std::vector<std::uint8_t>> ModelBytes(const std::string& name) {
 }
 
 // A network whose outputs are the given constants whatever the image: the mean of the input
-// feeds fully connected layers with zero weights and the constants as biases.
+// feeds fully connected layers with zero weights and the constants as biases. slowLayers
+// convolutions of the whole image come first, to make a slow network.
 std::vector<std::uint8_t> ConstantModel(int inputSize, const std::vector<std::vector<int>>& outputShapes,
-                                        const std::vector<std::vector<float>>& outputs) {
+                                        const std::vector<std::vector<float>>& outputs, int slowLayers = 0) {
     TestModelBuilder m;
-    const int x = m.AddTensor({1, inputSize, inputSize, 3}, "input");
+    int x = m.AddTensor({1, inputSize, inputSize, 3}, "input");
+    const int input = x;
+    const int weights = m.AddConstant({3, 5, 5, 3}, std::vector<float>(3 * 5 * 5 * 3, 0.01f));
+    for (int i = 0; i < slowLayers; ++i) {
+        const int y = m.AddTensor({1, inputSize, inputSize, 3}, "slow" + std::to_string(i));
+        m.AddOperator(fb::BuiltinOperator::CONV_2D, {x, weights, -1}, {y}, fb::BuiltinOptions::Conv2DOptions,
+                      [](auto& b) { return fb::CreateConv2DOptions(b, fb::Padding::SAME, 1, 1).Union(); });
+        x = y;
+    }
     const int axes = m.AddIntConstant({2}, {1, 2});
     const int mean = m.AddTensor({1, 3}, "mean");
     m.AddOperator(fb::BuiltinOperator::MEAN, {x, axes}, {mean}, fb::BuiltinOptions::ReducerOptions,
@@ -60,7 +74,7 @@ std::vector<std::uint8_t> ConstantModel(int inputSize, const std::vector<std::ve
         m.AddOperator(fb::BuiltinOperator::RESHAPE, {flat, shape}, {out});
         outs.push_back(out);
     }
-    m.SetInputs({x});
+    m.SetInputs({input});
     m.SetOutputs(outs);
     return m.Finish();
 }
@@ -69,25 +83,30 @@ constexpr int kAnchors = 2254;
 constexpr float kLow = -100.0f;
 
 // A detector that always finds one person: anchor `anchor`, hips at the anchor centre, the
-// full-body scale point `reach` detector pixels above.
-std::vector<std::uint8_t> FakeDetector(int anchor, float reach) {
+// full-body scale point `reach` detector pixels above (below when negative). found = false: the
+// same network finding nobody.
+std::vector<std::uint8_t> FakeDetector(int anchor, float reach, bool found = true, int slowLayers = 0) {
     std::vector<float> boxes(static_cast<size_t>(kAnchors) * 12, 0.0f);
     std::vector<float> scores(kAnchors, kLow);
     float* box = &boxes[static_cast<size_t>(anchor) * 12];
-    box[2] = box[3] = 2 * reach;
+    box[2] = box[3] = 2 * std::abs(reach);
     box[7] = -reach;  // key point 1, y
-    scores[anchor] = 10.0f;
-    return ConstantModel(224, {{1, kAnchors, 12}, {1, kAnchors, 1}}, {boxes, scores});
+    box[9] = -reach / 2;  // key point 2 (shoulders), y
+    if (found) scores[anchor] = 10.0f;
+    return ConstantModel(224, {{1, kAnchors, 12}, {1, kAnchors, 1}}, {boxes, scores}, slowLayers);
 }
 
 // A landmark network that always sees an upright person filling the crop: body points spread
 // over the crop's middle, the region centre at the crop centre and the scale point `reach` crop
-// pixels above it; visibilities 5 (sigmoid 0.99).
-std::vector<std::uint8_t> FakeLandmarks(float presence, float reach = 100.0f, float value = 0.0f, float visibility = 5.0f) {
+// pixels above it; visibilities 5 (sigmoid 0.99). headDown: the body points upside down, the
+// region points still upright.
+std::vector<std::uint8_t> FakeLandmarks(float presence, float reach = 100.0f, float value = 0.0f, float visibility = 5.0f,
+                                        bool headDown = false) {
     std::vector<float> values(39 * 5, 0.0f);
     for (int i = 0; i < 33; ++i) {
         values[i * 5 + 0] = 80.0f + static_cast<float>(i % 6) * 20.0f;
-        values[i * 5 + 1] = 40.0f + static_cast<float>(i) * 5.0f;  // nose (0) at the top, ankles low
+        const float fromTop = 40.0f + static_cast<float>(i) * 5.0f;  // nose (0) at the top, ankles low
+        values[i * 5 + 1] = headDown ? 256.0f - fromTop : fromTop;
         values[i * 5 + 3] = visibility;
     }
     values[33 * 5 + 0] = 128, values[33 * 5 + 1] = 128;
@@ -199,17 +218,14 @@ TEST_F(TopDownFixtureTest, TrackedRegionsSpareTheDetector) {
     // Anchor 1000 lies in the middle of the 16:9 frame's letterbox band.
     auto detector = Make(FakeDetector(1000, 40), FakeLandmarks(1.0f), 1);
     const cv::Mat frame = GrayFrame(256, 144);
-    const auto first = detector->Predict(frame);
+    const auto first = detector->Predict(frame, 0.0);
     ASSERT_EQ(first.poses.size(), 1u);
-    const auto runs = detector->detectorRuns;
-    // The whole frame, the three squares of its height and one smaller square.
-    EXPECT_EQ(runs, 5);
+    EXPECT_EQ(detector->detectorRuns, 1) << "one detector run on the whole frame";
     ASSERT_EQ(detector->regions.size(), 1u);
-    for (int i = 0; i < 3; ++i) EXPECT_EQ(detector->Predict(frame).poses.size(), 1u);
-    EXPECT_EQ(detector->detectorRuns, runs) << "a confident person's landmarks give the next region";
-    // Every confirmEveryFrames frames the detector checks the tracked person, who stays.
-    for (int i = 0; i < 4 * detector->confirmEveryFrames; ++i) ASSERT_EQ(detector->Predict(frame).poses.size(), 1u) << i;
-    EXPECT_EQ(detector->detectorRuns, runs + 4 * 5);
+    // A person the landmark network is sure of needs no detector: no search, no confirmation.
+    for (int i = 1; i <= 4 * detector->confirmEveryFrames; ++i)
+        ASSERT_EQ(detector->Predict(frame, i / 30.0).poses.size(), 1u) << i;
+    EXPECT_EQ(detector->detectorRuns, 1);
     ExpectNodesInside(first, frame.size());
     const Pose& pose = *first.poses[0];
     EXPECT_LT(pose.Nose().y, pose.RightHip().y);
@@ -218,29 +234,138 @@ TEST_F(TopDownFixtureTest, TrackedRegionsSpareTheDetector) {
     EXPECT_NEAR(pose.Chest().confidence, 1.0f / (1.0f + std::exp(-5.0f)), 1e-5f);
 }
 
-TEST_F(TopDownFixtureTest, ARegionTheDetectorNeverConfirmsIsDropped) {
-    // The detector finds its person at anchor 1000; a second, three times larger region is followed
-    // by the landmark network but overlaps no detection enough to be confirmed.
+TEST_F(TopDownFixtureTest, OnlyARegionTheLandmarkNetworkIsUnsureOfIsDroppedByTheDetector) {
+    // Found once, then the detector finds nobody any more. A sure person (torso visibility 0.99)
+    // stays however long; an unsure one (0.18: tracked, but no pose) goes on the second missed check.
+    struct Case {
+        const char* name;
+        float visibility;
+        bool stays;
+    };
+    const auto nobody = FakeDetector(1000, 40, false);
+    for (const Case& c : {Case{"sure", 5.0f, true}, Case{"unsure", -1.5f, false}}) {
+        SCOPED_TRACE(c.name);
+        auto detector = Make(FakeDetector(1000, 40), FakeLandmarks(1.0f, 100.0f, 0.0f, c.visibility), 1);
+        const cv::Mat frame = GrayFrame(256, 144);
+        detector->Predict(frame, 0.0);
+        ASSERT_EQ(detector->regions.size(), 1u);
+        detector->detector = std::make_unique<platform::nn::Interpreter>(nobody, FourThreads());
+        detector->detector->AllocateTensors();
+        int frames = 0;
+        while (!detector->regions.empty() && frames < 4 * detector->confirmEveryFrames) {
+            const auto result = detector->Predict(frame, ++frames / 30.0);
+            EXPECT_EQ(result.poses.size(), c.stays ? 1u : 0u);
+        }
+        if (c.stays) {
+            EXPECT_EQ(detector->regions.size(), 1u);
+            EXPECT_EQ(detector->detectorRuns, 1) << "a sure person is never checked";
+        } else {
+            EXPECT_TRUE(detector->regions.empty());
+            EXPECT_GT(frames, detector->confirmEveryFrames) << "dropped on the second missed check, not the first";
+            EXPECT_LE(frames, 2 * detector->confirmEveryFrames);
+            EXPECT_EQ(detector->detectorRuns, 3) << "the first frame and two checks";
+        }
+    }
+}
+
+TEST_F(TopDownFixtureTest, TwoRegionsOnOnePersonAreMerged) {
     auto detector = Make(FakeDetector(1000, 40), FakeLandmarks(1.0f), 2);
     const cv::Mat frame = GrayFrame(256, 144);
-    detector->Predict(frame);
-    ASSERT_FALSE(detector->regions.empty());
-    Detector::Region stray = detector->regions[0];
-    stray.size *= 3;
-    detector->regions = {detector->regions[0], stray};
-    const float normal = detector->regions[0].size;
-    auto strayTracked = [&] {
-        return std::any_of(detector->regions.begin(), detector->regions.end(),
-                           [&](const Detector::Region& r) { return r.size > 2 * normal; });
+    detector->Predict(frame, 0.0);
+    ASSERT_EQ(detector->regions.size(), 1u);
+    // A second, larger region about the same person: its landmarks fall on the same torso.
+    Detector::Region wide = detector->regions[0];
+    wide.size *= 1.5f;
+    detector->regions.push_back(wide);
+    const float size = detector->regions[0].size;
+    const auto result = detector->Predict(frame, 1 / 30.0);
+    EXPECT_EQ(result.poses.size(), 1u);
+    ASSERT_EQ(detector->regions.size(), 1u);
+    EXPECT_NEAR(detector->regions[0].size, size, 0.05f * size) << "the older region stays";
+}
+
+TEST_F(TopDownFixtureTest, WhileASlotIsFreeTheDetectorRunsOnceAFrame) {
+    // One person tracked, a second slot free, nobody else in view.
+    auto detector = Make(FakeDetector(1000, 40), FakeLandmarks(1.0f), 2);
+    const cv::Mat frame = GrayFrame(256, 144);
+    detector->Predict(frame, 0.0);
+    ASSERT_EQ(detector->regions.size(), 1u);
+    const auto nobody = FakeDetector(1000, 40, false);
+    detector->detector = std::make_unique<platform::nn::Interpreter>(nobody, FourThreads());
+    detector->detector->AllocateTensors();
+    const std::int64_t before = detector->detectorRuns;
+    const std::size_t tiles = Detector::DetectionTiles(frame.size()).size();
+    const int frames = static_cast<int>(2 * tiles);
+    for (int i = 1; i <= frames; ++i) ASSERT_EQ(detector->Predict(frame, i / 30.0).poses.size(), 1u);
+    EXPECT_EQ(detector->detectorRuns - before, frames);
+}
+
+TEST_F(TopDownFixtureTest, AnUpsideDownRegionIsRebuiltFromTheDetector) {
+    auto detector = Make(FakeDetector(1000, 40), FakeLandmarks(1.0f), 1);
+    const cv::Mat frame = GrayFrame(256, 144);
+    detector->Predict(frame, 0.0);
+    ASSERT_EQ(detector->regions.size(), 1u);
+    // The crop turned over: the landmarks, upright in the crop, stand on their heads in the frame.
+    detector->regions[0].rotation = std::numbers::pi_v<float>;
+    const std::int64_t before = detector->detectorRuns;
+    const auto result = detector->Predict(frame, 1 / 30.0);
+    EXPECT_EQ(detector->detectorRuns, before + 1);
+    ASSERT_EQ(result.poses.size(), 1u);
+    EXPECT_LT(result.poses[0]->Nose().y, result.poses[0]->RightHip().y);
+    ASSERT_EQ(detector->regions.size(), 1u);
+    EXPECT_NEAR(detector->regions[0].rotation, 0.0f, 0.05f);
+}
+
+TEST_F(TopDownFixtureTest, NoPoseStandsOnItsHead) {
+    // A detection whose body points down, and landmarks with the nose under the hips: no region
+    // is made from either.
+    struct Case {
+        const char* name;
+        std::vector<std::uint8_t> detector, landmarks;
     };
-    int frames = 0;
-    while (strayTracked() && frames < 10 * detector->confirmEveryFrames) {
-        detector->Predict(frame);
-        ++frames;
+    const Case cases[] = {
+        {"detection upside down", FakeDetector(1000, -40), FakeLandmarks(1.0f)},
+        {"landmarks upside down", FakeDetector(1000, 40), FakeLandmarks(1.0f, 100.0f, 0.0f, 5.0f, true)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto detector = Make(c.detector, c.landmarks, 1);
+        for (int i = 0; i < 3; ++i) EXPECT_TRUE(detector->Predict(GrayFrame(256, 144), i / 30.0).poses.empty());
+        EXPECT_TRUE(detector->regions.empty());
     }
-    EXPECT_FALSE(strayTracked());
-    EXPECT_GT(frames, detector->confirmEveryFrames) << "dropped on the second missed check, not the first";
-    EXPECT_LE(frames, 2 * detector->confirmEveryFrames);
+}
+
+TEST_F(TopDownFixtureTest, EndingASceneMidDetectionWaitsForTheJobAndLeavesNoPerson) {
+    // A slow detector: the scene ends (the engine's CleanUp, then the engine goes) while the job
+    // is inside the detector run on a worker.
+    engine::testing::TestEngine engine;
+    std::shared_ptr<Detector> runner = Make(FakeDetector(1000, 40, true, 12), FakeLandmarks(1.0f), 1);
+    const auto previous = PoseDetectionEngine::poseDetectorFactory;
+    PoseDetectionEngine::poseDetectorFactory = [&](const PoseDetectorRequest&) { return runner; };
+    auto config = std::make_shared<PoseDetectionConfig>();
+    config->poseBackend = PoseBackend::TopDown;
+    auto poseEngine = std::make_unique<PoseDetectionEngine>(256.0 / 144.0, config, nullptr, 0, 1, std::nullopt, false, false,
+                                                            ModelPreference::Accurate);
+    PoseDetectionEngine::poseDetectorFactory = previous;
+    ASSERT_EQ(poseEngine->poseDetector, runner);
+    int announced = 0;
+    poseEngine->capturePoseDetection.Add([&](auto) { ++announced; });
+
+    poseEngine->Process(GrayFrame(256, 144), 1.0, 0, true, true, true, false);
+    while (runner->detectorRuns == 0) std::this_thread::yield();
+    poseEngine->CleanUp();
+    EXPECT_TRUE(runner->regions.empty());
+    poseEngine.reset();
+    // The job lets go of the runner once it has handed back (to an engine that is gone).
+    for (int i = 0; i < 2000 && runner.use_count() > 1; ++i) {
+        engine.RunFrames(1);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    EXPECT_EQ(runner.use_count(), 1);
+    EXPECT_TRUE(runner->regions.empty()) << "the job tracked a person after the scene ended";
+    EXPECT_EQ(announced, 0);
+    // A runner cleaned up starts afresh.
+    EXPECT_EQ(runner->Predict(GrayFrame(256, 144), 2.0).poses.size(), 1u);
 }
 
 TEST_F(TopDownFixtureTest, AnUnsurePersonGivesNoPoseAndTheDetectorRunsAgain) {
@@ -249,7 +374,7 @@ TEST_F(TopDownFixtureTest, AnUnsurePersonGivesNoPoseAndTheDetectorRunsAgain) {
     EXPECT_TRUE(detector->Predict(frame).poses.empty());
     EXPECT_TRUE(detector->regions.empty());
     EXPECT_TRUE(detector->Predict(frame).poses.empty());
-    EXPECT_EQ(detector->detectorRuns, 2 * 5);
+    EXPECT_EQ(detector->detectorRuns, 2);
 }
 
 TEST_F(TopDownFixtureTest, ABodyDrawnFaintlyIsNoPerson) {
@@ -373,7 +498,9 @@ TEST_F(TopDownPhotoTest, FindsTwoPlayersSideBySide) {
     cv::flip(half, mirrored, 1);
     cv::hconcat(half, mirrored, frame);
     auto detector = Make(2);
-    const auto result = detector->Predict(frame);
+    // The detector runs once a frame, the whole frame and the tiles in turn.
+    PoseResult result;
+    for (int i = 0; i < 30 && result.poses.size() < 2; ++i) result = detector->Predict(frame, i / 30.0);
     ASSERT_EQ(result.poses.size(), 2u);
     const bool firstIsLeft = result.poses[0]->Chest().x < result.poses[1]->Chest().x;
     const Pose& left = *result.poses[firstIsLeft ? 0 : 1];
@@ -382,7 +509,9 @@ TEST_F(TopDownPhotoTest, FindsTwoPlayersSideBySide) {
     ExpectPerson(right, {cv::Rect(320, 20, 320, 180)});
     ExpectNodesInside(result, frame.size());
     // With one slot, only one of them.
-    EXPECT_EQ(Make(1)->Predict(frame).poses.size(), 1u);
+    auto single = Make(1);
+    for (int i = 0; i < 10; ++i) EXPECT_LE(single->Predict(frame, i / 30.0).poses.size(), 1u);
+    EXPECT_EQ(single->Predict(frame, 10 / 30.0).poses.size(), 1u);
 }
 
 TEST_F(TopDownPhotoTest, BlankAndNoiseFramesHoldNobody) {
@@ -394,5 +523,95 @@ TEST_F(TopDownPhotoTest, BlankAndNoiseFramesHoldNobody) {
         EXPECT_TRUE(detector->regions.empty());
     }
 }
+
+// The published networks on a still camera: the pictures at the engine's process sizes (cropped
+// centrally to 16:9) and at their own size, 30 frames a second.
+struct StillCase {
+    const char* name;
+    cv::Size size;  // empty: the picture's own
+};
+
+void PrintTo(const StillCase& c, std::ostream* os) { *os << c.name; }
+
+class TopDownStillTest : public TopDownPhotoTest, public ::testing::WithParamInterface<StillCase> {
+protected:
+    // top: the 16:9 band from the picture's top, else its middle.
+    cv::Mat Still(const char* picture, bool top = false) {
+        const cv::Mat photo = cv::imread(std::string(kPhotoFolder) + picture);
+        if (photo.empty()) return {};
+        const cv::Mat rgba = Rgba(photo);
+        const cv::Size size = GetParam().size;
+        if (size.empty()) return rgba;
+        const double ratio = static_cast<double>(size.width) / size.height;
+        cv::Rect crop(0, 0, rgba.cols, rgba.rows);
+        if (rgba.cols > rgba.rows * ratio) {
+            crop.width = static_cast<int>(std::lround(rgba.rows * ratio));
+            crop.x = (rgba.cols - crop.width) / 2;
+        } else {
+            crop.height = static_cast<int>(std::lround(rgba.cols / ratio));
+            crop.y = top ? 0 : (rgba.rows - crop.height) / 2;
+        }
+        cv::Mat frame;
+        cv::resize(rgba(crop), frame, size, 0, 0, cv::INTER_AREA);
+        return frame;
+    }
+    std::unique_ptr<Detector> MakeFor(const cv::Mat& frame, int persons) {
+        return std::make_unique<Detector>(cv::Size2d(frame.cols, frame.rows), *detectorModel_, *landmarkModel_, FourThreads(),
+                                          "pose_landmark_full", persons);
+    }
+};
+
+// Everyone in these pictures stands upright.
+void ExpectUpright(const PoseResult& result, int frame) {
+    for (const auto& pose : result.poses) {
+        const double hips = (pose->LeftHip().y + pose->RightHip().y) / 2.0;
+        EXPECT_LT(pose->Nose().y, hips) << "frame " << frame << ": nose below the hips";
+        EXPECT_LT(pose->Chest().y, hips) << "frame " << frame << ": shoulders below the hips";
+    }
+}
+
+TEST_P(TopDownStillTest, OnePersonWithTwoSlotsIsOnePoseOnEveryFrame) {
+    const cv::Mat frame = Still("messi5.jpg");
+    if (frame.empty()) JH_SKIP_UNLESS_REQUIRED("JH_REQUIRE_MODELS", "messi5.jpg is missing (Debian package opencv-doc)");
+    auto detector = MakeFor(frame, 2);
+    for (int f = 0; f < 60; ++f) {
+        const auto result = detector->Predict(frame, f / 30.0);
+        ASSERT_EQ(result.poses.size(), 1u) << "frame " << f;
+        ExpectUpright(result, f);
+        ExpectNodesInside(result, frame.size());
+    }
+    EXPECT_LE(detector->detectorRuns, 60) << "at most one detector run a frame";
+}
+
+TEST_P(TopDownStillTest, APersonCutByTheFrameEdgeIsKeptOnceFound) {
+    // Two people: one with the ball on the left, one cut by the right edge.
+    // The picture's 16:9 band from the top, so that the person at the edge keeps their head.
+    const cv::Mat frame = Still("basketball2.png", true);
+    if (frame.empty()) JH_SKIP_UNLESS_REQUIRED("JH_REQUIRE_MODELS", "basketball2.png is missing (Debian package opencv-doc)");
+    auto detector = MakeFor(frame, 2);
+    std::optional<int> leftFound, rightFound;
+    for (int f = 0; f < 60; ++f) {
+        const auto result = detector->Predict(frame, f / 30.0);
+        ASSERT_LE(result.poses.size(), 2u);
+        ExpectUpright(result, f);
+        bool left = false, right = false;
+        for (const auto& pose : result.poses) (pose->Chest().x < frame.cols / 2 ? left : right) = true;
+        if (result.poses.size() == 2) EXPECT_TRUE(left && right) << "frame " << f << ": two poses on one person";
+        if (leftFound) EXPECT_TRUE(left) << "frame " << f << ": the left person was dropped";
+        if (rightFound) EXPECT_TRUE(right) << "frame " << f << ": the person at the edge was dropped";
+        if (left && !leftFound) leftFound = f;
+        if (right && !rightFound) rightFound = f;
+    }
+    EXPECT_TRUE(leftFound.has_value());
+    if (GetParam().size.empty()) EXPECT_TRUE(rightFound.has_value()) << "the person at the edge is found in the whole picture";
+    std::printf("[          ] %s: left from frame %d, right from frame %d\n", GetParam().name, leftFound.value_or(-1),
+                rightFound.value_or(-1));
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, TopDownStillTest,
+                         ::testing::Values(StillCase{"256x144", {256, 144}}, StillCase{"640x360", {640, 360}},
+                                           StillCase{"1280x720", {1280, 720}}, StillCase{"own", {}}),
+                         [](const auto& info) { return std::string(info.param.name == std::string("own") ? "OwnSize" : "") +
+                                                       (info.param.name == std::string("own") ? "" : std::string("At") + info.param.name); });
 
 }  // namespace
