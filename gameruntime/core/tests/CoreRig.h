@@ -17,7 +17,7 @@
 #include "gameruntime/eventbus/RBGameEventChannel.h"
 #include "gameruntime/scores/PointsScore.h"
 #include "gameruntime/sessions/BazaarPartyGameSessionController.h"
-#include "gameruntime/sessions/RecordingSessionGateway.h"
+#include "gameruntime/testing/RecordingSessionGateway.h"
 #include "media/sessionfiles/SessionFileManager.h"
 #include "platform/analytics/IAttributionService.h"
 #include "platform/analytics/IEngagementService.h"

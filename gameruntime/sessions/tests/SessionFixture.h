@@ -9,7 +9,7 @@
 #include "gameruntime/scores/PointsScore.h"
 #include "gameruntime/sessions/BazaarPartyGameSessionController.h"
 #include "gameruntime/sessions/EndGameResultBanner.h"
-#include "gameruntime/sessions/RecordingSessionGateway.h"
+#include "gameruntime/testing/RecordingSessionGateway.h"
 
 #include <gtest/gtest.h>
 

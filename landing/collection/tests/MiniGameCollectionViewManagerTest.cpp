@@ -9,7 +9,7 @@
 #include "foundation/views/AlertDialogView.h"
 #include "gameruntime/core/FixtureMiniGameScene.h"
 #include "gameruntime/core/PartyGameCore.h"
-#include "gameruntime/sessions/RecordingSessionGateway.h"
+#include "gameruntime/testing/RecordingSessionGateway.h"
 #include "landing/analytics/PartyMetagameAnalyticsTracker.h"
 #include "landing/collection/MiniGameCollectionArt.h"
 #include "landing/collection/MiniGameCollectionViewManager.h"

@@ -20,7 +20,7 @@
 #include "gameruntime/scores/BazaarPartyScoreController.h"
 #include "gameruntime/scores/PointsScore.h"
 #include "gameruntime/sessions/BazaarPartyGameSessionController.h"
-#include "gameruntime/sessions/RecordingSessionGateway.h"
+#include "gameruntime/testing/RecordingSessionGateway.h"
 #include "landing/analytics/PartyMetagameAnalyticsTracker.h"
 #include "landing/costumesetup/CostumeSetupView.h"
 #include "landing/gallery/PartyMetaGameTile.h"

@@ -4,7 +4,7 @@
 #include "foundation/devtools/DebugOptions.h"
 #include "gameruntime/core/FixtureMiniGameScene.h"
 #include "gameruntime/core/PartyGameCore.h"
-#include "gameruntime/sessions/RecordingSessionGateway.h"
+#include "gameruntime/testing/RecordingSessionGateway.h"
 #include "landing/analytics/PartyMetagameAnalyticsTracker.h"
 #include "landing/gallery/PartyMetaGameTile.h"
 #include "landing/gallery/TimeLimitedGameLoader.h"

@@ -1,4 +1,4 @@
-#include "gameruntime/sessions/RecordingSessionGateway.h"
+#include "gameruntime/testing/RecordingSessionGateway.h"
 
 #include <stdexcept>
 
