@@ -95,15 +95,11 @@ engine::Task<void> SceneRecordingManager::StopRecordingIfNeeded(std::string vide
         Logger::LogError(message);
         co_await engine::SwitchToMainThread();
         AnalyticsManager::shared().FailedToSaveRecording(videoPath, message);
-    } else {
-        if (failedBefore) failed_ = true;
-        AnalyticsManager::shared().TrackEvent(
-            kRecordingStatsEvent, AnalyticsValue::Object()
-                                      .Set("local_id", videoPath)
-                                      .Set("dropped_frames", lastDroppedFrames_)
-                                      .Set("recorded_frames", recorder->recorder ? recorder->recorder->committedFrames() : 0));
+    } else if (failedBefore) {
+        failed_ = true;
     }
-    if (message.empty() && shouldUpload && targetLocation == SessionFileManager::Location::Upload) {
+    // Also after a failed save: the folder may hold earlier sessions' files.
+    if (shouldUpload && targetLocation == SessionFileManager::Location::Upload) {
         co_await engine::SwitchToMainThread();
         SessionFileManager::instance().ScanUploadDirectoryAndUpload().Forget("SessionFileManager.ScanUploadDirectoryAndUpload");
     }

@@ -37,8 +37,6 @@ public:
     static constexpr int64_t recorderSpawnInterval = 90000000000;
     static constexpr const char* kNoContentCameraError =
         "At least one content camera must be provided for SceneRecordingManager to work.";
-    // Analytics of each finished session video: "local_id", "dropped_frames", "recorded_frames".
-    static constexpr const char* kRecordingStatsEvent = "recording_stats";
     static constexpr const char* kResumeBeforeStartError =
         "Recording hasn't started yet. Call StartRecordingIfNeeded to start recording first";
 
@@ -77,8 +75,8 @@ public:
     virtual void StartRecordingIfNeeded(RecordingConfig config);
     // Stops into SessionFileManager's video file of `videoPath` (a session local id) in
     // `targetLocation`. Completes at once when nothing records; never fails: a failed save is
-    // logged and reported to analytics. A saved video's picture counts (the pictures dropped
-    // because encoding was behind among them) go to analytics as kRecordingStatsEvent.
+    // logged and reported to analytics. With shouldUpload and the Upload location the upload scan
+    // starts afterwards, after a failed save as well.
     virtual engine::Task<void> StopRecordingIfNeeded(std::string videoPath, SessionFileManager::Location targetLocation,
                                                      bool shouldUpload);
     virtual void PauseRecording();

@@ -10,6 +10,8 @@
 #include "platform/analytics/RecordingAttribution.h"
 #include "platform/analytics/RecordingEngagement.h"
 #include "platform/analytics/RecordingProductAnalytics.h"
+#include "platform/devicestatus/FakeDeviceStatus.h"
+#include "media/upload/UploadManager.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -119,13 +121,9 @@ TEST_F(SceneRecordingManagerTest, RecordsIntoTheSessionFileOfALocalId) {
     EXPECT_TRUE(fs::exists(root / "sessions" / "Sessions" / "Temp" / "local_abc_360p.mp4"));
     EXPECT_EQ(manager->sceneRecorder(), first) << "kept until unset";
     EXPECT_FALSE(manager->recordingFailed());
-    const auto events = product->events();
-    ASSERT_FALSE(events.empty());
-    const auto& stats = events.back();
-    EXPECT_EQ(stats["event"], SceneRecordingManager::kRecordingStatsEvent);
-    EXPECT_EQ(stats["properties"]["local_id"], "local_abc");
-    EXPECT_EQ(stats["properties"]["dropped_frames"], 0);
-    EXPECT_EQ(stats["properties"]["recorded_frames"], 11) << "the starting frame's picture and ten more";
+    EXPECT_EQ(first->recorder->committedFrames(), 11) << "the starting frame's picture and ten more";
+    EXPECT_EQ(manager->droppedFrames(), 0);
+    EXPECT_TRUE(EventNames().empty()) << "a saved video sends no analytics of its own";
     manager->UnsetSceneRecorder();
     EXPECT_FALSE(manager->sceneRecorder());
     EXPECT_TRUE(manager->contentCameras().empty());
@@ -169,7 +167,6 @@ TEST_F(SceneRecordingManagerTest, AFailedSaveIsLoggedReportedAndLeavesNoFile) {
         EXPECT_TRUE(manager->recordingFailed());
         const std::vector<std::string> names = EventNames();
         EXPECT_NE(std::find(names.begin(), names.end(), "failed_to_save_recording"), names.end());
-        EXPECT_EQ(std::find(names.begin(), names.end(), SceneRecordingManager::kRecordingStatsEvent), names.end());
         std::vector<std::string> videos;
         for (const auto& entry : fs::recursive_directory_iterator(root)) {
             if (entry.path().extension() == ".mp4") videos.push_back(entry.path().string());
@@ -177,6 +174,60 @@ TEST_F(SceneRecordingManagerTest, AFailedSaveIsLoggedReportedAndLeavesNoFile) {
         EXPECT_TRUE(videos.empty()) << videos.front();
         manager->UnsetSceneRecorder();
     }
+}
+
+// The upload scan after a stop: only into the Upload folder with the upload asked for, and after
+// a failed save as well. An earlier session's file waiting in the folder shows the scan ran.
+TEST_F(SceneRecordingManagerTest, AStopIntoTheUploadFolderScansItAlsoAfterAFailedSave) {
+    auto device = std::make_shared<platform::FakeDeviceStatus>();
+    device->network = platform::NetworkReachability::NotReachable;
+    platform::IDeviceStatus::SetCurrent(device);
+    Utils::Upload::UploadManager::Reinitalize();
+    SessionFileManager::Reinitalize("http://127.0.0.1:9");
+    struct Case {
+        const char* name;
+        Location location;
+        bool shouldUpload;
+        bool failSave;
+        bool scans;
+    };
+    int round = 0;
+    for (const Case& c : {Case{"saved into Upload", Location::Upload, true, false, true},
+                          Case{"failed save into Upload", Location::Upload, true, true, true},
+                          Case{"Temp with the upload asked", Location::Temp, true, false, false},
+                          Case{"failed save into Temp", Location::Temp, true, true, false},
+                          Case{"Upload without the upload asked", Location::Upload, false, false, false}}) {
+        SCOPED_TRACE(c.name);
+        const std::string earlier = "earlier" + std::to_string(++round);
+        const std::string waiting = SessionFileManager::GetLocalSessionVideoThumbnailPath(earlier, SceneRecorder::Quality::P360,
+                                                                                          Location::Upload);
+        SessionFileManager::CreateDirectoryIfNeeded(SessionFileManager::GetLocalRootPath(Location::Upload));
+        std::ofstream(waiting) << "an earlier session's thumbnail";
+        const std::string waitingId = fs::path(waiting).filename().string();
+        manager->SetContentCameras({camera});
+        manager->StartRecordingIfNeeded({Config::RecordingMode::FixedTime, 30});
+        while (!manager->sceneRecorder()) test.RunFrames(1);
+        if (c.failSave) {
+            manager->sceneRecorder()->cameraInput.reset();  // nothing recorded: the save fails
+        } else {
+            for (int i = 0; i < 3; ++i) {
+                test.RunFrames(1);
+                manager->sceneRecorder()->recorder->WaitUntilEncoded();
+            }
+        }
+        Await(manager->StopRecordingIfNeeded("local_" + std::to_string(round), c.location, c.shouldUpload));
+        EXPECT_EQ(manager->recordingFailed(), c.failSave);
+        // The scan runs on a worker and hands over at a frame.
+        for (int i = 0; i < 200 && !Utils::Upload::UploadManager::instance().ContainsTask(waitingId); ++i) {
+            test.RunFrames(1);
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        EXPECT_EQ(Utils::Upload::UploadManager::instance().ContainsTask(waitingId), c.scans);
+        manager->UnsetSceneRecorder();
+        fs::remove(waiting);
+    }
+    Utils::Upload::UploadManager::Reinitalize();
+    platform::IDeviceStatus::SetCurrent(nullptr);
 }
 
 }  // namespace
