@@ -20,6 +20,8 @@
 #include "foundation/localisation/LocalizedStringComponent.h"
 #include "foundation/localisation/OnLocaleChangedTrigger.h"
 #include "foundation/views/AlertDialogTemplate.h"
+#include "foundation/appstate/AppStateManager.h"
+#include "landing/loading/AddressableSceneLoader.h"
 #include "landing/loading/GameServiceLogin.h"
 #include "landing/loading/LoadingBar.h"
 #include "landing/loading/PartyLoadingView.h"
@@ -253,6 +255,8 @@ engine::Prefab LoadingScenes::GameServiceLoginTemplate() {
 }
 
 void LoadingScenes::Register() {
+    // A return from the background that restarts at the splash drops the scene loader's state first.
+    AppStateManager::SetResetLoadSceneState([] { AddressableSceneLoader::ResetLoadSceneState(); });
     if (engine::SceneManager::IsRegistered(kSplash)) return;
     engine::SceneManager::RegisterScene(kSplash, BuildSplash);
     engine::SceneManager::RegisterScene(kLoadingScene, BuildLoadingScene);

@@ -12,7 +12,8 @@ public:
     static constexpr const char* kLoadingScene = "LoadingScene";
     static constexpr const char* kPartyLanding = "PartyLanding";
 
-    // Registers the two builders (once per process).
+    // Registers the two builders (once per process) and the scene loader's reset of the app state's
+    // restart.
     static void Register();
 
     // The scene data: the loading screen and the login object.

@@ -5,6 +5,8 @@
 #include "backend/gateway/ParseGraphQLManager.h"
 #include "foundation/storage/UserInfo.h"
 #include "landing/loading/AddressableSceneLoader.h"
+#include "foundation/appstate/AppStateManager.h"
+#include "foundation/config/GlobalConfig.h"
 #include "landing/loading/LoadingBar.h"
 #include "engine/core/SceneManager.h"
 #include "landing/loading/LoadingScenes.h"
@@ -363,6 +365,40 @@ TEST_F(PartyLoadingFlowTest, ADeepLinkWithControlParametersBecomesUserProperties
     manager->OnAttributionLinkReceived(link->content, AttributionLinkProperties{}, std::nullopt);
     manager->OnAttributionLinkReceived(link->content, link->properties, std::string("link expired"));
     EXPECT_EQ(Events("open_branch_deep_link").size(), 1u) << "no control parameters or an error: nothing";
+}
+
+// With the configuration's reset switch, a return from the background drops what the scene loader
+// holds (a mini-game's handle here) before the stores are wiped and the road restarts at the
+// splash; without it the loader keeps its scenes.
+TEST_F(PartyLoadingFlowTest, AReturnWithTheResetSwitchDropsTheSceneLoaderStateBeforeTheRestart) {
+    auto saved = std::move(GlobalConfig::cache()["ProductionGlobalConfig"]);
+    for (bool reset : {false, true}) {
+        SCOPED_TRACE(reset ? "reset switch on" : "reset switch off");
+        auto config = std::make_unique<GlobalConfig>(saved ? *saved : GlobalConfig{});
+        config->resetAppStateOnBackgrounded = reset;
+        GlobalConfig::cache()["ProductionGlobalConfig"] = std::move(config);
+        test->LoadScene([](engine::Scene& scene) { scene.CreateGameObject("AppState").AddComponent<AppStateManager>(); });
+        test->RunFrames(1);
+        AddressableSceneLoader::shared().LoadSceneAsync("CopyCat", engine::LoadSceneMode::Additive, true, 100);
+        ASSERT_EQ(AddressableSceneLoader::shared().loadSceneHandles().count("CopyCat"), 1u);
+        saveFile->Save("kHasShownTVOnboarding", true);
+
+        test->engine().SetAppFocus(false);
+        test->engine().SetAppPaused(true);
+        test->engine().SetAppPaused(false);
+        test->engine().SetAppFocus(true);
+        test->RunFrames(2);
+
+        EXPECT_EQ(AddressableSceneLoader::shared().loadSceneHandles().count("CopyCat"), reset ? 0u : 1u);
+        EXPECT_EQ(saveFile->KeyExists("kHasShownTVOnboarding"), !reset);
+        ASSERT_NE(test->scenes().GetActiveScene(), nullptr);
+        if (reset) EXPECT_EQ(test->scenes().GetActiveScene()->name(), LoadingScenes::kSplash);
+        if (AppStateManager* manager = AppStateManager::Instance()) engine::Destroy(&manager->gameObject());
+        test->RunFrames(1);
+        AddressableSceneLoader::ResetLoadSceneState();
+    }
+    GlobalConfig::cache()["ProductionGlobalConfig"] = std::move(saved);
+    if (!GlobalConfig::cache()["ProductionGlobalConfig"]) GlobalConfig::cache().erase("ProductionGlobalConfig");
 }
 
 }  // namespace
