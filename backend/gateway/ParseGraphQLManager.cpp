@@ -26,6 +26,15 @@ namespace {
 
 std::mutex gInstanceMutex;
 std::shared_ptr<ParseGraphQLManager> gInstance;
+// Set once the instance has loaded the stored user and bound its storage: before that, other
+// threads wait in instance() instead of seeing no user and logging in anew.
+bool gInstanceReady = false;
+
+// Held through a whole start-up; recursive for the start-up's own reads of the instance.
+std::recursive_mutex& InitMutex() {
+    static std::recursive_mutex mutex;
+    return mutex;
+}
 ParseGraphQLManager::Environment gEnvironment;
 
 std::string NewUuid() {
@@ -158,8 +167,10 @@ std::exception_ptr ParseGraphQLManager::currentUserNotExistException() {
 std::shared_ptr<ParseGraphQLManager> ParseGraphQLManager::instance() {
     {
         std::lock_guard lock(gInstanceMutex);
-        if (gInstance) return gInstance;
+        if (gInstance && gInstanceReady) return gInstance;
     }
+    // Waits for a start-up running on another thread; during this thread's own start-up (a log
+    // line asking for the user) it answers the instance being made.
     Initialize(std::nullopt);
     std::lock_guard lock(gInstanceMutex);
     if (!gInstance) throw std::runtime_error("Failed to initialize ParseGraphQLManager.");
@@ -167,8 +178,7 @@ std::shared_ptr<ParseGraphQLManager> ParseGraphQLManager::instance() {
 }
 
 void ParseGraphQLManager::Initialize(std::optional<std::string> optionalEndpoint) {
-    static std::recursive_mutex initMutex;
-    std::lock_guard initLock(initMutex);
+    std::lock_guard initLock(InitMutex());
     Environment environment;
     {
         std::lock_guard lock(gInstanceMutex);
@@ -179,16 +189,23 @@ void ParseGraphQLManager::Initialize(std::optional<std::string> optionalEndpoint
     {
         std::lock_guard lock(gInstanceMutex);
         gInstance = manager;
+        gInstanceReady = false;
     }
     manager->LoadCurrentUserDataFromStorage();
     manager->SetupBindings();
+    {
+        std::lock_guard lock(gInstanceMutex);
+        gInstanceReady = true;
+    }
     Logger::Log("Initialized ParseGraphQLManager");
 }
 
 void ParseGraphQLManager::Reinitalize(std::optional<std::string> optionalEndpoint) {
+    std::lock_guard initLock(InitMutex());
     {
         std::lock_guard lock(gInstanceMutex);
         gInstance.reset();
+        gInstanceReady = false;
     }
     Initialize(std::move(optionalEndpoint));
 }
@@ -417,6 +434,31 @@ engine::Task<bool> ParseGraphQLManager::UpdateCurrentUser(std::function<UserPtr(
     if (!updated) return engine::Task<bool>::FromResult(false);
     if (!shouldSaveToRemoteFirst) return UpdateLocalFirst(shared_from_this(), std::move(updated));
     return UpdateRemoteFirst(shared_from_this(), std::move(updated));
+}
+
+UserEloRatingManager::UserAccess ParseGraphQLManager::EloRatingAccess() {
+    std::weak_ptr<ParseGraphQLManager> weak = weak_from_this();
+    UserEloRatingManager::UserAccess access;
+    access.currentRecord = [weak]() -> std::optional<EloRatingRecord> {
+        auto self = weak.lock();
+        UserPtr user = self ? self->currentUser() : nullptr;
+        return user ? user->eloRatingRecordForGlimmerbat : std::nullopt;
+    };
+    access.updateRecord = [weak](const EloRatingRecord& record) {
+        auto self = weak.lock();
+        if (!self) return false;
+        bool updated = false;
+        engine::Task<bool> update = self->UpdateCurrentUser(
+            [&updated, record](UserPtr user) {
+                user->eloRatingRecordForGlimmerbat = record;
+                updated = true;
+                return user;
+            },
+            false);
+        update.Forget("UserEloRatingManager.SetPlayerGameResult");
+        return updated;
+    };
+    return access;
 }
 
 engine::Task<bool> ParseGraphQLManager::UpdateLocalFirst(std::shared_ptr<ParseGraphQLManager> self, UserPtr updated) {

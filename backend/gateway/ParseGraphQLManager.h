@@ -16,6 +16,7 @@
 #include "engine/storage/PreferenceStore.h"
 #include "engine/storage/ProtectedStorage.h"
 #include "foundation/util/GameId.h"
+#include "foundation/util/UserEloRatingManager.h"
 #include "platform/graphql/DateTimeOffset.h"
 #include "platform/graphql/Observable.h"
 #include "platform/graphql/OperationResult.h"
@@ -99,6 +100,10 @@ public:
     engine::Task<std::shared_ptr<const Codegen::IUpdateUserResult>> SaveCurrentUserDataToRemote();
     // updateDelegate maps a copy of the current user to the updated one, or to none to give up.
     engine::Task<bool> UpdateCurrentUser(std::function<UserPtr(UserPtr)> updateDelegate, bool shouldSaveToRemoteFirst);
+    // Binds an Elo rating manager to this gateway's current user: its record is read from the
+    // user, and an update replaces it and saves the user locally and then to the backend without
+    // waiting (a failed save goes to the unobserved-failure report). No user: nothing is updated.
+    UserEloRatingManager::UserAccess EloRatingAccess();
     // After the shared login, later calls use userId as the current user's id; nothing is stored
     // or notified.
     engine::Task<void> Impersonate(std::string userId);

@@ -37,7 +37,11 @@ void UserEloRatingManager::SetPlayerGameResult(EloRatingSystem::GameResult resul
     EloRatingRecord old = GetPlayerRecord();
     EloRatingRecord record = old;
     eloRatingSystem.UpdateRecordWithGameResult(record, *opponentRating, result);
-    if (access_.updateRecord) access_.updateRecord(record);
+    if (!access_.updateRecord || !access_.updateRecord(record)) {
+        engine::LogError(fmt::format("{}: oldRating={}, opponentRating={}, gameResult={}", kNotUpdatedError, old.rating,
+                                     *opponentRating, ResultName(result)));
+        return;
+    }
     engine::LogInfo(fmt::format(
         "UserEloRatingManager: Updated current user with updated ELO record: oldRating={}, opponentRating={}, gameResult={}, "
         "rating={} maximumRating={} numberOfPlayedGames={}",

@@ -39,7 +39,10 @@ TEST(EloRatingTest, ManagerNeedsAnOpponentAndWritesTheUpdatedRecord) {
     engine::testing::LogCapture log;
     std::optional<EloRatingRecord> stored;
     UserEloRatingManager manager(UserEloRatingManager::GameType::Glimmerbat,
-                                 {[&] { return stored; }, [&](const EloRatingRecord& r) { stored = r; }});
+                                 {[&] { return stored; }, [&](const EloRatingRecord& r) {
+                                      stored = r;
+                                      return true;
+                                  }});
     manager.SetPlayerGameResult(EloRatingSystem::GameResult::Won);
     EXPECT_TRUE(log.Contains("UserEloRatingManager: Missing opponent rating when setting game result"));
     EXPECT_FALSE(stored);
@@ -49,6 +52,32 @@ TEST(EloRatingTest, ManagerNeedsAnOpponentAndWritesTheUpdatedRecord) {
     EXPECT_FLOAT_EQ(stored->rating, 420.0f);
     EXPECT_TRUE(log.Contains("oldRating=400, opponentRating=400, gameResult=Won, rating=420 maximumRating=420 numberOfPlayedGames=1"));
     EXPECT_FLOAT_EQ(manager.GetPlayerRating(), 420.0f);
+}
+
+// Nothing to write the record to: no binding, or a binding that finds no user. Neither may claim
+// the update.
+TEST(EloRatingTest, AManagerThatUpdatedNothingLogsTheFailureNotTheUpdate) {
+    struct Case {
+        const char* name;
+        UserEloRatingManager::UserAccess access;
+    };
+    int refused = 0;
+    for (const Case& c : {Case{"no binding", {}},
+                          Case{"no user", {[] { return std::optional<EloRatingRecord>(); },
+                                           [&](const EloRatingRecord&) {
+                                               ++refused;
+                                               return false;
+                                           }}}}) {
+        SCOPED_TRACE(c.name);
+        engine::testing::LogCapture log;
+        UserEloRatingManager manager(UserEloRatingManager::GameType::Glimmerbat, c.access);
+        manager.SetOpponentRating(400);
+        manager.SetPlayerGameResult(EloRatingSystem::GameResult::Lost);
+        EXPECT_FALSE(log.Contains("Updated current user with updated ELO record"));
+        EXPECT_EQ(log.Count(engine::LogLevel::Error, UserEloRatingManager::kNotUpdatedError), 1);
+        EXPECT_TRUE(log.Contains("oldRating=400, opponentRating=400, gameResult=Lost"));
+    }
+    EXPECT_EQ(refused, 1);
 }
 
 }  // namespace
