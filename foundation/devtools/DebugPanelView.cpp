@@ -32,12 +32,9 @@ DebugPanelView::DebugPanelView(engine::RenderSystem& render) : render_(render) {
         engine::LogError("DebugPanelView: the panel cannot be drawn on this context");
         return;
     }
+    // F1 reaches the gate through the engine's input; the panel takes the window's events for its widgets.
     observer_ = window.AddEventObserver([](const SDL_Event& event) {
-        if (!DebugPanel::isInitialized()) return;
-        ImGui_ImplSDL2_ProcessEvent(&event);
-        if (event.type == SDL_KEYDOWN && event.key.keysym.sym == SDLK_F1 && !event.key.repeat) {
-            DebugPanel::SetVisible(!DebugPanel::isVisible());
-        }
+        if (DebugPanel::isInitialized()) ImGui_ImplSDL2_ProcessEvent(&event);
     });
     pass_ = render_.AddScreenPass(kPanelPassOrder, "debug panel", [this](engine::DrawBatch& batch, glm::ivec2) {
         batch.Flush();
@@ -56,7 +53,14 @@ DebugPanelView::~DebugPanelView() {
 }
 
 void DebugPanelView::Draw() {
-    if (!backendsReady_ || !DebugPanel::isInitialized() || !DebugPanel::isVisible()) return;
+    if (!backendsReady_ || !DebugPanel::isInitialized() || !DebugPanel::isVisible()) {
+        drawnSinceShown_ = false;
+        return;
+    }
+    if (!drawnSinceShown_) {
+        drawnSinceShown_ = true;
+        engine::LogInfo("DebugPanelView: the options panel is on screen");
+    }
     DebugOptions* options = DebugOptions::Current();
     ImGui_ImplOpenGL3_NewFrame();
     ImGui_ImplSDL2_NewFrame();

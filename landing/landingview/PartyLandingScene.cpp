@@ -753,6 +753,11 @@ void PartyLandingScene::Build(engine::Scene& scene, const PartyLandingContent& c
     manager.androidInstructionsViewTemplate = TVInstructionsTemplate();
     manager.alertDialogTemplate = AlertDialogTemplate::Make(false);
     manager.alertDialogTemplateWide = AlertDialogTemplate::Make(true);
+
+    // The debug-panel gate, told of the panel's visibility by the landing.
+    auto& debug = scene.CreateGameObject("DebugManager").AddComponent<DebugManager>();
+    debug.devWhiteList = DevWhiteList::Load();
+    debug.partyGameViewManager = &manager;
 }
 
 std::shared_ptr<engine::AudioClip> PartyLandingScene::LoadMusic() {

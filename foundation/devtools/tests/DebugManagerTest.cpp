@@ -65,6 +65,36 @@ TEST_F(DebugManagerTest, WhiteListedDeviceGetsThePanelAndTheLandingHearsItsVisib
     EXPECT_EQ(landing.seen, (std::vector<bool>{true, false}));
 }
 
+// F1 shows and hides the panel once the gate has initialised it; on a device off the list it
+// does nothing.
+TEST_F(DebugManagerTest, F1TogglesThePanelOnlyOnAWhiteListedDevice) {
+    for (bool listed : {true, false}) {
+        SCOPED_TRACE(listed ? "listed device" : "other device");
+        DebugPanel::ResetForTests();
+        DevWhiteList list;
+        list.androidDevices = {{"tester TV box", listed ? "dev-android-1" : "dev-android-2"}};
+        Listener landing;
+        MakeGate(list, &landing);
+        std::vector<bool> seen;
+        for (int press = 0; press < 3; ++press) {
+            test.engine().input().Feed({engine::KeyCode::F1, true});
+            test.RunFrames(1);
+            test.engine().input().Feed({engine::KeyCode::F1, false});
+            test.RunFrames(1);
+            seen.push_back(DebugPanel::isVisible());
+        }
+        if (listed) {
+            EXPECT_EQ(seen, (std::vector<bool>{true, false, true}));
+            EXPECT_EQ(landing.seen, (std::vector<bool>{true, false, true}));
+            EXPECT_EQ(test.log().Count("DebugManager: the debug panel is shown"), 2);
+        } else {
+            EXPECT_EQ(seen, (std::vector<bool>{false, false, false}));
+            EXPECT_TRUE(landing.seen.empty());
+        }
+        test.log().Clear();
+    }
+}
+
 TEST_F(DebugManagerTest, HiddenDevButtonKeepsThePanelAwayEvenFromDevelopers) {
     configPtr->hideDevButton = true;
     DevWhiteList list;
