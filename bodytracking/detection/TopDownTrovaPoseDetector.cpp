@@ -356,8 +356,8 @@ std::vector<TopDownTrovaPoseDetector::PersonDetection> TopDownTrovaPoseDetector:
 
 std::vector<TopDownTrovaPoseDetector::PersonDetection> TopDownTrovaPoseDetector::DetectAround(const cv::Mat& rgbFrame,
                                                                                            const Region& region) {
-    // The smallest tile holding the region's centre that still sees most of the region, else the
-    // whole frame.
+    // The smallest tile holding the region's centre that still sees most of the region, else (or
+    // when that finds nobody) the whole frame.
     const std::vector<cv::Rect> tiles = DetectionTiles(rgbFrame.size());
     std::size_t best = 0;
     for (std::size_t i = 1; i < tiles.size(); ++i) {
@@ -365,7 +365,9 @@ std::vector<TopDownTrovaPoseDetector::PersonDetection> TopDownTrovaPoseDetector:
         if (!tile.contains(region.center) || tile.width < kAroundShare * region.size) continue;
         if (best == 0 || tile.width < tiles[best].width) best = i;
     }
-    return DetectInTile(rgbFrame, tiles[best]);
+    std::vector<PersonDetection> persons = DetectInTile(rgbFrame, tiles[best]);
+    if (persons.empty() && best != 0) persons = DetectInTile(rgbFrame, tiles[0]);
+    return persons;
 }
 
 TopDownTrovaPoseDetector::Region TopDownTrovaPoseDetector::RegionFromPoints(cv::Point2f center, cv::Point2f scalePoint) {
@@ -610,9 +612,7 @@ PoseResult TopDownTrovaPoseDetector::Predict(const cv::Mat& frame, double frameT
         // detector's person on it, the landmark filters go on.
         std::optional<Region> rebuilt;
         const cv::Rect2f bounds = regions[r].Bounds();
-        std::vector<PersonDetection> around = DetectAround(rgbFrame_, regions[r]);
-        if (around.empty() && DetectionTiles(frameSize).size() > 1) around = DetectInTile(rgbFrame_, cv::Rect(cv::Point(), frameSize));
-        for (const PersonDetection& person : around) {
+        for (const PersonDetection& person : DetectAround(rgbFrame_, regions[r])) {
             const cv::Point2f face(person.box.x + person.box.width / 2, person.box.y + person.box.height / 2);
             if (!bounds.contains(face) && !IsTrackedPerson(person, regions[r])) continue;
             if (const std::optional<Region> region = fromDetection(person)) {
@@ -626,7 +626,6 @@ PoseResult TopDownTrovaPoseDetector::Predict(const cv::Mat& frame, double frameT
         }
         if (!rebuilt) continue;
         const std::optional<Landmarks> again = RunLandmarks(rgbFrame_, *rebuilt, 0);
-
         if (again && again->presence >= minPresence && IsUpright(*again)) follow(*rebuilt, *again);
     }
 
@@ -648,6 +647,14 @@ PoseResult TopDownTrovaPoseDetector::Predict(const cv::Mat& frame, double frameT
             return landmarks && landmarks->presence >= minPresence && IsUpright(*landmarks);
         };
         std::vector<std::optional<Landmarks>> landmarks = RunAllLandmarks(candidates);
+        // Landmarks on a person already tracked: that person, not a new one.
+        for (std::size_t c = 0; c < candidates.size(); ++c) {
+            if (!landmarks[c]) continue;
+            Region probe = candidates[c];
+            probe.landmarks.assign(landmarks[c]->points.begin(), landmarks[c]->points.begin() + kBodyLandmarkCount);
+            if (std::any_of(next.begin(), next.end(), [&](const Region& other) { return SamePerson(probe, other); }))
+                landmarks[c].reset();
+        }
         for (int pass = 0; pass < kFirstRegionPasses; ++pass) {
             std::vector<Region> refined;
             std::vector<std::size_t> which;

@@ -158,8 +158,9 @@ public:
     static std::size_t CoarseTileCount(cv::Size frameSize);
 
     // The stages. DetectPersons runs the detector once on the image; ScanForPersons once on the
-    // next tile of the frame; DetectAround once on the smallest tile holding the region's centre
-    // that sees most of the region. Persons in frame pixels, best first.
+    // next tile of the frame; DetectAround on the smallest tile holding the region's centre that
+    // sees most of the region, then on the whole frame when that finds nobody. Persons in frame
+    // pixels, best first.
     std::vector<PersonDetection> DetectPersons(const cv::Mat& rgbImage);
     std::vector<PersonDetection> ScanForPersons(const cv::Mat& rgbFrame);
     std::vector<PersonDetection> DetectAround(const cv::Mat& rgbFrame, const Region& region);

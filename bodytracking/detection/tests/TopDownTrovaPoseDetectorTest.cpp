@@ -263,7 +263,7 @@ TEST_F(TopDownFixtureTest, OnlyARegionTheLandmarkNetworkIsUnsureOfIsDroppedByThe
             EXPECT_TRUE(detector->regions.empty());
             EXPECT_GT(frames, detector->confirmEveryFrames) << "dropped on the second missed check, not the first";
             EXPECT_LE(frames, 2 * detector->confirmEveryFrames);
-            EXPECT_EQ(detector->detectorRuns, 3) << "the first frame and two checks";
+            EXPECT_EQ(detector->detectorRuns, 5) << "the first frame, and two checks on the region's tile and the whole frame";
         }
     }
 }
