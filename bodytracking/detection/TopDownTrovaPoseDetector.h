@@ -26,10 +26,11 @@ namespace Lumo {
 // ("mlModels/pose_detection.tflite", 224x224) and one of the body-landmark networks
 // ("mlModels/pose_landmark_{lite,full,heavy}.tflite", 256x256). Per frame: every tracked region is
 // cropped (rotated square) and its 33 landmarks, smoothed, become one 18-node Pose in
-// process-frame pixels; the smoothed region points give next frame's region. The person detector
-// runs at most once a frame: on the next tile of the frame while a slot is free, on a region whose
-// landmarks turned the person upside down (rebuilt from the detection), or to confirm a region the
-// landmark network is unsure of. A detection on a person already tracked is that person.
+// process-frame pixels; the smoothed region points give next frame's region. While a slot is free
+// the person detector runs once a frame, on the next tile of the frame, beside the landmark runs;
+// it also runs on a region whose person the landmarks lost or turned upside down (the region is
+// rebuilt from the detection) and, now and then, on a region the landmark network is unsure of.
+// A detection on a person already tracked is that person.
 // Calls must not overlap (the pose engine runs one at a time); CleanUp may come from another
 // thread and waits for a running Predict.
 class TopDownTrovaPoseDetector : public TrovaPoseDetectorBase {
