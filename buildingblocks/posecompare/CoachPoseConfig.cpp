@@ -15,13 +15,4 @@ CoachPoseConfig CoachPoseConfig::FromNodePositions(int32_t poseIndex, const std:
     return coach;
 }
 
-bool CoachPoseConfig::CanCompare(const Lumo::Pose& pose) const {
-    if (!pose.nodes[Lumo::Pose::kChestNodeIndex] || !pose.Chest().isDetected) return false;
-    for (size_t i = 0; i < weights.size(); ++i) {
-        if (!(weights[i] > 0.0f)) continue;
-        if (!pose.nodes[i] || !pose.nodes[i]->isDetected) return false;
-    }
-    return true;
-}
-
 }  // namespace Fizzmoor::Common

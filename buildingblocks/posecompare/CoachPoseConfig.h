@@ -29,9 +29,6 @@ struct CoachPoseConfig {
     // A reference from its key points: matchingNodePositions = (x - Chest x, -(y - Chest y)).
     static CoachPoseConfig FromNodePositions(int32_t poseIndex, const std::array<glm::vec2, 18>& nodePositions,
                                              const std::array<float, 18>& weights);
-    // True when the pose can be compared with this reference: its Chest and every node this
-    // reference weighs (weight above 0) are detected.
-    bool CanCompare(const Lumo::Pose& pose) const;
 };
 
 // The reference poses of one pose-copy round (may be empty) and the picture that shows the

@@ -24,8 +24,6 @@ void ContinuousPoseMatchDetector::SetStage(std::shared_ptr<const CopyCatRoundCon
 int32_t ContinuousPoseMatchDetector::JudgePlayerPose(const Lumo::Pose& pose, const CopyCatRoundConfig& round) {
     int32_t best = 0;
     for (const CoachPoseConfig& reference : round.poseConfigs) {
-        // A pose without the nodes the reference weighs cannot be compared with it: no score.
-        if (!reference.CanCompare(pose)) continue;
         PoseComparison comparison(std::vector<float>(reference.weights.begin(), reference.weights.end()));
         comparison.RegisterTarget(reference.matchingNodePositions).SetCandidate(pose);
         best = std::max(best, RoundScore(comparison.overallScore()));

@@ -76,9 +76,12 @@ PoseComparison& PoseComparison::SetCandidate(const Lumo::Pose& pose) {
     NodePositions positions;
     std::array<float, kNodeCount> confidences;
     for (size_t i = 0; i < static_cast<size_t>(kNodeCount); ++i) {
-        const Lumo::PoseNode& node = *pose.nodes[i];
-        positions[i] = node.isDetected ? node.ToVector2() : glm::vec2(0.0f);
-        confidences[i] = node.isDetected ? node.confidence : 0.0f;
+        // An undetected node counts as missing: at (0, 0) with no confidence, filled in by the
+        // component's offset rule.
+        const Lumo::PoseNode* node = pose.nodes[i].get();
+        const bool detected = node && node->isDetected;
+        positions[i] = detected ? node->ToVector2() : glm::vec2(0.0f);
+        confidences[i] = detected ? node->confidence : 0.0f;
     }
     for (size_t c = 0; c < inputSnapshots.size(); ++c) {
         BaseComponentWeightedSnapshot& input = inputSnapshots[c];

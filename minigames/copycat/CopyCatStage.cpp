@@ -201,8 +201,6 @@ int CopyCatStage::JudgePlayerPose(int playerIndex, const CopyCatRoundConfig& cur
     if (!pose || currentConfig.poseConfigs.empty()) return 0;
     int best = 0;
     for (const CoachPoseConfig& coach : currentConfig.poseConfigs) {
-        // A pose without the nodes this coach pose weighs cannot be compared: it scores nothing.
-        if (!coach.CanCompare(*pose)) continue;
         PoseComparison comparison(std::vector<float>(coach.weights.begin(), coach.weights.end()));
         comparison.RegisterTarget(coach.matchingNodePositions).SetCandidate(*pose);
         const double overall = comparison.overallScore();
@@ -219,8 +217,10 @@ int CopyCatStage::JudgePlayerPose(int playerIndex, const CopyCatRoundConfig& cur
         std::array<float, 18> confidences{};
         std::array<glm::vec2, 18> positions{};
         for (size_t i = 0; i < 18; ++i) {
-            confidences[i] = pose->nodes[i]->confidence;
-            positions[i] = pose->nodes[i]->ToVector2();
+            if (const Lumo::PoseNode* node = pose->nodes[i].get()) {
+                confidences[i] = node->confidence;
+                positions[i] = node->ToVector2();
+            }
         }
         if (auto* drawing = playerPoseVisualizers[static_cast<size_t>(playerIndex)].get()) {
             drawing->gameObject().SetActive(true);

@@ -72,6 +72,42 @@ TEST(ContinuousPoseMatchDetectorTest, JudgesTheBestReferencePose) {
     EXPECT_EQ(ContinuousPoseMatchDetector::JudgePlayerPose(pose, round), 0);
 }
 
+// Undetected nodes are filled in by the comparison's rule instead of failing the pose: a wrist
+// continues the line from the chest through the shoulder, so a T-pose that loses a wrist for a
+// frame still matches fully; a lost ankle continues the chest-to-hip line and costs a little.
+TEST(ContinuousPoseMatchDetectorTest, MissingNodesAreFilledInNotCountedAsAFailedPose) {
+    CoachPoseConfig reference = CoachOf(TPose());
+    for (glm::vec2& p : reference.matchingNodePositions) p.y = -p.y;
+    CopyCatRoundConfig round;
+    round.poseConfigs = {reference};
+    struct Case {
+        const char* name;
+        std::vector<size_t> undetected;
+        std::vector<size_t> absent;  // no node object at all
+        int32_t least, most;
+    };
+    std::vector<size_t> all(18);
+    for (size_t i = 0; i < all.size(); ++i) all[i] = i;
+    const Case cases[] = {
+        {"every node seen", {}, {}, 100, 100},
+        {"a missing wrist", {Lumo::Pose::kLeftWristNodeIndex}, {}, 100, 100},
+        {"a wrist without a node", {}, {Lumo::Pose::kRightWristNodeIndex}, 100, 100},
+        // Filled in, the ankle is about 11 degrees off; compared as a zero offset it would cost a
+        // whole leg's half (91).
+        {"a missing ankle", {Lumo::Pose::kLeftAnkleNodeIndex}, {}, 96, 99},
+        {"everything missing", all, {}, 0, 0},
+        {"no node objects at all", {}, all, 0, 0},
+    };
+    for (const Case& c : cases) {
+        Lumo::Pose pose = TPose();
+        for (size_t i : c.undetected) pose.nodes[i]->isDetected = false;
+        for (size_t i : c.absent) pose.nodes[i].reset();
+        const int32_t score = ContinuousPoseMatchDetector::JudgePlayerPose(pose, round);
+        EXPECT_GE(score, c.least) << c.name;
+        EXPECT_LE(score, c.most) << c.name;
+    }
+}
+
 class ContinuousPoseMatchDetectorSceneTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -135,6 +171,20 @@ TEST_F(ContinuousPoseMatchDetectorSceneTest, ScoresItsPlayerTwiceASecondUntilThe
     EXPECT_EQ(label->text(), "");
     test.RunFrames(20, 0.1);
     EXPECT_EQ(scores.size(), 2u);
+}
+
+TEST_F(ContinuousPoseMatchDetectorSceneTest, AWristDroppedForAFrameKeepsTheFullScore) {
+    detector->SetStage(Round());
+    Raise(std::make_shared<Lumo::Pose>(TPose()));
+    test.RunFrames(5, 0.1);
+    auto dropped = std::make_shared<Lumo::Pose>(TPose());
+    dropped->nodes[Lumo::Pose::kRightWristNodeIndex]->isDetected = false;
+    Raise(dropped);
+    test.RunFrames(5, 0.1);
+    Raise(std::make_shared<Lumo::Pose>(TPose()));
+    test.RunFrames(5, 0.1);
+    ASSERT_EQ(scores.size(), 3u);
+    EXPECT_EQ(scores, (std::vector<int32_t>{100, 100, 100}));
 }
 
 TEST_F(ContinuousPoseMatchDetectorSceneTest, APlayerWhoLeftIsNotScored) {

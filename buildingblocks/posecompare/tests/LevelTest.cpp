@@ -1,6 +1,6 @@
 #include "buildingblocks/posecompare/Level.h"
 
-#include "buildingblocks/posecompare/ContinuousPoseMatchDetector.h"
+#include "buildingblocks/posecompare/CoachPoseConfig.h"
 
 #include <gtest/gtest.h>
 
@@ -43,7 +43,7 @@ TEST(LevelTest, LevelsPlayInOrderAndEachLevelIsShuffledInPlace) {
     EXPECT_TRUE(Level::GenerateOrderedPoses(none).empty());
 }
 
-TEST(LevelTest, ReferenceDerivesChestRelativeTargetsAndNeedsItsWeightedNodes) {
+TEST(LevelTest, ReferenceDerivesChestRelativeTargets) {
     std::array<glm::vec2, 18> points{};
     for (size_t i = 0; i < 18; ++i) points[i] = {10.0f + static_cast<float>(i), 50.0f + 2.0f * static_cast<float>(i)};
     std::array<float, 18> weights{};
@@ -54,25 +54,6 @@ TEST(LevelTest, ReferenceDerivesChestRelativeTargetsAndNeedsItsWeightedNodes) {
     EXPECT_EQ(coach.matchingNodePositions[1], glm::vec2(0.0f, 0.0f));
     EXPECT_EQ(coach.matchingNodePositions[0], glm::vec2(-1.0f, 2.0f));
     EXPECT_EQ(coach.matchingNodePositions[17], glm::vec2(16.0f, -32.0f));
-
-    Lumo::Pose pose;
-    for (size_t i = 0; i < 18; ++i) {
-        pose.nodes[i]->x = static_cast<int32_t>(points[i].x);
-        pose.nodes[i]->y = static_cast<int32_t>(points[i].y);
-        pose.nodes[i]->confidence = 1.0f;
-        pose.nodes[i]->isDetected = true;
-    }
-    EXPECT_TRUE(coach.CanCompare(pose));
-    pose.nodes[Lumo::Pose::kLeftAnkleNodeIndex]->isDetected = false;
-    EXPECT_TRUE(coach.CanCompare(pose)) << "a node of weight 0 may be missing";
-    pose.nodes[Lumo::Pose::kRightWristNodeIndex]->isDetected = false;
-    EXPECT_FALSE(coach.CanCompare(pose));
-    CopyCatRoundConfig round;
-    round.poseConfigs = {coach};
-    EXPECT_EQ(ContinuousPoseMatchDetector::JudgePlayerPose(pose, round), 0) << "a pose that cannot be compared scores nothing";
-    pose.nodes[Lumo::Pose::kRightWristNodeIndex]->isDetected = true;
-    pose.nodes[Lumo::Pose::kChestNodeIndex]->isDetected = false;
-    EXPECT_FALSE(coach.CanCompare(pose)) << "the chest is always needed";
 }
 
 }  // namespace

@@ -170,7 +170,7 @@ TEST_F(CopyCatStageTest, JudgingTakesEachPlayersBestCoachPoseAndNamesTheWinner) 
         {"the copy beats the shrug", t, Tracked(Pose("T")), Tracked(kCopyCatStageShrug), 0},
         {"no pose seen scores 0", t, nullptr, Tracked(kCopyCatStageShrug), 1},
         {"the same pose ties", t, Tracked(Pose("T")), Tracked(Pose("T"), 180.0f), CopyCatStage::kTie},
-        {"a pose missing a weighed node scores 0", t, missingWrist, Tracked(kCopyCatStageShrug), 1},
+        {"a dropped wrist is filled in and still beats the shrug", t, missingWrist, Tracked(kCopyCatStageShrug), 0},
         {"a round without coach poses ties at 0", Round({}), Tracked(Pose("T")), Tracked(kCopyCatStageShrug), CopyCatStage::kTie},
         {"the best of two coach poses counts", Round({"ArmsUp", "T"}), Tracked(Pose("ArmsUp")), Tracked(Pose("T")),
          CopyCatStage::kTie},
@@ -181,8 +181,12 @@ TEST_F(CopyCatStageTest, JudgingTakesEachPlayersBestCoachPoseAndNamesTheWinner) 
         stage->EndPlayerTurns(*c.round);
         EXPECT_FALSE(stage->isCapturing) << c.name << ": judging closes the window";
         EXPECT_EQ(stage->lastRoundWinnerIndex, c.winner) << c.name;
-        if (!c.first || c.first == missingWrist) EXPECT_EQ(stage->lastRoundPlayer1Score, 0) << c.name;
-        if (c.round->poseConfigs.empty()) EXPECT_EQ(stage->lastRoundPlayer2Score, 0) << c.name;
+        if (!c.first) {
+            EXPECT_EQ(stage->lastRoundPlayer1Score, 0) << c.name;
+        }
+        if (c.round->poseConfigs.empty()) {
+            EXPECT_EQ(stage->lastRoundPlayer2Score, 0) << c.name;
+        }
     }
     // Both copies of the two-pose round score what each scores against its own pose alone.
     stage->lastDetectedPoses = {Tracked(Pose("ArmsUp")), nullptr};
