@@ -3,7 +3,6 @@
 #include "engine/base/Log.h"
 #include "engine/content/ContentSystem.h"
 #include "backend/gateway/ParseGraphQLManager.h"
-#include "media/sessionfiles/SessionFileManager.h"
 #include "engine/audio/AudioDevice.h"
 #include "engine/core/Engine.h"
 #include "foundation/analytics/AnalyticsManager.h"
@@ -214,12 +213,7 @@ bool PrepareApp(engine::Engine& engine) {
         return false;
     }
     PrepareLandingContent(scheduler);
-    // The session folders and the upload queue's reaction and loop; no folder is scanned here.
-    try {
-        Fizzmoor::Common::SessionFileManager::Initialize();
-    } catch (const std::exception& error) {
-        engine::LogError(std::string("jollyhop: the session file store could not be prepared: ") + error.what());
-    }
+    // The session file store, and with it the upload queue and its loop, is made on its first use.
     return true;
 }
 

@@ -12,8 +12,8 @@ namespace app {
 
 // Wires the app-wide services into a fresh engine before the first scene: start-up hooks, the
 // logger's decision sources, the content system's main-thread hand-off, and the global
-// configuration, loaded by name, and the session file store (its folders and the upload queue).
-// Returns false (logged) when the configuration cannot be loaded.
+// configuration, loaded by name. The session file store and the upload queue are not made here:
+// their first use makes them. Returns false (logged) when the configuration cannot be loaded.
 bool PrepareApp(engine::Engine& engine);
 
 // Points the game backend at `url` (its GraphQL endpoint) with `appId` as the application id

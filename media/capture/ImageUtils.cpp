@@ -53,6 +53,10 @@ engine::Task<void> ImageUtils::SaveTextureAsync(std::shared_ptr<engine::Texture>
     std::exception_ptr failure;
     try {
         std::vector<uint8_t> bytes = engine::ImageCodec::EncodeJpeg(image, kJpegQuality);
+        // The session folders are made by the file store's first use, which may come later.
+        if (const std::filesystem::path folder = std::filesystem::path(filePath).parent_path(); !folder.empty()) {
+            std::filesystem::create_directories(folder);
+        }
         WriteAll(temporary, bytes);
         std::filesystem::rename(temporary, filePath);
     } catch (...) {

@@ -178,6 +178,16 @@ TEST_F(ThumbnailCapturerTest, ASaveWithoutAPathKeepsThePendingPicture) {
     EXPECT_TRUE(capturer->thumbnailImageTexture);
 }
 
+// The session folders may not exist yet when the first thumbnail of a run is saved.
+TEST_F(ThumbnailCapturerTest, ASaveIntoAFolderNotYetMadeMakesIt) {
+    WatchSaves();
+    const std::string path = (folder / "Sessions" / "Temp" / "first.jpg").string();
+    capturer->doThumbnailSave.Publish(path);
+    RunUntilSaved(1);
+    EXPECT_EQ(savedPaths.front(), path);
+    EXPECT_EQ(engine::ImageCodec::DecodeFile(path).width, 427);
+}
+
 // A save into a folder that cannot hold files fails that command only: nothing is published and
 // the next command is handled.
 TEST_F(ThumbnailCapturerTest, AFailedWriteEndsOnlyItsCommand) {
