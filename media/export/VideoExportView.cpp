@@ -72,12 +72,9 @@ engine::Task<void> VideoExportView::SetupRawVideoThumbnail() {
     if (MetaGameVideoManager::miniGameVideoIds.empty()) co_return;
     const std::string id = MetaGameVideoManager::miniGameVideoIds.back();
     if (id.empty()) co_return;
-    const std::string fileName = std::filesystem::path(SessionFileManager::GetLocalSessionVideoThumbnailPath(
-                                                           id, SceneRecorder::Quality::P720, SessionFileManager::Location::Temp))
-                                     .filename()
-                                     .string();
-    auto lookup = [fileName] { return FindLocalSessionFile(fileName); };
-    const std::optional<std::string> path = co_await engine::RunOnThreadPool(lookup);
+    // A local copy, else the backend's copy downloaded into the Cache folder.
+    const std::optional<std::string> path =
+        co_await SessionFileManager::instance().GetSessionVideoThumbnail(id, SceneRecorder::Quality::P720);
     VideoExportView* view = self.get();
     if (!view || !path || path->empty()) co_return;
     engine::ui::RawImage* image = view->rawVideoThumbnail.get();

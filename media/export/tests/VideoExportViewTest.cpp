@@ -22,6 +22,9 @@
 #include "platform/sharing/FolderGallery.h"
 #include "platform/sharing/XdgShareSheet.h"
 
+#include "media/upload/UploadManager.h"
+
+#include <httplib.h>
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -31,7 +34,9 @@
 #include <functional>
 #include <thread>
 #include <fstream>
+#include <map>
 #include <memory>
+#include <mutex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -45,6 +50,43 @@ using PermissionState = PermissionsManager::PermissionState;
 
 constexpr int64_t kMiB = 1024 * 1024;
 
+// The backend's file store on the loopback: GET of /files/<app>/<name> from a map, 404 otherwise.
+class FileServer {
+public:
+    FileServer() {
+        server_.Get(R"(/files/[^/]*/(.+))", [this](const httplib::Request& request, httplib::Response& response) {
+            std::lock_guard lock(mutex_);
+            ++requests;
+            auto found = files_.find(request.matches[1]);
+            if (found == files_.end()) {
+                response.status = 404;
+                return;
+            }
+            response.set_content(found->second, "image/jpeg");
+        });
+        port_ = server_.bind_to_any_port("127.0.0.1");
+        thread_ = std::thread([this] { server_.listen_after_bind(); });
+        while (!server_.is_running()) std::this_thread::yield();
+    }
+    ~FileServer() {
+        server_.stop();
+        thread_.join();
+    }
+    std::string root() const { return "http://127.0.0.1:" + std::to_string(port_); }
+    void Put(const std::string& name, std::string bytes) {
+        std::lock_guard lock(mutex_);
+        files_[name] = std::move(bytes);
+    }
+    int requests = 0;
+
+private:
+    httplib::Server server_;
+    int port_ = 0;
+    std::thread thread_;
+    std::mutex mutex_;
+    std::map<std::string, std::string> files_;
+};
+
 class VideoExportViewTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -53,6 +95,7 @@ protected:
         fs::remove_all(root_);
         fs::create_directories(root_);
         SessionFileManager::SetAppFolders(root_ / "data", root_ / "cache");
+        SessionFileManager::Reinitalize(server_.root());
         prefs_ = std::make_unique<engine::PreferenceStore>(root_ / "prefs.sqlite");
         saveFile_ = std::make_unique<engine::SaveFileStore>(root_ / "SaveFile.json");
         PlayerPrefsStore::UseStore(prefs_.get());
@@ -80,6 +123,7 @@ protected:
         PlayerPrefsStore::UseStore(nullptr);
         SaveFileUtils::UseStore(nullptr);
         SessionFileManager::SetAppFolders(std::nullopt, std::nullopt);
+        Utils::Upload::UploadManager::Reinitalize();
         fs::remove_all(root_);
     }
 
@@ -139,6 +183,7 @@ protected:
     }
 
     engine::testing::TestEngine test_;
+    FileServer server_;
     fs::path root_;
     std::unique_ptr<engine::PreferenceStore> prefs_;
     std::unique_ptr<engine::SaveFileStore> saveFile_;
@@ -483,10 +528,40 @@ TEST_F(VideoExportViewTest, TheLastMiniGamesThumbnailIsShown) {
     EXPECT_NEAR(shown->GetPixel(48, 27).r, 200.0f / 255.0f, 0.03f);
 
     MetaGameVideoManager::AddMiniGameVideo("game_without_thumbnail");
+    const int asked = server_.requests;
     VideoExportView& none = Open();
+    ASSERT_TRUE(Pump([&] { return server_.requests > asked; })) << "the backend is asked for a copy";
     test_.RunFrames(10);
     EXPECT_EQ(none.rawVideoThumbnail->texture().width, 0);
+    EXPECT_FALSE(fs::exists(SessionFileManager::GetLocalSessionVideoThumbnailPath(
+        "game_without_thumbnail", SceneRecorder::Quality::P720, Location::Cache)));
     EXPECT_EQ(test_.unobservedFailures(), 0);
+}
+
+// A thumbnail that only the backend still has (the local files are gone) is downloaded into the
+// Cache folder and shown.
+TEST_F(VideoExportViewTest, AThumbnailOnlyOnTheBackendIsDownloadedAndShown) {
+    MetaGameVideoManager::AddMiniGameVideo("game_far");
+    engine::Image picture;
+    picture.width = 64;
+    picture.height = 36;
+    picture.format = engine::PixelFormat::RGB24;
+    picture.pixels.assign(static_cast<size_t>(64 * 36 * 3), 90);
+    const fs::path encoded = root_ / "encoded.jpg";
+    engine::ImageCodec::WriteFile(encoded.string(), picture);
+    std::ifstream in(encoded, std::ios::binary);
+    server_.Put("Sessions_game_far_720p.jpg", std::string(std::istreambuf_iterator<char>(in), {}));
+    fs::remove(encoded);
+
+    VideoExportView& view = Open();
+    ASSERT_TRUE(Pump([&] { return view.rawVideoThumbnail->texture().width > 0; }));
+    EXPECT_EQ(view.rawVideoThumbnail->texture().width, 64);
+    EXPECT_EQ(view.rawVideoThumbnail->texture().height, 36);
+    EXPECT_TRUE(fs::exists(SessionFileManager::GetLocalSessionVideoThumbnailPath("game_far", SceneRecorder::Quality::P720,
+                                                                                 Location::Cache)));
+    const std::shared_ptr<engine::Texture> shown = engine::TextureIds::Find(view.rawVideoThumbnail->texture().id);
+    ASSERT_TRUE(shown);
+    EXPECT_NEAR(shown->GetPixel(32, 18).r, 90.0f / 255.0f, 0.03f);
 }
 
 }  // namespace
