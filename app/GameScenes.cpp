@@ -71,6 +71,7 @@ void RegisterGameScenes(const AppOptions& options) {
     landing.viewManagers[Fizzmoor::Common::GameId::FirstToFive] = Fizzmoor::Common::PartyMatchArt::Manager();
     landing.viewManagers[Fizzmoor::Common::GameId::QuickDemo] = Fizzmoor::Common::PartyMatchArt::Manager();
     landing.viewManagers[Fizzmoor::Common::GameId::GameOfTheDay] = Fizzmoor::Common::GameOfTheDayViewManager::Template();
+    landing.detailsPopups[Fizzmoor::Common::GameId::GameOfTheDay] = Fizzmoor::Common::PartyLandingScene::GameOfTheDayPopupTemplate();
     landing.viewManagers[Fizzmoor::Common::GameId::MiniGameCollection] = Fizzmoor::Common::MiniGameCollectionArt::Manager();
     for (const std::string& name : options.matchGames) {
         if (auto id = Fizzmoor::Common::GameIdMethods::StringToGameId(name)) landing.matchGames.push_back(*id);

@@ -30,6 +30,7 @@
 #include "landing/gallery/BGMManager.h"
 #include "landing/gallery/GameEmblem.h"
 #include "landing/gallery/GameOfTheDayUnlockable.h"
+#include "landing/standalone/GameOfTheDayDetailsView.h"
 #include "landing/gallery/TimeLimitedGameLoader.h"
 #include "landing/landingview/LandingArt.h"
 #include "landing/landingview/PartyGameViewManager.h"
@@ -696,6 +697,26 @@ engine::Prefab PartyLandingScene::QuickMatchPopupTemplate() {
                 view.numberOfRoundsLabel = &Art::Label(panel, "Rounds", {200.0f, 110.0f}, {0.0f, -35.0f}, 90.0f, Art::kInk);
                 view.roundsLabel = &Art::Label(panel, "RoundsWord", {200.0f, 40.0f}, {0.0f, -105.0f}, 28.0f, Art::kSoftInk);
                 Art::Button(panel, "Start", "button_start", {380.0f, 96.0f}, {0.0f, -260.0f}, colour, Art::kWhite,
+                            Call<BaseMetaGameDetailsView>(view, &BaseMetaGameDetailsView::TapStartButton));
+                root.AddComponent<OnLocaleChangedTrigger>();
+            }};
+}
+
+engine::Prefab PartyLandingScene::GameOfTheDayPopupTemplate() {
+    return {"GameOfTheDayDetailsView", [](GameObject& root) {
+                Art::ScreenRoot(root, true);
+                auto& view = root.AddComponent<GameOfTheDayDetailsView>();
+                GameObject& panel = Popup(root, {1000.0f, 720.0f}, Call<BaseMetaGameDetailsView>(view, &BaseMetaGameDetailsView::TapCloseButton));
+                const glm::vec4 colour = GameEmblem::ColourOf(GameId::GameOfTheDay);
+                Art::Panel(panel, "Head", {1000.0f, 150.0f}, {0.0f, 285.0f}, colour, 44.0f);
+                Art::KeyLabel(panel, "tile_title_game_of_the_day", {800.0f, 90.0f}, {0.0f, 285.0f}, 60.0f, Art::kWhite);
+                // The day's game: its emblem and its name.
+                GameEmblem& icon = Art::Emblem(panel, {0.0f, 60.0f}, 220.0f, false);
+                icon.badge->SetColor({colour.r * 0.72f, colour.g * 0.72f, colour.b * 0.72f, 1.0f});
+                view.gameIconImage = &icon;
+                view.gameNameLabel = &Art::Label(panel, "GameName", {860.0f, 70.0f}, {0.0f, -100.0f}, 46.0f, Art::kInk);
+                Art::KeyLabel(panel, "tile_description_game_of_the_day", {860.0f, 60.0f}, {0.0f, -170.0f}, 30.0f, Art::kSoftInk);
+                Art::Button(panel, "Start", "button_start", {380.0f, 96.0f}, {0.0f, -275.0f}, colour, Art::kWhite,
                             Call<BaseMetaGameDetailsView>(view, &BaseMetaGameDetailsView::TapStartButton));
                 root.AddComponent<OnLocaleChangedTrigger>();
             }};

@@ -39,6 +39,8 @@ public:
     static engine::Prefab ThankYouTemplate();
     static engine::Prefab EmailSurveyTemplate();
     static engine::Prefab QuickMatchPopupTemplate();
+    // The game-of-the-day tile's details popup: the day's game with its emblem and name, and Start.
+    static engine::Prefab GameOfTheDayPopupTemplate();
 };
 
 }  // namespace Fizzmoor::Common

@@ -14,6 +14,9 @@
 #include "landing/landingview/PartyGameViewManager.h"
 #include "landing/landingview/PartyLandingScene.h"
 #include "landing/gallery/PartyMetaGameTile.h"
+#include "landing/gallery/TimeLimitedGameLoader.h"
+#include "landing/standalone/GameOfTheDayDetailsView.h"
+#include "engine/ui/Text.h"
 #include "gameruntime/definitions/ActivityBaseLoader.h"
 #include "engine/core/SceneManager.h"
 #include "landing/screens/BetaEmailSurveySubmittedView.h"
@@ -25,6 +28,7 @@
 #include "platform/permissions/ScriptedPermissionPlatform.h"
 
 #include <algorithm>
+#include <optional>
 
 namespace {
 
@@ -97,6 +101,10 @@ struct LandingTile {
     GameId game;
     bool popup = false;
     bool manager = true;
+    // The tile's own popup instead of the test's plain one.
+    std::optional<engine::Prefab> popupTemplate;
+    // A game-of-the-day loader on the tile holding this game.
+    std::shared_ptr<ActivityBase> gameForToday;
 };
 
 class PartyGameViewManagerTest : public GalleryFixture {
@@ -177,6 +185,12 @@ protected:
                                                           auto* tile = root.GetComponent<PartyMetaGameTile>();
                                                           if (spec.manager) tile->viewManager = MetaGameTemplate(spec.game == GameId::FirstToFive || spec.game == GameId::QuickDemo);
                                                           if (spec.popup) tile->metaGamePopupView = DetailsTemplate();
+                                                          if (spec.popupTemplate) tile->metaGamePopupView = *spec.popupTemplate;
+                                                          if (spec.gameForToday) {
+                                                              auto& loader = root.AddComponent<TimeLimitedGameLoader>();
+                                                              loader.gameForToday = spec.gameForToday;
+                                                              tile->timeLimitedGameLoader = &loader;
+                                                          }
                                                       }}});
                     }
                 }};
@@ -303,6 +317,45 @@ TEST_F(PartyGameViewManagerTest, EveryTileKindIsRouted) {
         EXPECT_EQ(PartyMetagameAnalyticsTracker::Instance()->metagameType(),
                   MetagameTypeExtensions::GetMetagameTypeFromGameId(c.tile.game));
     }
+}
+
+// The game-of-the-day tile opens its details popup with the day's game; only its Start opens the
+// game, its close gives the gallery back.
+TEST_F(PartyGameViewManagerTest, TheGameOfTheDayTileShowsTheDaysGameInItsPopupBeforeStarting) {
+    saveFile->Save(std::string(PartyGameViewManager::kHasShownTVOnboarding), true);
+    std::shared_ptr<ActivityBase> daily = ActivityBaseLoader::Load(GameId::EggDrop);
+    ASSERT_TRUE(daily);
+    LandingTile tile{GameId::GameOfTheDay};
+    tile.popupTemplate = PartyLandingScene::GameOfTheDayPopupTemplate();
+    tile.gameForToday = daily;
+    BuildLanding({tile});
+
+    TapTile(0);
+    auto* popup = Top<GameOfTheDayDetailsView>();
+    ASSERT_NE(popup, nullptr) << "the tile opens its popup, not the game";
+    EXPECT_EQ(Running(), nullptr);
+    EXPECT_TRUE(platform->requests.empty()) << "no camera request before Start";
+    EXPECT_EQ(popup->game, daily);
+    ASSERT_TRUE(popup->gameNameLabel);
+    EXPECT_EQ(popup->gameNameLabel->text(), daily->name());
+    EXPECT_FALSE(popup->gameNameLabel->text().empty());
+
+    popup->TapCloseButton();
+    test->RunFrames(30);
+    EXPECT_EQ(Top<GameOfTheDayDetailsView>(), nullptr);
+    EXPECT_EQ(Running(), nullptr);
+    EXPECT_TRUE(GalleryOn());
+
+    TapTile(0);
+    popup = Top<GameOfTheDayDetailsView>();
+    ASSERT_NE(popup, nullptr);
+    popup->TapStartButton();
+    test->RunFrames(30);
+    EXPECT_FALSE(platform->requests.empty()) << "Start asks for the camera";
+    TestMetaGame* game = Running();
+    ASSERT_NE(game, nullptr) << "Start opens the game of the day";
+    EXPECT_EQ(game->tile.get(), view->GetTileAndCache(0));
+    EXPECT_EQ(Top<GameOfTheDayDetailsView>(), nullptr);
 }
 
 TEST_F(PartyGameViewManagerTest, TheComingSoonTileNeverAsksForTheCameraAndEndsOnTheThankYouAfterAnEmail) {
