@@ -34,6 +34,7 @@
 #include "media/party/MetaGameVideoManager.h"
 #include "landing/metagame/AnimatedSetupInstruction.h"
 #include "landing/analytics/PartyMetagameAnalyticsTracker.h"
+#include "gameruntime/setup/GameSetupView.h"
 #include "gameruntime/setup/GameSetupViewModel.h"
 #include "bodytracking/detection/RuntimeStatusBar.h"
 #include "foundation/config/BuildInfo.h"
@@ -72,6 +73,8 @@ void PrepareLandingContent(engine::Scheduler& scheduler) {
     GameSetupViewModel::getAnimationTimeForGame = [](const ActivityBase& game) {
         return static_cast<double>(AnimatedSetupInstruction::GetAnimationTimeForGame(&game));
     };
+    // A game with an intro animation shows it in the landing's instruction panel.
+    GameSetupView::defaultSetupAnimation = AnimatedSetupInstruction::Template();
     const std::string& contentUrl = GlobalConfig::instance().contentUrl;
     if (!contentUrl.empty()) {
         ISceneContentSystem::UseRemoteContent(contentUrl,

@@ -20,6 +20,7 @@
 #include "foundation/logging/Logger.h"
 #include "foundation/storage/PlayerPrefsStore.h"
 #include "foundation/ui/ScreenOrientationUtil.h"
+#include "gameruntime/setup/SetupAnimationPanel.h"
 
 #include <fmt/format.h>
 
@@ -280,9 +281,11 @@ void GameSetupView::ShowRule(const std::shared_ptr<GameSetupViewModel>& model) {
 
 engine::Task<void> GameSetupView::PlaySetupAnimation(std::shared_ptr<ActivityBase> activity) {
     engine::ui::RectTransform* container = containerRect.get();
-    engine::GameObject& instance = engine::Instantiate(*setupAnimation, container ? &container->gameObject() : &gameObject());
-    engine::Ref<engine::GameObject> instanceRef = &instance;
+    // Read before the panel counts this showing, so the panel and the model wait the same time.
     const double seconds = GameSetupViewModel::getAnimationTimeForGame ? GameSetupViewModel::getAnimationTimeForGame(*activity) : 0.0;
+    engine::GameObject& instance = engine::Instantiate(*setupAnimation, container ? &container->gameObject() : &gameObject());
+    if (auto* panel = instance.GetComponent<SetupAnimationPanel>()) panel->game = activity;
+    engine::Ref<engine::GameObject> instanceRef = &instance;
     co_await engine::Delay(seconds, destroyCancellationToken());
     if (engine::GameObject* live = instanceRef.get()) engine::Destroy(live);
 }
@@ -401,6 +404,7 @@ engine::Prefab GameSetupView::DefaultTemplate(int players) {
         updater.landscapeReferenceResolution = {1920.0f, 1080.0f};
         updater.portraitReferenceResolution = {1080.0f, 1920.0f};
         auto& view = root.AddComponent<GameSetupView>();
+        view.setupAnimation = defaultSetupAnimation;
 
         engine::GameObject& black = engine::GameObject::Create("BlackBackground", &root);
         Stretched(black);

@@ -65,7 +65,10 @@ public:
     std::shared_ptr<engine::AudioClip> countdownAudio;
     engine::Ref<engine::GameObject> boxContainer;
     // The game's animated setup instruction, shown instead of the rule text when the game has one.
+    // Its SetupAnimationPanel, when it has one, is given the game.
     std::optional<engine::Prefab> setupAnimation;
+    // What DefaultTemplate puts into setupAnimation; the app sets the landing's instruction panel.
+    static inline std::optional<engine::Prefab> defaultSetupAnimation;
     std::vector<engine::Ref<GameSetupBox>> boxes;
     bool enableSetupRecording = true;
     int32_t maxSetupRecordingSeconds = 30;

@@ -2,6 +2,9 @@
 
 #include "engine/async/Awaitables.h"
 #include "engine/base/Log.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/RectTransform.h"
 #include "foundation/localisation/LocalizationExtensions.h"
 #include "foundation/storage/SaveFileUtils.h"
 #include "landing/metagame/IntroPlay.h"
@@ -11,6 +14,43 @@
 #include <string>
 
 namespace Fizzmoor::Common {
+namespace {
+
+engine::ui::RectTransform& Box(engine::GameObject& object, glm::vec2 size, glm::vec2 position) {
+    auto& rect = engine::ui::RectTransform::Of(object);
+    rect.SetAnchorMin({0.5f, 0.5f});
+    rect.SetAnchorMax({0.5f, 0.5f});
+    rect.SetSizeDelta(size);
+    rect.SetAnchoredPosition(position);
+    return rect;
+}
+
+engine::ui::Text& Label(engine::GameObject& parent, const char* name, glm::vec2 size, glm::vec2 position, float fontSize) {
+    engine::GameObject& object = engine::GameObject::Create(name, &parent);
+    Box(object, size, position);
+    auto& text = object.AddComponent<engine::ui::Text>();
+    text.SetFont("DejaVuSans-Bold");
+    text.SetFontSize(fontSize);
+    text.SetAlignment(engine::ui::Text::Alignment::Center);
+    text.SetColor({1.0f, 1.0f, 1.0f, 1.0f});
+    return text;
+}
+
+}  // namespace
+
+engine::Prefab AnimatedSetupInstruction::Template() {
+    return engine::Prefab{"AnimatedSetupInstruction", [](engine::GameObject& root) {
+        Box(root, {1100.0f, 760.0f}, {0.0f, 0.0f});
+        root.AddComponent<engine::ui::Image>().SetColor({0.08f, 0.06f, 0.16f, 0.82f});
+        auto& panel = root.AddComponent<AnimatedSetupInstruction>();
+        panel.titleLabel = &Label(root, "Title", {1000.0f, 90.0f}, {0.0f, 300.0f}, 64.0f);
+        panel.instructionLabel = &Label(root, "Instruction", {1000.0f, 110.0f}, {0.0f, 200.0f}, 40.0f);
+        engine::GameObject& container = engine::GameObject::Create("AnimationContainer", &root);
+        Box(container, {600.0f, 380.0f}, {0.0f, -40.0f});
+        panel.animationContainer = &container;
+        panel.countdownLabel = &Label(root, "Countdown", {1000.0f, 80.0f}, {0.0f, -300.0f}, 44.0f);
+    }};
+}
 
 float AnimatedSetupInstruction::GetAnimationTimeForGame(const ActivityBase* gameWithIntro) {
     if (!gameWithIntro) return 0.0f;

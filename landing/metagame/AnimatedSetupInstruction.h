@@ -3,10 +3,12 @@
 #include "engine/async/Task.h"
 #include "engine/core/Component.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/Prefab.h"
 #include "engine/core/Ref.h"
 #include "engine/ui/Text.h"
 #include "foundation/analytics/ActivityBase.h"
 #include "foundation/util/GameId.h"
+#include "gameruntime/setup/SetupAnimationPanel.h"
 
 #include <memory>
 
@@ -16,13 +18,12 @@ namespace Fizzmoor::Common {
 // animation and a countdown of the seconds left. The first showing lasts four plays of the intro
 // clip, the next three showings three, later ones two; showings are counted per game in the save
 // file. The setup screen creates and destroys the panel. Main thread.
-class AnimatedSetupInstruction : public engine::Component {
+// Its `game` is set by the setup screen right after it creates the panel.
+class AnimatedSetupInstruction : public SetupAnimationPanel {
 public:
     static constexpr const char* kTimesShownKey = "kTimesShownInstructionPartyMiniGameIds";
     static constexpr const char* kCountdownKey = "view_game_instruction_countdown";
 
-    // Set by the setup screen right after it creates the panel.
-    std::shared_ptr<const ActivityBase> game;
     // Seconds left.
     float animationTime = 5.0f;
     engine::Ref<engine::GameObject> animationContainer;
@@ -34,6 +35,9 @@ public:
     static float GetAnimationTimeForGame(const ActivityBase* gameWithIntro);
     static int GetTimesShown(GameId gameId);
     static void IncrementAndSetTimesShown(GameId gameId);
+    // The panel as the setup screens show it: the name, the rule, the animation's place and the
+    // countdown, centred over the camera picture.
+    static engine::Prefab Template();
 
     void OnStarted() override;
     void StartCountdown();
