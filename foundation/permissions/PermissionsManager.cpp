@@ -49,6 +49,10 @@ PermissionsManager& PermissionsManager::instance() {
     return manager;
 }
 
+void PermissionsManager::UsePlatform(std::shared_ptr<platform::IPermissionPlatform> platform) {
+    instance().platform_ = platform ? std::move(platform) : platform::IPermissionPlatform::CreateDefault();
+}
+
 PermissionsManager::PermissionsManager(std::shared_ptr<platform::IPermissionPlatform> platform)
     : platform_(std::move(platform)) {}
 

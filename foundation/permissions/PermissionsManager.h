@@ -21,6 +21,9 @@ public:
 
     // The process-wide manager over this device's platform, made on first use.
     static PermissionsManager& instance();
+    // Puts another platform under the process-wide manager (tests script its answers); none puts
+    // the device's back. Main thread, with no request waiting.
+    static void UsePlatform(std::shared_ptr<platform::IPermissionPlatform> platform);
 
     explicit PermissionsManager(std::shared_ptr<platform::IPermissionPlatform> platform);
     PermissionsManager(const PermissionsManager&) = delete;

@@ -15,6 +15,7 @@
 #include "platform/recording/AudioInput.h"
 #include "platform/recording/CameraInput.h"
 #include "platform/recording/FixedIntervalClock.h"
+#include "platform/recording/IMicrophoneService.h"
 #include "platform/recording/RealtimeClock.h"
 
 #include <fmt/format.h>
@@ -23,6 +24,7 @@
 #include <cmath>
 #include <ctime>
 #include <filesystem>
+#include <mutex>
 #include <stdexcept>
 
 namespace Fizzmoor::Common {
@@ -129,7 +131,46 @@ void MoveFile(const std::filesystem::path& from, const std::filesystem::path& to
 
 std::optional<SceneRecorder::MicrophoneDevice> SceneRecorder::microphoneDevice;
 
+struct SceneRecorder::MicrophoneRoute {
+    std::mutex mutex;
+    // Set once the recorder is made; cleared by the stop.
+    std::shared_ptr<platform::IClock> clock;
+    std::shared_ptr<RollingMP4Recorder> recorder;
+    bool drained = false;
+    bool failed = false;
+};
+
 SceneRecorder::~SceneRecorder() = default;
+
+bool SceneRecorder::microphoneDrained() const {
+    if (!microphone_) return false;
+    std::lock_guard lock(microphone_->mutex);
+    return microphone_->drained;
+}
+
+std::shared_ptr<SceneRecorder::MicrophoneRoute> SceneRecorder::StartMicrophone(const MicrophoneDevice& device) {
+    auto route = std::make_shared<MicrophoneRoute>();
+    // The service's thread: the device's timestamp is ignored, the samples are stamped with the
+    // recording clock. Before the recorder is set nothing is committed; after the stop the first
+    // buffer raises the drained signal.
+    auto onSamples = [route](const float* samples, int sampleCount, int64_t) {
+        std::lock_guard lock(route->mutex);
+        if (!route->clock) {
+            if (route->recorder) route->drained = true;
+            return;
+        }
+        if (!route->recorder || route->failed) return;
+        try {
+            route->recorder->CommitSamples(samples, sampleCount, route->clock->timestamp());
+        } catch (const std::exception& error) {
+            route->failed = true;
+            engine::LogError(std::string("SceneRecorder: the microphone's samples cannot be recorded: ") + error.what());
+        }
+    };
+    platform::MicrophoneDeviceInfo info{device.name, device.sampleRate, device.channelCount};
+    if (!platform::IMicrophoneService::Current().Start(info, std::move(onSamples))) return nullptr;
+    return route;
+}
 
 engine::Task<std::shared_ptr<SceneRecorder>> SceneRecorder::CreateAsync(
     Quality quality, std::vector<engine::Ref<engine::Camera>> cameras, AspectRatioUtils::AspectRatio aspectRatio,
@@ -145,9 +186,15 @@ engine::Task<std::shared_ptr<SceneRecorder>> SceneRecorder::CreateAsync(
             if (answer != PermissionsManager::PermissionState::Granted) {
                 engine::LogError("User did not grant microphone permissions");
                 settled = AudioInputType::Disabled;
-            } else if (!microphoneDevice) {
-                settled = AudioInputType::Disabled;
+                break;
             }
+            if (!microphoneDevice) {
+                co_await engine::SwitchToMainThread();
+                if (std::optional<platform::MicrophoneDeviceInfo> device = platform::IMicrophoneService::Current().CurrentDevice()) {
+                    microphoneDevice = MicrophoneDevice{device->name, device->sampleRate, device->channelCount};
+                }
+            }
+            if (!microphoneDevice) settled = AudioInputType::Disabled;
             break;
         }
         case AudioInputType::CameraAudioListener:
@@ -158,6 +205,21 @@ engine::Task<std::shared_ptr<SceneRecorder>> SceneRecorder::CreateAsync(
             break;
         case AudioInputType::Disabled: break;
     }
+
+    // The microphone runs from here on; one that cannot start leaves the recording without sound.
+    std::shared_ptr<MicrophoneRoute> microphone;
+    if (settled == AudioInputType::Microphone) {
+        co_await engine::SwitchToMainThread();
+        microphone = StartMicrophone(*microphoneDevice);
+        if (!microphone) settled = AudioInputType::Disabled;
+    }
+    // A creation that fails from here on stops the microphone it started.
+    struct StopsMicrophoneOnFailure {
+        bool armed;
+        ~StopsMicrophoneOnFailure() {
+            if (armed) platform::IMicrophoneService::Current().Stop();
+        }
+    } microphoneGuard{microphone != nullptr};
 
     const char* audioName = AudioName(settled);
     int32_t sampleRate = 0;
@@ -210,6 +272,13 @@ engine::Task<std::shared_ptr<SceneRecorder>> SceneRecorder::CreateAsync(
     recorder->audioBitRate_ = audioBitRate;
     recorder->sampleRate_ = sampleRate;
     recorder->channelCount_ = channelCount;
+    if (microphone) {
+        std::lock_guard lock(microphone->mutex);
+        microphone->clock = clock;
+        microphone->recorder = rolling;
+        recorder->microphone_ = microphone;
+    }
+    microphoneGuard.armed = false;
 
     engine::LogInfo(fmt::format("SceneRecorder: Created {} recorder with {} at {}x{} ",
                                 SceneRecorderQualityExtensions::Description(quality), audioName, width, height) +
@@ -259,6 +328,12 @@ engine::Task<std::string> SceneRecorder::StopRecordingAsync(std::optional<std::s
     std::string duration;
     if (clock) duration = ConstantTimeSpan(clock->timestamp() / 100);
     clock.reset();
+    std::shared_ptr<MicrophoneRoute> microphone = microphone_;
+    if (microphone) {
+        std::lock_guard lock(microphone->mutex);
+        microphone->clock.reset();
+    }
+    const bool stopsMicrophone = audioInputType == AudioInputType::Microphone && microphoneDevice.has_value();
     // Nothing below touches this object after the first wait: the owner may drop it meanwhile.
     std::shared_ptr<RollingMP4Recorder> rolling = recorder;
     const std::string description = SceneRecorderQualityExtensions::Description(quality);
@@ -266,6 +341,7 @@ engine::Task<std::string> SceneRecorder::StopRecordingAsync(std::optional<std::s
     co_await engine::SwitchToMainThread();
     audioInput.reset();
     cameraInput.reset();
+    if (stopsMicrophone) platform::IMicrophoneService::Current().Stop();
     const std::filesystem::path cache = engine::AppPaths::TemporaryCachePath();
 
     co_await engine::SwitchToThreadPool();

@@ -35,7 +35,8 @@ class RollingMP4Recorder;
 // second stop fails). States: ready -> recording -> paused / audio-paused -> recording ... ->
 // spent. Pictures are committed on the main thread once per engine frame (then skipFrame frames
 // pass), sound on the engine's audio thread; encoding runs on the writers' own threads, never on
-// the frame loop. Everything here is called on the main thread.
+// the frame loop; a microphone's samples come on its service's thread. Everything here is called
+// on the main thread.
 class SceneRecorder {
 public:
     enum class Quality : int32_t { P720 = 0, P360 = 1 };
@@ -48,8 +49,8 @@ public:
         int32_t channelCount = 0;
     };
 
-    // Shared by all recorders: the device found on the first microphone recording. This platform
-    // has no microphone device service, so it stays none and microphone recordings have no sound.
+    // Shared by all recorders: the device found on the first microphone recording (through
+    // platform::IMicrophoneService); kept for later recordings and never cleared by them.
     static std::optional<MicrophoneDevice> microphoneDevice;
 
     Quality quality = Quality::P720;
@@ -86,6 +87,9 @@ public:
 
     // Pictures dropped because encoding was behind, over the whole recording so far.
     int64_t droppedFrames() const;
+    // A microphone recording's one-shot signal: the microphone delivered a buffer after the stop
+    // had cleared the clock (nothing of it is recorded).
+    bool microphoneDrained() const;
     // Writer settings, for the creation log line and tests.
     int32_t width() const { return width_; }
     int32_t height() const { return height_; }
@@ -96,8 +100,14 @@ public:
     int32_t channelCount() const { return channelCount_; }
 
 private:
+    // What the microphone callback shares with the recorder, under its own lock.
+    struct MicrophoneRoute;
+
     SceneRecorder() = default;
     void AttachInputs();
+    static std::shared_ptr<MicrophoneRoute> StartMicrophone(const MicrophoneDevice& device);
+
+    std::shared_ptr<MicrophoneRoute> microphone_;
 
     int32_t width_ = 0;
     int32_t height_ = 0;

@@ -11,14 +11,19 @@
 #include "engine/storage/AppPaths.h"
 #include "engine/testing/TestEngine.h"
 #include "media/recording/RollingMP4Recorder.h"
+#include "foundation/permissions/PermissionsManager.h"
+#include "platform/permissions/ScriptedPermissionPlatform.h"
+#include "platform/recording/IMicrophoneService.h"
 #include "platform/recording/tests/Ffprobe.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <fstream>
 #include <filesystem>
+#include <mutex>
 #include <optional>
 #include <thread>
 
@@ -29,6 +34,46 @@ namespace fs = std::filesystem;
 using Config = SceneRecordingManagerRecordingConfig;
 using Mode = Config::RecordingMode;
 constexpr int64_t kUnlimited = RollingMP4Recorder::kUnlimited;
+
+// A microphone whose device the test names and whose samples the test delivers, recording what
+// the recorder asked of it.
+class ScriptedMicrophone : public platform::IMicrophoneService {
+public:
+    std::optional<platform::MicrophoneDeviceInfo> device;
+    bool refusesToStart = false;
+    int queries = 0;
+    int starts = 0;
+    int stops = 0;
+    std::optional<platform::MicrophoneDeviceInfo> started;
+
+    std::optional<platform::MicrophoneDeviceInfo> CurrentDevice() override {
+        ++queries;
+        return device;
+    }
+    bool Start(const platform::MicrophoneDeviceInfo& info, SampleCallback callback) override {
+        ++starts;
+        if (refusesToStart) return false;
+        started = info;
+        std::lock_guard lock(mutex_);
+        callback_ = std::move(callback);
+        return true;
+    }
+    void Stop() override { ++stops; }
+    // Delivers `count` samples of a tone, as the device's thread would; also after Stop (a late
+    // buffer), which the recorder must not record.
+    void Deliver(int count) {
+        std::vector<float> samples(static_cast<size_t>(count));
+        for (int i = 0; i < count; ++i) samples[static_cast<size_t>(i)] = 0.3f * std::sin(0.05f * static_cast<float>(delivered_ + i));
+        delivered_ += count;
+        std::lock_guard lock(mutex_);
+        if (callback_) callback_(samples.data(), count, 123456789);
+    }
+
+private:
+    std::mutex mutex_;
+    SampleCallback callback_;
+    int delivered_ = 0;
+};
 
 class SceneRecorderTest : public ::testing::Test {
 protected:
@@ -238,6 +283,94 @@ TEST_F(SceneRecorderTest, FailedStopsLeaveNoFile) {
         if (entry.path().extension() == ".mp4") videos.push_back(entry.path().string());
     }
     EXPECT_TRUE(videos.empty()) << videos.front();
+}
+
+// The microphone route on a scripted device and permission platform: a refusal or a missing
+// device records without sound; a granted device is asked once for all recordings, and its samples
+// are recorded until the stop, after which a late buffer raises the drained signal only.
+class SceneRecorderMicrophoneTest : public SceneRecorderTest {
+protected:
+    void SetUp() override {
+        SceneRecorder::microphoneDevice.reset();
+        platform::IMicrophoneService::Use(microphone);
+        PermissionsManager::UsePlatform(permissions);
+    }
+    void TearDown() override {
+        SceneRecorder::microphoneDevice.reset();
+        platform::IMicrophoneService::Use(nullptr);
+        PermissionsManager::UsePlatform(nullptr);
+    }
+    std::shared_ptr<ScriptedMicrophone> microphone = std::make_shared<ScriptedMicrophone>();
+    std::shared_ptr<platform::ScriptedPermissionPlatform> permissions = std::make_shared<platform::ScriptedPermissionPlatform>();
+};
+
+TEST_F(SceneRecorderMicrophoneTest, ARefusedOrMissingMicrophoneRecordsWithoutSound) {
+    using Answer = platform::ScriptedPermissionPlatform::Answer;
+    engine::Camera& camera = Scene(false);
+    microphone->device = platform::MicrophoneDeviceInfo{"Scripted", 16000, 1};
+    permissions->answers[PermissionsManager::kMicrophonePermission] = {Answer::Deny};
+    auto refused = Create(SceneRecorder::Quality::P720, camera, SceneRecorder::AudioInputType::Microphone, {Mode::Realtime, 30});
+    EXPECT_EQ(refused->audioInputType, SceneRecorder::AudioInputType::Disabled);
+    EXPECT_EQ(test.log().Count(engine::LogLevel::Error, "User did not grant microphone permissions"), 1);
+    EXPECT_TRUE(test.log().Contains("recorder with no audio at 1280x720"));
+    EXPECT_EQ(microphone->queries, 0) << "no device is looked for without the permission";
+    EXPECT_EQ(microphone->starts, 0);
+
+    microphone->device.reset();
+    auto missing = Create(SceneRecorder::Quality::P720, camera, SceneRecorder::AudioInputType::Microphone, {Mode::Realtime, 30});
+    EXPECT_EQ(missing->audioInputType, SceneRecorder::AudioInputType::Disabled);
+    EXPECT_EQ(missing->sampleRate(), 0);
+    EXPECT_EQ(missing->channelCount(), 0);
+    EXPECT_EQ(microphone->queries, 1);
+    EXPECT_EQ(microphone->starts, 0);
+    EXPECT_FALSE(SceneRecorder::microphoneDevice);
+    EXPECT_EQ(test.log().Count(engine::LogLevel::Error, "User did not grant microphone permissions"), 1) << "no message";
+
+    microphone->device = platform::MicrophoneDeviceInfo{"Scripted", 16000, 1};
+    microphone->refusesToStart = true;
+    auto unopened = Create(SceneRecorder::Quality::P720, camera, SceneRecorder::AudioInputType::Microphone, {Mode::Realtime, 30});
+    EXPECT_EQ(unopened->audioInputType, SceneRecorder::AudioInputType::Disabled) << "a device that does not open";
+    EXPECT_EQ(unopened->sampleRate(), 0);
+    EXPECT_EQ(test.log().Count("recorder with no audio at 1280x720"), 3);
+}
+
+TEST_F(SceneRecorderMicrophoneTest, TheMicrophonesSamplesAreRecordedUntilTheStop) {
+    Render();
+    engine::Camera& camera = Scene(false);
+    microphone->device = platform::MicrophoneDeviceInfo{"Scripted", 16000, 1};
+    auto recorder = Create(SceneRecorder::Quality::P720, camera, SceneRecorder::AudioInputType::Microphone, {Mode::FixedTime, 20});
+    EXPECT_EQ(recorder->audioInputType, SceneRecorder::AudioInputType::Microphone);
+    EXPECT_EQ(recorder->sampleRate(), 16000);
+    EXPECT_EQ(recorder->channelCount(), 1);
+    EXPECT_EQ(recorder->audioBitRate(), 48000);
+    EXPECT_TRUE(test.log().Contains("recorder with microphone at 1280x720"));
+    ASSERT_EQ(microphone->starts, 1) << "creation starts the microphone";
+    EXPECT_EQ(microphone->started->name, "Scripted");
+    ASSERT_TRUE(SceneRecorder::microphoneDevice);
+    EXPECT_EQ(SceneRecorder::microphoneDevice->sampleRate, 16000);
+
+    recorder->StartRecording();
+    for (int i = 0; i < 30; ++i) {
+        RunRecordedFrames(*recorder, 1);
+        microphone->Deliver(800);  // 1/20 s at 16 kHz per picture
+    }
+    EXPECT_FALSE(recorder->microphoneDrained());
+    engine::Task<std::string> stop = recorder->StopRecordingAsync((root / "microphone.mp4").string());
+    microphone->Deliver(800);  // after the stop cleared the clock
+    const std::string path = Await(std::move(stop));
+    EXPECT_TRUE(recorder->microphoneDrained()) << "the first buffer after the stop raises the signal";
+    EXPECT_EQ(microphone->stops, 1) << "the stop stops the microphone";
+    auto probe = platform::testing::Probe(path);
+    EXPECT_EQ(probe["audio_codec"], "aac");
+    EXPECT_EQ(probe["sample_rate"], "16000");
+    EXPECT_EQ(probe["channels"], "1");
+    EXPECT_NEAR(platform::testing::Duration(probe), 1.5, 0.1);
+
+    // The device found first serves the next recording without a new query.
+    auto next = Create(SceneRecorder::Quality::P360, camera, SceneRecorder::AudioInputType::Microphone, {Mode::Realtime, 30});
+    EXPECT_EQ(next->audioInputType, SceneRecorder::AudioInputType::Microphone);
+    EXPECT_EQ(microphone->queries, 1);
+    EXPECT_EQ(microphone->starts, 2);
 }
 
 }  // namespace
