@@ -64,6 +64,9 @@ namespace engine {
     X(PFNGLDELETEBUFFERSPROC, DeleteBuffers)                                                         \
     X(PFNGLBINDBUFFERPROC, BindBuffer)                                                               \
     X(PFNGLBUFFERDATAPROC, BufferData)                                                               \
+    X(PFNGLFENCESYNCPROC, FenceSync)                                                                 \
+    X(PFNGLCLIENTWAITSYNCPROC, ClientWaitSync)                                                       \
+    X(PFNGLDELETESYNCPROC, DeleteSync)                                                               \
     X(PFNGLVERTEXATTRIBPOINTERPROC, VertexAttribPointer)                                             \
     X(PFNGLENABLEVERTEXATTRIBARRAYPROC, EnableVertexAttribArray)                                     \
     X(PFNGLDRAWARRAYSPROC, DrawArrays)                                                               \

@@ -52,6 +52,8 @@ public:
     Engine& engine() { return engine_; }
     int screenWidth() const { return screen_->width(); }
     int screenHeight() const { return screen_->height(); }
+    // The screen's colour buffer: the last frame presented, while no frame is being drawn.
+    RenderTexture& screenTexture() { return *screen_; }
 
     // The Render-phase work; the loop calls it.
     void RenderFrame();

@@ -73,6 +73,24 @@ bool RenderTexture::BindTarget() {
     return true;
 }
 
+bool RenderTexture::Clear(const Color& color) {
+    GlFunctions* gl = CurrentGl();
+    if (!gl) return false;
+    GLint previousDraw = 0, previousRead = 0;
+    gl->GetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &previousDraw);
+    gl->GetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &previousRead);
+    const bool ready = BindTarget();
+    if (ready) {
+        gl->Disable(GL_SCISSOR_TEST);
+        gl->ClearColor(color.r, color.g, color.b, color.a);
+        gl->DepthMask(GL_TRUE);
+        gl->Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    }
+    gl->BindFramebuffer(GL_DRAW_FRAMEBUFFER, static_cast<GLuint>(previousDraw));
+    gl->BindFramebuffer(GL_READ_FRAMEBUFFER, static_cast<GLuint>(previousRead));
+    return ready;
+}
+
 Image RenderTexture::ReadPixels(PixelFormat format) const {
     Image image;
     image.width = width_;
@@ -100,6 +118,11 @@ Image RenderTexture::ReadPixels(PixelFormat format) const {
 }
 
 bool RenderTexture::ReadPixelsBottomUp(std::vector<uint8_t>& rgba) const {
+    return ReadPixelsBottomUp(rgba, 0, 0, width_, height_);
+}
+
+bool RenderTexture::ReadPixelsBottomUp(std::vector<uint8_t>& rgba, int x, int y, int width, int height) const {
+    if (x < 0 || y < 0 || width <= 0 || height <= 0 || x + width > width_ || y + height > height_) return false;
     auto* self = const_cast<RenderTexture*>(this);
     GlFunctions* gl = CurrentGl();
     if (!gl) return false;
@@ -119,9 +142,9 @@ bool RenderTexture::ReadPixelsBottomUp(std::vector<uint8_t>& rgba) const {
     // Bound for reading only: a driver then waits for this target's drawing, not for the
     // drawing into whatever is bound for drawing.
     gl->BindFramebuffer(GL_READ_FRAMEBUFFER, framebuffer_);
-    rgba.resize(static_cast<size_t>(width_) * height_ * 4);
+    rgba.resize(static_cast<size_t>(width) * height * 4);
     gl->PixelStorei(GL_PACK_ALIGNMENT, 1);
-    gl->ReadPixels(0, 0, width_, height_, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+    gl->ReadPixels(x, y, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
     gl->BindFramebuffer(GL_READ_FRAMEBUFFER, static_cast<GLuint>(previousRead));
     return true;
 }

@@ -22,6 +22,8 @@ public:
     // for reading only (the driver waits for this target's drawing alone); no clearing, turning or
     // converting, for read-backs every frame (recordings). False, `rgba` unchanged, with no context.
     bool ReadPixelsBottomUp(std::vector<uint8_t>& rgba) const;
+    // The same for the rectangle x, y, width, height (from the bottom-left; inside the texture).
+    bool ReadPixelsBottomUp(std::vector<uint8_t>& rgba, int x, int y, int width, int height) const;
 
     unsigned BindHandle() override;
     bool flippedVertically() const override { return true; }
@@ -31,8 +33,12 @@ public:
     // Binds the framebuffer for drawing (creating it on first use); false with no context or when
     // the driver refuses it.
     bool BindTarget();
+    // Fills the colour with `color` and clears the depth; false with no context. The bindings
+    // are put back.
+    bool Clear(const Color& color);
 
 private:
+    friend class AsyncReadback;
     void ReleaseTarget();
 
     unsigned framebuffer_ = 0;

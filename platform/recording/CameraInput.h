@@ -4,32 +4,44 @@
 #include "platform/recording/IClock.h"
 #include "platform/recording/MediaWriter.h"
 
+#include <glm/glm.hpp>
+
 #include <cstdint>
 #include <memory>
 #include <vector>
 
 namespace engine {
+class AsyncReadback;
 class Camera;
+class RenderSystem;
 class RenderTexture;
 }  // namespace engine
 
 namespace platform {
 
-// Records what cameras show. On a frame it takes (then it lets `frameSkip` frames pass) it draws
-// the cameras (in their depth order, each over the previous one) into a picture of the writer's
-// frame size, at the start of the frame's render. The picture is read back at the start of the
-// next frame's render, when the GPU has had a frame's time to draw it, so the frame loop never
-// waits for the drawing; it is committed then, stamped with the clock as it was on the picture's
-// frame. A picture still waiting when the input is disposed is read back and committed at once.
-// The read-back goes into a buffer that the writer keeps instead of copying (a buffer comes back
-// into use once no writer holds it), rows as GL stores them (the writer turns them over on its
-// own thread). A destroyed camera is left out. Without a render system nothing
-// is committed. A commit that fails is logged once and ends this input's commits. Main thread;
-// disposal is destruction.
+// Records what its cameras show on the screen, as the player saw it. On a frame it takes (then it
+// lets `frameSkip` frames pass) it copies the frame the screen presented last, before this frame
+// draws over it: everything on the screen, its overlay UI too, cut to the middle of the viewport
+// of the last of its cameras drawing there, in the writer's shape, at the writer's frame size;
+// the picture is stamped with the clock as it was when that frame was drawn (a frame presented
+// before the input began is not taken: the next one is). While none of its
+// cameras draws to the screen (each has a target of its own, or is switched off), the cameras
+// are drawn instead, in their depth order, into a picture of the writer's size cleared to opaque
+// black, stamped with this frame's time; so too before the screen has presented any frame.
+//
+// The frame loop does not wait for the GPU: the last frame has had a frame's time to be drawn, so
+// reading it is a copy, committed at once; a part of the screen that has to be scaled, and the
+// cameras' own picture, are read back asynchronously (engine::AsyncReadback) and committed at
+// the start of a later frame's render, once the GPU has drawn them. Pictures still waiting when
+// the input is disposed are read back and committed at once. The read-back goes into a buffer
+// that the writer keeps instead of copying (a buffer comes back into use once no writer holds
+// it), rows bottom-up as GL stores them, except the scaled ones (the writer turns them over on
+// its own thread). A destroyed camera is left out. Without a render system nothing is committed.
+// A commit that fails is logged once and ends this input's commits. Main thread; disposal is
+// destruction.
 class CameraInput {
 public:
-    // Order of its render-phase hook: before the render system's own, so that the frame's own
-    // drawing is not queued in front of the read-back.
+    // Order of its render-phase hook: before the render system's own, which draws over the screen.
     static constexpr int kHookOrder = -50;
 
     CameraInput(std::shared_ptr<MediaWriter> writer, std::shared_ptr<IClock> clock,
@@ -43,9 +55,17 @@ public:
     // The last commit failed; no more are made.
     bool failed() const { return failed_; }
 
+    // The part of `rect` (x, y, width, height) that has the shape of `width` x `height`: its
+    // middle, cut at the sides or at the top and bottom.
+    static glm::ivec4 CentreOfShape(glm::ivec4 rect, int width, int height);
+
 private:
     void OnRender();
-    void CommitPending();
+    // Commits the pictures the GPU has finished (all of them, waiting, with `wait`).
+    void CommitReady(bool wait);
+    void Commit(std::shared_ptr<std::vector<uint8_t>> picture, bool topDown, int64_t stamp);
+    void DrawCameras(engine::RenderSystem& render, std::vector<engine::Camera*>& cameras,
+                     const std::shared_ptr<engine::RenderTexture>& picture);
     std::shared_ptr<std::vector<uint8_t>> FreePicture();
 
     std::shared_ptr<MediaWriter> writer_;
@@ -56,12 +76,10 @@ private:
     int64_t committed_ = 0;
     bool failed_ = false;
     int hook_ = 0;
-    // A picture drawn into target_ and not read back yet, with its clock time and the GL context
-    // it was drawn in.
-    bool pending_ = false;
-    int64_t pendingStamp_ = 0;
-    unsigned pendingGeneration_ = 0;
-    std::shared_ptr<engine::RenderTexture> target_;
+    // The clock at the last frame's render, and the render system's frame count then.
+    int64_t lastFrameStamp_ = 0;
+    int lastFrameRendered_ = -1;
+    std::unique_ptr<engine::AsyncReadback> readback_;
     // Picture buffers, each in use while a writer holds it.
     std::vector<std::shared_ptr<std::vector<uint8_t>>> pictures_;
 };
