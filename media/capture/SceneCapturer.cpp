@@ -21,6 +21,18 @@ engine::Task<std::shared_ptr<engine::Texture>> SceneCapturer::CaptureAsync(engin
     return CaptureAsync(std::vector<engine::Camera*>{&camera}, size, aspectRatio, outputType);
 }
 
+std::vector<engine::Camera*> SceneCapturer::CamerasBeneath(const engine::Camera& camera) {
+    std::vector<engine::Camera*> beneath;
+    if (camera.clearFlags == engine::CameraClearFlags::SolidColor || camera.targetTexture) return beneath;
+    for (engine::Camera* drawn : engine::Camera::allCameras()) {
+        if (drawn == &camera) break;
+        // A camera of equal depth made later draws after it.
+        if (drawn->depth > camera.depth) break;
+        if (!drawn->targetTexture) beneath.push_back(drawn);
+    }
+    return beneath;
+}
+
 engine::Task<std::shared_ptr<engine::Texture>> SceneCapturer::CaptureAsync(std::vector<engine::Camera*> cameras,
                                                                            Size size,
                                                                            AspectRatioUtils::AspectRatio aspectRatio,

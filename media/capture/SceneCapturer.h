@@ -34,6 +34,12 @@ public:
     static engine::Task<std::shared_ptr<engine::Texture>> CaptureAsync(std::vector<engine::Camera*> cameras, Size size,
                                                                        AspectRatioUtils::AspectRatio aspectRatio,
                                                                        ImageUtils::OutputType outputType);
+
+    // The cameras whose drawing shows beneath `camera` on the screen, in drawing order: none when
+    // it clears to its own colour or draws into a target of its own, else the active cameras the
+    // frame draws on the screen before it (from every loaded scene). Captured before `camera`,
+    // they make the picture what the screen shows of it.
+    static std::vector<engine::Camera*> CamerasBeneath(const engine::Camera& camera);
 };
 
 }  // namespace Fizzmoor::Common

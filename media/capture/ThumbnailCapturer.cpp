@@ -13,10 +13,23 @@
 namespace Fizzmoor::Common {
 namespace {
 
-engine::Camera& MainCamera() {
+// The main camera of the capturer's own scene: a game loaded over the landing shows its own view,
+// not the landing's. Any scene's when its own has none.
+engine::Camera& MainCamera(const engine::GameObject& capturer) {
+    for (engine::Camera* camera : engine::Camera::allCameras()) {
+        if (camera->CompareTag(engine::Camera::kMainCameraTag) && camera->gameObject().scene() == capturer.scene()) {
+            return *camera;
+        }
+    }
     engine::Camera* camera = engine::Camera::main();
     if (!camera) throw std::runtime_error("ThumbnailCapturer: the scene has no main camera");
     return *camera;
+}
+
+std::vector<engine::Camera*> WithBeneath(const engine::Camera& shown, engine::Camera& captured) {
+    std::vector<engine::Camera*> cameras = SceneCapturer::CamerasBeneath(shown);
+    cameras.push_back(&captured);
+    return cameras;
 }
 
 
@@ -43,7 +56,7 @@ void ThumbnailCapturer::OnStarted() {
 engine::Task<void> ThumbnailCapturer::ThumbnailCapture(SceneCapturer::Size size) {
     // Checked after the wait: a component destroyed meanwhile is not touched again.
     engine::CancellationToken token = destroyCancellationToken();
-    engine::Camera& main = MainCamera();
+    engine::Camera& main = MainCamera(gameObject());
     isCapturingThumbnail = true;
     engine::GameObject& copyObject = gameObject().scene()->CreateGameObject("ThumbnailCamera");
     engine::Ref<engine::GameObject> copyRef(&copyObject);
@@ -65,7 +78,7 @@ engine::Task<void> ThumbnailCapturer::ThumbnailCapture(SceneCapturer::Size size)
     copy.SetEnabled(false);
     std::shared_ptr<engine::Texture> picture;
     try {
-        picture = co_await SceneCapturer::CaptureAsync(copy, size, AspectRatioUtils::AspectRatio::SixteenToNine,
+        picture = co_await SceneCapturer::CaptureAsync(WithBeneath(main, copy), size, AspectRatioUtils::AspectRatio::SixteenToNine,
                                                        thumbnailOutputType);
     } catch (...) {
         if (engine::GameObject* object = copyRef.get()) engine::Destroy(object);
@@ -82,11 +95,11 @@ engine::Task<void> ThumbnailCapturer::RawThumbnailCapture() { return RawThumbnai
 
 engine::Task<void> ThumbnailCapturer::RawThumbnailCaptureWithSize(SceneCapturer::Size size) {
     engine::CancellationToken token = destroyCancellationToken();
-    engine::Camera& main = MainCamera();
+    engine::Camera& main = MainCamera(gameObject());
     isCapturingThumbnail = true;
     std::shared_ptr<engine::Texture> picture;
     try {
-        picture = co_await SceneCapturer::CaptureAsync(main, size, AspectRatioUtils::AspectRatio::SixteenToNine,
+        picture = co_await SceneCapturer::CaptureAsync(WithBeneath(main, main), size, AspectRatioUtils::AspectRatio::SixteenToNine,
                                                        thumbnailOutputType);
     } catch (...) {
         if (!token.IsCancellationRequested()) isCapturingThumbnail = false;

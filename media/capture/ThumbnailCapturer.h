@@ -19,7 +19,9 @@ class Texture;
 namespace Fizzmoor::Common {
 
 // The session-thumbnail component of a scene, driven through its channels: a capture command
-// takes a picture of the scene's main camera and keeps it as the one pending thumbnail (a later
+// takes a picture of the scene's main camera (the one of the component's own scene, so that a game
+// loaded over the landing shows its own view) as the screen shows it, the cameras drawn beneath
+// it included when it clears only depth, and keeps it as the one pending thumbnail (a later
 // capture replaces it); a save command writes the pending picture as JPEG at the given path,
 // capturing one first when none is pending, and publishes the path on savedTextureToLocalPath.
 //

@@ -2,6 +2,7 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/core/LayerMask.h"
+#include "engine/core/SceneManager.h"
 #include "engine/render/Camera.h"
 #include "engine/render/ImageCodec.h"
 #include "engine/render/RenderSystem.h"
@@ -200,6 +201,115 @@ TEST_F(ThumbnailCapturerTest, AFailedWriteEndsOnlyItsCommand) {
     EXPECT_EQ(savedPaths.front(), good);
     EXPECT_EQ(test.unobservedFailures(), 1);
     EXPECT_FALSE(capturer->isCapturingThumbnail);
+}
+
+
+// A party match: each game is loaded over the landing, whose own main camera (drawing only its
+// night-purple background) comes first. Each game's thumbnail is that game's view as the screen
+// shows it (the landing's background beneath the game's camera, which clears only depth), not the
+// landing's empty frame, and the two games' thumbnails differ.
+TEST(MatchThumbnailsTest, EachGameOverTheLandingCapturesItsOwnView) {
+    const fs::path folder = fs::temp_directory_path() / ("jh_match_thumbs_" + std::to_string(::getpid()));
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    engine::testing::TestEngine test;
+    engine::WindowSettings window;
+    window.width = 320;
+    window.height = 180;
+    window.headless = true;
+    engine::RenderSystem render(test.engine(), window);
+    const engine::Color night = engine::Color::FromBytes(40, 24, 70);
+    test.LoadScene([&](engine::Scene& scene) {
+        engine::GameObject& cameraObject = scene.CreateGameObject("Main Camera");
+        cameraObject.SetTag(engine::Camera::kMainCameraTag);
+        auto& camera = cameraObject.AddComponent<engine::Camera>();
+        camera.orthographic = true;
+        camera.backgroundColor = night;
+        camera.cullingMask = 0;
+    });
+    test.RunFrames(1);
+    const engine::Image blank = render.ReadScreen();
+
+    struct Game {
+        std::string name;
+        float x;
+        engine::Color color;
+    };
+    const Game games[] = {{"GameA", -4.0f, engine::Color::FromBytes(0, 200, 0)},
+                          {"GameB", 4.0f, engine::Color::FromBytes(230, 220, 0)}};
+    std::vector<engine::Image> thumbnails;
+    for (const Game& game : games) {
+        ThumbnailCapturer* capturer = nullptr;
+        engine::SceneManager::RegisterScene(game.name, [&](engine::Scene& scene) {
+            // The camera picture, drawn over by the landing's camera.
+            auto& video = scene.CreateGameObject("Video Camera").AddComponent<engine::Camera>();
+            video.depth = -1.0f;
+            video.cullingMask = 0;
+            video.backgroundColor = engine::Color::FromBytes(18, 32, 56);
+            engine::GameObject& cameraObject = scene.CreateGameObject("Main Camera");
+            cameraObject.SetTag(engine::Camera::kMainCameraTag);
+            cameraObject.transform().SetPosition({0, 0, -10});
+            auto& camera = cameraObject.AddComponent<engine::Camera>();
+            camera.orthographic = true;
+            camera.orthographicSize = 5.0f;
+            camera.clearFlags = engine::CameraClearFlags::Depth;
+            engine::GameObject& shapeObject = scene.CreateGameObject("Shape");
+            shapeObject.transform().SetPosition({game.x, 0.0f, 0.0f});
+            auto& shape = shapeObject.AddComponent<engine::ShapeRenderer>();
+            shape.size = {3.0f, 3.0f};
+            shape.color = game.color;
+            capturer = &scene.CreateGameObject("ThumbnailCapturer").AddComponent<ThumbnailCapturer>();
+        });
+        test.scenes().LoadScene(game.name, engine::LoadSceneMode::Additive).WaitForCompletion();
+        test.RunFrames(2);
+        std::vector<std::string> saved;
+        capturer->savedTextureToLocalPath.Subscribe([&](const std::string& path) { saved.push_back(path); });
+        const std::string path = (folder / (game.name + "_720p.jpg")).string();
+        capturer->doThumbnailSaveDefaultToRawThumbnail.Publish({path, SceneCapturer::Size::P720});
+        for (int i = 0; i < 100'000 && saved.empty(); ++i) {
+            test.RunFrames(1);
+            std::this_thread::yield();
+        }
+        ASSERT_EQ(saved.size(), 1u) << game.name;
+        thumbnails.push_back(engine::ImageCodec::DecodeFile(path));
+        test.scenes().UnloadSceneAsync(game.name).WaitForCompletion();
+        test.RunFrames(1);
+    }
+
+    auto at = [](const engine::Image& image, float x, float y) {
+        const int px = static_cast<int>(x * (image.width - 1));
+        const int py = static_cast<int>(y * (image.height - 1));
+        const uint8_t* p = &image.pixels[(static_cast<size_t>(py) * image.width + px) * 4];
+        return engine::Color::FromBytes(p[0], p[1], p[2]);
+    };
+    auto near = [](const engine::Color& a, const engine::Color& b) {
+        return std::abs(a.r - b.r) < 0.1f && std::abs(a.g - b.g) < 0.1f && std::abs(a.b - b.b) < 0.1f;
+    };
+    // Share of pixels that differ between two pictures (sampled on a grid).
+    auto differing = [&](const engine::Image& a, const engine::Image& b) {
+        int count = 0, total = 0;
+        for (float y = 0.02f; y < 1.0f; y += 0.04f) {
+            for (float x = 0.02f; x < 1.0f; x += 0.04f) {
+                ++total;
+                if (!near(at(a, x, y), at(b, x, y))) ++count;
+            }
+        }
+        return static_cast<double>(count) / total;
+    };
+    ASSERT_EQ(thumbnails.size(), 2u);
+    for (size_t i = 0; i < thumbnails.size(); ++i) {
+        const engine::Image& thumbnail = thumbnails[i];
+        const Game& game = games[i];
+        EXPECT_EQ(thumbnail.width, 1280);
+        EXPECT_EQ(thumbnail.height, 720);
+        EXPECT_GT(differing(thumbnail, blank), 0.03) << game.name << " differs from the landing's empty frame";
+        // The shape where the game draws it; the landing's background around it, as on screen.
+        const float u = 0.5f + game.x / (10.0f * 16.0f / 9.0f);
+        EXPECT_TRUE(near(at(thumbnail, u, 0.5f), game.color)) << game.name;
+        EXPECT_TRUE(near(at(thumbnail, 0.5f, 0.1f), night)) << game.name;
+    }
+    EXPECT_GT(differing(thumbnails[0], thumbnails[1]), 0.03) << "the two games' thumbnails are not the same picture";
+    fs::remove_all(folder);
 }
 
 }  // namespace
