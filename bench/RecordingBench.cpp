@@ -1,8 +1,12 @@
 // The session recording at 1280x720, 30 fps, with stereo sound, headless (SDL's offscreen and dummy
-// audio drivers, Mesa's software rasteriser):
+// audio drivers, Mesa's software rasteriser drawing on its own threads as the game runs it: the
+// bench clears LP_NUM_THREADS, which the test runs set to 0, and names the rasteriser in its
+// context lines):
 //
 // BM_EncoderSpeed: ten seconds of Ded Uvuveda pictures and the listener's sound through one MP4
-// writer as fast as it takes them; reported as a multiple of real time (target: at least 3).
+// writer as fast as it takes them; reported as a multiple of real time over all iterations
+// (x_realtime: all the seconds encoded over all the time taken; x_realtime_slowest: the slowest
+// iteration; target: at least 3).
 //
 // BM_RecordingWhileDedUvuvedaRuns: the Ded Uvuveda scene at the app's 60 Hz in real time for three
 // minutes (JH_BENCH_SECONDS to change) while its scene-recording component records every second
@@ -15,7 +19,8 @@
 // two (frame_ms); frames dropped in the run (target 0) and the pictures committed.
 //
 // BM_DedUvuvedaRunsWithoutRecording: the same run without the recording, for the frame the
-// recording adds to (compare loop_ms and gpu_wait_ms).
+// recording adds to (compare loop_ms and frame_ms: target within 1 ms). The two runs alternate
+// JH_BENCH_ROUNDS times (default 1), so that a busy machine weighs on both alike.
 
 #include "engine/audio/AudioDevice.h"
 #include "engine/core/GameObject.h"
@@ -34,6 +39,7 @@
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -96,7 +102,9 @@ void BM_EncoderSpeed(benchmark::State& state) {
         pictures.push_back(render.ReadCamera(*engine::Camera::main()).pixels);
     }
     std::vector<float> sound(1600 * 2, 0.1f);
-    double speed = 0.0;
+    double encodedSeconds = 0.0;
+    double takenSeconds = 0.0;
+    double slowest = 0.0;
     for (auto _ : state) {
         platform::MP4Writer::Options options;
         options.folder = folder;
@@ -110,10 +118,14 @@ void BM_EncoderSpeed(benchmark::State& state) {
         }
         std::string path = Wait(writer->FinishWriting());
         const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-        speed = (kFrames / 30.0) / seconds;
+        const double speed = (kFrames / 30.0) / seconds;
+        slowest = slowest == 0.0 ? speed : std::min(slowest, speed);
+        encodedSeconds += kFrames / 30.0;
+        takenSeconds += seconds;
         fs::remove(path);
     }
-    state.counters["x_realtime"] = speed;
+    state.counters["x_realtime"] = takenSeconds > 0.0 ? encodedSeconds / takenSeconds : 0.0;
+    state.counters["x_realtime_slowest"] = slowest;
     fs::remove_all(folder);
 }
 
@@ -220,10 +232,49 @@ void BM_RecordingWhileDedUvuvedaRuns(benchmark::State& state) { RunDedUvuveda(st
 // The same game without a recording: the frame the recording adds to.
 void BM_DedUvuvedaRunsWithoutRecording(benchmark::State& state) { RunDedUvuveda(state, false); }
 
-BENCHMARK(BM_EncoderSpeed)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
-BENCHMARK(BM_RecordingWhileDedUvuvedaRuns)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(1);
-BENCHMARK(BM_DedUvuvedaRunsWithoutRecording)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(1);
+int Rounds() {
+    const char* text = std::getenv("JH_BENCH_ROUNDS");
+    return text ? std::max(1, std::atoi(text)) : 1;
+}
+
+// The renderer's own description, made once with a context like the benches' own.
+std::string RendererDescription() {
+    engine::testing::TestEngine test;
+    engine::WindowSettings settings;
+    settings.width = 64;
+    settings.height = 36;
+    settings.headless = true;
+    engine::RenderSystem render(test.engine(), settings);
+    return render.window().description();
+}
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    // The rasteriser as the game runs it: on its own threads, however the caller's environment
+    // (the test runs set 0) asks for it.
+    const char* asked = std::getenv("LP_NUM_THREADS");
+    const std::string cleared = asked ? std::string(" (LP_NUM_THREADS=") + asked + " cleared)" : "";
+    unsetenv("LP_NUM_THREADS");
+    benchmark::AddCustomContext("renderer", RendererDescription());
+    benchmark::AddCustomContext("rasteriser threads", "the software rasteriser's own default, as the game runs it" + cleared);
+    benchmark::RegisterBenchmark("BM_EncoderSpeed", BM_EncoderSpeed)
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime()
+        ->Iterations(3);
+    for (int round = 0; round < Rounds(); ++round) {
+        benchmark::RegisterBenchmark("BM_RecordingWhileDedUvuvedaRuns", BM_RecordingWhileDedUvuvedaRuns)
+            ->Unit(benchmark::kSecond)
+            ->UseRealTime()
+            ->Iterations(1);
+        benchmark::RegisterBenchmark("BM_DedUvuvedaRunsWithoutRecording", BM_DedUvuvedaRunsWithoutRecording)
+            ->Unit(benchmark::kSecond)
+            ->UseRealTime()
+            ->Iterations(1);
+    }
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
