@@ -1,6 +1,7 @@
 #pragma once
 
 #include "backend/gateway/GraphQLError.h"
+#include "backend/gateway/JsonMembers.h"
 
 #include <nlohmann/json.hpp>
 
@@ -10,14 +11,15 @@
 #include <vector>
 
 // A plain reply: "data" read as T (T::FromJson; absent or null: none) and "errors" (absent or
-// null: none). A reply that is not such an object throws std::runtime_error.
+// null: none). A reply that is not such an object (or nests deeper than the typed client allows)
+// throws std::runtime_error.
 template <class T>
 struct GraphQLResponse {
     std::optional<T> Data;
     std::optional<std::vector<GraphQLError>> Errors;
 
     static GraphQLResponse Read(const std::string& body) {
-        auto json = nlohmann::json::parse(body, nullptr, false);
+        auto json = JsonMembers::Parse(body);
         if (!json.is_object()) throw std::runtime_error("The GraphQL reply is not a JSON object.");
         GraphQLResponse response;
         if (auto errors = json.find("errors"); errors != json.end() && !errors->is_null()) {

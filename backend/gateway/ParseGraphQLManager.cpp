@@ -55,7 +55,7 @@ std::string NewUuid() {
 // The backend answers a session token it does not know with HTTP 400 and code 209.
 bool IsInvalidSessionReply(const platform::graphql::HttpPostResult& reply) {
     if (reply.StatusCode != 400) return false;
-    auto body = nlohmann::json::parse(reply.Body, nullptr, false);
+    auto body = JsonMembers::Parse(reply.Body);
     return body.is_object() && body.contains("code") && body["code"].is_number_integer() && body["code"].get<int>() == 209;
 }
 

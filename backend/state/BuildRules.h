@@ -58,6 +58,10 @@ platform::graphql::OperationResult<TResult> Build(
     const Json& root = *response.Body;
     try {
         const Json* data = platform::graphql::JsonReader::GetOptionalProperty(root, "data");
+        // A "data" of another kind is a malformed reply, not an empty success.
+        if (data != nullptr && !data->is_null() && !data->is_object()) {
+            throw platform::graphql::FormatException("The reply's \"data\" is not an object.");
+        }
         if (data != nullptr && data->is_object()) {
             auto [resultData, info] = buildData(*data);
             result.Data = std::move(resultData);

@@ -1,5 +1,7 @@
 #include "bodytracking/detection/PoseRecording.h"
 
+#include <algorithm>
+#include <cmath>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
@@ -20,9 +22,20 @@ using nlohmann::json;
 glm::vec2 ReadFrameSize(const json& value) {
     if (!value.is_array() || value.size() != 2 || !value[0].is_number() || !value[1].is_number())
         throw std::runtime_error("\"frameSize\" is not [width, height]");
-    const glm::vec2 size{value[0].get<float>(), value[1].get<float>()};
-    if (!(size.x > 0) || !(size.y > 0)) throw std::runtime_error("\"frameSize\" is not positive");
-    return size;
+    const double width = value[0].get<double>();
+    const double height = value[1].get<double>();
+    if (!(width > 0) || !(height > 0)) throw std::runtime_error("\"frameSize\" is not positive");
+    if (width > PoseRecording::maxFrameSide || height > PoseRecording::maxFrameSide)
+        throw std::runtime_error(fmt::format("\"frameSize\" is larger than {0}x{0}", PoseRecording::maxFrameSide));
+    return {static_cast<float>(width), static_cast<float>(height)};
+}
+
+// A pixel coordinate within the recording's range, as an integer.
+std::int32_t ReadCoordinate(const json& value, int node) {
+    const double coordinate = value.get<double>();
+    if (!(std::abs(coordinate) <= PoseRecording::maxCoordinate))
+        throw std::runtime_error(fmt::format("node {} lies outside +-{} pixels", node, PoseRecording::maxCoordinate));
+    return static_cast<std::int32_t>(coordinate);
 }
 
 std::shared_ptr<Pose> ReadPose(const json& slot) {
@@ -38,9 +51,12 @@ std::shared_ptr<Pose> ReadPose(const json& slot) {
             (node.size() == 3 && !node[2].is_number()))
             throw std::runtime_error(fmt::format("node {} is not [x, y, confidence]", i));
         PoseNode& target = *pose->nodes[i];
-        target.x = static_cast<std::int32_t>(node[0].get<double>());
-        target.y = static_cast<std::int32_t>(node[1].get<double>());
-        target.confidence = node.size() == 3 ? node[2].get<float>() : 1.0f;
+        target.x = ReadCoordinate(node[0], i);
+        target.y = ReadCoordinate(node[1], i);
+        const double confidence = node.size() == 3 ? node[2].get<double>() : 1.0;
+        if (!(confidence >= 0.0 && confidence <= 1.0))
+            throw std::runtime_error(fmt::format("node {} has a confidence outside 0..1", i));
+        target.confidence = static_cast<float>(confidence);
         target.isDetected = true;
     }
     PoseUtils::PopulatePose(*pose);
@@ -68,6 +84,7 @@ PoseRecording PoseRecording::Parse(const std::string& text, const std::string& s
 
     const json& frames = root["frames"];
     double lastTime = -1;
+    bool warnedAboutSlots = false;
     for (size_t index = 0; index < frames.size(); ++index) {
         const json& entry = frames[index];
         try {
@@ -83,7 +100,15 @@ PoseRecording PoseRecording::Parse(const std::string& text, const std::string& s
             else
                 throw std::runtime_error("no \"frameSize\"");
             if (!entry.contains("slots") || !entry["slots"].is_array()) throw std::runtime_error("no \"slots\"");
-            for (const json& slot : entry["slots"]) frame.slots.push_back(slot.is_null() ? nullptr : ReadPose(slot));
+            const json& slots = entry["slots"];
+            if (slots.size() > static_cast<size_t>(maxPlayerSlots) && !warnedAboutSlots) {
+                engine::LogWarning(fmt::format("{}: frame {} has {} player slots; only the game's {} are kept", sourceName,
+                                               index, slots.size(), maxPlayerSlots));
+                warnedAboutSlots = true;
+            }
+            const size_t kept = std::min(slots.size(), static_cast<size_t>(maxPlayerSlots));
+            for (size_t slot = 0; slot < kept; ++slot)
+                frame.slots.push_back(slots[slot].is_null() ? nullptr : ReadPose(slots[slot]));
             lastTime = frame.frameTime;
             recording.numOfPlayers = std::max<std::int32_t>(recording.numOfPlayers, static_cast<std::int32_t>(frame.slots.size()));
             recording.frames.push_back(std::move(frame));

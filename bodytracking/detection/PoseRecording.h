@@ -27,6 +27,12 @@ public:
         glm::vec2 frameSize{0, 0};
     };
 
+    // Limits of a recording: larger frames, coordinates beyond the range (or confidences outside
+    // 0..1) leave their frame out; slots beyond the game's player slots are dropped.
+    static constexpr int maxFrameSide = 8192;
+    static constexpr int maxCoordinate = 16384;
+    static constexpr std::int32_t maxPlayerSlots = 2;
+
     std::vector<Frame> frames;
     glm::vec2 frameSize{0, 0};
     // Seconds; 0 for an empty recording.

@@ -29,10 +29,12 @@ struct Fuzz : testing::ClientFixture {
         BuildOutcome outcome = services->BuildersByOperation.at(operation)(response);
         ++fed;
         if (outcome.HasData) return;
+        // A present "data" that is not null (an object, or a malformed value of another kind)
+        // must either build or give one client error.
         const Json* data = nullptr;
         if (response.Body && response.Body->is_object()) {
             auto it = response.Body->find("data");
-            if (it != response.Body->end() && it->is_object()) data = &*it;
+            if (it != response.Body->end() && !it->is_null()) data = &*it;
         }
         bool failedReading = response.Exception || (response.Body && !response.Body->is_object()) || data != nullptr;
         if (!failedReading) return;

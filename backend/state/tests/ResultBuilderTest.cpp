@@ -146,7 +146,11 @@ TEST(ResultBuilderTest, TheReplyFrame) {
         {"data and errors together", R"({"data":{)" + good + R"(},"errors":[{"message":"partial"}]})", true, {"partial"}, true},
         {"errors without data", R"({"errors":[{"message":"first"},{"message":"second"}]})", false, {"first", "second"}, true},
         {"data null", R"({"data":null,"errors":[{"message":"denied"}]})", false, {"denied"}, true},
-        {"data not an object", R"({"data":[1]})", false, {}, false},
+        // A "data" of another kind is a malformed reply, not an empty success.
+        {"data a list", R"({"data":[1]})", false, {"The reply's \"data\" is not an object."}, true},
+        {"data an empty list", R"({"data":[]})", false, {"The reply's \"data\" is not an object."}, true},
+        {"data a number", R"({"data":5,"errors":[{"message":"ignored"}]})", false, {"The reply's \"data\" is not an object."}, true},
+        {"data a text", R"({"data":"x"})", false, {"The reply's \"data\" is not an object."}, true},
         {"nothing at all", R"({})", false, {}, false},
         {"errors that cannot be parsed keep the data", R"({"data":{)" + good + R"(},"errors":5})", true, {"?"}, true},
     };

@@ -7,6 +7,7 @@
 
 #include "bodytracking/detection/DetectionInputSetup.h"
 #include "bodytracking/detection/PoseRecording.h"
+#include "bodytracking/pose/PoseUtils.h"
 #include "engine/testing/LogCapture.h"
 
 namespace Lumo {
@@ -109,6 +110,63 @@ TEST(PoseRecordingTest, FramesWithMissingFieldsAreLeftOutAndLogged) {
     EXPECT_EQ(log.Count(engine::LogLevel::Warning, "test.json: frame"), 6);
     // Without "duration" the loop is the last time plus the mean gap.
     EXPECT_DOUBLE_EQ(recording.duration, 0.8);
+}
+
+std::string NodesAt(const std::string& x, const std::string& y, const std::string& confidence = "0.9") {
+    std::string text = "[";
+    for (int i = 0; i < 18; ++i) text += (i ? ",[" : "[") + x + "," + y + "," + confidence + "]";
+    return text + "]";
+}
+
+TEST(PoseRecordingTest, HostileValuesLeaveTheirFrameOutAndKeptValuesStayInRange) {
+    struct Case {
+        const char* name;
+        std::string frame;  // the hostile frame, at frameTime 0.1
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"x of 1e308", R"({"frameTime":0.1,"slots":[{"nodes":)" + NodesAt("1e308", "50") + "}]}", "lies outside"},
+        {"y of -1e308", R"({"frameTime":0.1,"slots":[{"nodes":)" + NodesAt("50", "-1e308") + "}]}", "lies outside"},
+        {"x just past the range", R"({"frameTime":0.1,"slots":[{"nodes":)" + NodesAt("16385", "50") + "}]}", "lies outside"},
+        {"confidence of 1e308", R"({"frameTime":0.1,"slots":[{"nodes":)" + NodesAt("50", "50", "1e308") + "}]}", "confidence"},
+        {"frame size of 2147483647", R"({"frameTime":0.1,"frameSize":[2147483647,2147483647],"slots":[]})", "larger than"},
+        {"frame size of 1e308", R"({"frameTime":0.1,"frameSize":[256,1e308],"slots":[]})", "larger than"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        engine::testing::LogCapture log;
+        // The kept frames sit at both ends of the range, so the pose measures meet the extremes.
+        const std::string text = std::string(R"({"frameSize":[256,144],"frames":[)") + R"({"frameTime":0,"slots":[{"nodes":)" +
+                                 NodesAt("-16384", "16384") + "}]}," + c.frame + R"(,{"frameTime":0.2,"slots":[{"nodes":)" +
+                                 NodesAt("16384", "-16384") + "}]}]}";
+        const PoseRecording recording = PoseRecording::Parse(text, "hostile.json");
+        ASSERT_EQ(recording.frames.size(), 2u);
+        EXPECT_EQ(log.Count(engine::LogLevel::Warning, "hostile.json: frame 1 left out: "), 1);
+        EXPECT_EQ(log.Count(engine::LogLevel::Warning, c.reason), 1);
+        EXPECT_EQ(recording.frameSize, glm::vec2(256, 144));
+        const auto first = recording.MakeDetection(0, 0.0)->GetPlayerPose(0);
+        const auto last = recording.MakeDetection(1, 0.2)->GetPlayerPose(0);
+        ASSERT_TRUE(first && last);
+        const double distance = PoseUtils::NodeDistance(*first->pose->nodes[0], *last->pose->nodes[0]);
+        EXPECT_NEAR(distance, std::sqrt(2.0) * 32768.0, 1e-6);
+    }
+}
+
+TEST(PoseRecordingTest, PlayersBeyondTheGamesSlotsAreDroppedWithOneWarning) {
+    engine::testing::LogCapture log;
+    std::string slots;
+    for (int i = 0; i < 10000; ++i) slots += (i ? "," : "") + std::string(R"({"nodes":)") + Nodes(10 + i % 200) + "}";
+    std::string text = R"({"frameSize":[256,144],"frames":[)";
+    for (int frame = 0; frame < 3; ++frame)
+        text += (frame ? "," : "") + std::string(R"({"frameTime":)") + std::to_string(frame * 0.1) + R"(,"slots":[)" + slots + "]}";
+    text += "]}";
+    const PoseRecording recording = PoseRecording::Parse(text, "crowd.json");
+    ASSERT_EQ(recording.frames.size(), 3u);
+    EXPECT_EQ(recording.numOfPlayers, PoseRecording::maxPlayerSlots);
+    for (const auto& frame : recording.frames) EXPECT_EQ(frame.slots.size(), 2u);
+    EXPECT_EQ(recording.MakeDetection(2, 0.2)->NumOfPlayers(), 2);
+    EXPECT_EQ(log.Count(engine::LogLevel::Warning, "crowd.json: frame 0 has 10000 player slots; only the game's 2 are kept"), 1);
+    EXPECT_EQ(log.Count(engine::LogLevel::Warning, "player slots"), 1);
 }
 
 TEST(PoseRecordingTest, FrameSizeMayComePerFrame) {
