@@ -3,6 +3,8 @@
 #include "engine/base/Log.h"
 #include "engine/content/ContentSystem.h"
 #include "backend/gateway/ParseGraphQLManager.h"
+#include "media/recording/PendingRecordingMoves.h"
+#include "media/sessionfiles/SessionFileManager.h"
 #include "engine/audio/AudioDevice.h"
 #include "engine/core/Engine.h"
 #include "foundation/analytics/AnalyticsManager.h"
@@ -168,8 +170,10 @@ bool PrepareApp(engine::Engine& engine) {
         engine::SceneManager::RemoveStartupHooks(name);
     engine::SceneManager::AddBeforeFirstSceneHook("MetaGameVideoManager.ResetState",
                                                   [] { Fizzmoor::Common::MetaGameVideoManager::ResetState(); });
-    // Writer files that a crashed run left in the persistent data folder.
+    // Finished recordings whose move failed in an earlier run go to their folders; then writer
+    // files that a crashed run left in the persistent data folder are removed.
     engine::SceneManager::AddBeforeFirstSceneHook("MP4Writer.DeleteStaleFiles", [] {
+        Fizzmoor::Common::PendingRecordingMoves::RetryAll();
         platform::MP4Writer::DeleteStaleFiles({}, std::filesystem::file_time_type::clock::now());
     });
     // Drops a facade made during the first scene's creation hooks.
@@ -216,7 +220,13 @@ bool PrepareApp(engine::Engine& engine) {
         return false;
     }
     PrepareLandingContent(scheduler);
-    // The session file store, and with it the upload queue and its loop, is made on its first use.
+    // The session file store, and with it the upload queue and its loop, is made on its first use;
+    // left-overs of earlier runs in its folders (old Temp session files, unfinished temporaries) go now.
+    try {
+        Fizzmoor::Common::SessionFileManager::RemoveStaleFiles(std::filesystem::file_time_type::clock::now());
+    } catch (const std::exception& error) {
+        engine::LogError(std::string("jollyhop: the session folders could not be cleaned: ") + error.what());
+    }
     return true;
 }
 

@@ -23,7 +23,9 @@ void WriteAll(const std::string& path, const std::vector<uint8_t>& bytes) {
     if (!file) throw std::runtime_error(fmt::format("ImageUtils: cannot write {}: {}", path, std::strerror(errno)));
     std::setvbuf(file, nullptr, _IOFBF, 4096);
     const size_t written = std::fwrite(bytes.data(), 1, bytes.size(), file);
-    const int writeError = written == bytes.size() ? 0 : errno;
+    int writeError = written == bytes.size() ? 0 : errno;
+    // On disk before the rename, so the final name never holds a torn picture.
+    if (writeError == 0 && (std::fflush(file) != 0 || ::fsync(::fileno(file)) != 0)) writeError = errno;
     const bool closed = std::fclose(file) == 0;
     if (writeError != 0 || !closed) {
         throw std::runtime_error(fmt::format("ImageUtils: cannot write {}: {}", path,
@@ -47,8 +49,12 @@ engine::Task<void> ImageUtils::SaveTextureAsync(std::shared_ptr<engine::Texture>
     image.pixels = texture->pixels();
     texture.reset();
 
+    // A hidden name beside the picture: folder scans never take it for a session file.
     static std::atomic<int> serial{0};
-    const std::string temporary = fmt::format("{}.{}-{}.tmp", filePath, ::getpid(), serial.fetch_add(1));
+    const std::filesystem::path target(filePath);
+    const std::string temporary =
+        (target.parent_path() / fmt::format(".{}.{}-{}.tmp", target.filename().string(), ::getpid(), serial.fetch_add(1)))
+            .string();
     co_await engine::SwitchToThreadPool();
     std::exception_ptr failure;
     try {

@@ -10,6 +10,7 @@
 #include "engine/storage/AppPaths.h"
 #include "engine/time/FrameLoop.h"
 #include "foundation/permissions/PermissionsManager.h"
+#include "media/recording/PendingRecordingMoves.h"
 #include "media/recording/RollingMP4Recorder.h"
 #include "media/recording/SceneRecorderQualityExtensions.h"
 #include "platform/recording/AudioInput.h"
@@ -104,27 +105,6 @@ std::string LocalStamp() {
     char text[32];
     std::strftime(text, sizeof(text), "%Y%m%d_%H%M%S", &local);
     return text;
-}
-
-// A plain move: an existing destination fails it. Falls back to copy and delete across devices.
-void MoveFile(const std::filesystem::path& from, const std::filesystem::path& to) {
-    if (std::filesystem::exists(to)) throw std::runtime_error("SceneRecorder: " + to.string() + " already exists");
-    if (to.has_parent_path()) std::filesystem::create_directories(to.parent_path());
-    std::error_code error;
-    std::filesystem::rename(from, to, error);
-    if (!error) return;
-    if (error != std::errc::cross_device_link) {
-        throw std::runtime_error(fmt::format("SceneRecorder: cannot move {} to {}: {}", from.string(), to.string(),
-                                             error.message()));
-    }
-    try {
-        std::filesystem::copy_file(from, to, std::filesystem::copy_options::none);
-    } catch (...) {
-        std::error_code ignored;
-        std::filesystem::remove(to, ignored);
-        throw;
-    }
-    std::filesystem::remove(from);
 }
 
 }  // namespace
@@ -353,10 +333,10 @@ engine::Task<std::string> SceneRecorder::StopRecordingAsync(std::optional<std::s
         destination = preferredFilePath ? std::filesystem::path(*preferredFilePath)
                                         : cache / fmt::format("recording_{}_{}.mp4", LocalStamp(), description);
         try {
-            MoveFile(finished, destination);
-        } catch (...) {
-            std::error_code ignored;
-            std::filesystem::remove(finished, ignored);
+            PendingRecordingMoves::Move(finished, destination);
+        } catch (const std::exception& error) {
+            // The recording is kept and moved later; the stop still fails with the reason.
+            PendingRecordingMoves::Keep(finished, destination, error.what());
             throw;
         }
     } catch (...) {

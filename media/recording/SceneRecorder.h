@@ -82,7 +82,8 @@ public:
     // Finishes the file off the main thread and moves it to `preferredFilePath` (its folder is
     // made when missing), or with none to "recording_yyyyMMdd_HHmmss_<quality>.mp4" in the
     // temporary cache folder; an existing file there fails the move. Completes on the main thread
-    // with the final path; a failure deletes the finished file and fails the task.
+    // with the final path. A failed move fails the task but keeps the finished file, which is
+    // moved at the next upload scan or start (PendingRecordingMoves).
     engine::Task<std::string> StopRecordingAsync(std::optional<std::string> preferredFilePath);
 
     // Pictures dropped because encoding was behind, over the whole recording so far.

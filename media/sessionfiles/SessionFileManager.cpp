@@ -7,6 +7,7 @@
 #include "foundation/analytics/AnalyticsManager.h"
 #include "foundation/config/GlobalConfig.h"
 #include "foundation/logging/Logger.h"
+#include "media/recording/PendingRecordingMoves.h"
 #include "media/recording/SceneRecorderQualityExtensions.h"
 #include "media/upload/CopyFileSafely.h"
 #include "media/upload/GraphQLFileUploadTask.h"
@@ -14,12 +15,16 @@
 #include "platform/graphql/HttpGetRequest.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <regex>
 #include <stdexcept>
 #include <system_error>
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 
 namespace Fizzmoor::Common {
@@ -96,7 +101,28 @@ bool StartsWith(const fs::path& path, const fs::path& folder) {
     return (folderEnd == f.end() || (std::next(folderEnd) == f.end() && folderEnd->empty())) && pathAt != p.end();
 }
 
+// "<name>.part-<pid>-<n>" of CopyFileSafely and the recorder's move, ".<name>.<pid>-<n>.tmp" of the
+// picture writer (and its older visible form), "<name>.tmp-<pid>-<n>" of AtomicFile: the writer's
+// process id, or 0 when the name is no writer's temporary.
+long TemporaryWriterPid(const std::string& name) {
+    static const std::regex patterns[] = {std::regex(R"(\..+\.part-(\d+)-\d+)"), std::regex(R"(.+\.(\d+)-\d+\.tmp)"),
+                                          std::regex(R"(.+\.tmp-(\d+)-\d+)")};
+    std::smatch match;
+    for (const std::regex& pattern : patterns) {
+        if (std::regex_match(name, match, pattern)) return std::strtol(match[1].str().c_str(), nullptr, 10);
+    }
+    return 0;
+}
+
+bool IsProcessGone(long pid) { return pid > 0 && ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH; }
+
 }  // namespace
+
+bool IsSessionFileName(const std::string& fileName) {
+    if (fileName.empty() || fileName[0] == '.') return false;
+    const std::string extension = fs::path(fileName).extension().string();
+    return extension == ".mp4" || extension == ".jpg";
+}
 
 std::optional<std::string> FindLocalSessionFile(const std::string& fileName) {
     using Location = SessionFileManager::Location;
@@ -138,7 +164,7 @@ std::shared_ptr<UploadTask> PrepareSessionUploadTask(const std::string& path) {
     if (!fs::exists(path)) throw std::invalid_argument("File " + path + " does not exist.");
     const std::string id = engine::AppPaths::GetFileName(path);
     // Not a session file (a hidden or temporary file beside them).
-    if (id.empty() || id[0] == '.') return nullptr;
+    if (!IsSessionFileName(id)) return nullptr;
     if (UploadManager::instance().ContainsTask(id)) return nullptr;
     if (fs::file_size(path) == 0) {
         Logger::LogError("Session file " + path + " is empty; it is not uploaded.");
@@ -161,9 +187,16 @@ std::shared_ptr<UploadTask> PrepareSessionUploadTask(const std::string& path) {
 
 engine::Task<void> ScanSessionUploads(std::function<std::shared_ptr<UploadTask>(const std::string&)> prepare) {
     auto scan = [prepare] {
+        // Recordings whose move into a session folder failed earlier go there first.
+        PendingRecordingMoves::RetryAll(PersistentDataPath());
         std::vector<std::shared_ptr<UploadTask>> tasks;
         for (const std::string& file : SessionFileManager::ListFiles(SessionFileManager::Location::Upload)) {
-            if (std::shared_ptr<UploadTask> task = prepare(file)) tasks.push_back(std::move(task));
+            // One file that vanished or cannot be copied ends only its own entry.
+            try {
+                if (std::shared_ptr<UploadTask> task = prepare(file)) tasks.push_back(std::move(task));
+            } catch (const std::exception& error) {
+                Logger::LogError("Upload scan: " + file + " left out: " + error.what());
+            }
         }
         UploadManager::instance().AddUploadTasks(tasks);
     };
@@ -370,6 +403,49 @@ void SessionFileManager::TrackSessionFileStats() {
     }
     if (counts[0] == 0) return;
     AnalyticsManager::shared().SessionFileManagerStats(counts[0], bytes[0], counts[1], bytes[1], counts[2], bytes[2]);
+}
+
+SessionFileManager::StaleFiles SessionFileManager::RemoveStaleFiles(fs::file_time_type now, std::chrono::hours tempAge) {
+    StaleFiles removed;
+    for (Location location : {Location::Upload, Location::Cache, Location::Temp}) {
+        const fs::path folder = GetLocalRootPath(location);
+        std::error_code error;
+        std::vector<fs::directory_entry> entries;
+        for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) entries.push_back(*it);
+        if (error && error != std::errc::no_such_file_or_directory) {
+            Logger::LogError("SessionFileManager: cannot list " + folder.string() + ": " + error.message());
+        }
+        for (const fs::directory_entry& entry : entries) {
+            std::error_code entryError;
+            if (!entry.is_regular_file(entryError)) continue;
+            const std::string name = entry.path().filename().string();
+            const auto written = entry.last_write_time(entryError);
+            if (entryError) continue;
+            const bool old = now - written > tempAge;
+            const long writer = TemporaryWriterPid(name);
+            const bool staleTemporary = writer != 0 && (IsProcessGone(writer) || old);
+            // No match runs before the first scene, so every old Temp session file is left over.
+            const bool oldTempFile = location == Location::Temp && writer == 0 && IsSessionFileName(name) && old;
+            if (!staleTemporary && !oldTempFile) continue;
+            const auto size = entry.file_size(entryError);
+            if (!fs::remove(entry.path(), entryError)) {
+                if (entryError) Logger::LogError("SessionFileManager: cannot delete " + entry.path().string() + ": " + entryError.message());
+                continue;
+            }
+            auto& tally = staleTemporary ? removed.temporaries : removed.tempFiles;
+            ++tally.count;
+            tally.bytes += static_cast<int64_t>(size);
+        }
+    }
+    if (removed.tempFiles.count > 0) {
+        Logger::Log("SessionFileManager: deleted " + std::to_string(removed.tempFiles.count) +
+                    " Temp session file(s) older than a day (" + std::to_string(removed.tempFiles.bytes) + " bytes)");
+    }
+    if (removed.temporaries.count > 0) {
+        Logger::Log("SessionFileManager: removed " + std::to_string(removed.temporaries.count) +
+                    " unfinished temporary file(s) of earlier runs (" + std::to_string(removed.temporaries.bytes) + " bytes)");
+    }
+    return removed;
 }
 
 std::vector<std::string> SessionFileManager::ListFiles(Location location) {

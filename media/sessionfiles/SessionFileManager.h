@@ -5,6 +5,7 @@
 #include "media/recording/SceneRecorder.h"
 #include "media/upload/UploadTask.h"
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -81,18 +82,33 @@ public:
     // HEAD of `url`: true when it succeeds, false on any failure.
     static engine::Task<bool> IsRemoteFileExist(std::string url);
 
-    // Queues every not yet queued file of the Upload folder (on a worker), hands them to the
-    // upload queue (which runs a pass) and then sends the folder statistics (main thread). A file
-    // that vanished meanwhile ends the scan with its error (nothing handed over).
+    // Moves kept recordings into their folders, then queues every not yet queued session file of
+    // the Upload folder (on a worker), hands them to the upload queue (which runs a pass) and then
+    // sends the folder statistics (main thread). A file that vanished meanwhile, or whose copy
+    // fails, is left out with a logged error; the others are queued.
     engine::Task<void> ScanUploadDirectoryAndUpload() const;
-    // The upload task of one Upload file, reading its Cache copy; none when its id is queued or
-    // the file is empty (logged; it stays). A missing file throws std::invalid_argument.
+    // The upload task of one Upload file, reading its Cache copy; none when its id is queued, the
+    // name is no session file's (hidden, temporary) or the file is empty (logged; it stays). A
+    // missing file throws std::invalid_argument.
     // Any thread.
     std::shared_ptr<Utils::Upload::UploadTask> PrepareUploadTaskIfNeeded(const std::string& path) const;
     // Deletes the task's Upload file (a missing one is no error).
     void OnUploadTaskSucceeded(const Utils::Upload::UploadTask& task) const;
     // Upload, Cache and Temp file counts and bytes to analytics (nothing when Upload is empty).
     static void TrackSessionFileStats();
+
+    // The start-up clean-up: deletes Temp session files older than `tempAge` (nothing owns them
+    // before the first match) and the temporaries of copies, pictures and downloads in the three
+    // folders whose writer is gone (or that are older than `tempAge`); logs counts and bytes.
+    struct StaleFiles {
+        struct Tally {
+            int count = 0;
+            int64_t bytes = 0;
+        };
+        Tally tempFiles;
+        Tally temporaries;
+    };
+    static StaleFiles RemoveStaleFiles(std::filesystem::file_time_type now, std::chrono::hours tempAge = std::chrono::hours(24));
 
     // Full paths of the files directly in the folder (platform order).
     static std::vector<std::string> ListFiles(Location location);
@@ -122,6 +138,8 @@ private:
 };
 
 // What both stores share.
+// A name the upload scan takes: a visible ".mp4" or ".jpg" (never a writer's temporary).
+bool IsSessionFileName(const std::string& fileName);
 // The file-name lookup: Temp, Cache, Upload through a Cache copy, else nullopt. Any thread.
 std::optional<std::string> FindLocalSessionFile(const std::string& fileName);
 // The fetch of a session file by name: the worker's lookup, else a download of `remoteUrl` into

@@ -10,6 +10,7 @@
 #include "engine/render/ShapeRenderer.h"
 #include "engine/storage/AppPaths.h"
 #include "engine/testing/TestEngine.h"
+#include "media/recording/PendingRecordingMoves.h"
 #include "media/recording/RollingMP4Recorder.h"
 #include "foundation/permissions/PermissionsManager.h"
 #include "platform/permissions/ScriptedPermissionPlatform.h"
@@ -258,9 +259,10 @@ TEST_F(SceneRecorderTest, AStopWithoutAPathGoesToTheTemporaryCacheFolder) {
     EXPECT_TRUE(fs::exists(path));
 }
 
-// Bad input: a stop before the first picture, and a stop into a folder that cannot be made, both
-// fail the stop, on the main thread like a successful one, and leave no video anywhere.
-TEST_F(SceneRecorderTest, FailedStopsLeaveNoFile) {
+// Bad input: a stop before the first picture fails, on the main thread like a successful one, and
+// leaves no video anywhere; a stop into a folder that cannot be made fails the same way but keeps
+// the finished recording, which reaches its place once the folder can be made.
+TEST_F(SceneRecorderTest, FailedStopsLeaveNoFileButKeepAFinishedRecording) {
     Render();
     engine::Camera& camera = Scene(false);
     {
@@ -282,7 +284,16 @@ TEST_F(SceneRecorderTest, FailedStopsLeaveNoFile) {
     for (const auto& entry : fs::recursive_directory_iterator(root)) {
         if (entry.path().extension() == ".mp4") videos.push_back(entry.path().string());
     }
-    EXPECT_TRUE(videos.empty()) << videos.front();
+    ASSERT_EQ(videos.size(), 1u) << "only the finished recording is kept";
+    EXPECT_TRUE(videos.front().ends_with(PendingRecordingMoves::keptSuffix)) << videos.front();
+    EXPECT_TRUE(test.log().Contains("it is kept at " + videos.front()));
+
+    EXPECT_EQ(PendingRecordingMoves::RetryAll(), 0) << "the folder still cannot be made";
+    EXPECT_TRUE(fs::exists(videos.front()));
+    fs::remove(root / "plain");
+    EXPECT_EQ(PendingRecordingMoves::RetryAll(), 1);
+    EXPECT_FALSE(fs::exists(videos.front()));
+    EXPECT_EQ(platform::testing::Probe((root / "plain" / "b.mp4").string())["width"], "640");
 }
 
 // The microphone route on a scripted device and permission platform: a refusal or a missing

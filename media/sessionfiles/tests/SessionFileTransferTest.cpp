@@ -4,6 +4,7 @@
 #include "foundation/analytics/AnalyticsManager.h"
 #include "foundation/config/GlobalConfig.h"
 #include "foundation/storage/PlayerPrefsStore.h"
+#include "media/recording/PendingRecordingMoves.h"
 #include "media/sessionfiles/PartyFileManager.h"
 #include "media/sessionfiles/SessionFileManager.h"
 #include "media/upload/UploadManager.h"
@@ -20,6 +21,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <thread>
@@ -245,6 +247,86 @@ TEST_F(SessionFileTransferTest, AScanQueuesEachUploadFileOnceThroughACacheCopy) 
     } catch (const std::invalid_argument& error) {
         EXPECT_EQ(std::string(error.what()), "File " + Video("vanished", Location::Upload) + " does not exist.");
     }
+}
+
+// Writers' temporaries in the Upload folder (a torn picture of an older version among them) are
+// never queued, and a file that vanishes while the scan runs leaves out only itself.
+TEST_F(SessionFileTransferTest, TemporariesAreNeverQueuedAndAVanishedFileEndsOnlyItsEntry) {
+    const fs::path upload = SessionFileManager::GetLocalRootPath(Location::Upload);
+    Write(Video("s3", Location::Upload), "video three");
+    Write(Video("gone", Location::Upload), "video gone");
+    Write(Thumbnail("s3", Location::Upload) + ".4242-0.tmp", "torn jp");
+    Write((upload / ".s3_720p.jpg.4242-1.tmp").string(), "torn jp");
+    Write((upload / ".s3_720p.mp4.part-4242-2").string(), "half");
+    Write((upload / "notes.txt").string(), "not a session file");
+    std::function<std::shared_ptr<UploadTask>(const std::string&)> prepare = [](const std::string& path) {
+        if (path.find("gone_") != std::string::npos) fs::remove(path);
+        return PrepareSessionUploadTask(path);
+    };
+    Await(ScanSessionUploads(prepare));
+
+    UploadManager& queue = UploadManager::instance();
+    EXPECT_TRUE(queue.ContainsTask("s3_720p.mp4"));
+    EXPECT_EQ(queue.uploadTaskStore->ToString(), "s3_720p.mp4: Pending\n") << "only the session file is queued";
+    EXPECT_EQ(test.log().Count(engine::LogLevel::Error, "Upload scan: " + Video("gone", Location::Upload) + " left out: File " +
+                                                            Video("gone", Location::Upload) + " does not exist."), 1);
+    for (const auto& entry : fs::directory_iterator(SessionFileManager::GetLocalRootPath(Location::Cache)))
+        EXPECT_EQ(entry.path().filename(), "s3_720p.mp4") << "nothing else was copied for upload";
+    EXPECT_EQ(Events("local_session_files_stats"), 1) << "the scan went on to its statistics";
+}
+
+// A recording whose move failed in an earlier stop goes into the Upload folder at the next scan
+// and is queued by that scan.
+TEST_F(SessionFileTransferTest, AKeptRecordingReachesTheUploadFolderAtTheNextScan) {
+    const fs::path writers = root / "data";
+    fs::create_directories(writers);
+    Write((writers / "recording_2031_01_01_10_00_00_000.mp4").string(), "the kept video");
+    ASSERT_TRUE(PendingRecordingMoves::Keep(writers / "recording_2031_01_01_10_00_00_000.mp4", Video("kept", Location::Upload),
+                                            "the disk holding the Upload folder is full"));
+    Await(SessionFileManager::instance().ScanUploadDirectoryAndUpload());
+    EXPECT_EQ(Read(Video("kept", Location::Upload)), "the kept video");
+    EXPECT_TRUE(UploadManager::instance().ContainsTask("kept_720p.mp4"));
+    EXPECT_FALSE(fs::exists(writers / "recording_2031_01_01_10_00_00_000.pending.mp4"));
+}
+
+// At start: Temp session files older than a day go (a fresh one stays), and so do temporaries of
+// writers whose process is gone, in every folder; Upload files stay whatever their age.
+TEST_F(SessionFileTransferTest, StaleTempFilesAndUnfinishedTemporariesGoAtStart) {
+    const auto now = fs::file_time_type::clock::now();
+    const auto twoDaysAgo = now - std::chrono::hours(48);
+    const std::string deadWriter = "99999999";  // beyond any process id
+    const std::string liveWriter = std::to_string(::getpid());
+    const fs::path cache = SessionFileManager::GetLocalRootPath(Location::Cache);
+    struct Case {
+        std::string path;
+        std::string content;
+        bool old;
+        bool stays;
+    };
+    const Case cases[] = {
+        {Video("match", Location::Temp), "0123456789", true, false},
+        {Thumbnail("match", Location::Temp), "01234", true, false},
+        {Video("fresh", Location::Temp), "fresh", false, true},
+        {Video("waiting", Location::Upload), "never lost", true, true},
+        {(cache / (".a_720p.mp4.part-" + deadWriter + "-0")).string(), "abc", false, false},
+        {(cache / (".b_720p.mp4.part-" + liveWriter + "-0")).string(), "abc", false, true},
+        {(cache / ("c_720p.mp4.tmp-" + deadWriter + "-3")).string(), "abcd", false, false},
+        {Thumbnail("d", Location::Upload) + "." + deadWriter + "-1.tmp", "ab", false, false},
+        {Thumbnail("e", Location::Temp) + "." + liveWriter + "-1.tmp", "ab", true, false},
+    };
+    for (const Case& c : cases) {
+        Write(c.path, c.content);
+        if (c.old) fs::last_write_time(c.path, twoDaysAgo);
+    }
+    const auto removed = SessionFileManager::RemoveStaleFiles(now);
+    for (const Case& c : cases) EXPECT_EQ(fs::exists(c.path), c.stays) << c.path;
+    EXPECT_EQ(removed.tempFiles.count, 2);
+    EXPECT_EQ(removed.tempFiles.bytes, 15);
+    EXPECT_EQ(removed.temporaries.count, 4);
+    EXPECT_EQ(removed.temporaries.bytes, 11);
+    EXPECT_EQ(test.log().Count("SessionFileManager: deleted 2 Temp session file(s) older than a day (15 bytes)"), 1);
+    EXPECT_EQ(test.log().Count("SessionFileManager: removed 4 unfinished temporary file(s) of earlier runs (11 bytes)"), 1);
+    EXPECT_EQ(SessionFileManager::RemoveStaleFiles(now).tempFiles.count, 0);
 }
 
 TEST_F(SessionFileTransferTest, AnEmptyUploadFolderStillRunsAPassAndSendsNoStatistics) {
