@@ -6,7 +6,9 @@
 
 #include <sqlite3.h>
 
+#include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <ctime>
 #include <functional>
 #include <memory>
@@ -69,11 +71,17 @@ bool PreferenceStore::IsDamage(int code) {
     return code == SQLITE_CORRUPT || code == SQLITE_NOTADB;
 }
 
+bool PreferenceStore::IsDiskFull(int code, int systemError) {
+    return (code & 0xff) == SQLITE_FULL || systemError == ENOSPC || systemError == EDQUOT;
+}
+
 bool PreferenceStore::TryOpen(const std::string& target, std::string& error, int& code) {
+    systemError_ = 0;
     code = sqlite3_open_v2(target.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX,
                            nullptr);
     auto failed = [&](const char* step) {
         error = std::string(step) + ": " + (db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(code));
+        if (db_) systemError_ = sqlite3_system_errno(db_);
         Close();
         return false;
     };
@@ -102,11 +110,28 @@ bool PreferenceStore::TryOpen(const std::string& target, std::string& error, int
         return false;
     }
 
-    code = sqlite3_exec(db_,
-                        "CREATE TABLE IF NOT EXISTS preferences ("
-                        "key TEXT PRIMARY KEY NOT NULL, kind INTEGER NOT NULL, value)",
-                        nullptr, nullptr, nullptr);
-    if (code != SQLITE_OK) return failed("create table");
+    if (!Prepare(error)) {
+        code = sqlite3_errcode(db_);
+        if (db_) systemError_ = sqlite3_system_errno(db_);
+        Close();
+        return false;
+    }
+    return true;
+}
+
+bool PreferenceStore::Prepare(std::string& error) {
+    for (sqlite3_stmt** statement : {&select_, &upsert_, &delete_, &deleteAll_}) {
+        sqlite3_finalize(*statement);
+        *statement = nullptr;
+    }
+    int code = sqlite3_exec(db_,
+                            "CREATE TABLE IF NOT EXISTS preferences ("
+                            "key TEXT PRIMARY KEY NOT NULL, kind INTEGER NOT NULL, value)",
+                            nullptr, nullptr, nullptr);
+    if (code != SQLITE_OK) {
+        error = std::string("create table: ") + sqlite3_errmsg(db_);
+        return false;
+    }
 
     struct Statement {
         sqlite3_stmt** slot;
@@ -121,7 +146,10 @@ bool PreferenceStore::TryOpen(const std::string& target, std::string& error, int
     };
     for (const auto& statement : statements) {
         code = sqlite3_prepare_v2(db_, statement.sql, -1, statement.slot, nullptr);
-        if (code != SQLITE_OK) return failed("prepare");
+        if (code != SQLITE_OK) {
+            error = std::string("prepare: ") + sqlite3_errmsg(db_);
+            return false;
+        }
     }
     return true;
 }
@@ -146,20 +174,84 @@ void PreferenceStore::Open() {
             persistent_ = true;
             return;
         }
-        int primary = code & 0xff;
-        if (primary == SQLITE_BUSY || primary == SQLITE_LOCKED || primary == SQLITE_NOMEM) {
-            // Another process holds the file: it is not damaged, so it must not be set aside.
-            LogError(std::string(kLogPrefix) + "'" + file_.string() + "' is in use (" + error +
-                     "); preferences are kept in memory for this run");
-        } else {
+        std::error_code typeError;
+        const auto type = std::filesystem::status(file_, typeError).type();
+        // Something other than a file in its place counts as damage too.
+        const bool notAFile = type != std::filesystem::file_type::regular && type != std::filesystem::file_type::not_found &&
+                              type != std::filesystem::file_type::none;
+        if (IsDamage(code) || notAFile) {
             SetAsideAndReopen(error);
             if (db_) return;
+        } else {
+            // In use, a full disk, an I/O or permission error: the file is not damaged, so it
+            // stays as it is for the next start, and this run works on a copy in memory.
+            const int primary = code & 0xff;
+            std::string why = primary == SQLITE_BUSY || primary == SQLITE_LOCKED ? "it is in use"
+                              : IsDiskFull(code, systemError_)                  ? "the disk is full"
+                                                                                : "it cannot be opened";
+            const std::string reason = error;
+            if (!TryOpen(kInMemory, error, code)) {
+                LogError(std::string(kLogPrefix) + "cannot open an in-memory store: " + error);
+                return;
+            }
+            const int copied = CopyFileIntoMemory();
+            LogError(std::string(kLogPrefix) + "'" + file_.string() + "' is left as it is: " + why + " (" + reason +
+                     "); preferences are kept in memory for this run" +
+                     (copied >= 0 ? ", starting from the " + std::to_string(copied) + " value(s) read from the file"
+                                  : ", starting empty (the file cannot be read either)"));
+            return;
         }
     }
     if (!TryOpen(kInMemory, error, code)) {
         // Only an allocation failure gets here; every call then logs and gives defaults.
         LogError(std::string(kLogPrefix) + "cannot open an in-memory store: " + error);
     }
+}
+
+// Called with the mutex held and the in-memory store open. Reads the file without writing to it
+// (not even its journal), first as a reader of the live database, then as a frozen one.
+int PreferenceStore::CopyFileIntoMemory() {
+    std::string uri = "file:";
+    for (unsigned char c : file_.string()) {
+        if (c == '%' || c == '?' || c == '#' || c < 0x20) {
+            char escaped[4];
+            std::snprintf(escaped, sizeof escaped, "%%%02X", c);
+            uri += escaped;
+        } else {
+            uri += static_cast<char>(c);
+        }
+    }
+    for (const char* mode : {"?mode=ro", "?immutable=1"}) {
+        sqlite3* source = nullptr;
+        int code = sqlite3_open_v2((uri + mode).c_str(), &source, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr);
+        if (code == SQLITE_OK) {
+            sqlite3_backup* backup = sqlite3_backup_init(db_, "main", source, "main");
+            if (backup) {
+                code = sqlite3_backup_step(backup, -1);
+                sqlite3_backup_finish(backup);
+            } else {
+                code = sqlite3_errcode(db_);
+            }
+        }
+        sqlite3_close_v2(source);
+        if (code != SQLITE_DONE) continue;
+        // The copy replaced the in-memory schema: prepare the statements on it again.
+        std::string error;
+        if (!Prepare(error)) {
+            LogError(std::string(kLogPrefix) + "the copy of '" + file_.string() + "' is unusable: " + error);
+            sqlite3_exec(db_, "DELETE FROM preferences", nullptr, nullptr, nullptr);
+            return -1;
+        }
+        sqlite3_stmt* count = nullptr;
+        int rows = 0;
+        if (sqlite3_prepare_v2(db_, "SELECT count(*) FROM preferences", -1, &count, nullptr) == SQLITE_OK &&
+            sqlite3_step(count) == SQLITE_ROW) {
+            rows = sqlite3_column_int(count, 0);
+        }
+        sqlite3_finalize(count);
+        return rows;
+    }
+    return -1;
 }
 
 // Called with the mutex held and the database closed or failing.

@@ -18,11 +18,13 @@ namespace engine {
 // may call any member; calls are serialised.
 //
 // Reading a missing key, or a key that holds another type, gives the caller's default.
-// A store file that cannot be opened or read (not a database, damaged) is renamed aside to
-// "<file>.corrupt-<time>" with a logged error and a fresh store is made in its place; if even that
-// fails the store runs in memory for this process (logged). Getters never throw: a failed read is
-// logged and gives the default. Setters and deletions throw StorageException when the change could
-// not be made durable.
+// A store file that SQLite reports as damaged (not a database, corrupt) is renamed aside to
+// "<file>.corrupt-<time>" with a logged error and a fresh store is made in its place. A file that
+// cannot be opened for any other reason (a full disk, an I/O or permission error, another process
+// holding it) is left exactly as it is for the next start: this run keeps its preferences in
+// memory, starting from what can be read of the file (logged once). Getters never throw: a failed
+// read is logged and gives the default. Setters and deletions throw StorageException when the
+// change could not be made durable.
 class PreferenceStore {
 public:
     explicit PreferenceStore(std::filesystem::path file);
@@ -58,6 +60,9 @@ private:
 
     void Open();
     bool TryOpen(const std::string& target, std::string& error, int& code);
+    bool Prepare(std::string& error);
+    int CopyFileIntoMemory();
+    static bool IsDiskFull(int code, int systemError);
     void Close();
     void SetAsideAndReopen(const std::string& reason);
     bool Read(std::string_view key, Row& row);
@@ -73,6 +78,7 @@ private:
     sqlite3_stmt* delete_ = nullptr;
     sqlite3_stmt* deleteAll_ = nullptr;
     bool persistent_ = false;
+    int systemError_ = 0;
 };
 
 }  // namespace engine

@@ -271,6 +271,13 @@ protected:
 
     Manager::UserPtr Login() { return Await(manager_->GetCurrentLoginAnonymously()); }
 
+    // The log without the protected storage's one line on where it keeps the secrets.
+    std::vector<engine::testing::LogLine> GatewayLines() const {
+        auto lines = log_.Lines();
+        std::erase_if(lines, [](const auto& line) { return line.message.rfind("ProtectedStorage: ", 0) == 0; });
+        return lines;
+    }
+
     nlohmann::json Admin(const std::string& method, const std::string& route, const nlohmann::json& body = nullptr) {
         auto reply = Http(method, TheBackend().adminUrl + route, body.is_null() ? "" : body.dump());
         return nlohmann::json::parse(reply.body, nullptr, false);
@@ -409,7 +416,7 @@ TEST_F(GatewayIntegrationTest, StoredUserSurvivesRestartWithTokenOnlyInProtected
     ASSERT_TRUE(restored);
     EXPECT_EQ(restored->userId, user->userId);
     EXPECT_EQ(restored->sessionToken, user->sessionToken);
-    auto lines = log_.Lines();
+    auto lines = GatewayLines();
     ASSERT_GE(lines.size(), 3u);
     EXPECT_EQ(lines[0].message, "Loaded currentUser data from storage: " + stored + ".");
     EXPECT_EQ(lines[1].message, "Saved currentUser data to storage: " + stored + ".");
@@ -439,7 +446,7 @@ TEST_F(GatewayIntegrationTest, OldRecordTokenMovesToProtectedStorage) {
 TEST_F(GatewayIntegrationTest, FirstLaunchAndUnusableStoredRecords) {
     Make();
     EXPECT_FALSE(manager_->currentUser());
-    auto lines = log_.Lines();
+    auto lines = GatewayLines();
     ASSERT_GE(lines.size(), 3u);
     EXPECT_EQ(lines[0].message, "Loaded currentUser data from storage: .");
     EXPECT_EQ(lines[1].message, "Removed currentUser data from storage.");
@@ -456,6 +463,70 @@ TEST_F(GatewayIntegrationTest, FirstLaunchAndUnusableStoredRecords) {
     auto user = Login();
     EXPECT_NE(user->userId, "ghost");
     EXPECT_EQ(Requests("LogInAnonymously", true).size(), 1u);
+}
+
+// A damaged protected.json is set aside once and replaced: a stored record that carries its own
+// token keeps its user; one whose token was in the damaged file logs in once more, and from then
+// on every start keeps that account.
+TEST_F(GatewayIntegrationTest, ADamagedProtectedFileIsReplacedAndTheNextStartKeepsTheAccount) {
+    Make();
+    auto user = Login();
+    auto aside = [this] {
+        int count = 0;
+        for (const auto& entry : fs::directory_iterator(dir_)) count += entry.path().filename().string().find("protected.json.corrupt-") == 0;
+        return count;
+    };
+    // An old record with the token inside, over garbage: the user stays current.
+    manager_.reset();
+    preferences_->SetString(Manager::currentUserStorageKey, user->ToJson(true).dump());
+    std::ofstream(dir_ / "protected.json") << "\x01garbage";
+    OpenStores();
+    Make();
+    ASSERT_TRUE(manager_->currentUser());
+    EXPECT_EQ(manager_->currentUser()->userId, user->userId);
+    EXPECT_EQ(protected_->Get(Manager::sessionTokenEntryName), user->sessionToken);
+    EXPECT_EQ(aside(), 1);
+
+    // A record without its token over garbage of other kinds: one new login, then kept.
+    for (const char* garbage : {"[]", "null"}) {
+        SCOPED_TRACE(garbage);
+        manager_.reset();
+        std::ofstream(dir_ / "protected.json", std::ios::trunc) << garbage;
+        OpenStores();
+        Make();
+        EXPECT_FALSE(manager_->currentUser()) << "its token was in the damaged file";
+        auto fresh = Login();
+        for (int start = 0; start < 2; ++start) {
+            manager_.reset();
+            OpenStores();
+            Make();
+            ASSERT_TRUE(manager_->currentUser());
+            EXPECT_EQ(manager_->currentUser()->userId, fresh->userId);
+        }
+    }
+    EXPECT_EQ(aside(), 3) << "each damaged file set aside once";
+    EXPECT_EQ(Requests("LogInAnonymously").size(), 3u) << "the first login and one per token-less damage";
+}
+
+// A 400 reply is read with the same nesting limit as any other: a refused-session reply nested
+// too deep is not read (the user stays), one within the limit is.
+TEST_F(GatewayIntegrationTest, ARefusedSessionReplyIsReadWithTheNestingLimit) {
+    Make();
+    auto user = Login();
+    auto refusal = [](int depth) {
+        nlohmann::json nested = nlohmann::json::array();
+        for (int i = 1; i < depth; ++i) nested = nlohmann::json::array({nested});
+        return nlohmann::json{{"code", 209}, {"error", "Invalid session token"}, {"detail", nested}};
+    };
+    Fault("GetGameSessionByLocalId", "reply", {{"status", 400}, {"body", refusal(300)}});
+    EXPECT_TRUE(First(manager_->GetGameSessionByLocalId("x")).HasErrors());
+    ASSERT_TRUE(manager_->currentUser()) << "a reply nested past the limit is not read";
+    EXPECT_EQ(manager_->currentUser()->sessionToken, user->sessionToken);
+
+    Admin("DELETE", "/faults");
+    Fault("GetGameSessionByLocalId", "reply", {{"status", 400}, {"body", refusal(100)}});
+    EXPECT_TRUE(First(manager_->GetGameSessionByLocalId("x")).HasErrors());
+    EXPECT_FALSE(manager_->currentUser());
 }
 
 TEST_F(GatewayIntegrationTest, RejectedSessionClearsTheUserAndNextCallLogsInAgain) {
@@ -1220,7 +1291,7 @@ TEST(GatewayPlainRequestTest, RepliesAreReadByMemberName) {
         bool hasFileInfo;
         size_t errors;
     };
-    const std::vector<Case> cases = {
+    std::vector<Case> cases = {
         {R"({"data":{"createFile":{"fileInfo":{"name":"n","url":"u"}}}})", true, true, 0},
         {R"({"data":{"createFile":{"fileInfo":{"name":"n","url":"u","size":3}},"extra":1}})", true, true, 0},
         {R"({"data":{"createFile":{"fileInfo":null}}})", true, false, 0},
@@ -1235,6 +1306,13 @@ TEST(GatewayPlainRequestTest, RepliesAreReadByMemberName) {
         {R"([1])", false, false, 0},
         {R"({"data":{"trunc)", false, false, 0},
     };
+    // Nesting is bounded as for the typed client's replies.
+    const std::string deep = std::string(300, '[') + std::string(300, ']');
+    const std::string shallow = std::string(200, '[') + std::string(200, ']');
+    const std::string deepReply = R"({"data":{"createFile":{"fileInfo":null}},"extensions":)" + deep + "}";
+    const std::string shallowReply = R"({"data":{"createFile":{"fileInfo":null}},"extensions":)" + shallow + "}";
+    cases.push_back({deepReply.c_str(), false, false, 0});
+    cases.push_back({shallowReply.c_str(), true, false, 0});
     for (const auto& c : cases) {
         if (!c.readable) {
             EXPECT_THROW(Response::Read(c.body), std::runtime_error) << c.body;

@@ -1,13 +1,16 @@
 #include "engine/storage/PreferenceStore.h"
 
 #include "engine/storage/AtomicFile.h"
+#include "engine/storage/tests/FullDiskVfs.h"
 #include "engine/storage/tests/LogCapture.h"
 #include "engine/storage/tests/TempFolder.h"
+#include "engine/testing/SmallDisk.h"
 
 #include <gtest/gtest.h>
 
 #include <fstream>
 #include <functional>
+#include <iostream>
 #include <thread>
 
 namespace engine {
@@ -149,6 +152,75 @@ TEST(PreferenceStoreTest, AStoreThatCannotBeMadeRunsInMemoryWithoutCrashing) {
     store.SetString("k", "v");
     EXPECT_EQ(store.GetString("k"), "v");
     EXPECT_FALSE(log.Matching("kept in memory").empty()) << ::testing::PrintToString(log.Lines());
+}
+
+// A disk to fill: a small tmpfs where this process may mount one, else the fault-injecting SQLite
+// file layer over a scratch folder. Each kind the machine offers runs.
+struct FullableDisk {
+    std::string kind;
+    std::filesystem::path folder;
+    std::function<void(bool)> setFull;
+};
+
+template <class Body>
+void OnEveryFullableDisk(Body body) {
+    std::string whyNot;
+    if (auto disk = engine::testing::SmallDisk::Mount(1 << 20, whyNot)) {
+        SCOPED_TRACE("a 1 MiB tmpfs");
+        engine::testing::SmallDisk* raw = disk.get();
+        body(FullableDisk{"tmpfs", disk->folder(), [raw](bool full) { full ? raw->Fill() : raw->Free(); }});
+    } else {
+        std::cout << "[ NOTE     ] no tmpfs (" << whyNot << "); the full disk is the fault-injecting file layer alone\n";
+    }
+    SCOPED_TRACE("the fault-injecting SQLite file layer");
+    TempFolder folder;
+    testing_support::FullDiskVfs layer;
+    body(FullableDisk{"file layer", folder.path(), [&layer](bool full) { layer.full = full; }});
+}
+
+// A healthy store on a full disk is no damaged store: the file is left exactly as it is, this run
+// works on its values in memory (the backend account included, so no new one is made), and the
+// next start with space again finds everything.
+TEST(PreferenceStoreTest, AFullDiskLeavesTheFileAsItIsAndTheNextStartFindsEverything) {
+    OnEveryFullableDisk([](const FullableDisk& disk) {
+        const auto file = disk.folder / "preferences.sqlite";
+        const std::string account = R"({"userId":"u-1","username":"anon"})";
+        {
+            PreferenceStore store(file);
+            store.SetString("ParseCurrentUser", account);
+            store.SetInt("saveSession", 0);
+            store.SetFloat("playerSeed", 0.25f);
+        }
+        const auto before = AtomicFile::ReadAll(file);
+        ASSERT_TRUE(before);
+        disk.setFull(true);
+        {
+            LogCapture log;
+            PreferenceStore store(file);
+            EXPECT_FALSE(store.IsPersistent());
+            EXPECT_EQ(store.GetString("ParseCurrentUser"), account);
+            EXPECT_EQ(store.GetInt("saveSession", 1), 0);
+            EXPECT_EQ(store.GetFloat("playerSeed"), 0.25f);
+            store.SetString("selected-locale", "ja");
+            EXPECT_EQ(store.GetString("selected-locale"), "ja");
+            auto lines = log.Matching("error:PreferenceStore: '" + file.string() + "' is left as it is: the disk is full");
+            ASSERT_EQ(lines.size(), 1u) << ::testing::PrintToString(log.Lines());
+            EXPECT_NE(lines[0].find("kept in memory for this run, starting from the 3 value(s) read from the file"),
+                      std::string::npos)
+                << lines[0];
+            EXPECT_TRUE(log.Matching("moved aside").empty());
+        }
+        EXPECT_TRUE(SetAside(disk.folder).empty()) << disk.kind;
+        EXPECT_EQ(AtomicFile::ReadAll(file), before) << disk.kind;
+
+        disk.setFull(false);
+        PreferenceStore store(file);
+        EXPECT_TRUE(store.IsPersistent());
+        EXPECT_EQ(store.GetString("ParseCurrentUser"), account);
+        EXPECT_FALSE(store.HasKey("selected-locale")) << "what the full run changed lived in memory only";
+        store.SetInt("saveSession", 1);
+        EXPECT_EQ(store.GetInt("saveSession"), 1);
+    });
 }
 
 TEST(PreferenceStoreTest, TwoThreadsWritingConcurrentlyLoseNothing) {
