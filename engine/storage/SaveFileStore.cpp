@@ -29,12 +29,12 @@ std::string SaveFileStore::ValueError(const std::string& key, const std::string&
 }
 
 nlohmann::json SaveFileStore::ReadDocument() const {
-    if (file_.empty()) throw SaveFileException("Save file: no persistent data folder");
+    if (file_.empty()) throw SaveFileException("Save file: no persistent data folder", false);
     std::optional<std::string> text;
     try {
         text = AtomicFile::ReadAll(file_);
     } catch (const StorageException& error) {
-        throw SaveFileException("Save file '" + file_.string() + "' cannot be read: " + error.what());
+        throw SaveFileException("Save file '" + file_.string() + "' cannot be read: " + error.what(), false);
     }
     if (!text) return nlohmann::json::object();
     nlohmann::json document = nlohmann::json::parse(*text, nullptr, false);
@@ -59,7 +59,7 @@ void SaveFileStore::WriteDocument(const nlohmann::json& document) {
     try {
         AtomicFile::WriteAll(file_, text);
     } catch (const StorageException& error) {
-        throw SaveFileException("Save file '" + file_.string() + "' cannot be written: " + error.what());
+        throw SaveFileException("Save file '" + file_.string() + "' cannot be written: " + error.what(), false);
     }
 }
 

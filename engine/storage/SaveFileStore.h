@@ -12,10 +12,17 @@
 namespace engine {
 
 // A save file or one of its values that cannot be read. The message names the file, the key when
-// there is one, and the parser's reason.
+// there is one, and the parser's reason. `damaged` tells a file whose content is broken from one
+// that could not be read or written at all (an I/O or permission error, a full disk), which may
+// well be intact.
 class SaveFileException : public StorageException {
 public:
-    explicit SaveFileException(const std::string& message) : StorageException(message) {}
+    explicit SaveFileException(const std::string& message, bool damaged = true)
+        : StorageException(message), damaged_(damaged) {}
+    bool damaged() const { return damaged_; }
+
+private:
+    bool damaged_;
 };
 
 // The save-file store of typed keys: one JSON object per file, member name = key, member value =

@@ -16,6 +16,20 @@ void SaveFileUtils::UseStore(engine::SaveFileStore* store) { gSaveFileUtilsStore
 void SaveFileUtils::VerifySaveFileIntegrityAndDeleteIfCorrupted() {
     try {
         (void)store().Load<UserInfo>("localUser", UserInfo::CreateNew());
+    } catch (const engine::SaveFileException& error) {
+        if (!error.damaged()) {
+            // Not read at all (an I/O or permission error): nothing says it is damaged, so it stays.
+            engine::LogError(std::string("The save file cannot be read just now; it is kept as it is. Error: ") + error.what());
+            return;
+        }
+        engine::LogError(std::string("An error occurred while loading from the save file; deleting the save file to reset "
+                                     "its state. Error: ") +
+                         error.what());
+        try {
+            store().DeleteFile();
+        } catch (const std::exception& deleteError) {
+            engine::LogError(std::string("SaveFileUtils: the damaged save file could not be deleted: ") + deleteError.what());
+        }
     } catch (const std::exception& error) {
         engine::LogError(std::string("An error occurred while loading from the save file; deleting the save file to reset "
                                      "its state. Error: ") +

@@ -31,6 +31,17 @@ TEST_F(SaveFileUtilsTest, FileThatIsNotJsonIsDeletedAndAGoodOneIsKept) {
     EXPECT_FALSE(log.Contains("deleting"));
 }
 
+// A save file that cannot be read at all (here the read itself fails) may well be intact: the
+// check keeps it and says so; only content that reads as broken is deleted.
+TEST_F(SaveFileUtilsTest, ASaveFileThatCannotBeReadJustNowIsKept) {
+    std::filesystem::create_directories(saveFile->FilePath());
+    std::ofstream(saveFile->FilePath() / "kept") << "x";
+    SaveFileUtils::VerifySaveFileIntegrityAndDeleteIfCorrupted();
+    EXPECT_TRUE(std::filesystem::exists(saveFile->FilePath() / "kept"));
+    EXPECT_TRUE(log.Contains("The save file cannot be read just now; it is kept as it is. Error: "));
+    EXPECT_FALSE(log.Contains("deleting the save file"));
+}
+
 TEST_F(SaveFileUtilsTest, IncrementStartsFromZeroAndLogsTheChange) {
     SaveFileUtils::IncrementSaveFileCount("kTimesShownSomething");
     EXPECT_EQ(saveFile->Load<int>("kTimesShownSomething", -1), 1);
