@@ -31,7 +31,7 @@ const char* AppUsage() {
            "                [--screenshot FILE.png|FILE.jpg] [--poses FILE.json | --video FILE]\n"
            "                [--debug-option NAME=VALUE]... [--backend URL] [--backend-app-id ID]\n"
            "                [--press KEY@SECONDS]... [--screenshot-at SECONDS:FILE]... [--tap X,Y@SECONDS]...\n"
-           "                [--match-games GAME[,GAME]...] [--help]\n";
+           "                [--match-games GAME[,GAME]...] [--profile] [--help]\n";
 }
 
 std::optional<AppOptions> ParseAppOptions(const std::vector<std::string>& args, std::string& error) {
@@ -49,6 +49,8 @@ std::optional<AppOptions> ParseAppOptions(const std::vector<std::string>& args, 
         std::string text;
         if (arg == "--headless") {
             options.headless = true;
+        } else if (arg == "--profile") {
+            options.profile = true;
         } else if (arg == "--fixed-step") {
             options.fixedStep = true;
         } else if (arg == "--help" || arg == "-h") {

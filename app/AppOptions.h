@@ -18,6 +18,7 @@ struct AppOptions {
     // goes as fast as the machine allows; --seconds, --press, --tap and --screenshot-at then count
     // game time.
     bool fixedStep = false;
+    bool profile = false;             // log each frame's profiler samples ("[Profiler] frame N: ...")
     std::string until;                // stop after the frame that logs a line holding this text
     std::string scene;                // start scene; empty: the default road
     engine::LogLevel logLevel = engine::LogLevel::Info;

@@ -5,6 +5,7 @@
 #include "app/BootScene.h"
 #include "app/GameScenes.h"
 #include "engine/base/Log.h"
+#include "engine/base/Profiler.h"
 #include "engine/core/Engine.h"
 #include "engine/input/Input.h"
 #include "engine/render/QualitySettings.h"
@@ -45,6 +46,7 @@ int main(int argc, char** argv) {
         return 0;
     }
     engine::Log::SetMinimumLevel(options.logLevel);
+    engine::Profiler::SetFrameLogEnabled(options.profile);
     std::signal(SIGINT, OnSignal);
     std::signal(SIGTERM, OnSignal);
 

@@ -23,6 +23,7 @@ TEST(AppOptionsTest, ParsesEveryOption) {
     EXPECT_EQ(options->debugOptions[1].second, "NailedIt");
     EXPECT_TRUE(options->poses.empty());
     EXPECT_FALSE(options->fixedStep) << "real time unless asked";
+    EXPECT_FALSE(options->profile) << "no profiler log unless asked";
 
     auto road = ParseAppOptions({"--backend", "http://127.0.0.1:21330/graphql", "--backend-app-id", "jhtest", "--press",
                                  "Return@8.5", "--screenshot-at", "1.5:splash.png"},
@@ -33,6 +34,9 @@ TEST(AppOptionsTest, ParsesEveryOption) {
     auto stepped = ParseAppOptions({"--headless", "--fixed-step", "--seconds", "40", "--until", "State updated to Ended"}, error);
     ASSERT_TRUE(stepped) << error;
     EXPECT_TRUE(stepped->fixedStep);
+    auto profiled = ParseAppOptions({"--headless", "--profile"}, error);
+    ASSERT_TRUE(profiled) << error;
+    EXPECT_TRUE(profiled->profile);
     EXPECT_EQ(stepped->seconds, 40.0);
     EXPECT_EQ(stepped->until, "State updated to Ended");
     EXPECT_EQ(road->backendUrl, "http://127.0.0.1:21330/graphql");

@@ -31,8 +31,12 @@ namespace {
 
 constexpr const char* kAltRuntimeLabel = "AltRuntime";
 
-// One camera-to-pose measurement at a time: a frame state other than `from` is left alone.
+// The pose job's steps of the camera-to-pose measurement, each a sample "Trova: Camera2Pose
+// Change" of the engine profiler. One measurement at a time: a state other than `from` is left alone.
 void ChangeFrameState(ProfilerUtil::FrameState from, ProfilerUtil::FrameState to) {
+    static engine::ProfilerMarker& change = ProfilerUtil::GetMarker(std::string("Trova: ") + ProfilerUtil::kCamera2Pose + " Change");
+    if (ProfilerUtil::state.load() != from) return;
+    auto sample = change.Auto();
     ProfilerUtil::FrameState expected = from;
     ProfilerUtil::state.compare_exchange_strong(expected, to);
 }
@@ -233,7 +237,8 @@ engine::Task<> PoseDetectionEngine::HandBackAsync(std::shared_ptr<JobContext> co
     context->engine->ProcessPoseResult(std::move(result), frameTime, frame, startTime);
     if (ProfilerUtil::state.load() == ProfilerUtil::FrameState::ProcessEnd) {
         ProfilerUtil::GetProfile(ProfilerUtil::kCamera2Pose).StopTimer();
-        ChangeFrameState(ProfilerUtil::FrameState::ProcessEnd, ProfilerUtil::FrameState::Idle);
+        ProfilerUtil::FrameState expected = ProfilerUtil::FrameState::ProcessEnd;
+        ProfilerUtil::state.compare_exchange_strong(expected, ProfilerUtil::FrameState::Idle);
     }
 }
 

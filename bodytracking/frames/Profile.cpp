@@ -1,8 +1,14 @@
 #include "bodytracking/frames/Profile.h"
 
+#include "bodytracking/frames/ProfilerUtil.h"
+#include "engine/base/Profiler.h"
+
 namespace Lumo {
 
-Profile::Profile(std::string name) : name_(std::move(name)) {}
+Profile::Profile(std::string name)
+    : name_(std::move(name)),
+      startMarker_(&ProfilerUtil::GetMarker("Trova: " + name_ + " Start")),
+      stopMarker_(&ProfilerUtil::GetMarker("Trova: " + name_ + " Stop")) {}
 
 double Profile::timeElapsed() const {
     std::lock_guard lock(mutex_);
@@ -15,17 +21,18 @@ bool Profile::isRunning() const {
 }
 
 void Profile::StartTimer() {
+    auto sample = startMarker_->Auto();
     std::lock_guard lock(mutex_);
     running_ = true;
-    started_ = std::chrono::steady_clock::now();
+    startedMs_ = engine::Profiler::NowMs();
 }
 
 void Profile::StopTimer() {
+    auto sample = stopMarker_->Auto();
     std::lock_guard lock(mutex_);
     if (!running_) return;
     running_ = false;
-    const double elapsed = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started_).count();
-    timeElapsed_ = 0.05 * elapsed + 0.95 * timeElapsed_;
+    timeElapsed_ = 0.05 * (engine::Profiler::NowMs() - startedMs_) + 0.95 * timeElapsed_;
 }
 
 void Profile::UpdateMetric(double elapsed) {

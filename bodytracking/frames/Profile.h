@@ -1,13 +1,18 @@
 #pragma once
 
-#include <chrono>
 #include <mutex>
 #include <string>
+
+namespace engine {
+class ProfilerMarker;
+}
 
 namespace Lumo {
 
 // A named stopwatch whose readings are smoothed: timeElapsed = 0.05 new + 0.95 old (milliseconds).
-// Thread-safe (the pose worker and the main thread both use the camera-to-pose profile).
+// Starting and stopping are samples "Trova: <name> Start" and "Trova: <name> Stop" of the engine
+// profiler, whose clock the stopwatch reads. Thread-safe (the pose worker and the main thread
+// both use the camera-to-pose profile).
 class Profile {
 public:
     explicit Profile(std::string name);
@@ -27,7 +32,9 @@ private:
     std::string name_;
     double timeElapsed_ = 0.0;
     bool running_ = false;
-    std::chrono::steady_clock::time_point started_;
+    double startedMs_ = 0;
+    engine::ProfilerMarker* startMarker_;
+    engine::ProfilerMarker* stopMarker_;
 };
 
 }  // namespace Lumo

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "bodytracking/frames/Profile.h"
+#include "engine/base/ProfilerMarker.h"
 
 #include <atomic>
 #include <string>
@@ -20,6 +21,9 @@ public:
     // Written by the main thread and the pose worker.
     static std::atomic<FrameState> state;
 
+    // The engine profiler's marker of that name, made on first request and kept for the process.
+    // Any thread.
+    static engine::ProfilerMarker& GetMarker(const std::string& name);
     // The profile of that name, made on first request and kept for the process. Any thread.
     static Profile& GetProfile(const std::string& name);
 };

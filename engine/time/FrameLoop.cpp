@@ -1,6 +1,7 @@
 #include "engine/time/FrameLoop.h"
 
 #include "engine/base/Log.h"
+#include "engine/base/Profiler.h"
 
 #include <algorithm>
 #include <chrono>
@@ -133,6 +134,7 @@ void FrameLoop::RunFrame() {
     RunPhase(FramePhase::LateUpdate);
     RunPhase(FramePhase::Render);
     RunPhase(FramePhase::EndOfFrame);
+    Profiler::EndFrame(state_.frameCount);
 
     lastFrameNs_ = SteadyNs() - frameBegin;
 }

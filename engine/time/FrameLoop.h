@@ -15,7 +15,8 @@ namespace engine {
 //   FrameStart (input, pending starts), zero or more FixedStep passes (physics step, its contact
 //   and trigger callbacks, then OnPhysicsStep), Update (OnFrame, then main-thread continuations,
 //   resumed routines and wait-until checks), LateUpdate, Render, EndOfFrame (end-of-frame waits,
-//   deferred destruction, scene loads).
+//   deferred destruction, scene loads). After the last phase the profiler closes the frame
+//   (Profiler::EndFrame).
 enum class FramePhase { FrameStart, FixedStep, Update, LateUpdate, Render, EndOfFrame };
 
 // How long one hook took in the last frame it ran.

@@ -1,3 +1,4 @@
+#include <atomic>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -14,6 +15,8 @@
 #include "bodytracking/detection/PoseDetectionEngine.h"
 #include "bodytracking/detection/RuntimeStatusBar.h"
 #include "bodytracking/detection/tests/DetectionTestSupport.h"
+#include "bodytracking/frames/ProfilerUtil.h"
+#include "engine/base/Profiler.h"
 #include "engine/base/MainThread.h"
 #include "engine/testing/TestEngine.h"
 
@@ -165,6 +168,58 @@ TEST_F(PoseDetectionEngineTest, WorkerInferenceHandsBackOnTheMainThreadAtTheNext
     ASSERT_NE(detection.GetPlayerPose(0), nullptr);
     EXPECT_DOUBLE_EQ(detection.GetPlayerPose(0)->frameTime, 5.0);
     EXPECT_EQ(poseEngine->lastPoseDetection, announced[0]);
+}
+
+// The pose side of the camera-to-pose measurement: a job started while a parked frame is being
+// measured moves the state to Processing, its inference's end to ProcessEnd, and the processing
+// on the main thread stops the "Camera2Pose" timer and sets Idle. A job without a measurement
+// changes nothing.
+TEST_F(PoseDetectionEngineTest, APoseJobStepsTheCameraToPoseStateAndStopsItsTimer) {
+    using State = ProfilerUtil::FrameState;
+    std::atomic<double> nowMs{1000};
+    engine::Profiler::SetClock([&] { return nowMs.load(); });
+    engine::Profiler::EndFrame(0);
+    std::atomic<State> stateInInference{State::Idle};
+    factory_.detector->posesFor = [&](int) {
+        stateInInference = ProfilerUtil::state.load();
+        nowMs = nowMs + 40;
+        return std::vector{MakeStandingPose(128, 40, 1.5)};
+    };
+    auto poseEngine = MakeEngine();
+    Profile& cameraToPose = ProfilerUtil::GetProfile(ProfilerUtil::kCamera2Pose);
+    const double before = cameraToPose.timeElapsed();
+
+    // What the camera hand-off does when it parks a frame.
+    cameraToPose.StartTimer();
+    ProfilerUtil::state = State::Received;
+    poseEngine->Process(frame_, 5.0, 30, true, true, true, false);
+    while (poseEngine->task.IsPending()) std::this_thread::yield();
+    EXPECT_EQ(stateInInference.load(), State::Processing) << "the job's start";
+    EXPECT_EQ(ProfilerUtil::state.load(), State::ProcessEnd) << "inference done, not yet processed";
+    EXPECT_TRUE(cameraToPose.isRunning());
+    engine_.RunFrames(1);
+    EXPECT_EQ(ProfilerUtil::state.load(), State::Idle);
+    EXPECT_FALSE(cameraToPose.isRunning());
+    EXPECT_DOUBLE_EQ(cameraToPose.timeElapsed(), 0.05 * 40 + 0.95 * before);
+    const auto frame = engine::Profiler::LastFrame();
+    const auto count = [&](const std::string& name) {
+        for (const auto& sample : frame)
+            if (sample.name == name) return sample.count;
+        return 0;
+    };
+    EXPECT_EQ(count("Trova: Camera2Pose Change"), 2);
+    EXPECT_EQ(count("Trova: Camera2Pose Stop"), 1);
+
+    // No frame is being measured: the job leaves the state and the timer alone.
+    const double measured = cameraToPose.timeElapsed();
+    poseEngine->Process(frame_, 5.5, 30, true, true, true, false);
+    while (poseEngine->task.IsPending()) std::this_thread::yield();
+    engine_.RunFrames(1);
+    EXPECT_EQ(stateInInference.load(), State::Idle);
+    EXPECT_EQ(ProfilerUtil::state.load(), State::Idle);
+    EXPECT_DOUBLE_EQ(cameraToPose.timeElapsed(), measured);
+    EXPECT_EQ(factory_.detector->predictions, 2);
+    engine::Profiler::SetClock(nullptr);
 }
 
 TEST_F(PoseDetectionEngineTest, ParallelModeDropsAResultWhileTheHandBackIsPending) {
