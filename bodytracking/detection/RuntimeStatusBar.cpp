@@ -170,7 +170,9 @@ engine::Prefab RuntimeStatusBar::Template() {
                 strip.AddComponent<engine::ui::Image>().SetColor({0.0f, 0.0f, 0.0f, 0.62f});
                 // A tap on the bar shows or hides the details; the arrow keys never lead to it.
                 auto& tap = strip.AddComponent<engine::ui::Button>();
-                tap.SetNavigation({engine::ui::Navigation::Mode::None});
+                engine::ui::Navigation noNavigation;
+                noNavigation.mode = engine::ui::Navigation::Mode::None;
+                tap.SetNavigation(noNavigation);
                 tap.onClick.Add([self = engine::Ref<RuntimeStatusBar>(&bar)] {
                     if (RuntimeStatusBar* owner = self.get()) owner->OnBarTap();
                 });

@@ -191,10 +191,11 @@ TEST_F(FrameViewportAdjusterTest, WithoutAFadeTheDialogShowsAtOnceAndWithoutAnAd
 // The production template: every part the dialog needs is there and wired, and the preview
 // stays hidden until a camera picture arrives.
 TEST(FrameViewportAdjusterTemplateTest, TheTemplateMakesAWorkingDialog) {
+    // The event outlives the engine, whose teardown destroys the dialog that listens to it.
+    engine::Event<const FrameInformation&> cameraFrames;
     engine::testing::TestEngine test;
     auto adjustment = std::make_shared<TransientFrameViewportAdjustment>();
     adjustment->SetValue({0, 0, 2});
-    engine::Event<const FrameInformation&> cameraFrames;
     FrameViewportAdjuster* adjuster = nullptr;
     test.LoadScene([&](engine::Scene&) {
         adjuster = engine::Instantiate(FrameViewportAdjuster::Template()).GetComponentInChildren<FrameViewportAdjuster>(true);
