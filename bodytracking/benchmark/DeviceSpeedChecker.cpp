@@ -6,13 +6,18 @@
 #include "bodytracking/records/BasicUtils.h"
 #include "engine/async/Awaitables.h"
 #include "engine/base/Cancellation.h"
+#include "engine/render/ImageCodec.h"
+#include "engine/storage/AppPaths.h"
 #include "foundation/analytics/AnalyticsManager.h"
 #include "foundation/logging/Logger.h"
 #include "foundation/storage/PlayerPrefsStore.h"
 
 #include <fmt/format.h>
+#include <opencv2/imgproc.hpp>
 
 #include <algorithm>
+#include <cmath>
+#include <filesystem>
 #include <iterator>
 #include <map>
 #include <numeric>
@@ -79,8 +84,8 @@ std::vector<std::string> DeviceSpeedChecker::ModelsToMeasure() {
     bottomUp.poseBackend = PoseBackend::Auto;
     for (auto name = PoseDetectionConfig::poseModelNames.rbegin(); name != PoseDetectionConfig::poseModelNames.rend(); ++name)
         if (!PoseDetectionEngine::ShouldUseTopDown(bottomUp, *name, inputSize, ProcessorType::GPU)) models.push_back(*name);
-    const auto& landmarks = PoseDetectionConfig::topDownLandmarkModelNames;
-    for (auto name = landmarks.rbegin(); name != landmarks.rend(); ++name) models.push_back(kTopDownPrefix + *name);
+    // Lightest first, like the bottom-up list reversed: once one is too slow the heavier ones are skipped.
+    for (const std::string& name : PoseDetectionConfig::topDownLandmarkModelNames) models.push_back(kTopDownPrefix + name);
     return models;
 }
 
@@ -135,13 +140,40 @@ std::string DeviceSpeedChecker::ResultTable(const std::vector<PoseDetectionTestR
     return table;
 }
 
+std::shared_ptr<cv::Mat> DeviceSpeedChecker::TestFrame(cv::Size size) {
+    if (size.width <= 0 || size.height <= 0) throw std::invalid_argument("the test frame needs a positive size");
+    std::filesystem::path path;
+    try {
+        path = engine::AppPaths::StreamingAssetsPath() / kTestPicture;
+    } catch (const std::exception& e) {
+        throw std::runtime_error(std::string("no test picture: ") + e.what());
+    }
+    const engine::Image picture = engine::ImageCodec::DecodeFile(path.string());  // throws naming the cause
+    const cv::Mat rgba(picture.height, picture.width, CV_8UC4, const_cast<std::uint8_t*>(picture.pixels.data()));
+    // The whole picture, as large as fits, centred on black.
+    const double scale = std::min(static_cast<double>(size.width) / picture.width, static_cast<double>(size.height) / picture.height);
+    const cv::Size fitted(std::max(1, static_cast<int>(std::lround(picture.width * scale))),
+                          std::max(1, static_cast<int>(std::lround(picture.height * scale))));
+    auto frame = std::make_shared<cv::Mat>(size, CV_8UC4, cv::Scalar(0, 0, 0, 255));
+    cv::Mat target = (*frame)(cv::Rect((size.width - fitted.width) / 2, (size.height - fitted.height) / 2, fitted.width, fitted.height));
+    cv::resize(rgba, target, fitted, 0, 0, cv::INTER_AREA);
+    return frame;
+}
+
 engine::Task<double> DeviceSpeedChecker::TimeNeededForPoseDetectionInMs(std::shared_ptr<TrovaPoseDetectorBase> detector) {
-    co_await engine::SwitchToThreadPool();
     const cv::Size2d input = detector->GetMlInputSize();
-    const cv::Size size(static_cast<int>(input.width), static_cast<int>(input.height));
-    auto image = std::make_shared<cv::Mat>(size.height, size.width, CV_8UC4, cv::Scalar(0, 0, 0, 0));
+    co_return co_await TimeNeededForPoseDetectionInMs(
+        detector, TestFrame(cv::Size(static_cast<int>(input.width), static_cast<int>(input.height))));
+}
+
+engine::Task<double> DeviceSpeedChecker::TimeNeededForPoseDetectionInMs(std::shared_ptr<TrovaPoseDetectorBase> detector,
+                                                                        std::shared_ptr<cv::Mat> frame) {
+    co_await engine::SwitchToThreadPool();
+    // Each run finds the people anew: person detection and the landmark runs, every network of
+    // the model on every run.
+    detector->ResetTracking();
     const double start = BasicUtils::NowMs();
-    co_await PoseUtils::PoseDetectionInRoi(image, detector, false);
+    co_await PoseUtils::PoseDetectionInRoi(frame, detector, false);
     const double elapsed = BasicUtils::NowMs() - start;
     co_await engine::SwitchToMainThread();
     co_return elapsed;
@@ -164,12 +196,19 @@ engine::Task<double> DeviceSpeedChecker::AverageTimeNeededForPoseDetectionMs(std
         throw RunnerUnavailable(e.what());
     }
     if (!detector) throw RunnerUnavailable("no runner for " + modelName);
+    std::shared_ptr<cv::Mat> frame;
+    try {
+        frame = TestFrame(cv::Size(256, 144));
+    } catch (const std::exception& e) {
+        // Timing a frame without people would rank every model alike; no row is better than a wrong one.
+        throw RunnerUnavailable(std::string("the test picture cannot be read: ") + e.what());
+    }
     std::vector<double> samples;
     for (int run = 0; run < numberOfRun; ++run) {
         std::exception_ptr failure;
         double elapsed = 0;
         try {
-            elapsed = co_await TimeNeededForPoseDetectionInMs(detector);
+            elapsed = co_await TimeNeededForPoseDetectionInMs(detector, frame);
         } catch (const engine::OperationCanceledException&) {
             throw;  // the engine is shutting down: no further run
         } catch (...) {

@@ -6,6 +6,7 @@
 #include "foundation/storage/PoseDetectionTestResult.h"
 
 #include <functional>
+#include <opencv2/core/mat.hpp>
 #include <memory>
 #include <optional>
 #include <string>
@@ -15,12 +16,15 @@ namespace Lumo {
 
 class TrovaPoseDetectorBase;
 
-// How fast this device runs the pose networks: every model this build can run is timed on a
-// black test image, per processor, and the timings become frames per second. The adjustment
+// How fast this device runs the pose networks: every model this build can run is timed, per
+// processor, on a bundled photograph of two people (kTestPicture), and the timings become frames
+// per second. Each timed run is the whole step on a frame where the players first appear: for the
+// top-down models the person detector and the body-landmark network. The adjustment
 // picks the best model and processor, stores that choice in the preferences and makes it the
 // configuration's default; GetPoseDetectionSpeedLevel turns the stored choice into a speed level.
-// Models: the bottom-up networks whose files are present, in reverse list order, then the
-// top-down landmark models (heaviest first) with the person detector, named "top-down:<model>".
+// Models: the bottom-up networks whose files are present, in reverse list order (lightest
+// first), then the top-down landmark models, lightest first, with the person detector, named
+// "top-down:<model>". Below 5 fps a processor's remaining, heavier models are skipped.
 // A model whose runner cannot be made gets a row of 0 fps and takes no part in the choice; the
 // processor's other models still run. Runs one model after another on a worker thread;
 // completes on the main thread.
@@ -35,6 +39,8 @@ public:
     static constexpr double minFPS = 5;
     static constexpr double detectionTimeoutSeconds = 2;
     static constexpr const char* kTopDownPrefix = "top-down:";
+    // Under the streaming-assets folder.
+    static constexpr const char* kTestPicture = "benchmark/two-people.png";
 
     std::shared_ptr<PoseDetectionConfig> poseDetectionConfig;
     // Reports each finished model: (results so far, models planned).
@@ -53,7 +59,13 @@ public:
     engine::Task<std::vector<PoseDetectionTestResult>> GetAllAverageFPSForPoseDetection();
     engine::Task<double> AverageTimeNeededForPoseDetectionMs(std::string modelName, ProcessorType processorType,
                                                              int numberOfRun);
+    // The test picture, whole and as large as fits, centred on black, as an RGBA frame of `size`.
+    // Throws when the picture cannot be read.
+    static std::shared_ptr<cv::Mat> TestFrame(cv::Size size);
+    // One run on the test frame of the detector's input size; the tracking it carried is forgotten first.
     static engine::Task<double> TimeNeededForPoseDetectionInMs(std::shared_ptr<TrovaPoseDetectorBase> detector);
+    static engine::Task<double> TimeNeededForPoseDetectionInMs(std::shared_ptr<TrovaPoseDetectorBase> detector,
+                                                               std::shared_ptr<cv::Mat> frame);
     engine::Task<void> RunPoseDetectionConfigAdjustment();
 
     // Samples kept by the neighbour pairing (a sample within 5 ms of its successor), and their

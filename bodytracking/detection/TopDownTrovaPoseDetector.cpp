@@ -511,6 +511,13 @@ void TopDownTrovaPoseDetector::CleanUp() {
     stopRequested_ = false;
 }
 
+void TopDownTrovaPoseDetector::ResetTracking() {
+    std::lock_guard lock(runMutex_);
+    regions.clear();
+    nextScan_ = 0;
+    framesSinceCheck_ = 0;
+}
+
 PoseResult TopDownTrovaPoseDetector::Predict(const cv::Mat& frame) {
     const auto now = std::chrono::steady_clock::now().time_since_epoch();
     return Predict(frame, std::chrono::duration<double>(now).count());

@@ -152,6 +152,9 @@ public:
     // Forgets the tracked people. A Predict running on another thread stops at its next stage
     // and CleanUp returns after it.
     void CleanUp() override;
+    // Forgets the tracked people and restarts the scan at the whole frame, after any Predict
+    // running on another thread: the next frame runs the person detector before the landmarks.
+    void ResetTracking() override;
 
     // The squares the detector scans, the whole frame first, then the squares of the frame's
     // shorter side (the first CoarseTileCount), then the smaller ones.

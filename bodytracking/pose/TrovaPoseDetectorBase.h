@@ -26,6 +26,10 @@ public:
     // The frame must stay unchanged until the task completes.
     virtual engine::Task<PoseResult> PredictAsync(std::shared_ptr<cv::Mat> frame) = 0;
     virtual void CleanUp() = 0;
+    // Forgets what earlier frames carried over (tracked people), so that the next frame runs
+    // every stage, as on a frame where the players first appear. Runners without such state do
+    // nothing.
+    virtual void ResetTracking() {}
 
     cv::Size2d GetMlInputSize() const { return mlInputSize; }
 

@@ -4,17 +4,24 @@
 #include "bodytracking/detection/PoseDetectionEngine.h"
 #include "bodytracking/pose/TrovaPoseDetectorBase.h"
 #include "engine/base/Cancellation.h"
+#include "engine/testing/Requirements.h"
 #include "engine/testing/TestEngine.h"
 #include "foundation/storage/PlayerPrefsStore.h"
 
 #include <gtest/gtest.h>
+
+#include <fmt/format.h>
+#include <opencv2/core.hpp>
 
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <thread>
 #include <filesystem>
+#include <mutex>
 #include <set>
+#include <string>
+#include <vector>
 
 namespace Lumo {
 namespace {
@@ -92,6 +99,25 @@ public:
     void CleanUp() override {}
 };
 
+// A runner that answers at once and notes what each run was given.
+class RecordingDetector final : public TrovaPoseDetectorBase {
+public:
+    RecordingDetector() : TrovaPoseDetectorBase({256, 144}) {}
+    PoseResult Predict(const cv::Mat& frame) override {
+        std::lock_guard lock(mutex);
+        events.push_back(fmt::format("run {:.0f}", cv::mean(frame)[1]));
+        return {};
+    }
+    engine::Task<PoseResult> PredictAsync(std::shared_ptr<cv::Mat> frame) override { co_return Predict(*frame); }
+    void CleanUp() override {}
+    void ResetTracking() override {
+        std::lock_guard lock(mutex);
+        events.push_back("reset");
+    }
+    std::mutex mutex;
+    std::vector<std::string> events;
+};
+
 class DeviceBenchmarkTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -151,6 +177,94 @@ TEST_F(DeviceBenchmarkTest, EveryModelIsTimedPerProcessorAndADamagedOneIsReporte
     ASSERT_FALSE(requests.empty());
     EXPECT_TRUE(requests[0].topDown || requests[0].modelName.find("mnv1") == 0);
     EXPECT_EQ(requests[0].inputSize, cv::Size2d(256, 144));
+}
+
+// Every timed run is the step on a frame with people: the bundled photograph, and tracking
+// forgotten first so the person detector runs each time.
+TEST_F(DeviceBenchmarkTest, EachRunForgetsTheTrackingAndTimesThePhotographOfPeople) {
+    auto detector = std::make_shared<RecordingDetector>();
+    PoseDetectionEngine::poseDetectorFactory = [&](const PoseDetectorRequest&) -> std::shared_ptr<TrovaPoseDetectorBase> {
+        return detector;
+    };
+    DeviceSpeedChecker checker(std::make_shared<PoseDetectionConfig>());
+    Await(checker.AverageTimeNeededForPoseDetectionMs("top-down:pose_landmark_lite", ProcessorType::GPU, 3));
+    const std::string run = fmt::format("run {:.0f}", cv::mean(*DeviceSpeedChecker::TestFrame({256, 144}))[1]);
+    EXPECT_EQ(detector->events, (std::vector<std::string>{"reset", run, "reset", run, "reset", run}));
+    EXPECT_NE(run, "run 0") << "not a black frame";
+}
+
+// A processor's models are timed lightest first, so that skipping the rest after one below 5 fps
+// skips only heavier ones.
+TEST(DeviceSpeedCheckerTest, TopDownModelsAreTimedLightestFirst) {
+    std::vector<std::string> topDown;
+    for (const std::string& model : DeviceSpeedChecker::ModelsToMeasure())
+        if (model.rfind(DeviceSpeedChecker::kTopDownPrefix, 0) == 0) topDown.push_back(model);
+    EXPECT_EQ(topDown, (std::vector<std::string>{"top-down:pose_landmark_lite", "top-down:pose_landmark_full",
+                                                 "top-down:pose_landmark_heavy"}));
+}
+
+TEST(DeviceSpeedCheckerTestFrame, ThePhotographFitsWholeCentredOnBlack) {
+    // 640 x 480 into 256 x 144: 192 x 144 in the middle, black bars of 32 columns either side.
+    const std::shared_ptr<cv::Mat> frame = DeviceSpeedChecker::TestFrame({256, 144});
+    ASSERT_NE(frame, nullptr);
+    EXPECT_EQ(frame->size(), cv::Size(256, 144));
+    EXPECT_EQ(frame->type(), CV_8UC4);
+    const cv::Scalar leftBar = cv::mean((*frame)(cv::Rect(0, 0, 32, 144)));
+    const cv::Scalar rightBar = cv::mean((*frame)(cv::Rect(224, 0, 32, 144)));
+    const cv::Scalar picture = cv::mean((*frame)(cv::Rect(32, 0, 192, 144)));
+    for (int c = 0; c < 3; ++c) {
+        EXPECT_EQ(leftBar[c], 0.0) << c;
+        EXPECT_EQ(rightBar[c], 0.0) << c;
+        EXPECT_GT(picture[c], 60.0) << c << ": the photograph (a light office wall)";
+    }
+    EXPECT_EQ(cv::mean(*frame)[3], 255.0) << "opaque";
+}
+
+TEST(DeviceSpeedCheckerTestFrame, WithoutThePictureNoModelIsTimed) {
+    char pattern[] = "/tmp/jh-benchmark-assets-XXXXXX";
+    const std::string assets = mkdtemp(pattern);
+    setenv("JH_ASSETS_DIR", assets.c_str(), 1);
+    EXPECT_THROW(DeviceSpeedChecker::TestFrame({256, 144}), std::runtime_error);
+    engine::testing::TestEngine test;
+    test.LoadScene([](engine::Scene&) {});
+    std::atomic<int> runs{0};
+    PoseDetectionEngine::poseDetectorFactory = [&](const PoseDetectorRequest&) -> std::shared_ptr<TrovaPoseDetectorBase> {
+        ++runs;
+        return std::make_shared<InstantDetector>();
+    };
+    DeviceSpeedChecker checker(std::make_shared<PoseDetectionConfig>());
+    auto task = checker.AverageTimeNeededForPoseDetectionMs("top-down:pose_landmark_lite", ProcessorType::GPU, 2);
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (task.IsPending() && std::chrono::steady_clock::now() < limit) test.RunFrames(1);
+    ASSERT_FALSE(task.IsPending());
+    EXPECT_THROW(task.Result(), std::exception) << "a model timed on no picture would get a misleading row";
+    unsetenv("JH_ASSETS_DIR");
+    std::filesystem::remove_all(assets);
+    PoseDetectionEngine::poseDetectorFactory = &PoseDetectionEngine::CreateDefaultPoseDetector;
+}
+
+// With the published models: every timed run on the photograph finds a person and runs the
+// landmark network on them.
+TEST(DeviceSpeedCheckerRealModels, TheTimedStepFindsThePeopleInThePhotograph) {
+    for (const std::string model : {"pose_landmark_lite", "pose_landmark_full", "pose_landmark_heavy"}) {
+        SCOPED_TRACE(model);
+        PoseDetectorRequest request;
+        request.inputSize = cv::Size2d(256, 144);
+        request.processorType = ProcessorType::GPU;
+        request.modelName = model;
+        request.topDown = true;
+        request.numOfPlayers = 1;  // as the speed test asks
+        std::shared_ptr<TrovaPoseDetectorBase> detector;
+        try {
+            detector = PoseDetectionEngine::CreateDefaultPoseDetector(request);
+        } catch (const std::exception& e) {
+            JH_SKIP_UNLESS_REQUIRED("JH_REQUIRE_MODELS", model << " cannot be loaded (scripts/fetch-models): " << e.what());
+        }
+        ASSERT_NE(detector, nullptr);
+        const auto frame = DeviceSpeedChecker::TestFrame({256, 144});
+        detector->ResetTracking();
+        EXPECT_EQ(detector->Predict(*frame).poses.size(), 1u) << "a person found and measured by the landmark network";
+    }
 }
 
 TEST_F(DeviceBenchmarkTest, TheAdjustmentStoresItsChoiceAndMakesItTheDefault) {
