@@ -1,5 +1,6 @@
 #include "bodytracking/detection/CvDetectionManager.h"
 
+#include "bodytracking/detection/PoseRecordingMockDetector.h"
 #include "bodytracking/records/SceneObjectUtils.h"
 #include "bodytracking/records/GlobalOptions.h"
 #include "bodytracking/devtools/InputKeySequence.h"
@@ -311,6 +312,17 @@ void CvDetectionManager::ShowViewportAdjuster() {
     adjuster->detectionManager = this;
     adjuster->captureCameraFrame = &captureCameraFrame;
     adjuster->adjustment = persistedViewportAdjustment;
+}
+
+bool CvDetectionManager::InputUnplayable() const {
+    if (!isStarted_) return false;
+    if (mockDetector) {
+        const auto* recording = dynamic_cast<const PoseRecordingMockDetector*>(mockDetector);
+        return recording && recording->isRunning && !recording->recording;
+    }
+    if (frameProviderType != FrameProviderType::VideoClip || !videoFrameProvider) return false;
+    const engine::VideoPlayer* player = videoFrameProvider->videoPlayer.get();
+    return !player || !videoFrameProvider->HasVideo() || !player->isPrepared();
 }
 
 void CvDetectionManager::OnDestroyed() {

@@ -153,6 +153,9 @@ public:
     ~CvDetectionManager() override;
 
     bool isStarted() const { return isStarted_; }
+    // Started, and its input gives nothing: a video file the player could not open, or a pose
+    // recording that could not be read.
+    bool InputUnplayable() const;
 
     // Before start only; afterwards logs an error and changes nothing.
     void SetProviderType(FrameProviderType type);

@@ -8,6 +8,7 @@
 #include "engine/render/Camera.h"
 #include "engine/render/Screen.h"
 #include "engine/render/UiRenderer.h"
+#include "engine/time/Time.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/RawImage.h"
 #include "engine/ui/RectTransform.h"
@@ -120,6 +121,24 @@ void PartyGameCore::AddDetectionHandlers() {
 }
 
 void PartyGameCore::RemoveDetectionHandlers() { detection_.Unsubscribe(); }
+
+void PartyGameCore::OnFrame() {
+    if (state.Value() != GameState::Initializing) {
+        initializingSince_ = -1.0;
+        return;
+    }
+    Lumo::CvDetectionManager* manager = detectionManager.get();
+    if (!manager || !manager->isStarted()) return;
+    const double now = engine::Time::time();
+    if (initializingSince_ < 0.0) initializingSince_ = now;
+    const bool unplayable = manager->InputUnplayable();
+    const bool camera = !manager->mockDetector && manager->frameProviderType == Lumo::CvDetectionManager::FrameProviderType::Camera;
+    if (!unplayable && !(camera && now - initializingSince_ >= kNoPictureSeconds)) return;
+    engine::LogWarning(std::string(kPartyGameCoreLogPrefix) +
+                       (unplayable ? "the body-tracking input cannot be played" : "no picture yet") +
+                       "; going on to the setup, which says so");
+    state = GameState::Setup;
+}
 
 void PartyGameCore::HandleCameraFrame(const Lumo::FrameInformation& frame) {
     if (engine::ui::RawImage* background = videoBackground.get()) {

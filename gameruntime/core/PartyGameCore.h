@@ -166,8 +166,14 @@ public:
 
     void OnCreated() override;
     void OnStarted() override;
+    // Leaves Initializing without a picture when the input cannot give one (see kNoPictureSeconds).
+    void OnFrame() override;
     void OnDestroyed() override;
     void OnAppPauseChanged(bool isPaused) override;
+
+    // Game seconds Initializing waits for a first camera picture before going on to the setup,
+    // whose screen then names the reason; an input that cannot be played goes on at once.
+    static constexpr double kNoPictureSeconds = 5.0;
 
 private:
     void SetupForLandscape();
@@ -202,6 +208,8 @@ private:
     engine::EventHandle scoreChangedHandle_ = 0;
     engine::Ref<BazaarPartyGameSessionController> subscribedSessionController_;
     bool thumbnailBindingDone_ = false;
+    // Game time Initializing was first seen with a started detection manager; -1 outside it.
+    double initializingSince_ = -1.0;
 };
 
 }  // namespace Fizzmoor::Common

@@ -1,6 +1,7 @@
 #include "gameruntime/setup/GameSetupView.h"
 
 #include "bodytracking/detection/CvDetectionManager.h"
+#include "bodytracking/frames/CameraFrameProvider.h"
 
 #include "engine/async/Awaitables.h"
 #include "engine/base/Log.h"
@@ -15,6 +16,7 @@
 #include "foundation/analytics/AnalyticsManager.h"
 #include "foundation/appstate/RemoteConfigManager.h"
 #include "foundation/config/PlatformUtils.h"
+#include "foundation/localisation/LocalizationExtensions.h"
 #include "foundation/localisation/LocalizedStringComponent.h"
 #include "foundation/localisation/LocalizedStringKey.h"
 #include "foundation/logging/Logger.h"
@@ -141,16 +143,70 @@ void GameSetupView::OnFrame() {
     }
 }
 
-void GameSetupView::ShowTrackingAvailability() {
+GameSetupView::SetupProblem GameSetupView::CurrentProblem() const {
     Lumo::CvDetectionManager* manager = viewModel ? viewModel->cvDetectionManager.get() : nullptr;
-    const bool unusable = manager && manager->poseModelUnusable;
-    if (unusable == trackingUnavailableShown_ || !tipsLabel) return;
+    if (!manager) return SetupProblem::None;
+    if (manager->poseModelUnusable) return SetupProblem::NoPoseModel;
+    if (manager->InputUnplayable()) return SetupProblem::InputUnplayable;
+    const double now = engine::Time::time();
+    const Lumo::CameraFrameProvider* camera = manager->cameraFrameProvider;
+    if (manager->isStarted() && !manager->mockDetector && manager->frameProviderType == Lumo::CvDetectionManager::FrameProviderType::Camera &&
+        camera && !camera->isFirstFrameReceived && now - boundAt_ >= kNoPictureSeconds) {
+        return SetupProblem::NoCameraPicture;
+    }
+    if (viewModel->setupStage.Value() == SetupStage::Calibrating && !viewModel->placementHintKey.empty() &&
+        now - calibratingSince_ >= kStepBackSeconds) {
+        return SetupProblem::StepBack;
+    }
+    return SetupProblem::None;
+}
+
+void GameSetupView::ShowTrackingAvailability() {
+    if (!tipsLabel) return;
     auto* localized = tipsLabel->gameObject().GetComponent<LocalizedStringComponent>();
     if (!localized) return;
-    trackingUnavailableShown_ = unusable;
-    localized->SetStringReference(unusable ? LocalizedStringKey::MINIGAME_SETUP_NO_POSE_MODEL
-                                           : LocalizedStringKey::MINIGAME_SETUP_TIP);
-    if (unusable) engine::LogError(std::string(kLogPrefix) + "no usable pose model: players cannot be tracked");
+    const SetupProblem problem = CurrentProblem();
+    const std::string hintKey = problem == SetupProblem::StepBack ? viewModel->placementHintKey : std::string();
+    if (problem == problem_ && hintKey == shownHintKey_) return;
+    const bool changed = problem != problem_;
+    problem_ = problem;
+    shownHintKey_ = hintKey;
+    std::vector<engine::FormatArgument> arguments;
+    if (!hintKey.empty()) {
+        arguments.emplace_back(LocalizationExtensions::GetTableString("view_costume_setup_body_hint_prefix", LocalizationTableName::Main, {}) +
+                               LocalizationExtensions::GetTableString(hintKey, LocalizationTableName::Main, {}));
+    }
+    localized->SetStringArguments(std::move(arguments));
+    switch (problem) {
+        case SetupProblem::None: localized->SetStringReference(LocalizedStringKey::MINIGAME_SETUP_TIP); break;
+        case SetupProblem::NoPoseModel: localized->SetStringReference(LocalizedStringKey::MINIGAME_SETUP_NO_POSE_MODEL); break;
+        case SetupProblem::InputUnplayable: localized->SetStringReference(LocalizedStringKey::MINIGAME_SETUP_INPUT_UNPLAYABLE); break;
+        case SetupProblem::NoCameraPicture: localized->SetStringReference(LocalizedStringKey::MINIGAME_SETUP_NO_CAMERA_PICTURE); break;
+        case SetupProblem::StepBack: localized->SetStringReference(LocalizedStringKey::MINIGAME_SETUP_STEP_BACK); break;
+    }
+    if (!changed) return;
+    switch (problem) {
+        case SetupProblem::None: break;
+        case SetupProblem::NoPoseModel:
+            engine::LogError(std::string(kLogPrefix) + "no usable pose model: players cannot be tracked");
+            break;
+        case SetupProblem::InputUnplayable:
+            engine::LogError(std::string(kLogPrefix) + "the body-tracking input cannot be played: players cannot be tracked");
+            break;
+        case SetupProblem::NoCameraPicture:
+            engine::LogError(fmt::format("{}no camera picture after {} s: players cannot be tracked", kLogPrefix, kNoPictureSeconds));
+            break;
+        case SetupProblem::StepBack:
+            engine::LogWarning(fmt::format("{}players seen but not whole in their boxes for {} s ({})", kLogPrefix, kStepBackSeconds, hintKey));
+            break;
+    }
+}
+
+bool GameSetupView::OnBackPressed() {
+    if (problem_ == SetupProblem::None) return false;
+    engine::LogInfo(std::string(kLogPrefix) + "left with the back key while the setup could not go on");
+    OnTapCloseButton();
+    return true;
 }
 
 void GameSetupView::AdaptScaler() {
@@ -204,6 +260,8 @@ void GameSetupView::SetupBindings(std::shared_ptr<GameSetupViewModel> model) {
     SetActive(boxContainer.get(), !skipsBoth);
     SetActive(tipsLabel.get(), !skipsBoth);
     setupStartTime = RealNow();
+    boundAt_ = engine::Time::time();
+    calibratingSince_ = boundAt_;
 
     engine::CancellationToken lifetime = destroyCancellationToken();
     std::weak_ptr<GameSetupViewModel> weak = model;
@@ -233,7 +291,10 @@ void GameSetupView::PresentStage(SetupStage stage, const std::weak_ptr<GameSetup
             setupStartTime = RealNow();
             SetMode(Mode::CustomStep);
             break;
-        case SetupStage::Calibrating: SetMode(Mode::Calibration); break;
+        case SetupStage::Calibrating:
+            calibratingSince_ = engine::Time::time();
+            SetMode(Mode::Calibration);
+            break;
         case SetupStage::Stablizing:
             for (const engine::Ref<GameSetupBox>& box : boxes) {
                 if (GameSetupBox* live = box.get()) live->ShowPassAnimation();

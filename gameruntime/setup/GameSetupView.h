@@ -29,7 +29,9 @@ namespace Fizzmoor::Common {
 // own steps, shows the game's short rule or intro animation, then counts "3", "2", "1" and the start
 // word, one second each, and writes Completed into the model. A hint rectangle follows each
 // player's body over the camera picture, white once the player stands in a box, red otherwise.
-// The back key never closes it. It starts the scene recording when it first starts and owns the
+// While nothing can start (no pose model, an input that cannot be played, no camera picture, or
+// players seen but never whole in their boxes) the tips say why and the back key leaves through
+// the close path; otherwise the back key does not close it. It starts the scene recording when it first starts and owns the
 // optional setup recording of a model with a session local id.
 //
 // Main thread; the waits run on the frame loop and end with the view.
@@ -49,6 +51,14 @@ public:
     static constexpr float kHintCornerRadius = 12.0f;
     static constexpr const char* kHintBoxName = "BodyHintBox";
     static constexpr const char* kSetupRecordingSuffix = "_setup";
+    // Game seconds without a camera picture before the tips say so.
+    static constexpr double kNoPictureSeconds = 5.0;
+    // Game seconds of calibrating with players seen but not in their boxes before the tips ask
+    // them to step back.
+    static constexpr double kStepBackSeconds = 8.0;
+
+    // Why the setup cannot go on, as the tips show it.
+    enum class SetupProblem { None, NoPoseModel, InputUnplayable, NoCameraPicture, StepBack };
 
     // Countdown seconds.
     float countdownDuration = 4.0f;
@@ -113,7 +123,10 @@ public:
     // players' colours, with tips, rule and countdown texts and a close button.
     static engine::Prefab DefaultTemplate(int players = 2);
 
-    bool OnBackPressed() override { return false; }
+    SetupProblem setupProblem() const { return problem_; }
+
+    // Leaves through OnTapCloseButton while a setup problem is shown; false otherwise.
+    bool OnBackPressed() override;
     void OnStarted() override;
     void OnFrame() override;
 
@@ -121,8 +134,9 @@ private:
     enum class Mode { Calibration, CustomStep, Text };
 
     void AdaptScaler();
-    // While the detection manager has no usable pose model the tips say so instead.
+    // While a setup problem holds the tips name it instead.
     void ShowTrackingAvailability();
+    SetupProblem CurrentProblem() const;
     void CreateHintRectangles();
     void PresentStage(GameSetupViewModel::SetupStage stage, const std::weak_ptr<GameSetupViewModel>& model);
     void RecordStage(GameSetupViewModel::SetupStage stage);
@@ -138,7 +152,12 @@ private:
     bool started_ = false;
     // Set once custom-step mode has hidden the hint rectangles: no mode shows them again.
     bool hintsHidden_ = false;
-    bool trackingUnavailableShown_ = false;
+    SetupProblem problem_ = SetupProblem::None;
+    // The hint shown with StepBack.
+    std::string shownHintKey_;
+    // Game time of the binding and of entering calibration.
+    double boundAt_ = 0.0;
+    double calibratingSince_ = 0.0;
 };
 
 }  // namespace Fizzmoor::Common

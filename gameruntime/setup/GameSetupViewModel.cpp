@@ -196,6 +196,7 @@ void GameSetupViewModel::HandlePoseIfNeeded(const std::shared_ptr<Lumo::PoseDete
     if (containerHeight <= 0.0f) return;
 
     playersInRect.assign(boxes.size(), 0);
+    placementHintKey.clear();
     if (!isReadyForSetup) {
         ComputeScaledSetupRects(detection->frameSize);
         isReadyForSetup = true;
@@ -210,6 +211,7 @@ void GameSetupViewModel::HandlePoseIfNeeded(const std::shared_ptr<Lumo::PoseDete
             bodyInfo.Publish(BodyInfo{player, glm::vec2(0.0f), glm::vec2(0.0f), false});
             continue;
         }
+        bool inABox = false;
         for (size_t i = 0; i < boxes.size(); ++i) {
             const GameSetupBox* box = boxes[i].get();
             if (!box) continue;
@@ -217,9 +219,14 @@ void GameSetupViewModel::HandlePoseIfNeeded(const std::shared_ptr<Lumo::PoseDete
             if (i < scaledSetupRects.size() && CalibratePoseOnBox(*pose, *box, scaledSetupRects[i])) {
                 ++playersInRect[i];
                 ComputeTargetBodyRectInfo(*pose, detection->frameSize, *box, player, scale, true);
+                inABox = true;
                 break;
             }
             ComputeTargetBodyRectInfo(*pose, detection->frameSize, *box, player, scale, false);
+        }
+        const GameSetupBox* ownBox = boxes[p].get();
+        if (!inABox && placementHintKey.empty() && ownBox && p < scaledSetupRects.size()) {
+            placementHintKey = PlacementHintKey(*pose, *ownBox, scaledSetupRects[p]);
         }
     }
 
@@ -305,6 +312,34 @@ bool GameSetupViewModel::CalibratePoseOnBox(const Lumo::Pose& pose, const GameSe
         if (raw.y + raw.height > boxRect.y + boxRect.height - config.goodPoseMinimalBottomMargin) return false;
     }
     return true;
+}
+
+std::string GameSetupViewModel::PlacementHintKey(const Lumo::Pose& pose, const GameSetupBox& box, const Rect& boxRect) const {
+    using Option = GameSetupBox::PoseOption;
+    static constexpr Option kFullBodyParts[] = {Option::Head, Option::LeftHand, Option::RightHand, Option::LeftShoe, Option::RightShoe};
+    std::vector<Option> options = box.useFullBody ? std::vector<Option>(std::begin(kFullBodyParts), std::end(kFullBodyParts))
+                                                  : box.requiredPoses;
+    const std::vector<Rect> parts = GetRequiredPosesForSetupBox(pose, box);
+    for (size_t i = 0; i < parts.size() && i < options.size(); ++i) {
+        const float area = Area(parts[i]);
+        if (area != 0.0f &&
+            GetOverlapSize(boxRect, parts[i]) >= area * config.goodPoseMinimalOverlapPercent * (1.0f - kOverlapTolerance)) {
+            continue;
+        }
+        switch (options[i]) {
+            case Option::Head: return "view_costume_setup_body_hint_head";
+            case Option::LeftHand: return "view_costume_setup_body_hint_left_arm";
+            case Option::RightHand: return "view_costume_setup_body_hint_right_arm";
+            case Option::LeftShoe:
+            case Option::LeftKnee:
+            case Option::LeftAnkle: return "view_costume_setup_body_hint_left_leg";
+            case Option::RightShoe:
+            case Option::RightKnee:
+            case Option::RightAnkle: return "view_costume_setup_body_hint_right_leg";
+            default: return "view_costume_setup_body_hint_body";
+        }
+    }
+    return CalibratePoseOnBox(pose, box, boxRect) ? std::string() : std::string("view_costume_setup_body_hint_body");
 }
 
 void GameSetupViewModel::ComputeTargetBodyRectInfo(const Lumo::Pose& pose, glm::vec2 frameSize, const GameSetupBox& box,

@@ -101,6 +101,10 @@ public:
     // Players found in each box, rebuilt for every pose frame.
     std::vector<int32_t> playersInRect;
     bool isReadyForSetup = false;
+    // The body-part hint key ("view_costume_setup_body_hint_...") of the first player in view who
+    // is in no box, for the part that fails that player's own box; empty while nobody is seen or
+    // every player seen is in a box. Rebuilt for every pose frame.
+    std::string placementHintKey;
     std::string localId;
     Config config;
     // Cancelled by the owner when the setup completes or is closed.
@@ -118,6 +122,9 @@ public:
     void HandlePoseIfNeeded(const std::shared_ptr<Lumo::PoseDetection>& detection);
 
     bool CalibratePoseOnBox(const Lumo::Pose& pose, const GameSetupBox& box, const Rect& boxRect) const;
+    // The hint key of the first required part that keeps the pose out of the box (the whole body
+    // when only the bottom margin fails); empty when the pose passes.
+    std::string PlacementHintKey(const Lumo::Pose& pose, const GameSetupBox& box, const Rect& boxRect) const;
     void ComputeTargetBodyRectInfo(const Lumo::Pose& pose, glm::vec2 frameSize, const GameSetupBox& box,
                                    int32_t playerIndex, float scale, bool passed);
     std::vector<Rect> GetRequiredPosesForSetupBox(const Lumo::Pose& pose, const GameSetupBox& box) const;

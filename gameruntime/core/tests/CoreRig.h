@@ -2,6 +2,7 @@
 
 #include "bodytracking/detection/CvDetectionManager.h"
 #include "bodytracking/detection/CvMockDetector.h"
+#include "bodytracking/detection/PoseRecordingMockDetector.h"
 #include "buildingblocks/kit/AudioSourceManager.h"
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioSource.h"
@@ -45,6 +46,8 @@ public:
 
 // What a scene gives the core; each peer can be left out.
 struct RigOptions {
+    // Plays this pose recording instead of a silent mock detector (a missing file plays nothing).
+    std::string recordingPath;
     bool enableTimeLimit = true;
     int timeLimit = 20;
     bool withStateChannel = true;
@@ -173,7 +176,13 @@ private:
     void Build(engine::Scene& scene, const RigOptions& options) {
         engine::GameObject& detectionObject = scene.CreateGameObject("CvDetectionManager");
         detection = &detectionObject.AddComponent<Lumo::CvDetectionManager>();
-        detection->mockDetector = &detectionObject.AddComponent<SilentMockDetector>();
+        if (options.recordingPath.empty()) {
+            detection->mockDetector = &detectionObject.AddComponent<SilentMockDetector>();
+        } else {
+            auto& recording = detectionObject.AddComponent<Lumo::PoseRecordingMockDetector>();
+            recording.recordingPath = options.recordingPath;
+            detection->mockDetector = &recording;
+        }
 
         engine::GameObject& sessionObject = scene.CreateGameObject("SessionController");
         sessions = &sessionObject.AddComponent<BazaarPartyGameSessionController>();

@@ -13,6 +13,23 @@ namespace {
 
 using engine::LogLevel;
 
+// Without a picture Initializing waits while the input can still give one; an input that cannot be
+// played goes on to the setup at once, whose screen names the reason.
+TEST(PartyGameCoreTest, AnInputThatCannotBePlayedGoesOnToTheSetup) {
+    CoreRig waiting{RigOptions{}};
+    waiting.RunSeconds(10);
+    EXPECT_EQ(waiting.core->state.Value(), GameState::Initializing) << "a mock input waits for its first picture";
+
+    RigOptions options;
+    options.recordingPath = "assets/poses/no-such-recording.json";
+    CoreRig rig(options);
+    rig.Run(2);
+    ASSERT_TRUE(rig.detection->InputUnplayable());
+    EXPECT_EQ(rig.core->state.Value(), GameState::Setup);
+    EXPECT_EQ(rig.Count(GameState::Setup), 1);
+    EXPECT_TRUE(rig.test->log().Contains("the body-tracking input cannot be played"));
+}
+
 // The timed road: first camera frame -> Setup; setup done -> Playing one frame later; CountingDown
 // with 5 s left (at once for 5 s or less); Ending 5 s later; Ended after the 500 ms wait, one frame
 // and the end sound.

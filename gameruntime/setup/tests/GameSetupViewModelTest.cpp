@@ -212,6 +212,25 @@ TEST_F(GameSetupViewModelTest, PosesPassOnlyWhenEveryBoxHoldsExactlyOnePlayer) {
     EXPECT_EQ(model->setupStage.Value(), Stage::Stablizing) << "each in another player's box still fills both";
 }
 
+// The hint names the first player seen in no box, tested against that player's own box; it is
+// rebuilt for every frame.
+TEST_F(GameSetupViewModelTest, ThePlacementHintNamesWhatKeepsTheFirstPlayerOutOfABox) {
+    auto model = Model();
+    auto noLeftShoe = Player(160);
+    (*noLeftShoe->shoeBoxes)[0].reset();
+    auto headOut = Player(480);
+    headOut->headBox = Box(460, -5, 40, 40);
+    model->HandlePoseIfNeeded(Detection({noLeftShoe, headOut}));
+    EXPECT_EQ(model->placementHintKey, "view_costume_setup_body_hint_left_leg");
+    model->HandlePoseIfNeeded(Detection({Player(160), headOut}));
+    EXPECT_EQ(model->placementHintKey, "view_costume_setup_body_hint_head") << "player one is in a box";
+    model->HandlePoseIfNeeded(Detection({nullptr, nullptr}));
+    EXPECT_EQ(model->placementHintKey, "") << "nobody seen";
+    model->HandlePoseIfNeeded(Detection({Player(160), Player(480)}));
+    EXPECT_EQ(model->placementHintKey, "") << "both in their boxes";
+    EXPECT_EQ(model->setupStage.Value(), Stage::Stablizing);
+}
+
 TEST_F(GameSetupViewModelTest, BodyRectanglesArePublishedPerPlayerInContainerUnits) {
     auto model = Model();
     model->HandlePoseIfNeeded(Detection({nullptr, Player(160)}));
@@ -243,27 +262,38 @@ TEST_F(GameSetupViewModelTest, BoxPassTestCasesAtTheEdges) {
         const char* name;
         std::function<void(Lumo::Pose&)> change;
         bool passes;
+        // The placement hint's part ("" when the pose passes).
+        std::string hint;
     };
     const Case cases[] = {
-        {"standing inside", [](Lumo::Pose&) {}, true},
-        {"raw box ends 10 px above the bottom", [](Lumo::Pose& p) { p.rawBox = Box(90, 40, 140, 390); }, true},
-        {"raw box ends 9 px above the bottom", [](Lumo::Pose& p) { p.rawBox = Box(90, 40, 140, 391); }, false},
-        {"hand touching the left edge", [](Lumo::Pose& p) { (*p.handBoxes)[0] = Box(0, 150, 20, 20); }, true},
-        {"hand out by one pixel", [](Lumo::Pose& p) { (*p.handBoxes)[0] = Box(-1, 150, 20, 20); }, false},
-        {"hand out by a tenth of a pixel", [](Lumo::Pose& p) { (*p.handBoxes)[0] = Box(-0.1, 150, 20, 20); }, false},
+        {"standing inside", [](Lumo::Pose&) {}, true, ""},
+        {"raw box ends 10 px above the bottom", [](Lumo::Pose& p) { p.rawBox = Box(90, 40, 140, 390); }, true, ""},
+        {"raw box ends 9 px above the bottom", [](Lumo::Pose& p) { p.rawBox = Box(90, 40, 140, 391); }, false, "body"},
+        {"hand touching the left edge", [](Lumo::Pose& p) { (*p.handBoxes)[0] = Box(0, 150, 20, 20); }, true, ""},
+        {"hand out by one pixel", [](Lumo::Pose& p) { (*p.handBoxes)[0] = Box(-1, 150, 20, 20); }, false, "left_arm"},
+        {"hand out by a tenth of a pixel", [](Lumo::Pose& p) { (*p.handBoxes)[0] = Box(-0.1, 150, 20, 20); }, false, "left_arm"},
         // A tracked pose's boxes sit at fractional pixels, where the float overlap of a part wholly
         // inside comes out a little below its area.
         {"head at fractional pixels wholly inside",
-         [](Lumo::Pose& p) { p.headBox = Box(56.931435, 15.897151, 16.137133, 20.171415); }, true},
-        {"head out of the top", [](Lumo::Pose& p) { p.headBox = Box(140, -5, 40, 40); }, false},
-        {"shoe past the right edge", [](Lumo::Pose& p) { (*p.shoeBoxes)[1] = Box(310, 400, 20, 15); }, false},
-        {"hand not detected", [](Lumo::Pose& p) { (*p.handBoxes)[1].reset(); }, false},
-        {"zero-sized head", [](Lumo::Pose& p) { p.headBox = Box(150, 50, 0, 40); }, false},
+         [](Lumo::Pose& p) { p.headBox = Box(56.931435, 15.897151, 16.137133, 20.171415); }, true, ""},
+        {"head out of the top", [](Lumo::Pose& p) { p.headBox = Box(140, -5, 40, 40); }, false, "head"},
+        {"shoe past the right edge", [](Lumo::Pose& p) { (*p.shoeBoxes)[1] = Box(310, 400, 20, 15); }, false, "right_leg"},
+        {"hand not detected", [](Lumo::Pose& p) { (*p.handBoxes)[1].reset(); }, false, "right_arm"},
+        {"zero-sized head", [](Lumo::Pose& p) { p.headBox = Box(150, 50, 0, 40); }, false, "head"},
+        {"head and left shoe out: the head first",
+         [](Lumo::Pose& p) {
+             p.headBox = Box(140, -5, 40, 40);
+             (*p.shoeBoxes)[0] = Box(-5, 400, 20, 15);
+         },
+         false, "head"},
+        {"left shoe out", [](Lumo::Pose& p) { (*p.shoeBoxes)[0] = Box(-5, 400, 20, 15); }, false, "left_leg"},
     };
     for (const Case& c : cases) {
         auto pose = Player(160);
         c.change(*pose);
         EXPECT_EQ(model->CalibratePoseOnBox(*pose, fullBody, box), c.passes) << c.name;
+        const std::string hint = c.hint.empty() ? "" : "view_costume_setup_body_hint_" + c.hint;
+        EXPECT_EQ(model->PlacementHintKey(*pose, fullBody, box), hint) << c.name;
     }
 
     GameSetupViewModel::Config loose;

@@ -1,15 +1,22 @@
 #include "gameruntime/setup/GameSetupView.h"
 
 #include "bodytracking/detection/CvDetectionManager.h"
+#include "bodytracking/detection/DetectionInputSetup.h"
 #include "engine/core/GameObject.h"
 #include "engine/testing/TestEngine.h"
+#include "foundation/localisation/LocalizationExtensions.h"
+#include "foundation/localisation/LocalizedStringComponent.h"
 #include "foundation/localisation/LocalizedStringKey.h"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
+
+#include <unistd.h>
 
 namespace Fizzmoor::Common {
 namespace {
@@ -58,6 +65,39 @@ protected:
 
     std::string Text() const { return view->textLabel->text(); }
 
+    // The screen again, over a started detection manager reading `input`.
+    void LoadWithInput(const Lumo::DetectionInputOptions& input) {
+        engine.LoadScene([this, &input](engine::Scene& scene) {
+            detection = &Lumo::AddDetectionManager(scene.CreateGameObject("CvDetectionManager"), input);
+            engine::GameObject& object = scene.CreateGameObject("GameSetupView");
+            GameSetupView::DefaultTemplate(2).build(object);
+            view = object.GetComponent<GameSetupView>();
+        });
+        engine.RunFrames(1, 0.25);
+        view->UpdateCloseButtonVisibility(false);
+    }
+
+    // Counts the model's close requests; the model is kept until the counting ends.
+    int* CountCloses(const std::shared_ptr<GameSetupViewModel>& model) {
+        auto count = std::make_shared<int>(0);
+        closeCounts.push_back(count);
+        keptModels.push_back(model);
+        closeSubscriptions.push_back(model->onTapCloseButton.Subscribe([count](const std::monostate&) { ++*count; }));
+        return count.get();
+    }
+
+    // The hint the tips label formats into its text; empty without one.
+    std::string ShownHint() const {
+        auto* localized = view->tipsLabel->gameObject().GetComponent<LocalizedStringComponent>();
+        if (!localized || localized->stringArguments().size() != 1) return "";
+        const auto* text = std::get_if<std::string>(&localized->stringArguments()[0].value());
+        return text ? *text : "";
+    }
+
+    std::vector<std::shared_ptr<int>> closeCounts;
+    std::vector<std::shared_ptr<GameSetupViewModel>> keptModels;
+    std::vector<engine::Subscription> closeSubscriptions;
+
     engine::testing::TestEngine engine;
     std::shared_ptr<ActivityBase> activity = std::make_shared<ActivityBase>();
     Lumo::CvDetectionManager* detection = nullptr;
@@ -71,7 +111,7 @@ TEST_F(GameSetupViewTest, CalibrationShowsTheBoxesTipsAndBackdrop) {
     EXPECT_EQ(model->boxes.size(), 2u);
     EXPECT_EQ(model->containerRect, view->containerRect.get());
     EXPECT_EQ(view->bodyRects.size(), 2u);
-    EXPECT_FALSE(view->OnBackPressed()) << "the back key does not close the setup";
+    EXPECT_FALSE(view->OnBackPressed()) << "the back key does not close the setup while it can go on";
 }
 
 // With both tests skipped the model is showing its rule when bound; then 3, 2, 1, the start word,
@@ -122,6 +162,75 @@ TEST_F(GameSetupViewTest, TipsSayWhenThereIsNoPoseModelToTrackThePlayers) {
     detection->poseModelUnusable = false;  // a model came back (another model chosen)
     engine.RunFrames(1, 0.25);
     EXPECT_EQ(view->tipsLabel->text(), tip);
+}
+
+// A pose file that is missing and a "video" that is not one: the tips say the input cannot be
+// played, and the back key leaves through the close path.
+TEST_F(GameSetupViewTest, AnInputThatCannotBePlayedIsNamedAndTheBackKeyLeaves) {
+    const std::filesystem::path notAVideo =
+        std::filesystem::temp_directory_path() / ("jh_setup_not_a_video_" + std::to_string(::getpid()) + ".mp4");
+    std::ofstream(notAVideo) << "this is not a video";
+    struct Case {
+        const char* name;
+        Lumo::DetectionInputOptions input;
+    };
+    Case cases[2];
+    cases[0].name = "missing pose recording";
+    cases[0].input.posesFile = "assets/poses/no-such-recording.json";
+    cases[1].name = "a text file as the video";
+    cases[1].input.videoFile = notAVideo.string();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LoadWithInput(c.input);
+        auto model = Bind(false);
+        int* closes = CountCloses(model);
+        engine.RunFrames(2, 0.25);
+        ASSERT_TRUE(detection->isStarted());
+        EXPECT_TRUE(detection->InputUnplayable());
+        EXPECT_EQ(view->setupProblem(), GameSetupView::SetupProblem::InputUnplayable);
+        EXPECT_EQ(view->tipsLabel->text(), LocalizedStringKey::MINIGAME_SETUP_INPUT_UNPLAYABLE.GetLocalizedString());
+        EXPECT_EQ(Shown(), "boxes tips backdrop");
+        EXPECT_TRUE(view->OnBackPressed());
+        engine.RunFrames(1, 0.25);
+        EXPECT_EQ(*closes, 1) << "the back key took the close path";
+    }
+    std::filesystem::remove(notAVideo);
+    EXPECT_TRUE(engine.log().Contains("the body-tracking input cannot be played"));
+}
+
+// Players seen but never whole in their boxes: after 8 s of calibrating the tips ask them to step
+// back, naming the part the placement check misses; once they are in, the usual tip returns and the
+// back key no longer closes the screen.
+TEST_F(GameSetupViewTest, PlayersNeverWholeInTheirBoxesAreAskedToStepBack) {
+    auto model = Bind(false);
+    int* closes = CountCloses(model);
+    const std::string tip = LocalizedStringKey::MINIGAME_SETUP_TIP.GetLocalizedString();
+    model->placementHintKey = "view_costume_setup_body_hint_left_leg";
+    engine.RunFrames(28, 0.25);  // 7 s
+    EXPECT_EQ(view->tipsLabel->text(), tip);
+    EXPECT_FALSE(view->OnBackPressed());
+    engine.RunFrames(5, 0.25);
+    EXPECT_EQ(view->setupProblem(), GameSetupView::SetupProblem::StepBack);
+    const std::string leftLeg = LocalizationExtensions::GetTableString("view_costume_setup_body_hint_prefix", LocalizationTableName::Main, {}) +
+                                LocalizationExtensions::GetTableString("view_costume_setup_body_hint_left_leg", LocalizationTableName::Main, {});
+    EXPECT_EQ(view->tipsLabel->text(), LocalizedStringKey::MINIGAME_SETUP_STEP_BACK.GetLocalizedString(leftLeg));
+    EXPECT_EQ(ShownHint(), leftLeg);
+
+    model->placementHintKey = "view_costume_setup_body_hint_head";
+    engine.RunFrames(1, 0.25);
+    const std::string head = LocalizationExtensions::GetTableString("view_costume_setup_body_hint_prefix", LocalizationTableName::Main, {}) +
+                             LocalizationExtensions::GetTableString("view_costume_setup_body_hint_head", LocalizationTableName::Main, {});
+    EXPECT_EQ(ShownHint(), head) << "the hint follows the placement check";
+    EXPECT_TRUE(view->OnBackPressed());
+    engine.RunFrames(1, 0.25);
+    EXPECT_EQ(*closes, 1);
+
+    model->placementHintKey.clear();
+    engine.RunFrames(1, 0.25);
+    EXPECT_EQ(view->setupProblem(), GameSetupView::SetupProblem::None);
+    EXPECT_EQ(view->tipsLabel->text(), tip);
+    EXPECT_FALSE(view->OnBackPressed());
+    EXPECT_EQ(*closes, 1);
 }
 
 TEST_F(GameSetupViewTest, HintRectanglesFollowEachPlayersBody) {
