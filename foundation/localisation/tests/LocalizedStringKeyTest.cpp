@@ -24,7 +24,7 @@ protected:
 
 TEST_F(LocalizedStringKeyTest, TheKeyTableHoldsEveryKeyOnceInListOrderBoundToMain) {
     const auto& entries = LocalizedStringKey::AllEntries();
-    ASSERT_EQ(entries.size(), 249u);
+    ASSERT_EQ(entries.size(), 252u);
     std::set<std::string> keys;
     for (const auto& entry : entries) {
         EXPECT_EQ(entry.table, LocalizationTableName::Main) << entry.key;
