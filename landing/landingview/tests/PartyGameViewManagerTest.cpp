@@ -177,18 +177,18 @@ protected:
                     carousel.galleryChild = &content;
                     carousel.itemsContainer = &items;
                     view.manager = &carousel;
-                    for (const LandingTile& spec : tiles) {
-                        engine::Prefab base = TileTemplate({spec.game});
+                    for (const LandingTile& entry : tiles) {
+                        engine::Prefab base = TileTemplate({entry.game});
                         view.allMetaGameTiles.push_back(
-                            {spec.game, engine::Prefab{"Tile", [base, spec](engine::GameObject& root) {
+                            {entry.game, engine::Prefab{"Tile", [base, entry](engine::GameObject& root) {
                                                           base.build(root);
                                                           auto* tile = root.GetComponent<PartyMetaGameTile>();
-                                                          if (spec.manager) tile->viewManager = MetaGameTemplate(spec.game == GameId::FirstToFive || spec.game == GameId::QuickDemo);
-                                                          if (spec.popup) tile->metaGamePopupView = DetailsTemplate();
-                                                          if (spec.popupTemplate) tile->metaGamePopupView = *spec.popupTemplate;
-                                                          if (spec.gameForToday) {
+                                                          if (entry.manager) tile->viewManager = MetaGameTemplate(entry.game == GameId::FirstToFive || entry.game == GameId::QuickDemo);
+                                                          if (entry.popup) tile->metaGamePopupView = DetailsTemplate();
+                                                          if (entry.popupTemplate) tile->metaGamePopupView = *entry.popupTemplate;
+                                                          if (entry.gameForToday) {
                                                               auto& loader = root.AddComponent<TimeLimitedGameLoader>();
-                                                              loader.gameForToday = spec.gameForToday;
+                                                              loader.gameForToday = entry.gameForToday;
                                                               tile->timeLimitedGameLoader = &loader;
                                                           }
                                                       }}});
