@@ -170,11 +170,14 @@ std::shared_ptr<ParseGraphQLManager> ParseGraphQLManager::instance() {
         if (gInstance && gInstanceReady) return gInstance;
     }
     // Waits for a start-up running on another thread; during this thread's own start-up (a log
-    // line asking for the user) it answers the instance being made.
-    Initialize(std::nullopt);
-    std::lock_guard lock(gInstanceMutex);
-    if (!gInstance) throw std::runtime_error("Failed to initialize ParseGraphQLManager.");
-    return gInstance;
+    // line asking for the user) it answers the instance being made. A re-initialisation on another
+    // thread may drop the instance between the start-up and the read: then it starts up again.
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        Initialize(std::nullopt);
+        std::lock_guard lock(gInstanceMutex);
+        if (gInstance) return gInstance;
+    }
+    throw std::runtime_error("Failed to initialize ParseGraphQLManager.");
 }
 
 void ParseGraphQLManager::Initialize(std::optional<std::string> optionalEndpoint) {

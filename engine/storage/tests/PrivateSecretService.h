@@ -98,8 +98,9 @@ private:
             whyNot = "gnome-keyring-daemon cannot start";
             return false;
         }
-        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        std::string reason;
+        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        const std::filesystem::path keyring = home_ / "data" / "keyrings" / "login.keyring";
+        std::string reason = "its login keyring was never written";
         while (std::chrono::steady_clock::now() < limit) {
             int status = 0;
             if (::waitpid(keyring_, &status, WNOHANG) == keyring_) {
@@ -107,8 +108,10 @@ private:
                 whyNot = "gnome-keyring-daemon ended at once (is it installed?)";
                 return false;
             }
-            // Up once its unlocked keyring takes an item, not merely once it answers.
-            if (SecretService::Answers(reason)) {
+            // Up once its unlocked keyring takes an item, not merely once it answers. A probe made
+            // before the login keyring exists can leave this process's client without it, so the
+            // probe waits for the keyring's file.
+            if (std::filesystem::exists(keyring) && SecretService::Answers(reason)) {
                 try {
                     SecretService::Put("jh-probe", "probe", "x");
                     SecretService::Delete("jh-probe", std::nullopt);

@@ -5,6 +5,7 @@
 #include "engine/render/RenderSystem.h"
 #include "engine/testing/TestEngine.h"
 #include "foundation/analytics/AnalyticsManager.h"
+#include "media/recording/PendingRecordingMoves.h"
 #include "media/recording/RollingMP4Recorder.h"
 #include "platform/recording/CameraInput.h"
 #include "platform/analytics/RecordingAttribution.h"
@@ -140,8 +141,9 @@ TEST_F(SceneRecordingManagerTest, UnlimitedDurationHandsTheLargestValueForBothLi
 }
 
 // Bad input: a stop before the first picture, and a session folder that cannot be made. Each is
-// logged and reported, leaves no video and lets the next recording start.
-TEST_F(SceneRecordingManagerTest, AFailedSaveIsLoggedReportedAndLeavesNoFile) {
+// logged and reported and lets the next recording start; a recording that has pictures is kept
+// and moved once the folder can be made.
+TEST_F(SceneRecordingManagerTest, AFailedSaveIsLoggedReportedAndKeepsOnlyARecordingWithPictures) {
     struct Case {
         const char* name;
         int frames;
@@ -167,11 +169,22 @@ TEST_F(SceneRecordingManagerTest, AFailedSaveIsLoggedReportedAndLeavesNoFile) {
         EXPECT_TRUE(manager->recordingFailed());
         const std::vector<std::string> names = EventNames();
         EXPECT_NE(std::find(names.begin(), names.end(), "failed_to_save_recording"), names.end());
-        std::vector<std::string> videos;
+        std::vector<fs::path> videos;
         for (const auto& entry : fs::recursive_directory_iterator(root)) {
-            if (entry.path().extension() == ".mp4") videos.push_back(entry.path().string());
+            if (entry.path().extension() == ".mp4") videos.push_back(entry.path());
         }
-        EXPECT_TRUE(videos.empty()) << videos.front();
+        const fs::path saved = root / "sessions" / "Sessions" / "Temp" / "local_bad_360p.mp4";
+        if (!c.blockFolder) {
+            EXPECT_TRUE(videos.empty()) << videos.front();
+        } else {
+            ASSERT_EQ(videos.size(), 1u);
+            EXPECT_TRUE(PendingRecordingMoves::IsPendingFileName(videos[0].filename().string())) << videos[0];
+            EXPECT_EQ(PendingRecordingMoves::RetryAll(), 0) << "the folder still cannot be made";
+            fs::remove(root / "sessions" / "Sessions" / "Temp");
+            EXPECT_EQ(PendingRecordingMoves::RetryAll(), 1);
+            EXPECT_TRUE(fs::exists(saved));
+            EXPECT_FALSE(fs::exists(videos[0]));
+        }
         manager->UnsetSceneRecorder();
     }
 }
@@ -217,8 +230,10 @@ TEST_F(SceneRecordingManagerTest, AStopIntoTheUploadFolderScansItAlsoAfterAFaile
         }
         Await(manager->StopRecordingIfNeeded("local_" + std::to_string(round), c.location, c.shouldUpload));
         EXPECT_EQ(manager->recordingFailed(), c.failSave);
-        // The scan runs on a worker and hands over at a frame.
-        for (int i = 0; i < 200 && !Utils::Upload::UploadManager::instance().ContainsTask(waitingId); ++i) {
+        // The scan runs on a worker and hands over at a frame: a loaded machine gets ten seconds for
+        // it; where no scan should come, half a second shows none came.
+        const auto deadline = std::chrono::steady_clock::now() + (c.scans ? std::chrono::seconds(10) : std::chrono::milliseconds(500));
+        while (std::chrono::steady_clock::now() < deadline && !Utils::Upload::UploadManager::instance().ContainsTask(waitingId)) {
             test.RunFrames(1);
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
         }

@@ -129,32 +129,34 @@ TEST_F(UploadManagerTest, OffTheLocalNetworkNothingStarts) {
 }
 
 TEST_F(UploadManagerTest, PassesOnAdditionAndOneFrameAfterEachSuccessDrainTheQueue) {
+    // Frames without game time: however slow the workers, the 60-second timer runs no pass here.
+    constexpr double kNoTime = 0.0;
     std::vector<UploadManager::TaskPtr> five;
     for (int i = 5; i >= 1; --i) five.push_back(Add("t" + std::to_string(i), i));
     manager->AddUploadTasks(five);
-    ASSERT_TRUE(RunUntil([&] { return test.log().Contains("Starting 3 UploadTasks ..."); }));
+    ASSERT_TRUE(RunUntil([&] { return test.log().Contains("Starting 3 UploadTasks ..."); }, kNoTime));
     // The three oldest.
-    EXPECT_TRUE(RunUntil([&] { return tasks[4]->running() && tasks[3]->running() && tasks[2]->running(); }));
+    EXPECT_TRUE(RunUntil([&] { return tasks[4]->running() && tasks[3]->running() && tasks[2]->running(); }, kNoTime));
     EXPECT_EQ(tasks[1]->CurrentState(), State::Pending);
     EXPECT_EQ(tasks[0]->CurrentState(), State::Pending);
 
     ASSERT_TRUE(tasks[3]->Finish(true));  // t2
-    ASSERT_TRUE(RunUntil([&] { return tasks[1]->running(); })) << "the fourth oldest starts after the success";
+    ASSERT_TRUE(RunUntil([&] { return tasks[1]->running(); }, kNoTime)) << "the fourth oldest starts after the success";
     EXPECT_EQ(tasks[0]->CurrentState(), State::Pending);
     EXPECT_FALSE(manager->ContainsTask("t2")) << "a succeeded task leaves the queue";
     EXPECT_EQ(test.log().Count("Task State changed: Utils.Upload.UploadTask: State = Succeeded"), 1);
-    EXPECT_LT(engine::Time::time(), 60.0) << "without waiting for the timer";
+    EXPECT_LT(engine::Time::time(), 1.0) << "without waiting for the timer";
 
     // An empty addition still runs a pass.
     const int before = Passes();
     manager->AddUploadTasks({});
-    ASSERT_TRUE(RunUntil([&] { return Passes() == before + 1; }));
+    ASSERT_TRUE(RunUntil([&] { return Passes() == before + 1; }, kNoTime));
     EXPECT_TRUE(test.log().Contains("No UploadTask to process.")) << "three are uploading";
     EXPECT_TRUE(test.log().Contains("Starting 0 UploadTasks ..."));
     for (auto& task : tasks) task->Finish(true);
-    ASSERT_TRUE(RunUntil([&] { return tasks[0]->CurrentState() == State::Uploading; }));
+    ASSERT_TRUE(RunUntil([&] { return tasks[0]->CurrentState() == State::Uploading; }, kNoTime));
     tasks[0]->Finish(true);
-    ASSERT_TRUE(RunUntil([&] { return !manager->ContainsTask("t5"); }));
+    ASSERT_TRUE(RunUntil([&] { return !manager->ContainsTask("t5"); }, kNoTime));
 }
 
 TEST_F(UploadManagerTest, AFailedTaskIsReportedAndStartedAgainByALaterPass) {

@@ -171,12 +171,18 @@ TEST_F(CopyWarsGameDriverTest, RoundsTimeOutAfterFiveSecondsAndStartOnlyWhenAske
     EXPECT_EQ(driver->orderedPoses.size(), 5u);
 }
 
-TEST_F(CopyWarsGameDriverTest, APoseMissingNodesScoresNothingAndNeverEndsTheRoundEarly) {
-    auto whole = std::make_shared<Lumo::Pose>(CopyCatPoseBook::TrackedPose(CopyCatPoseBook::Poses()[0], 77.0f));
+// An undetected elbow is filled in by the comparison, not a failed pose: the player still scores,
+// below the whole pose, and the round runs its five seconds.
+TEST_F(CopyWarsGameDriverTest, APoseMissingANodeStillScoresBelowTheWholePoseAndTheRoundRunsItsTime) {
+    // The round's own pose, held by both players.
+    ASSERT_TRUE(driver->currentConfig);
+    const auto poseIndex = static_cast<size_t>(driver->currentConfig->poseConfigs.at(0).poseIndex);
+    auto whole = std::make_shared<Lumo::Pose>(CopyCatPoseBook::TrackedPose(CopyCatPoseBook::Poses()[poseIndex], 77.0f));
     auto broken = std::make_shared<Lumo::Pose>(*whole);
     broken->nodes[Lumo::Pose::kRightElbowNodeIndex] = std::make_shared<Lumo::PoseNode>();  // not detected
-    std::vector<int> emitted;
-    detectors[0]->comparisonScore.Add([&](int32_t score) { emitted.push_back(score); });
+    std::vector<int> emitted1, emitted2;
+    detectors[0]->comparisonScore.Add([&](int32_t score) { emitted1.push_back(score); });
+    detectors[1]->comparisonScore.Add([&](int32_t score) { emitted2.push_back(score); });
     auto detection = std::make_shared<Lumo::PoseDetection>();
     detection->frameSize = {256, 144};
     detection->playerPoseByPlayerIndex = std::vector<std::shared_ptr<Lumo::PlayerPose>>{
@@ -186,14 +192,18 @@ TEST_F(CopyWarsGameDriverTest, APoseMissingNodesScoresNothingAndNeverEndsTheRoun
         detectors[1]->HandlePoseDetection(*detection);
         Seconds(0.1);
     }
-    ASSERT_FALSE(emitted.empty());
-    for (int score : emitted) EXPECT_EQ(score, 0);
+    ASSERT_FALSE(emitted1.empty());
+    ASSERT_FALSE(emitted2.empty());
+    for (int score : emitted1) {
+        EXPECT_GT(score, 0) << "filled in, not scored 0";
+        EXPECT_LT(score, emitted2.back()) << "the whole pose matches better";
+    }
     EXPECT_EQ(driver->gameState, CopyWarsGameDriver::GameState::Matching) << "4 s in, the round still runs";
-    EXPECT_EQ(driver->player1TickWins, 0);
-    EXPECT_GT(driver->player2TickWins, 0);
+    EXPECT_GT(driver->player2TickWins, driver->player1TickWins);
     Seconds(1.1);
     EXPECT_EQ(driver->gameState, CopyWarsGameDriver::GameState::Waiting);
     EXPECT_EQ(Points(1), 1);
+    EXPECT_EQ(Points(0), 0);
 }
 
 }  // namespace
