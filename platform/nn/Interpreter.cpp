@@ -15,6 +15,7 @@
 
 #include "platform/nn/InterpreterError.h"
 #include "platform/nn/ModelGraph.h"
+#include "platform/nn/PointwiseConvolution.h"
 
 namespace platform::nn {
 namespace {
@@ -47,12 +48,14 @@ struct PoolDeleter {
 
 struct Interpreter::Impl {
     // One step of Invoke: an XNNPACK runtime for a run of operators (one per batch size), or
-    // operators run here: a CONCATENATION, or an ADD of two tensors of one shape, alone or with
-    // the PRELU that is its only reader, and with the PAD of zero channels that feeds it.
+    // operators run here: a CONCATENATION, a 1x1 CONV_2D of stride 1, or an ADD of two tensors of
+    // one shape, alone or with the PRELU that is its only reader, and with the PAD of zero
+    // channels that feeds it.
     struct Step {
         std::vector<int> operators;
         bool onHost = false;
         std::vector<std::unique_ptr<xnn_runtime, RuntimeDeleter>> runtimes;  // by items - 1
+        std::unique_ptr<PointwiseConvolution> pointwise;
     };
 
     ModelGraph graph;
@@ -86,6 +89,7 @@ struct Interpreter::Impl {
     // The PAD that only appends zero channels to `tensor` and is read by nothing else, or -1.
     int ChannelPadOnlyFor(int tensor, const std::vector<int>& readers) const;
     bool AddRunsOnHost(const ModelGraph::Operator& op) const;
+    bool IsPointwise(const ModelGraph::Operator& op) const;
     void PlaceHostTensors();
     std::vector<size_t> XnnShape(int tensor, size_t items) const;
     void CheckBatchable() const;
@@ -175,6 +179,17 @@ bool Interpreter::Impl::AddRunsOnHost(const ModelGraph::Operator& op) const {
     return !a.isConstant && !b.isConstant && a.shape == b.shape && !a.shape.empty();
 }
 
+bool Interpreter::Impl::IsPointwise(const ModelGraph::Operator& op) const {
+    // XNNPACK's matrix kernel for these keeps one of its sums on the stack; ours runs twice as fast.
+    if (op.kind != ModelGraph::OpKind::Conv2D || op.filterH != 1 || op.filterW != 1 || op.strideH != 1 || op.strideW != 1)
+        return false;
+    const auto& input = graph.tensors[op.inputs[0]];
+    const auto& weights = graph.tensors[op.inputs[1]];
+    const int bias = op.inputs.size() > 2 ? op.inputs[2] : -1;
+    return !input.isConstant && weights.isConstant && weights.shape.size() == 4 && input.shape.size() == 4 &&
+           weights.shape[3] == input.shape[3] && (bias < 0 || graph.tensors[bias].isConstant);
+}
+
 int Interpreter::Impl::ChannelPadOnlyFor(int tensor, const std::vector<int>& readers) const {
     const int op = producerOp[tensor];
     if (op < 0 || readers[tensor] != 1) return -1;
@@ -220,7 +235,7 @@ void Interpreter::Impl::Plan() {
     for (size_t i = 0; i < graph.operators.size(); ++i) {
         if (fused[i]) continue;
         const auto& op = graph.operators[i];
-        if (op.kind == ModelGraph::OpKind::Concatenation || AddRunsOnHost(op)) {
+        if (op.kind == ModelGraph::OpKind::Concatenation || AddRunsOnHost(op) || IsPointwise(op)) {
             Step host;
             host.onHost = true;
             if (padFor[i] >= 0) host.operators.push_back(padFor[i]);
@@ -496,6 +511,13 @@ void Interpreter::Impl::RunOnHost(const Step& step, size_t stepIndex, size_t ite
         Concatenate(op, items);
         return;
     }
+    if (step.pointwise) {
+        const size_t rows = graph.tensors[op.outputs[0]].ElementCount() / step.pointwise->OutChannels() * items;
+        uint32_t flags = PTHREADPOOL_FLAG_DISABLE_DENORMALS;
+        if (stepIndex == lastParallelStep) flags |= PTHREADPOOL_FLAG_YIELD_WORKERS;
+        step.pointwise->Run(pool.get(), hostData[op.inputs[0]], hostData[op.outputs[0]], rows, flags);
+        return;
+    }
     // [PAD,] ADD[, PRELU]
     const bool padded = op.kind == ModelGraph::OpKind::Pad;
     const size_t add = padded ? 1 : 0;
@@ -681,6 +703,15 @@ void Interpreter::AllocateTensors() {
     impl.Plan();
 
     impl.PlaceHostTensors();
+    for (auto& step : impl.steps) {
+        const auto& op = impl.graph.operators[step.operators[0]];
+        if (!step.onHost || op.kind != ModelGraph::OpKind::Conv2D) continue;
+        const auto& weights = impl.graph.tensors[op.inputs[1]];
+        const int bias = op.inputs.size() > 2 ? op.inputs[2] : -1;
+        step.pointwise = std::make_unique<PointwiseConvolution>(
+            weights.floatData, bias >= 0 ? std::span<const float>(impl.graph.tensors[bias].floatData) : std::span<const float>(),
+            weights.shape[3], weights.shape[0], op.outputMin, op.outputMax);
+    }
     impl.lastParallelStep = 0;
     for (size_t s = 0; s < impl.steps.size(); ++s) {
         const auto& step = impl.steps[s];

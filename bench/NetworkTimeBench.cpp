@@ -1,0 +1,124 @@
+// Times one network on the CPU interpreter, the way scripts/network-times compares it with another
+// runtime: the input is i % 251 / 250 for every element, 5 warm-up runs, then ITERS timed runs.
+//   network_time_bench MODEL.tflite THREADS [ITERS [OUTPUTS]] [--dump PREFIX] [--compare PREFIX]
+// prints "median M min A max B n ITERS threads T" in milliseconds. OUTPUTS (e.g. 0,1) computes
+// only those outputs. --dump writes each computed output as PREFIX.N.f32 (raw float32);
+// --compare reads such files and prints the largest absolute difference of each output (exit 1
+// above 1e-3), so a change can be checked against the results of an earlier build or of another
+// runtime on the same input.
+
+#include "platform/nn/Interpreter.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::vector<std::uint8_t> ReadBytes(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    return std::vector<std::uint8_t>((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+}
+
+std::size_t Elements(const platform::nn::TensorInfo& info) {
+    std::size_t count = 1;
+    for (int dim : info.shape) count *= static_cast<std::size_t>(dim);
+    return count;
+}
+
+int Usage() {
+    std::fprintf(stderr, "usage: network_time_bench MODEL.tflite THREADS [ITERS [OUTPUTS]] [--dump PREFIX] [--compare PREFIX]\n");
+    return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::vector<std::string> positional;
+    std::string dumpPrefix, comparePrefix;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if ((arg == "--dump" || arg == "--compare") && i + 1 < argc) (arg == "--dump" ? dumpPrefix : comparePrefix) = argv[++i];
+        else positional.push_back(arg);
+    }
+    if (positional.size() < 2 || positional.size() > 4) return Usage();
+    try {
+        const std::vector<std::uint8_t> model = ReadBytes(positional[0]);
+        if (model.empty()) {
+            std::fprintf(stderr, "network_time_bench: cannot read %s\n", positional[0].c_str());
+            return 1;
+        }
+        platform::nn::InterpreterOptions options;
+        options.threads = std::stoi(positional[1]);
+        const int iters = positional.size() > 2 ? std::stoi(positional[2]) : 30;
+        platform::nn::Interpreter net(model, options);
+        std::vector<int> outputs;
+        if (positional.size() > 3) {
+            std::stringstream list(positional[3]);
+            for (std::string item; std::getline(list, item, ',');) outputs.push_back(std::stoi(item));
+            net.ComputeOnlyOutputs(outputs);
+        } else {
+            for (int o = 0; o < net.GetOutputTensorCount(); ++o) outputs.push_back(o);
+        }
+        net.AllocateTensors();
+        std::vector<float> input(Elements(net.GetInputTensorInfo(0)));
+        for (std::size_t i = 0; i < input.size(); ++i) input[i] = static_cast<float>(i % 251) / 250.0f;
+        net.SetInputTensorData(0, input);
+        net.Invoke();
+
+        bool mismatch = false;
+        for (int o : outputs) {
+            std::vector<float> result(Elements(net.GetOutputTensorInfo(o)));
+            net.GetOutputTensorData(o, result);
+            const std::string suffix = "." + std::to_string(o) + ".f32";
+            if (!dumpPrefix.empty()) {
+                std::ofstream(dumpPrefix + suffix, std::ios::binary)
+                    .write(reinterpret_cast<const char*>(result.data()), static_cast<std::streamsize>(result.size() * sizeof(float)));
+            }
+            if (!comparePrefix.empty()) {
+                const std::vector<std::uint8_t> bytes = ReadBytes(comparePrefix + suffix);
+                if (bytes.size() != result.size() * sizeof(float)) {
+                    std::printf("output %d: %s%s holds %zu bytes, expected %zu\n", o, comparePrefix.c_str(), suffix.c_str(),
+                                bytes.size(), result.size() * sizeof(float));
+                    mismatch = true;
+                    continue;
+                }
+                std::vector<float> expected(result.size());
+                std::copy(bytes.begin(), bytes.end(), reinterpret_cast<std::uint8_t*>(expected.data()));
+                double worst = 0.0;
+                for (std::size_t i = 0; i < result.size(); ++i) {
+                    const double d = std::fabs(static_cast<double>(result[i]) - expected[i]);
+                    if (!(d <= worst)) worst = d;  // a NaN on either side counts as the worst
+                }
+                std::printf("output %d: max abs difference %.3g over %zu values\n", o, worst, result.size());
+                if (!(worst <= 1e-3)) mismatch = true;
+            }
+        }
+
+        for (int i = 0; i < 5; ++i) net.Invoke();
+        std::vector<double> ms;
+        for (int i = 0; i < iters; ++i) {
+            const auto start = std::chrono::steady_clock::now();
+            net.SetInputTensorData(0, input);
+            net.Invoke();
+            ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+        }
+        if (!ms.empty()) {
+            std::sort(ms.begin(), ms.end());
+            std::printf("median %.3f min %.3f max %.3f n %d threads %d\n", ms[ms.size() / 2], ms.front(), ms.back(), iters,
+                        net.ThreadCount());
+        }
+        return mismatch ? 1 : 0;
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "network_time_bench: %s\n", error.what());
+        return 1;
+    }
+}

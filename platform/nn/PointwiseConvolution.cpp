@@ -1,0 +1,195 @@
+#include "platform/nn/PointwiseConvolution.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <pthreadpool.h>
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
+namespace platform::nn {
+namespace {
+
+constexpr std::size_t kPanel = 16;   // output channels per packed panel
+constexpr std::size_t kRowBlock = 6;  // rows per kernel call
+// Rows of input one task keeps in the level-2 cache while it runs every panel of its columns.
+constexpr std::size_t kChunkBytes = 96 * 1024;
+
+struct PanelCall {
+    std::size_t rows;  // 1..kRowBlock
+    std::size_t depth;
+    const float* input;
+    std::size_t inStride;
+    const float* panel;  // bias then depth x kPanel weights
+    float* output;
+    std::size_t outStride;
+    std::size_t columns;  // 1..kPanel
+    float outputMin, outputMax;
+};
+
+void PanelPortable(const PanelCall& call) {
+    for (std::size_t r = 0; r < call.rows; ++r) {
+        float sum[kPanel];
+        std::copy_n(call.panel, kPanel, sum);
+        const float* in = call.input + r * call.inStride;
+        const float* w = call.panel + kPanel;
+        for (std::size_t i = 0; i < call.depth; ++i, w += kPanel)
+            for (std::size_t c = 0; c < kPanel; ++c) sum[c] += in[i] * w[c];
+        float* out = call.output + r * call.outStride;
+        for (std::size_t c = 0; c < call.columns; ++c) out[c] = std::min(std::max(sum[c], call.outputMin), call.outputMax);
+    }
+}
+
+#if defined(__x86_64__)
+__attribute__((target("avx2,fma"))) inline void StorePanelRow(float* out, __m256 low, __m256 high, std::size_t columns) {
+    // Eight ones then eight zeros: read from 8 - n, the first n lanes are set.
+    alignas(32) static const std::int32_t kMask[16] = {-1, -1, -1, -1, -1, -1, -1, -1, 0, 0, 0, 0, 0, 0, 0, 0};
+    if (columns >= kPanel) {
+        _mm256_storeu_ps(out, low);
+        _mm256_storeu_ps(out + 8, high);
+    } else if (columns >= 8) {
+        _mm256_storeu_ps(out, low);
+        _mm256_maskstore_ps(out + 8, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(kMask + 16 - columns)), high);
+    } else {
+        _mm256_maskstore_ps(out, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(kMask + 8 - columns)), low);
+    }
+}
+
+__attribute__((target("avx2,fma"))) inline __m256 Clamp(__m256 v, __m256 low, __m256 high) {
+    return _mm256_min_ps(_mm256_max_ps(v, low), high);
+}
+
+// Six rows by 16 columns: 12 accumulators, two weight vectors and one broadcast input stay in the
+// 16 registers (each broadcast is used right away, so none is kept live across the others).
+__attribute__((target("avx2,fma"))) void PanelAvx2(const PanelCall& call) {
+    const float* a0 = call.input;
+    const float* a1 = call.rows > 1 ? a0 + call.inStride : a0;
+    const float* a2 = call.rows > 2 ? a1 + call.inStride : a1;
+    const float* a3 = call.rows > 3 ? a2 + call.inStride : a2;
+    const float* a4 = call.rows > 4 ? a3 + call.inStride : a3;
+    const float* a5 = call.rows > 5 ? a4 + call.inStride : a4;
+    const float* w = call.panel;
+    __m256 c00 = _mm256_load_ps(w), c01 = _mm256_load_ps(w + 8);
+    __m256 c10 = c00, c11 = c01, c20 = c00, c21 = c01, c30 = c00, c31 = c01, c40 = c00, c41 = c01, c50 = c00, c51 = c01;
+    w += kPanel;
+    for (std::size_t i = 0; i < call.depth; ++i, w += kPanel) {
+        const __m256 b0 = _mm256_load_ps(w);
+        const __m256 b1 = _mm256_load_ps(w + 8);
+        __m256 x = _mm256_broadcast_ss(a0 + i);
+        c00 = _mm256_fmadd_ps(x, b0, c00);
+        c01 = _mm256_fmadd_ps(x, b1, c01);
+        x = _mm256_broadcast_ss(a1 + i);
+        c10 = _mm256_fmadd_ps(x, b0, c10);
+        c11 = _mm256_fmadd_ps(x, b1, c11);
+        x = _mm256_broadcast_ss(a2 + i);
+        c20 = _mm256_fmadd_ps(x, b0, c20);
+        c21 = _mm256_fmadd_ps(x, b1, c21);
+        x = _mm256_broadcast_ss(a3 + i);
+        c30 = _mm256_fmadd_ps(x, b0, c30);
+        c31 = _mm256_fmadd_ps(x, b1, c31);
+        x = _mm256_broadcast_ss(a4 + i);
+        c40 = _mm256_fmadd_ps(x, b0, c40);
+        c41 = _mm256_fmadd_ps(x, b1, c41);
+        x = _mm256_broadcast_ss(a5 + i);
+        c50 = _mm256_fmadd_ps(x, b0, c50);
+        c51 = _mm256_fmadd_ps(x, b1, c51);
+    }
+    const __m256 low = _mm256_set1_ps(call.outputMin), high = _mm256_set1_ps(call.outputMax);
+    // Rows past `rows` repeat the last one; writing them again in reverse order leaves the row
+    // with its own values.
+    float* o0 = call.output;
+    float* o1 = call.rows > 1 ? o0 + call.outStride : o0;
+    float* o2 = call.rows > 2 ? o1 + call.outStride : o1;
+    float* o3 = call.rows > 3 ? o2 + call.outStride : o2;
+    float* o4 = call.rows > 4 ? o3 + call.outStride : o3;
+    float* o5 = call.rows > 5 ? o4 + call.outStride : o4;
+    StorePanelRow(o5, Clamp(c50, low, high), Clamp(c51, low, high), call.columns);
+    StorePanelRow(o4, Clamp(c40, low, high), Clamp(c41, low, high), call.columns);
+    StorePanelRow(o3, Clamp(c30, low, high), Clamp(c31, low, high), call.columns);
+    StorePanelRow(o2, Clamp(c20, low, high), Clamp(c21, low, high), call.columns);
+    StorePanelRow(o1, Clamp(c10, low, high), Clamp(c11, low, high), call.columns);
+    StorePanelRow(o0, Clamp(c00, low, high), Clamp(c01, low, high), call.columns);
+}
+
+bool HasAvx2Fma() {
+    static const bool has = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
+    return has;
+}
+#else
+bool HasAvx2Fma() { return false; }
+#endif
+
+}  // namespace
+
+struct PointwiseConvolution::Task {
+    const PointwiseConvolution* self;
+    const float* input;
+    float* output;
+    std::size_t rows, rowsPerTask;
+};
+
+PointwiseConvolution::PointwiseConvolution(std::span<const float> weights, std::span<const float> bias,
+                                           std::size_t inChannels, std::size_t outChannels, float outputMin,
+                                           float outputMax, Kernel kernel)
+    : inChannels_(inChannels), outChannels_(outChannels), panels_((outChannels + kPanel - 1) / kPanel),
+      outputMin_(outputMin), outputMax_(outputMax), vectorized_(kernel == Kernel::Best && HasAvx2Fma()) {
+    const std::size_t panelFloats = kPanel * (inChannels + 1);
+    storage_.assign(panels_ * panelFloats + 16, 0.0f);
+    const auto address = reinterpret_cast<std::uintptr_t>(storage_.data());
+    packed_ = storage_.data() + ((64 - address % 64) % 64) / sizeof(float);
+    for (std::size_t p = 0; p < panels_; ++p) {
+        float* panel = packed_ + p * panelFloats;
+        for (std::size_t c = 0; c < kPanel && p * kPanel + c < outChannels; ++c) {
+            const std::size_t o = p * kPanel + c;
+            if (!bias.empty()) panel[c] = bias[o];
+            for (std::size_t i = 0; i < inChannels; ++i) panel[kPanel + i * kPanel + c] = weights[o * inChannels + i];
+        }
+    }
+}
+
+std::size_t PointwiseConvolution::RowsPerTask(std::size_t rows, std::size_t threads) const {
+    // As many rows as fit the chunk, fewer when that leaves some threads without enough tasks.
+    std::size_t perTask = std::max<std::size_t>(1, kChunkBytes / (inChannels_ * sizeof(float) * kRowBlock)) * kRowBlock;
+    perTask = std::min(perTask, (rows + kRowBlock - 1) / kRowBlock * kRowBlock);
+    const std::size_t wanted = threads > 1 ? threads * 4 : 1;
+    while (perTask > kRowBlock && ((rows + perTask - 1) / perTask) * panels_ < wanted)
+        perTask = std::max(kRowBlock, perTask / 2 / kRowBlock * kRowBlock);
+    return perTask;
+}
+
+void PointwiseConvolution::RunTask(void* context, std::size_t chunk, std::size_t panel) {
+    const Task& task = *static_cast<const Task*>(context);
+    const PointwiseConvolution& self = *task.self;
+    const std::size_t first = chunk * task.rowsPerTask;
+    const std::size_t end = std::min(task.rows, first + task.rowsPerTask);
+    PanelCall call{};
+    call.depth = self.inChannels_;
+    call.inStride = self.inChannels_;
+    call.panel = self.packed_ + panel * kPanel * (self.inChannels_ + 1);
+    call.outStride = self.outChannels_;
+    call.columns = std::min(kPanel, self.outChannels_ - panel * kPanel);
+    call.outputMin = self.outputMin_;
+    call.outputMax = self.outputMax_;
+    for (std::size_t row = first; row < end; row += kRowBlock) {
+        call.rows = std::min(kRowBlock, end - row);
+        call.input = task.input + row * self.inChannels_;
+        call.output = task.output + row * self.outChannels_ + panel * kPanel;
+#if defined(__x86_64__)
+        if (self.vectorized_) {
+            PanelAvx2(call);
+            continue;
+        }
+#endif
+        PanelPortable(call);
+    }
+}
+
+void PointwiseConvolution::Run(pthreadpool* pool, const float* input, float* output, std::size_t rows,
+                               std::uint32_t flags) const {
+    if (rows == 0) return;
+    Task task{this, input, output, rows, RowsPerTask(rows, pthreadpool_get_threads_count(pool))};
+    const std::size_t chunks = (rows + task.rowsPerTask - 1) / task.rowsPerTask;
+    pthreadpool_parallelize_2d(pool, RunTask, &task, chunks, panels_, flags);
+}
+
+}  // namespace platform::nn

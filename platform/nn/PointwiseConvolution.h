@@ -1,0 +1,47 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <vector>
+
+struct pthreadpool;
+
+namespace platform::nn {
+
+// A 1x1 convolution of stride 1 over rows of channels (NHWC pixels one after another):
+//   output[r][o] = clamp(bias[o] + sum_i input[r][i] * weights[o][i], outputMin, outputMax).
+// The weights are packed once, in panels of 16 output channels; Run splits the rows and panels
+// over the pool's threads. The AVX2/FMA kernel runs where the processor has both, else a portable
+// one computing the same sums.
+class PointwiseConvolution {
+public:
+    enum class Kernel { Best, Portable };
+
+    // weights: outChannels x inChannels; bias: outChannels values or empty.
+    PointwiseConvolution(std::span<const float> weights, std::span<const float> bias, std::size_t inChannels,
+                         std::size_t outChannels, float outputMin, float outputMax, Kernel kernel = Kernel::Best);
+
+    std::size_t InChannels() const { return inChannels_; }
+    std::size_t OutChannels() const { return outChannels_; }
+    // True when Run uses the AVX2/FMA kernel.
+    bool Vectorized() const { return vectorized_; }
+
+    // input: rows x InChannels floats; output: rows x OutChannels. pool may be null (this thread
+    // alone); flags are pthreadpool's.
+    void Run(pthreadpool* pool, const float* input, float* output, std::size_t rows, std::uint32_t flags = 0) const;
+
+private:
+    std::size_t RowsPerTask(std::size_t rows, std::size_t threads) const;
+    struct Task;
+    static void RunTask(void* context, std::size_t chunk, std::size_t panel);
+
+    std::size_t inChannels_, outChannels_, panels_;
+    float outputMin_, outputMax_;
+    bool vectorized_;
+    // Per panel: 16 bias values, then 16 weights per input channel (zeros past outChannels).
+    std::vector<float> storage_;
+    float* packed_ = nullptr;  // 64-byte aligned into storage_
+};
+
+}  // namespace platform::nn

@@ -1,0 +1,90 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <memory>
+#include <pthreadpool.h>
+#include <string>
+#include <vector>
+
+#include "platform/nn/PointwiseConvolution.h"
+#include "platform/nn/tests/TestSupport.h"
+
+namespace {
+
+using platform::nn::PointwiseConvolution;
+using platform::nn::testing::Pattern;
+
+constexpr float kInf = std::numeric_limits<float>::infinity();
+constexpr float kGuard = 12345.0f;
+
+struct PointwiseCase {
+    std::size_t rows, in, out;
+    bool bias;
+    float low, high;
+};
+
+// Rows around the kernel's block of six, channel counts around its panel of 16 (odd ones too),
+// depths from one to more than a chunk's worth, with and without clamping.
+const PointwiseCase kPointwiseCases[] = {
+    {1, 1, 1, false, -kInf, kInf},    {5, 3, 7, true, -kInf, kInf},    {6, 17, 16, true, 0.0f, 6.0f},
+    {7, 16, 17, false, 0.0f, kInf},   {13, 24, 15, true, -0.5f, 0.5f}, {49, 9, 33, true, -kInf, kInf},
+    {100, 5, 8, true, 0.0f, kInf},    {61, 2304, 9, true, -kInf, kInf}, {3136, 24, 48, true, 0.0f, 6.0f},
+};
+
+std::vector<double> Expected(const PointwiseCase& c, const std::vector<float>& input, const std::vector<float>& weights,
+                             const std::vector<float>& bias) {
+    std::vector<double> out(c.rows * c.out);
+    for (std::size_t r = 0; r < c.rows; ++r)
+        for (std::size_t o = 0; o < c.out; ++o) {
+            double sum = c.bias ? bias[o] : 0.0;
+            for (std::size_t i = 0; i < c.in; ++i) sum += static_cast<double>(input[r * c.in + i]) * weights[o * c.in + i];
+            out[r * c.out + o] = std::min(std::max(sum, static_cast<double>(c.low)), static_cast<double>(c.high));
+        }
+    return out;
+}
+
+struct PoolDeleter {
+    void operator()(pthreadpool* pool) const { pthreadpool_destroy(pool); }
+};
+
+TEST(PointwiseConvolutionTest, BothKernelsMatchTheDirectSumsOnEveryShapeAndThreadCount) {
+    std::unique_ptr<pthreadpool, PoolDeleter> pool(pthreadpool_create(4));
+    ASSERT_TRUE(pool);
+    for (const auto& c : kPointwiseCases) {
+        const auto input = Pattern(c.rows * c.in, 1);
+        const auto weights = Pattern(c.out * c.in, 2);
+        const auto bias = Pattern(c.out, 3);
+        const auto expected = Expected(c, input, weights, bias);
+        const std::vector<float> noBias;
+        for (auto kernel : {PointwiseConvolution::Kernel::Best, PointwiseConvolution::Kernel::Portable}) {
+            const PointwiseConvolution conv(weights, c.bias ? bias : noBias, c.in, c.out, c.low, c.high, kernel);
+            for (pthreadpool* threads : {static_cast<pthreadpool*>(nullptr), pool.get()}) {
+                const std::string label = "rows " + std::to_string(c.rows) + " in " + std::to_string(c.in) + " out " +
+                                          std::to_string(c.out) + (conv.Vectorized() ? " avx2" : " portable") +
+                                          (threads ? " 4 threads" : " 1 thread");
+                // Guards after the output catch a store past its last row or channel.
+                std::vector<float> output(c.rows * c.out + 16, kGuard);
+                conv.Run(threads, input.data(), output.data(), c.rows);
+                double worst = 0.0;
+                for (std::size_t i = 0; i < expected.size(); ++i) worst = std::max(worst, std::fabs(output[i] - expected[i]));
+                EXPECT_LE(worst, 1e-4 * std::sqrt(static_cast<double>(c.in))) << label;
+                for (std::size_t i = expected.size(); i < output.size(); ++i) ASSERT_EQ(output[i], kGuard) << label << " at " << i;
+            }
+        }
+    }
+}
+
+TEST(PointwiseConvolutionTest, BestKernelUsesAvx2WhereTheProcessorHasIt) {
+#if defined(__x86_64__)
+    const std::vector<float> weights(4, 1.0f);
+    const PointwiseConvolution conv(weights, {}, 2, 2, -kInf, kInf);
+    EXPECT_EQ(conv.Vectorized(), __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma"));
+    const PointwiseConvolution portable(weights, {}, 2, 2, -kInf, kInf, PointwiseConvolution::Kernel::Portable);
+    EXPECT_FALSE(portable.Vectorized());
+#else
+    GTEST_SKIP() << "no vector kernel on this processor family";
+#endif
+}
+
+}  // namespace
