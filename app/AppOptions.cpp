@@ -3,6 +3,8 @@
 #include "engine/input/KeyCode.h"
 #include "foundation/util/GameId.h"
 
+#include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <cmath>
 
@@ -166,6 +168,26 @@ std::optional<AppOptions> ParseAppOptions(const std::vector<std::string>& args, 
         return std::nullopt;
     }
     return options;
+}
+
+std::optional<std::string> ResolveSceneName(const std::string& requested, const std::vector<std::string>& registered) {
+    auto lower = [](std::string text) {
+        for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        return text;
+    };
+    if (std::find(registered.begin(), registered.end(), requested) != registered.end()) return requested;
+    const std::string wanted = lower(requested);
+    for (const std::string& name : registered) {
+        if (lower(name) == wanted) return name;
+    }
+    return std::nullopt;
+}
+
+std::string UnknownSceneMessage(const std::string& requested, std::vector<std::string> registered) {
+    std::sort(registered.begin(), registered.end());
+    std::string message = "no scene '" + requested + "'; the scenes are:";
+    for (const std::string& name : registered) message += "\n  " + name;
+    return message + "\n";
 }
 
 }  // namespace app

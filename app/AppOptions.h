@@ -51,4 +51,11 @@ std::optional<AppOptions> ParseAppOptions(const std::vector<std::string>& args, 
 
 const char* AppUsage();
 
+// The registered scene whose name equals `requested` ignoring letter case (an exact match first);
+// nullopt when there is none.
+std::optional<std::string> ResolveSceneName(const std::string& requested, const std::vector<std::string>& registered);
+
+// The error of an unknown --scene: the name and every scene that can be started, sorted.
+std::string UnknownSceneMessage(const std::string& requested, std::vector<std::string> registered);
+
 }  // namespace app

@@ -7,6 +7,7 @@
 #include "engine/base/Log.h"
 #include "engine/base/Profiler.h"
 #include "engine/core/Engine.h"
+#include "engine/core/SceneManager.h"
 #include "engine/input/Input.h"
 #include "engine/render/QualitySettings.h"
 #include "engine/render/RenderSystem.h"
@@ -71,7 +72,15 @@ int main(int argc, char** argv) {
     std::unique_ptr<DebugPanelView> debugPanel;
     if (render) debugPanel = std::make_unique<DebugPanelView>(*render);
     std::string scene = options.scene;
-    if (scene.empty()) {
+    if (!scene.empty()) {
+        const std::vector<std::string> registered = engine::SceneManager::RegisteredScenes();
+        std::optional<std::string> resolved = app::ResolveSceneName(scene, registered);
+        if (!resolved) {
+            std::fprintf(stderr, "jollyhop: %s", app::UnknownSceneMessage(scene, registered).c_str());
+            return 2;
+        }
+        scene = *resolved;
+    } else {
         scene = engine::SceneManager::IsRegistered(app::kSplashSceneName) ? app::kSplashSceneName : app::kBootSceneName;
     }
     engine::LogInfo(fmt::format("jollyhop: starting scene '{}'{}{}", scene, options.headless ? " (headless)" : "",

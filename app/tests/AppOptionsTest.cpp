@@ -104,5 +104,24 @@ TEST(AppOptionsTest, RejectsBadInputWithAMessage) {
     }
 }
 
+TEST(AppOptionsTest, SceneNamesIgnoreLetterCase) {
+    const std::vector<std::string> registered{"PartyLanding", "CopyCat", "copycat2", "RezOzovida"};
+    struct Case {
+        std::string requested;
+        std::optional<std::string> expected;
+    };
+    const std::vector<Case> cases{
+        {"CopyCat", "CopyCat"},     {"copycat", "CopyCat"}, {"COPYCAT", "CopyCat"}, {"copycat2", "copycat2"},
+        {"rezozovida", "RezOzovida"}, {"partylanding", "PartyLanding"}, {"Copy Cat", std::nullopt},
+        {"CopyCa", std::nullopt},   {"", std::nullopt},
+    };
+    for (const Case& c : cases) EXPECT_EQ(ResolveSceneName(c.requested, registered), c.expected) << c.requested;
+}
+
+TEST(AppOptionsTest, UnknownSceneMessageListsEverySceneSorted) {
+    const std::string message = UnknownSceneMessage("Nope", {"RezOzovida", "CopyCat", "PartyLanding"});
+    EXPECT_EQ(message, "no scene 'Nope'; the scenes are:\n  CopyCat\n  PartyLanding\n  RezOzovida\n");
+}
+
 }  // namespace
 }  // namespace app

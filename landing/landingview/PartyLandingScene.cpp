@@ -72,7 +72,7 @@ struct TileRecipe {
 const std::vector<TileRecipe>& Recipes() {
     static const std::vector<TileRecipe> recipes = {
         {GameId::QuickDemo, "tile_title_demo", "tile_description_demo", 3},
-        {GameId::FirstToFive, "tile_title_quickmatch", "tile_description_quickmatch", 10},
+        {GameId::FirstToFive, "tile_title_quickmatch", "tile_description_quickmatch", 0},
         {GameId::MiniGameCollection, "tile_title_minigame_selection", "tile_description_minigame_selection", 5},
         {GameId::GameOfTheDay, "tile_title_game_of_the_day", "tile_description_game_of_the_day", 2},
         {GameId::Placeholder, "tile_title_coming_soon", "tile_description_coming_soon", 0},
@@ -83,6 +83,13 @@ const std::vector<TileRecipe>& Recipes() {
 bool IsMetaGame(GameId id) {
     return id == GameId::Placeholder || id == GameId::FirstToFive || id == GameId::MiniGameCollection ||
            id == GameId::QuickDemo || id == GameId::GameOfTheDay || id == GameId::BazaarParty;
+}
+
+// Every mini-game of the app (the quick match offers them all).
+int MiniGameCount() {
+    int games = 0;
+    for (GameId id : GameIdMethods::AllValues()) games += IsMetaGame(id) ? 0 : 1;
+    return games;
 }
 
 // The mini-games this build can play: their scene is registered.
@@ -158,7 +165,11 @@ engine::Prefab TileTemplate(const TileRecipe& recipe, bool comingSoon, const Par
                 auto& tile = root.AddComponent<PartyMetaGameTile>();
                 tile.game = comingSoon ? ActivityBaseLoader::Load(GameId::Placeholder) : game;
                 tile.miniGames = miniGames;
-                tile.duration = recipe.minutes;
+                // The quick match's estimate follows the round count its popup opens with.
+                tile.duration = recipe.game == GameId::FirstToFive
+                                    ? QuickmatchDetailsPopupView::EstimatedMinutes(
+                                          QuickmatchDetailsPopupView::StartingRounds(QuickmatchDetailsPopupView::MaximumRounds(MiniGameCount())))
+                                    : recipe.minutes;
                 tile.shortInstruction = {LocalizationTableName::Main, comingSoon ? "tile_description_coming_soon" : recipe.description};
                 if (!comingSoon) {
                     if (auto found = content.viewManagers.find(recipe.game); found != content.viewManagers.end()) {
@@ -170,7 +181,7 @@ engine::Prefab TileTemplate(const TileRecipe& recipe, bool comingSoon, const Par
                         tile.metaGamePopupView = PartyLandingScene::QuickMatchPopupTemplate();
                     }
                 }
-                if (recipe.minutes > 0 && !comingSoon) {
+                if (tile.duration > 0 && !comingSoon) {
                     PlayerBadge(root, {-150.0f, -250.0f}, colour);
                     Art::Panel(root, "Clock", {40.0f, 40.0f}, {70.0f, -250.0f}, colour, 20.0f).SetBorderWidth(6.0f);
                     tile.gameDurationLabel = &Art::Label(root, "Duration", {160.0f, 50.0f}, {165.0f, -250.0f}, 30.0f, Art::kInk);
@@ -677,9 +688,7 @@ engine::Prefab PartyLandingScene::QuickMatchPopupTemplate() {
                 Art::ScreenRoot(root, true);
                 auto& view = root.AddComponent<QuickmatchDetailsPopupView>();
                 view.bestOfNMetagameConfig = SharedMatchConfig();
-                int games = 0;
-                for (GameId id : GameIdMethods::AllValues()) games += IsMetaGame(id) ? 0 : 1;
-                view.availableMiniGames = games;
+                view.availableMiniGames = MiniGameCount();
                 GameObject& panel = Popup(root, {1000.0f, 720.0f}, Call<BaseMetaGameDetailsView>(view, &BaseMetaGameDetailsView::TapCloseButton));
                 const glm::vec4 colour = GameEmblem::ColourOf(GameId::FirstToFive);
                 Art::Panel(panel, "Head", {1000.0f, 150.0f}, {0.0f, 285.0f}, colour, 44.0f);

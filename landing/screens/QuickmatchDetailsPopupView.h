@@ -33,6 +33,15 @@ public:
     // The number of mini-games the players can play (every game of the app).
     int32_t availableMiniGames = 0;
 
+    // The highest odd round count for that many games, at most 17.
+    static int32_t MaximumRounds(int32_t availableMiniGames);
+    // The round count the popup opens with: the stored choice made odd and within the maximum, or 9.
+    static int32_t StartingRounds(int32_t maximumRounds);
+    // The match points that win a match of that many rounds.
+    static int32_t WinsNeeded(int32_t rounds);
+    // The estimated minutes of a match of that many rounds.
+    static int32_t EstimatedMinutes(int32_t rounds);
+
     int32_t NumberOfRounds() const { return numberOfRounds_; }
     void SetNumberOfRounds(int32_t value);
     void IncrementNumberOfRounds() { SetNumberOfRounds(numberOfRounds_ + 2); }

@@ -64,7 +64,7 @@ TEST_F(QuickmatchDetailsPopupViewTest, TheFirstOpeningPlaysBestOfNineAndWritesTh
     EXPECT_EQ(view->numberOfRoundsLabel->text(), "5");
     EXPECT_EQ(view->introLabel->text(), "First to win 5 games wins the match!");
     EXPECT_EQ(view->playerAndDurationLabel->text(), "2 players • 8 min");
-    EXPECT_EQ(view->roundsLabel->text(), "rounds");
+    EXPECT_EQ(view->roundsLabel->text(), "wins");
     EXPECT_TRUE(view->incrementButton->interactable());
     EXPECT_TRUE(view->decrementButton->interactable());
     EXPECT_EQ(Saved(), 0) << "nothing is stored before a choice";
@@ -121,7 +121,7 @@ TEST_F(QuickmatchDetailsPopupViewTest, TheLabelsFollowALanguageChange) {
     QuickmatchDetailsPopupView* view = Open();
     UseAppStrings("zh-Hans");
     view->UpdateLocalizedStrings(nullptr).Forget("locale");
-    EXPECT_EQ(view->roundsLabel->text(), "回合");
+    EXPECT_EQ(view->roundsLabel->text(), "胜");
     EXPECT_EQ(view->introLabel->text(), "先赢 5 局的一方获胜！");
 }
 
