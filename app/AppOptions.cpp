@@ -33,7 +33,7 @@ const char* AppUsage() {
            "                [--screenshot FILE.png|FILE.jpg] [--poses FILE.json | --video FILE]\n"
            "                [--debug-option NAME=VALUE]... [--backend URL] [--backend-app-id ID]\n"
            "                [--press KEY@SECONDS]... [--screenshot-at SECONDS:FILE]... [--tap X,Y@SECONDS]...\n"
-           "                [--match-games GAME[,GAME]...] [--profile] [--help]\n";
+           "                [--after TEXT] [--match-games GAME[,GAME]...] [--profile] [--help]\n";
 }
 
 std::optional<AppOptions> ParseAppOptions(const std::vector<std::string>& args, std::string& error) {
@@ -115,6 +115,7 @@ std::optional<AppOptions> ParseAppOptions(const std::vector<std::string>& args, 
                 return std::nullopt;
             }
             options.presses.emplace_back(key, seconds);
+            options.pressAfter.push_back(static_cast<int>(options.after.size()) - 1);
         } else if (arg == "--screenshot-at") {
             if (!value(text)) return std::nullopt;
             size_t colon = text.find(':');
@@ -125,6 +126,7 @@ std::optional<AppOptions> ParseAppOptions(const std::vector<std::string>& args, 
                 return std::nullopt;
             }
             options.timedScreenshots.emplace_back(seconds, text.substr(colon + 1));
+            options.screenshotAfter.push_back(static_cast<int>(options.after.size()) - 1);
         } else if (arg == "--tap") {
             if (!value(text)) return std::nullopt;
             size_t comma = text.find(',');
@@ -137,6 +139,14 @@ std::optional<AppOptions> ParseAppOptions(const std::vector<std::string>& args, 
                 return std::nullopt;
             }
             options.taps.push_back({static_cast<float>(x), static_cast<float>(y), seconds});
+            options.tapAfter.push_back(static_cast<int>(options.after.size()) - 1);
+        } else if (arg == "--after") {
+            if (!value(text)) return std::nullopt;
+            if (text.empty()) {
+                error = "--after takes the text of a log line to count from";
+                return std::nullopt;
+            }
+            options.after.push_back(text);
         } else if (arg == "--match-games") {
             if (!value(text)) return std::nullopt;
             options.matchGames.clear();

@@ -40,6 +40,13 @@ struct AppOptions {
         double seconds = 0;
     };
     std::vector<Tap> taps;
+    // --after TEXT: the --press, --tap and --screenshot-at options that follow it count their
+    // seconds from the end of the first frame that logs a line holding TEXT (until the next
+    // --after). The index into `after` of each press, tap and timed screenshot; -1: from the start.
+    std::vector<std::string> after;
+    std::vector<int> pressAfter;
+    std::vector<int> tapAfter;
+    std::vector<int> screenshotAfter;
     // --match-games NAME,...: the only mini-games (GameId names) the party match tiles offer;
     // empty: every playable one.
     std::vector<std::string> matchGames;

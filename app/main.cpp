@@ -20,6 +20,8 @@
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <memory>
+#include <optional>
 #include <thread>
 
 namespace {
@@ -97,13 +99,52 @@ int main(int argc, char** argv) {
         });
     }
 
+    // --after: each text's first line, seen on any thread, starts its clock at the end of that frame.
+    std::vector<std::unique_ptr<std::atomic<bool>>> afterSeen;
+    std::vector<std::optional<double>> afterStart(options.after.size());
+    std::vector<int> afterSinks;
+    for (const std::string& text : options.after) {
+        afterSeen.push_back(std::make_unique<std::atomic<bool>>(false));
+        std::atomic<bool>* seen = afterSeen.back().get();
+        afterSinks.push_back(engine::Log::AddSink([seen, text](engine::LogLevel, std::string_view message) {
+            if (message.find(text) != std::string_view::npos) *seen = true;
+        }));
+    }
+    // Whether an action `seconds` after its anchor (-1: the start) is due at `elapsed`.
+    auto due = [&afterStart](int anchor, double seconds, double elapsed) {
+        if (anchor < 0) return elapsed >= seconds;
+        const std::optional<double>& from = afterStart[static_cast<size_t>(anchor)];
+        return from && elapsed >= *from + seconds;
+    };
+
     using Clock = std::chrono::steady_clock;
     const auto start = Clock::now();
     auto nextFrame = start;
     long frames = 0;
-    auto presses = options.presses;
-    auto shots = options.timedScreenshots;
-    auto taps = options.taps;
+    struct PendingPress {
+        std::string key;
+        double seconds;
+        int after;
+    };
+    struct PendingTap {
+        app::AppOptions::Tap tap;
+        int after;
+    };
+    struct PendingShot {
+        double seconds;
+        std::string file;
+        int after;
+    };
+    std::vector<PendingPress> presses;
+    for (size_t i = 0; i < options.presses.size(); ++i) {
+        presses.push_back({options.presses[i].first, options.presses[i].second, options.pressAfter[i]});
+    }
+    std::vector<PendingTap> taps;
+    for (size_t i = 0; i < options.taps.size(); ++i) taps.push_back({options.taps[i], options.tapAfter[i]});
+    std::vector<PendingShot> shots;
+    for (size_t i = 0; i < options.timedScreenshots.size(); ++i) {
+        shots.push_back({options.timedScreenshots[i].first, options.timedScreenshots[i].second, options.screenshotAfter[i]});
+    }
     while (!gStopRequested && !engine.quitRequested()) {
         if (options.frames && frames >= *options.frames) break;
         const double elapsed = options.fixedStep ? static_cast<double>(frames) * kFixedStepSeconds
@@ -111,28 +152,28 @@ int main(int argc, char** argv) {
         if (options.seconds && elapsed >= *options.seconds) break;
         std::vector<engine::KeyCode> pressed;
         for (auto it = presses.begin(); it != presses.end();) {
-            if (elapsed < it->second) {
+            if (!due(it->after, it->seconds, elapsed)) {
                 ++it;
                 continue;
             }
-            const engine::KeyCode key = engine::KeyCodeFromName(it->first);
+            const engine::KeyCode key = engine::KeyCodeFromName(it->key);
             engine.input().Feed({key, true});
             pressed.push_back(key);
-            engine::LogInfo(fmt::format("jollyhop: pressed {} at {:.1f} s", it->first, elapsed));
+            engine::LogInfo(fmt::format("jollyhop: pressed {} at {:.1f} s", it->key, elapsed));
             it = presses.erase(it);
         }
         std::vector<glm::vec2> tapped;
         for (auto it = taps.begin(); it != taps.end();) {
-            if (elapsed < it->seconds) {
+            if (!due(it->after, it->tap.seconds, elapsed)) {
                 ++it;
                 continue;
             }
             // Window pixels from the top-left; the pointer measures from the bottom-left.
-            const glm::vec2 at{it->x, static_cast<float>(render ? render->window().height() : 720) - it->y};
+            const glm::vec2 at{it->tap.x, static_cast<float>(render ? render->window().height() : 720) - it->tap.y};
             engine.input().pointer().Feed({engine::PointerEvent::Type::Move, at});
             engine.input().pointer().Feed({engine::PointerEvent::Type::Down, at});
             tapped.push_back(at);
-            engine::LogInfo(fmt::format("jollyhop: tapped {:.0f},{:.0f} at {:.1f} s", it->x, it->y, elapsed));
+            engine::LogInfo(fmt::format("jollyhop: tapped {:.0f},{:.0f} at {:.1f} s", it->tap.x, it->tap.y, elapsed));
             it = taps.erase(it);
         }
         if (options.fixedStep) {
@@ -143,16 +184,19 @@ int main(int argc, char** argv) {
         for (engine::KeyCode key : pressed) engine.input().Feed({key, false});
         for (const glm::vec2& at : tapped) engine.input().pointer().Feed({engine::PointerEvent::Type::Up, at});
         for (auto it = shots.begin(); it != shots.end();) {
-            if (elapsed < it->first) {
+            if (!due(it->after, it->seconds, elapsed)) {
                 ++it;
                 continue;
             }
-            if (render && render->SaveScreenshot(it->second)) {
-                engine::LogInfo("jollyhop: wrote " + it->second);
+            if (render && render->SaveScreenshot(it->file)) {
+                engine::LogInfo("jollyhop: wrote " + it->file);
             } else {
-                engine::LogError("jollyhop: could not write the screenshot " + it->second);
+                engine::LogError("jollyhop: could not write the screenshot " + it->file);
             }
             it = shots.erase(it);
+        }
+        for (size_t i = 0; i < afterSeen.size(); ++i) {
+            if (!afterStart[i] && *afterSeen[i]) afterStart[i] = elapsed;
         }
         ++frames;
         if (untilSeen) {
@@ -174,6 +218,7 @@ int main(int argc, char** argv) {
         }
     }
     if (untilSink >= 0) engine::Log::RemoveSink(untilSink);
+    for (int sink : afterSinks) engine::Log::RemoveSink(sink);
     engine.NotifyQuitting();
     if (!options.screenshot.empty()) {
         if (!render || !render->SaveScreenshot(options.screenshot)) {

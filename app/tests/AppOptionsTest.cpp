@@ -104,6 +104,22 @@ TEST(AppOptionsTest, RejectsBadInputWithAMessage) {
     }
 }
 
+TEST(AppOptionsTest, AfterAnchorsTheTimedOptionsThatFollowIt) {
+    std::string error;
+    auto options = ParseAppOptions({"--press", "Return@10", "--after", "the match ended", "--screenshot-at", "1.5:winner.png",
+                                    "--tap", "946,626@2", "--after", "VideoExportView", "--screenshot-at", "1:videos.png",
+                                    "--press", "Escape@3"},
+                                   error);
+    ASSERT_TRUE(options) << error;
+    EXPECT_EQ(options->after, (std::vector<std::string>{"the match ended", "VideoExportView"}));
+    EXPECT_EQ(options->pressAfter, (std::vector<int>{-1, 1}));
+    EXPECT_EQ(options->screenshotAfter, (std::vector<int>{0, 1}));
+    EXPECT_EQ(options->tapAfter, (std::vector<int>{0}));
+    EXPECT_FALSE(ParseAppOptions({"--after", ""}, error));
+    EXPECT_NE(error.find("text of a log line"), std::string::npos) << error;
+    EXPECT_FALSE(ParseAppOptions({"--after"}, error));
+}
+
 TEST(AppOptionsTest, SceneNamesIgnoreLetterCase) {
     const std::vector<std::string> registered{"PartyLanding", "CopyCat", "copycat2", "RezOzovida"};
     struct Case {

@@ -77,6 +77,26 @@ int64_t ContentSystem::GetDownloadSize(std::string_view key) const {
     return total;
 }
 
+int64_t ContentSystem::GetRemoteDownloadSize(std::string_view key) const {
+    LocationRewrite rewrite;
+    {
+        std::lock_guard lock(mutex_);
+        rewrite = rewrite_;
+    }
+    auto remote = [](const std::string& location) {
+        return location.rfind("http://", 0) == 0 || location.rfind("https://", 0) == 0;
+    };
+    int64_t total = 0;
+    std::set<std::string> counted;
+    for (const ContentEntry* entry : catalog_.Resolve(key)) {
+        for (const auto& file : entry->files) {
+            if (!counted.insert(file.path).second || IsFileCached(file)) continue;
+            if (remote(rewrite ? rewrite(file.location) : file.location)) total += file.size;
+        }
+    }
+    return total;
+}
+
 DownloadHandle ContentSystem::DownloadDependencies(std::string_view key) {
     ReapWorkers(false);
     auto state = std::make_shared<detail::DownloadState>();
@@ -176,6 +196,14 @@ bool ContentSystem::ClearDependencyCache(std::string_view key) {
 Task<int64_t> ContentSystem::GetDownloadSizeAsync(std::string_view key) const {
     try {
         return Task<int64_t>::FromResult(GetDownloadSize(key));
+    } catch (...) {
+        return Task<int64_t>::FromException(std::current_exception());
+    }
+}
+
+Task<int64_t> ContentSystem::GetRemoteDownloadSizeAsync(std::string_view key) const {
+    try {
+        return Task<int64_t>::FromResult(GetRemoteDownloadSize(key));
     } catch (...) {
         return Task<int64_t>::FromException(std::current_exception());
     }

@@ -61,6 +61,9 @@ public:
     // Bytes still to fetch for the key and its dependencies; 0 when all is cached.
     int64_t GetDownloadSize(std::string_view key) const;
     bool IsCached(std::string_view key) const { return GetDownloadSize(key) == 0; }
+    // The part of GetDownloadSize that comes over the network (http and https locations, after the
+    // rewrite): files on the device are copied when loaded, which is no download.
+    int64_t GetRemoteDownloadSize(std::string_view key) const;
 
     // Starts fetching every file of the key and its dependencies that is not cached. Always returns
     // a handle: an unknown key, a refused entry or a rewrite that throws give a handle that has
@@ -69,6 +72,7 @@ public:
 
     // Awaitable forms of the queries: complete at once, fault with what the query throws.
     Task<int64_t> GetDownloadSizeAsync(std::string_view key) const;
+    Task<int64_t> GetRemoteDownloadSizeAsync(std::string_view key) const;
     Task<bool> ClearDependencyCacheAsync(std::string_view key);
 
     // Loads the scene of a "scene" entry by key through the running scene manager: downloads what
@@ -121,7 +125,7 @@ private:
     std::shared_ptr<DispatchQueue> queue_ = std::make_shared<DispatchQueue>();
     std::atomic<bool> cancel_{false};
 
-    std::mutex mutex_;
+    mutable std::mutex mutex_;
     LocationRewrite rewrite_;
     std::map<std::string, AssetLoader, std::less<>> loaders_;
     std::vector<Worker> workers_;

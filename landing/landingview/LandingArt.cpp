@@ -99,4 +99,21 @@ GameObject& LandingArt::ScreenRoot(GameObject& root, bool dim) {
     return root;
 }
 
+GameObject& LandingArt::BackdropRoot(GameObject& root) {
+    ScreenRoot(root, false);
+    GameObject& backdrop = Element(root, "Backdrop", {0.0f, 0.0f}, {0.0f, 0.0f});
+    Stretch(backdrop);
+    auto& sky = backdrop.AddComponent<engine::ui::ProceduralImage>();
+    sky.SetColor(kNight);
+    sky.SetRaycastTarget(true);
+    GameObject& band = Element(backdrop, "Band", {0.0f, 560.0f}, {0.0f, -20.0f});
+    RectTransform& rect = RectTransform::Of(band);
+    rect.SetAnchorMin({0.0f, 0.5f});
+    rect.SetAnchorMax({1.0f, 0.5f});
+    auto& glow = band.AddComponent<engine::ui::ProceduralImage>();
+    glow.SetColor(kDusk);
+    glow.SetRaycastTarget(false);
+    return root;
+}
+
 }  // namespace Fizzmoor::Common

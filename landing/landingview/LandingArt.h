@@ -46,6 +46,8 @@ public:
     static GameEmblem& Emblem(engine::GameObject& parent, glm::vec2 position, float diameter, bool withCaption);
     // A screen root: canvas, canvas group, dimmed backdrop that swallows taps.
     static engine::GameObject& ScreenRoot(engine::GameObject& root, bool dim);
+    // A screen root that covers what is under it: the night sky with the dusk band, swallowing taps.
+    static engine::GameObject& BackdropRoot(engine::GameObject& root);
 };
 
 }  // namespace Fizzmoor::Common

@@ -1,5 +1,7 @@
 #include "landing/landingview/PartyGameViewManager.h"
 
+#include "foundation/focus/KeyboardController.h"
+
 #include "engine/async/Awaitables.h"
 #include "engine/base/Log.h"
 #include "foundation/analytics/AnalyticsManager.h"
@@ -470,6 +472,11 @@ engine::Task<void> PartyGameViewManager::RunSettings(engine::Ref<MetaGameListVie
 
 engine::Task<void> PartyGameViewManager::ShowLanguageSelectionView(MetaGameListView* parentPtr) {
     engine::Ref<MetaGameListView> parent(parentPtr);
+    // The list brings its own keyboard controller: the screen under it stops taking keys first
+    // (opening the list would disable it a moment later, after the new controller is made).
+    if (View* top = TopView()) {
+        if (auto* keys = top->GetComponent<KeyboardController>()) keys->SetEnabled(false);
+    }
     auto* language = Create<LanguageSelectionView>(languageSelectionViewTemplate, &gameObject());
     SetGalleryInteraction(parent.get(), false);
     engine::Ref<PartyGameViewManager> self(this);

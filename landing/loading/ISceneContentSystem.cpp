@@ -21,8 +21,9 @@ public:
     std::unique_ptr<engine::ContentSystem> remote;
     engine::ContentSystem& System() { return remote ? *remote : engine::ContentSystem::Shared(); }
 
+    // Content on the device (the shipped catalogue) is copied when loaded: no download.
     engine::Task<int64_t> GetDownloadSizeAsync(const std::string& key) override {
-        return System().GetDownloadSizeAsync(key);
+        return System().GetRemoteDownloadSizeAsync(key);
     }
     engine::DownloadHandle DownloadDependencies(const std::string& key) override {
         return System().DownloadDependencies(key);

@@ -508,6 +508,7 @@ engine::Task<void> FirstToFiveViewManager::ShowMetagameSummaryView(Game miniGame
     summary->onTapRematch.Subscribe([this](const EmptyMessage&) { RematchFromWinner().Forget("match rematch"); }, lifetime);
     engine::Ref<MetaGameSummaryView> ref(summary);
     co_await OpenView(summary, true);
+    engine::LogInfo(fmt::format("{}round summary {} to {}", kLog, leftPlayerTotalScore, rightPlayerTotalScore));
     co_await engine::Delay(0.5, lifetime);
     if (!ref) co_return;
     if (p1 == p2 || p1 > p2) {

@@ -6,6 +6,7 @@
 #include "engine/ui/Text.h"
 #include "foundation/analytics/ActivityBase.h"
 #include "foundation/config/GlobalConfig.h"
+#include "foundation/localisation/LocalizedStringKey.h"
 #include "foundation/storage/SaveFileUtils.h"
 #include "landing/gallery/BGMManager.h"
 #include "media/export/MetaGameVideoLoader.h"
@@ -22,6 +23,13 @@ void Show(const engine::Ref<engine::GameObject>& object, bool shown) {
 engine::AudioSource* LandingMusic() {
     BGMManager* music = BGMManager::Instance();
     return music ? music->audioSource.get() : nullptr;
+}
+
+// The match tiles' own titles, in the selected language; other games by their name.
+std::string MetaGameTitle(const ActivityBase& game) {
+    const char* key = game.id == GameId::FirstToFive ? "tile_title_quickmatch" : game.id == GameId::QuickDemo ? "tile_title_demo" : nullptr;
+    if (!key) return game.name();
+    return LocalizedStringKey::LocalizationStringEntry{LocalizationTableName::Main, key}.GetLocalizedString();
 }
 
 bool FtuxShown() { return SaveFileUtils::store().Load<bool>(MetaGameSummaryView::kVideoExportFtuxKey, false); }
@@ -41,7 +49,7 @@ void MetaGameSummaryView::OnStarted() {
         },
         lifetime);
     if (engine::ui::Text* label = gameTitleLabel.get()) label->SetText(miniGame ? miniGame->name() : std::string());
-    if (engine::ui::Text* label = metaGameTitleLabel.get()) label->SetText(metaGame ? metaGame->name() : std::string());
+    if (engine::ui::Text* label = metaGameTitleLabel.get()) label->SetText(metaGame ? MetaGameTitle(*metaGame) : std::string());
     Show(collageButton, false);
     Show(scoreContainer, true);
     Show(winnerContainer, false);

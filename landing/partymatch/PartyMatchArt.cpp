@@ -43,6 +43,7 @@
 #include "engine/audio/AudioSource.h"
 #include "engine/anim/FeedbackPlayer.h"
 #include "foundation/views/AlertDialogTemplate.h"
+#include "foundation/localisation/LocalizedStringComponent.h"
 #include "gameruntime/definitions/ActivityBaseLoader.h"
 #include "landing/partymatch/BoxShuffle.h"
 #include "landing/partymatch/SetObjectActiveFeedback.h"
@@ -386,10 +387,10 @@ engine::Prefab PartyMatchArt::BoxPick() {
 
 namespace {
 
-PlayerScore& ScorePanel(GameObject& parent, const std::string& name, glm::vec2 position, glm::vec4 colour) {
+PlayerScore& ScorePanel(GameObject& parent, const std::string& name, int number, glm::vec2 position, glm::vec4 colour) {
     GameObject& object = Art::Element(parent, name, {520.0f, 560.0f}, position);
     auto& score = object.AddComponent<PlayerScore>();
-    Art::Panel(object, "Card", {520.0f, 560.0f}, {0.0f, 0.0f}, {colour.r, colour.g, colour.b, 0.9f}, 48.0f);
+    Art::Panel(object, "Card", {520.0f, 560.0f}, {0.0f, 0.0f}, colour, 48.0f);
     GameObject& confetti = Art::Element(object, "Confetti", {520.0f, 560.0f}, {0.0f, 0.0f});
     for (int i = 0; i < 14; ++i) {
         const glm::vec4 bit = i % 3 == 0 ? Art::kAccent : i % 3 == 1 ? Art::kWhite : glm::vec4{0.3f, 0.85f, 0.95f, 1.0f};
@@ -398,7 +399,14 @@ PlayerScore& ScorePanel(GameObject& parent, const std::string& name, glm::vec2 p
     }
     confetti.SetActive(false);
     score.confetti = &confetti;
-    Art::KeyLabel(object, "view_minigame_summary_player_label", {400.0f, 50.0f}, {0.0f, 200.0f}, 36.0f, Art::kInk);
+    engine::ui::Text& label = Art::Label(object, "PlayerLabel", {440.0f, 60.0f}, {0.0f, 200.0f}, 40.0f, Art::kInk);
+    auto& localized = label.gameObject().AddComponent<LocalizedStringComponent>();
+    engine::Ref<engine::ui::Text> weakLabel(&label);
+    localized.updateString.Add([weakLabel](const std::string& value) {
+        if (weakLabel) weakLabel->SetText(value);
+    });
+    localized.SetStringArguments({engine::FormatArgument(number)});
+    localized.SetStringReference(LocalizedStringKey::LocalizationStringEntry{LocalizationTableName::Main, "view_minigame_summary_player_label"});
     score.scoreLabel = &Art::Label(object, "Score", {400.0f, 220.0f}, {0.0f, 40.0f}, 180.0f, Art::kInk);
     // Up to nine star slots (seventeen rounds); PlayerScore hides the ones past the target.
     GameObject& stars = Art::Element(object, "Stars", {500.0f, 60.0f}, {0.0f, -170.0f});
@@ -417,39 +425,44 @@ PlayerScore& ScorePanel(GameObject& parent, const std::string& name, glm::vec2 p
 
 engine::Prefab PartyMatchArt::Summary() {
     return engine::Prefab{"MetaGameSummaryView", [](GameObject& root) {
-        Art::ScreenRoot(root, true);
+        // Its own backdrop: the landing under the match does not show through.
+        Art::BackdropRoot(root);
         auto& view = root.AddComponent<MetaGameSummaryView>();
         auto config = std::const_pointer_cast<BestOfNMetagameConfig>(
             ActivityBaseLoader::LoadMetagameConfig(ActivityBaseLoader::kDefaultMetagameConfig));
-        view.metaGameTitleLabel = &Art::Label(root, "MatchTitle", {1200.0f, 60.0f}, {0.0f, 470.0f}, 40.0f, Art::kAccent);
-        view.gameTitleLabel = &Art::Label(root, "GameTitle", {1200.0f, 80.0f}, {0.0f, 400.0f}, 60.0f, Art::kWhite);
-        GameObject& scores = Art::Element(root, "ScoreContainer", {1600.0f, 700.0f}, {0.0f, -40.0f});
+        view.metaGameTitleLabel = &Art::Label(root, "MatchTitle", {1400.0f, 60.0f}, {0.0f, 470.0f}, 44.0f, Art::kAccent);
+        view.gameTitleLabel = &Art::Label(root, "GameTitle", {1400.0f, 80.0f}, {0.0f, 395.0f}, 64.0f, Art::kWhite);
+        // Round summary: the two players' cards.
+        GameObject& scores = Art::Element(root, "ScoreContainer", {1600.0f, 700.0f}, {0.0f, -60.0f});
         view.scoreContainer = &scores;
-        view.playerOneScore = &ScorePanel(scores, "PlayerOneScore", {-330.0f, 0.0f}, kPlayerOne);
-        view.playerTwoScore = &ScorePanel(scores, "PlayerTwoScore", {330.0f, 0.0f}, kPlayerTwo);
+        view.playerOneScore = &ScorePanel(scores, "PlayerOneScore", 1, {-330.0f, 0.0f}, kPlayerOne);
+        view.playerTwoScore = &ScorePanel(scores, "PlayerTwoScore", 2, {330.0f, 0.0f}, kPlayerTwo);
         view.playerOneScore->quickmatchConfig = config;
         view.playerTwoScore->quickmatchConfig = config;
-        GameObject& winner = Art::Element(root, "WinnerContainer", {1600.0f, 800.0f}, {0.0f, -20.0f});
+        // Winner screen: the board and the players' names on the left, the highlight video on the
+        // right, the buttons in a row under both.
+        GameObject& winner = Art::Element(root, "WinnerContainer", {1920.0f, 1080.0f}, {0.0f, 0.0f});
         view.winnerContainer = &winner;
-        auto board = [&winner](const std::string& name, glm::vec4 colour, const std::string& text) {
-            GameObject& object = Art::Element(winner, name, {1100.0f, 300.0f}, {0.0f, 150.0f});
-            Art::Panel(object, "Card", {1100.0f, 300.0f}, {0.0f, 0.0f}, colour, 60.0f);
-            Art::Label(object, "Text", {1000.0f, 200.0f}, {0.0f, 0.0f}, 110.0f, Art::kInk).SetText(text);
+        auto board = [&winner](const std::string& name, glm::vec4 colour) {
+            GameObject& object = Art::Element(winner, name, {880.0f, 260.0f}, {-440.0f, 150.0f});
+            Art::Panel(object, "Card", {880.0f, 260.0f}, {0.0f, 0.0f}, colour, 56.0f);
+            Art::Label(object, "Text", {820.0f, 200.0f}, {0.0f, 0.0f}, 76.0f, Art::kInk);
             return &object;
         };
         // The winner texts are filled in the selected language when the screen starts.
-        view.tieWinnerBoard = board("TieBoard", Art::kAccent, "");
-        view.playerOneWinnerBoard = board("PlayerOneBoard", kPlayerOne, "");
-        view.playerTwoWinnerBoard = board("PlayerTwoBoard", kPlayerTwo, "");
+        view.tieWinnerBoard = board("TieBoard", Art::kAccent);
+        view.playerOneWinnerBoard = board("PlayerOneBoard", kPlayerOne);
+        view.playerTwoWinnerBoard = board("PlayerTwoBoard", kPlayerTwo);
         root.AddComponent<WinnerBoardTexts>().boards = {view.tieWinnerBoard, view.playerOneWinnerBoard,
                                                          view.playerTwoWinnerBoard};
-        engine::ui::Text& oneName = Art::Label(winner, "PlayerOneName", {300.0f, 60.0f}, {-250.0f, -60.0f}, 44.0f, kPlayerOne);
+        engine::ui::Text& oneName = Art::Label(winner, "PlayerOneName", {300.0f, 70.0f}, {-660.0f, -40.0f}, 52.0f, kPlayerOne);
         oneName.SetText("P1");
         view.playerOneNameLabel = &oneName.gameObject();
-        engine::ui::Text& twoName = Art::Label(winner, "PlayerTwoName", {300.0f, 60.0f}, {250.0f, -60.0f}, 44.0f, kPlayerTwo);
+        engine::ui::Text& twoName = Art::Label(winner, "PlayerTwoName", {300.0f, 70.0f}, {-220.0f, -40.0f}, 52.0f, kPlayerTwo);
         twoName.SetText("P2");
         view.playerTwoNameLabel = &twoName.gameObject();
-        GameObject& video = Art::Element(winner, "HighlightVideo", {640.0f, 360.0f}, {0.0f, -250.0f});
+        Art::Panel(winner, "VideoFrame", {800.0f, 464.0f}, {460.0f, 110.0f}, Art::kQuiet, 24.0f);
+        GameObject& video = Art::Element(winner, "HighlightVideo", {768.0f, 432.0f}, {460.0f, 110.0f});
         auto& picture = video.AddComponent<engine::ui::RawImage>();
         picture.SetColor({1.0f, 1.0f, 1.0f, 1.0f});
         auto& player = video.AddComponent<engine::VideoPlayer>();
@@ -457,16 +470,17 @@ engine::Prefab PartyMatchArt::Summary() {
         loader.player = &player;
         loader.picture = &picture;
         view.videoLoader = &loader;
-        engine::ui::Button& collage = Art::Button(root, "Collage", "view_metagame_quickmatch_button_collage", {420.0f, 90.0f},
-                                                  {600.0f, -450.0f}, Art::kAccent, Art::kInk,
+        engine::ui::Button& collage = Art::Button(root, "Collage", "view_metagame_quickmatch_button_collage", {440.0f, 96.0f},
+                                                  {460.0f, -400.0f}, Art::kAccent, Art::kInk,
                                                   Call<MetaGameSummaryView>(view, &MetaGameSummaryView::ShowSessionThumbnailCollages));
         view.collageButton = &collage.gameObject();
-        Art::Button(winner, "Rematch", "view_metagame_quickmatch_button_rematch", {360.0f, 90.0f}, {-600.0f, -430.0f},
+        Art::Button(winner, "Rematch", "view_metagame_quickmatch_button_rematch", {380.0f, 96.0f}, {-660.0f, -400.0f},
                     Art::kAccent, Art::kInk, Call<MetaGameSummaryView>(view, &MetaGameSummaryView::TapRematchButton));
-        Art::Button(winner, "Menu", "view_metagame_quickmatch_button_menu", {360.0f, 90.0f}, {-200.0f, -430.0f}, Art::kQuiet,
+        Art::Button(winner, "Menu", "view_metagame_quickmatch_button_menu", {380.0f, 96.0f}, {-220.0f, -400.0f}, Art::kQuiet,
                     Art::kWhite, Call<MetaGameSummaryView>(view, &MetaGameSummaryView::TapExitButton));
-        GameObject& hint = Art::Element(root, "CollageHint", {420.0f, 70.0f}, {600.0f, -370.0f});
-        Art::KeyLabel(hint, "user_education_alert_photo_collage", {420.0f, 70.0f}, {0.0f, 0.0f}, 26.0f, Art::kWhite);
+        // The first-time hint sits on the video button, so it shows only where the button does.
+        GameObject& hint = Art::Element(collage.gameObject(), "CollageHint", {560.0f, 70.0f}, {0.0f, 95.0f});
+        Art::KeyLabel(hint, "user_education_alert_photo_collage", {560.0f, 70.0f}, {0.0f, 0.0f}, 30.0f, Art::kWhite);
         hint.SetActive(false);
         view.feedbackShowCollageFtux = &hint.AddComponent<engine::FeedbackPlayer>();
     }};

@@ -25,6 +25,11 @@ public:
     void OnStarted() override;
     void TapConfirmButton() { didTapConfirmButton.Publish({}); }
     void TapCloseButton() { didTapCloseButton.Publish({}); }
+    // Escape (the back key) is the close button where the screen has one; the owner closes it.
+    bool OnBackPressed() override {
+        if (closeButton && closeButton->activeSelf()) TapCloseButton();
+        return false;
+    }
 
 private:
     engine::TweenPtr fade_;

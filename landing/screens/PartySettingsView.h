@@ -23,6 +23,11 @@ public:
     AsyncMessageBroker<EmptyMessage> onTapLanguageSettings;
 
     void OnStarted() override;
+    // Escape (the back key) is the close button; the owner closes the screen.
+    bool OnBackPressed() override {
+        TapClose();
+        return false;
+    }
     void TapClose();
     void TapTVSetupEducation();
     void TapLanguage();

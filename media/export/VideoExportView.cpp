@@ -173,6 +173,7 @@ engine::Task<void> VideoExportView::DownloadAllRawVideos() {
             co_await ShowFailure(self, std::string(kSaveFailedKey), std::move(counts));
             co_return;
         }
+        if (VideoExportView* view = self.get()) view->savedEveryVideo_ = true;
     }
     if (VideoExportView* view = self.get()) SetShown(view->downloadCompleteAlert, true);
     AnalyticsManager::shared().TrackDownloadAllRawVideosSucceeded(static_cast<int>(MetaGameVideoManager::miniGameVideoIds.size()),
@@ -190,6 +191,10 @@ engine::Task<void> VideoExportView::ShowFailure(engine::Ref<VideoExportView> sel
 }
 
 void VideoExportView::TapBackButton() {
+    if (savedEveryVideo_) {
+        onTapBack.Publish(EmptyMessage{});
+        return;
+    }
     bool shown = false;
     try {
         shown = SaveFileUtils::store().Load<bool>(kHasShownVideoDeletionWarning, false);

@@ -79,7 +79,12 @@ public:
     // neededMB of the storage check: (buffer + 1) x bytes / 1024 / 1024 in single precision.
     static float NeededMegabytes(int64_t bytes, float extraStorageBuffer);
 
+    // Every mini-game video of the match is in the gallery: leaving deletes nothing the players
+    // keep, so Back does not warn.
+    bool savedEveryVideo() const { return savedEveryVideo_; }
+
 private:
+    bool savedEveryVideo_ = false;
     // The thumbnail's texture, kept while the widget shows it.
     std::shared_ptr<engine::Texture> thumbnailTexture_;
 

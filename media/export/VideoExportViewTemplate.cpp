@@ -7,6 +7,7 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/video/VideoPlayer.h"
 #include "foundation/screens/ScreenTemplateKit.h"
+#include "foundation/ui/ScaleToFitParent.h"
 #include "media/export/MetaGameVideoLoader.h"
 #include "media/export/VideoExportView.h"
 
@@ -36,7 +37,7 @@ struct PanelButton {
 GameObject& Panel(GameObject& root, const std::string& name, const char* titleKey, const char* descriptionKey,
                   engine::ui::Text** descriptionLabel, const std::vector<PanelButton>& buttons) {
     GameObject& panel = Kit::Element(root, name, {1280.0f, 720.0f}, {0.0f, 0.0f});
-    Kit::Fill(panel, "Dim", {0.0f, 0.0f, 0.0f, 0.6f});
+    Kit::Fill(panel, "Dim", {0.0f, 0.0f, 0.0f, 0.6f}).SetRaycastTarget(true);  // the screen under it takes no taps
     GameObject& box = Kit::Element(panel, "Box", {760.0f, 380.0f}, {0.0f, 0.0f});
     auto& frame = box.AddComponent<engine::ui::ProceduralImage>();
     frame.SetColor(Kit::kPanel);
@@ -69,11 +70,22 @@ GameObject& Frame(GameObject& parent, const std::string& name, glm::vec2 size, g
     return frame;
 }
 
-void Build(GameObject& root) {
-    engine::ui::RectTransform::Of(root);
-    root.AddComponent<engine::ui::Canvas>();
-    root.AddComponent<engine::ui::CanvasGroup>();
-    auto& view = root.AddComponent<VideoExportView>();
+// The screen's layout size; its content is scaled to the canvas it is opened on.
+constexpr glm::vec2 kLayout{1280.0f, 720.0f};
+
+void Build(GameObject& screen) {
+    engine::ui::RectTransform& screenRect = engine::ui::RectTransform::Of(screen);
+    screenRect.SetAnchorMin({0.0f, 0.0f});
+    screenRect.SetAnchorMax({1.0f, 1.0f});
+    screenRect.SetSizeDelta({0.0f, 0.0f});
+    screenRect.SetAnchoredPosition({0.0f, 0.0f});
+    screen.AddComponent<engine::ui::Canvas>();
+    screen.AddComponent<engine::ui::CanvasGroup>();
+    // The backdrop covers the whole screen (the match's summary is under it) and takes its taps.
+    Kit::Fill(screen, "Backdrop", Kit::kBackground).SetRaycastTarget(true);
+    GameObject& root = Kit::Element(screen, "Content", kLayout, {0.0f, 0.0f});
+    root.AddComponent<ScaleToFitParent>();
+    auto& view = screen.AddComponent<VideoExportView>();
     engine::Ref<VideoExportView> weak(&view);
     auto on = [weak](void (VideoExportView::*handler)()) -> Handler {
         return [weak, handler] {
@@ -86,7 +98,6 @@ void Build(GameObject& root) {
         };
     };
 
-    Kit::Fill(root, "Backdrop", Kit::kBackground);
     Kit::KeyLabel(root, "video_export_screen_title", {800.0f, 70.0f}, {0.0f, 300.0f}, Kit::kTitleSize);
     Kit::KeyButton(root, "Back", "video_export_back", {180.0f, 64.0f}, {-520.0f, 300.0f}, Kit::kQuietButton)
         .onClick.Add(on(&VideoExportView::TapBackButton));

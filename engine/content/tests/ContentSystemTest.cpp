@@ -270,6 +270,35 @@ TEST_F(ContentSystemTest, DownloadsFromALocalFolder) {
     EXPECT_NE(ContentSystemMessage(missing.InnermostException()).find("cannot open"), std::string::npos);
 }
 
+TEST_F(ContentSystemTest, OnlyFilesFetchedOverTheNetworkCountAsADownload) {
+    // A catalogue on the device whose "Long" file alone lies on the server.
+    auto source = folder / "catalog" / "files";
+    std::filesystem::create_directories(source / "landing");
+    std::filesystem::create_directories(source / "shared");
+    AtomicFile::WriteAll(source / "landing" / "scene.json", landingScene);
+    AtomicFile::WriteAll(source / "landing" / "art.bin", landingArt);
+    AtomicFile::WriteAll(source / "shared" / "common.bin", sharedCommon);
+    std::string text = CatalogJson("files").dump();
+    for (size_t at; (at = text.find("SERVER")) != std::string::npos;) text.replace(at, 6, server.Url(""));
+    ContentSystem local(ContentCatalog::Parse(text, folder / "catalog"), folder / "cache");
+    const int64_t total = static_cast<int64_t>(landingScene.size() + landingArt.size() + sharedCommon.size());
+    EXPECT_EQ(local.GetDownloadSize("PartyLanding"), total) << "still to copy into the cache";
+    EXPECT_EQ(local.GetRemoteDownloadSize("PartyLanding"), 0);
+    EXPECT_EQ(local.GetRemoteDownloadSizeAsync("PartyLanding").Result(), 0);
+    EXPECT_EQ(local.GetRemoteDownloadSize("Long"), 10);
+    EXPECT_TRUE(local.GetRemoteDownloadSizeAsync("Nope").IsFaulted());
+
+    // Remote files count until they are cached; a rewrite that makes a location remote counts.
+    auto remote = HttpSystem();
+    EXPECT_EQ(remote->GetRemoteDownloadSize("PartyLanding"), total);
+    remote->DownloadDependencies("Shared").WaitForCompletion();
+    EXPECT_EQ(remote->GetRemoteDownloadSize("PartyLanding"), total - static_cast<int64_t>(sharedCommon.size()));
+    ContentSystem placeholder(Catalog("BucketPath"), folder / "other-cache");
+    EXPECT_EQ(placeholder.GetRemoteDownloadSize("Shared"), 0);
+    placeholder.SetLocationRewrite([](const std::string& location) { return "https://example.invalid/" + location; });
+    EXPECT_EQ(placeholder.GetRemoteDownloadSize("Shared"), static_cast<int64_t>(sharedCommon.size()));
+}
+
 TEST_F(ContentSystemTest, LoadsSingleAssetsThroughTheLoaderOfTheirType) {
     auto json = CatalogJson(server.Url("/files"));
     json["entries"]["Shared"]["type"] = "bytes";

@@ -7,6 +7,7 @@
 #include "foundation/ui/CanvasFitter.h"
 #include "foundation/ui/CustomCanvasScaler.h"
 #include "foundation/ui/PerspectiveCameraAspectRatioFitter.h"
+#include "foundation/ui/ScaleToFitParent.h"
 #include "foundation/ui/ScreenOrientationUtil.h"
 #include "foundation/ui/StaticRotationRectifier.h"
 #include "foundation/ui/SynchronizeWidthHeight.h"
@@ -112,6 +113,30 @@ TEST_F(ScreenAdaptationTest, CanvasFitterFitsTheReferenceBeforeRenderingAndReset
     EXPECT_FLOAT_EQ(canvas.scaleFactor(), 1.0f);
     UiSystem::BuildDrawList();
     EXPECT_FLOAT_EQ(canvas.scaleFactor(), 1.0f) << "no longer subscribed";
+}
+
+TEST_F(ScreenAdaptationTest, ALayoutScalesToFitItsParent) {
+    struct Case {
+        glm::vec2 parent;
+        float scale;
+    };
+    // A 1280 x 720 layout.
+    const Case cases[] = {{{1920.0f, 1080.0f}, 1.5f}, {{1280.0f, 720.0f}, 1.0f}, {{2560.0f, 1080.0f}, 1.5f},
+                          {{1280.0f, 1080.0f}, 1.0f}, {{640.0f, 720.0f}, 0.5f}, {{0.0f, 720.0f}, 1.0f}};
+    for (const Case& c : cases) {
+        GameObject& parent = Element(nullptr, "Screen", c.parent);
+        GameObject& content = Element(&parent, "Content", {1280.0f, 720.0f});
+        auto& fit = content.AddComponent<ScaleToFitParent>();
+        fit.Fit();
+        EXPECT_FLOAT_EQ(content.transform().localScale().x, c.scale) << c.parent.x << " x " << c.parent.y;
+        EXPECT_FLOAT_EQ(content.transform().localScale().y, c.scale);
+        // It follows a parent that changes size.
+        engine::ui::RectTransform::Of(parent).SetSizeDelta(c.parent * 2.0f);
+        test.RunFrames(1);
+        if (c.parent.x > 0.0f) EXPECT_FLOAT_EQ(content.transform().localScale().x, c.scale * 2.0f);
+        engine::Destroy(&parent);
+    }
+    EXPECT_FLOAT_EQ(ScaleToFitParent::FitScale(0.0f, 720.0f, 1920.0f, 1080.0f), 1.0f) << "an empty layout is left alone";
 }
 
 TEST_F(ScreenAdaptationTest, OrientationScalerSwitchesReferenceAndMatchOnlyOnAFoldedChange) {

@@ -9,6 +9,9 @@
 #include "landing/landingview/PartyGameViewManager.h"
 #include "landing/landingview/PartyLandingScene.h"
 #include "landing/landingview/TaskIntroAnimation.h"
+#include "foundation/focus/KeyboardController.h"
+#include "landing/screens/LanguageSelectionView.h"
+#include "landing/screens/PartySettingsView.h"
 #include "landing/tasks/FollowOnInstagramTask.h"
 #include "landing/tasks/TaskManager.h"
 #include "landing/testing/LandingServicesFixture.h"
@@ -150,6 +153,26 @@ TEST_F(LandingSceneTest, FollowTaskOpensTheSocialPageAndCompletesOnReturn) {
     Build();
     EXPECT_EQ(TaskManager::Instance()->tasks.front()->stateInfo.state, TaskItem::State::Completed);
     EXPECT_FALSE(gallery->taskIntroAnimation->activeSelf());
+}
+
+TEST_F(LandingSceneTest, TheLanguageListOpensFromTheSettingsWithOneKeyboardControllerTakingKeys) {
+    Build();
+    landing->OpenSettingsView(gallery);
+    test->RunFrames(30);
+    auto* settings = dynamic_cast<PartySettingsView*>(landing->TopView());
+    ASSERT_NE(settings, nullptr);
+    settings->TapLanguage();
+    test->RunFrames(40);
+    auto* language = dynamic_cast<LanguageSelectionView*>(landing->TopView());
+    ASSERT_NE(language, nullptr);
+    EXPECT_FALSE(test->log().Contains(KeyboardController::kMultipleControllersError));
+    int enabled = 0;
+    for (KeyboardController* keys : engine::FindObjectsOfType<KeyboardController>(false)) enabled += keys->enabled() ? 1 : 0;
+    EXPECT_EQ(enabled, 1);
+    language->OnTapClose();
+    test->RunFrames(40);
+    EXPECT_EQ(landing->TopView(), gallery);
+    EXPECT_TRUE(gallery->GetComponent<KeyboardController>()->enabled()) << "the gallery takes the keys again";
 }
 
 }  // namespace

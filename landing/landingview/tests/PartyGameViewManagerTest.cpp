@@ -563,15 +563,31 @@ TEST_F(PartyGameViewManagerTest, EveryScreenSwitchesTheGalleryOffWhileOpenAndOnW
     EXPECT_FALSE(GalleryOn());
 }
 
-TEST_F(PartyGameViewManagerTest, TheBackKeyDoesNothingOnTheLandingsScreens) {
+TEST_F(PartyGameViewManagerTest, EscapeClosesTheSettingsAndTheTVSetupButNotTheLanding) {
     BuildLanding({{GameId::FirstToFive}});
+    test->PressKey(engine::KeyCode::Escape);
+    test->RunFrames(30);
+    EXPECT_EQ(landing->viewStack.size(), 1u) << "the gallery stays";
+    EXPECT_TRUE(GalleryOn());
     view->OnTapSettings();
     test->RunFrames(30);
     ASSERT_NE(Top<PartySettingsView>(), nullptr);
     test->PressKey(engine::KeyCode::Escape);
     test->RunFrames(30);
-    EXPECT_NE(Top<PartySettingsView>(), nullptr);
-    EXPECT_EQ(landing->viewStack.size(), 2u);
+    EXPECT_EQ(Top<PartySettingsView>(), nullptr);
+    EXPECT_EQ(landing->viewStack.size(), 1u);
+    EXPECT_TRUE(GalleryOn());
+    // The TV setup opened from the settings closes the same way.
+    view->OnTapSettings();
+    test->RunFrames(30);
+    Top<PartySettingsView>()->TapTVSetupEducation();
+    test->RunFrames(30);
+    ASSERT_NE(Top<MobileTVSetupOnboardingView>(), nullptr);
+    test->PressKey(engine::KeyCode::Escape);
+    test->RunFrames(30);
+    EXPECT_EQ(Top<MobileTVSetupOnboardingView>(), nullptr);
+    EXPECT_EQ(landing->viewStack.size(), 1u);
+    EXPECT_TRUE(GalleryOn());
 }
 
 TEST_F(PartyGameViewManagerTest, QuitSendsItsEventBeforeTheAppQuits) {

@@ -472,6 +472,15 @@ TEST_F(VideoExportViewTest, SavingIntoTheVideosFolderAndItsFailures) {
     EXPECT_TRUE(Shown(view.downloadCompleteAlert));
     EXPECT_EQ(EventNames().back(), "download_raw_videos_succeeded");
     view.TapDismissDownloadCompleteAlert();
+    // Everything is kept: leaving does not warn that the videos are deleted, and the one warning
+    // of the installation is still to come.
+    EXPECT_TRUE(view.savedEveryVideo());
+    int backs = 0;
+    view.onTapBack.Subscribe([&](const EmptyMessage&) { ++backs; });
+    view.TapBackButton();
+    EXPECT_FALSE(Shown(view.firstTimeLeaveAlert));
+    EXPECT_EQ(backs, 1);
+    EXPECT_FALSE(saveFile_->Load<bool>(VideoExportView::kHasShownVideoDeletionWarning, false));
 
     struct Case {
         const char* name;
@@ -499,6 +508,11 @@ TEST_F(VideoExportViewTest, SavingIntoTheVideosFolderAndItsFailures) {
         EXPECT_EQ(LastProperties()["reason"], "save_failed");
         again.TapDismissFailedAlert();
         EXPECT_FALSE(Shown(again.failedAlert));
+        EXPECT_FALSE(again.savedEveryVideo());
+        again.TapBackButton();
+        EXPECT_TRUE(Shown(again.firstTimeLeaveAlert)) << "unsaved videos are still deleted on leaving";
+        again.TapStayButton();
+        saveFile_->DeleteKey(VideoExportView::kHasShownVideoDeletionWarning);
         if (c.removeSecond) {
             std::ofstream(second) << "back again";
         }
