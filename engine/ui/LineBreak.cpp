@@ -74,6 +74,38 @@ bool LineBreak::Between(char32_t before, char32_t after) {
     return !NoBreakBefore(after) && !NoBreakAfter(before);
 }
 
+namespace {
+
+enum class Script { Hiragana, Katakana, Ideograph, Punctuation, Other };
+
+Script ScriptOf(char32_t c) {
+    if (c == 0x30FC || (c >= 0x30A0 && c <= 0x30FF) || (c >= 0x31F0 && c <= 0x31FF) || (c >= 0xFF66 && c <= 0xFF9F)) {
+        return Script::Katakana;
+    }
+    if (c >= 0x3040 && c <= 0x309F) return Script::Hiragana;
+    if ((c >= 0x4E00 && c <= 0x9FFF) || (c >= 0x3400 && c <= 0x4DBF) || (c >= 0xF900 && c <= 0xFAFF) ||
+        (c >= 0x20000 && c <= 0x3FFFF) || c == 0x3005) {
+        return Script::Ideograph;
+    }
+    if ((c >= 0x3000 && c <= 0x303F) || (c >= 0xFF01 && c <= 0xFF0F) || (c >= 0xFF1A && c <= 0xFF20) ||
+        (c >= 0xFF3B && c <= 0xFF40) || (c >= 0xFF5B && c <= 0xFF65)) {
+        return Script::Punctuation;
+    }
+    return Script::Other;
+}
+
+}  // namespace
+
+float LineBreak::BreakCost(char32_t before, char32_t after) {
+    const Script a = ScriptOf(before);
+    const Script b = ScriptOf(after);
+    if (a == Script::Punctuation || b == Script::Punctuation || a == Script::Other || b == Script::Other) return 0.0f;
+    if (a == b) return a == Script::Ideograph ? kIdeographCost : kInsideWordCost;
+    // An ideograph or katakana word ends in the hiragana after it (okurigana, particles).
+    if (b == Script::Hiragana) return kInsideWordCost;
+    return 0.0f;
+}
+
 bool LineBreak::InsideWord(char32_t before, char32_t after) {
     if (IsCombining(after) || before == 0x200D) return false;
     if (after >= 0x1F3FB && after <= 0x1F3FF) return false;  // skin tone modifiers

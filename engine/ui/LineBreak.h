@@ -21,6 +21,13 @@ public:
     // but before a combining mark, variation selector, emoji modifier or tag character, around a
     // zero-width joiner, and between regional indicators (a run of flags stays whole).
     static bool InsideWord(char32_t before, char32_t after);
+    // How much a reader minds a break that Between allows, 0 to kInsideWordCost: none between
+    // words as Japanese and Chinese readers see them (after punctuation, at a change of script
+    // such as kana to an ideograph or to katakana, beside Latin text), a little between two
+    // ideographs, most inside a run of kana or between an ideograph and the kana it ends in.
+    static float BreakCost(char32_t before, char32_t after);
+    static constexpr float kInsideWordCost = 0.25f;
+    static constexpr float kIdeographCost = 0.05f;
 };
 
 }  // namespace engine::ui

@@ -129,14 +129,32 @@ Text::Wrapped Text::Wrap(const std::string& shown) const {
         }
         return best;
     };
+    // Code points of [begin, end) that may start a line, spaces aside: what a reader counts.
+    const auto counted = [&](size_t begin, size_t end) {
+        int n = 0;
+        for (size_t i = begin, length = 0; i < end; i += length) {
+            const char32_t c = DecodeUtf8(source, i, length);
+            if (c != U' ' && !LineBreak::NoBreakBefore(c)) ++n;
+        }
+        return n;
+    };
     // A break at a space turns the space into '\n'; a break between characters (Chinese, Japanese,
     // Korean, or inside a word too wide for a line) inserts one, and `inserted` keeps where, so byte
-    // offsets (of links) can be mapped back.
+    // offsets (of links) can be mapped back. Where a line of Chinese or Japanese overflows, the
+    // break goes to the opportunity that weighs the room left on the line against how much a reader
+    // minds the break there (LineBreak::BreakCost), so lines end between words where one is near;
+    // and the last line of a paragraph is not left with a single character.
+    struct Candidate {
+        size_t at;
+        bool space;
+        float cost;
+    };
     std::string& out = wrapped.text;
     std::vector<size_t> breaks;  // byte offsets in `shown` of inserted breaks, ascending
+    std::vector<Candidate> candidates;  // break opportunities of the current line, in order
+    std::vector<Candidate> previousLine;  // those of the line before it, ending at its break
     size_t lineStart = 0;
-    size_t lastBreak = std::string::npos;
-    bool lastIsSpace = false;
+    size_t previousLineStart = 0;
     char32_t previous = 0;
     for (size_t i = 0, length = 0; i <= shown.size(); i += length) {
         const char32_t c = i < shown.size() ? DecodeUtf8(shown, i, length) : U'\n';
@@ -144,18 +162,40 @@ Text::Wrapped Text::Wrap(const std::string& shown) const {
         const bool lineEnd = c == U'\n';
         const bool space = c == U' ';
         const bool between = !lineEnd && !space && previous != 0 && previous != U' ' && LineBreak::Between(previous, c);
+        const float cost = between ? LineBreak::BreakCost(previous, c) : 0.0f;
         previous = lineEnd ? 0 : c;
         if (!lineEnd && !space && !between) continue;
         // A piece ends at i; break before it when the line would overflow.
         if (wider(lineStart, i)) {
             bool rest = true;  // whether [lineStart, i) is known to be wider than the line
-            if (lastBreak != std::string::npos) {
-                if (lastIsSpace) {
-                    out[lastBreak] = '\n';
-                    lineStart = lastBreak + 1;
+            if (!candidates.empty()) {
+                size_t chosen = candidates.size() - 1;
+                if (!candidates[chosen].space) {
+                    float best = 0.0f;
+                    // The cheapest opportunity, the latest one on a tie.
+                    bool found = false;
+                    for (size_t k = 0; k < candidates.size(); ++k) {
+                        const float used = measurer.Measure(source.substr(lineStart, candidates[k].at - lineStart), s).x / width;
+                        const float unused = 1.0f - used;
+                        if (unused > 0.5f && k + 1 < candidates.size()) continue;
+                        const float score = unused * unused + candidates[k].cost;
+                        if (!found || score <= best) {
+                            best = score;
+                            chosen = k;
+                            found = true;
+                        }
+                    }
+                }
+                const Candidate at = candidates[chosen];
+                previousLineStart = lineStart;
+                previousLine.assign(candidates.begin(), candidates.begin() + static_cast<std::ptrdiff_t>(chosen));
+                candidates.erase(candidates.begin(), candidates.begin() + static_cast<std::ptrdiff_t>(chosen) + 1);
+                if (at.space) {
+                    out[at.at] = '\n';
+                    lineStart = at.at + 1;
                 } else {
-                    breaks.push_back(lastBreak);
-                    lineStart = lastBreak;
+                    breaks.push_back(at.at);
+                    lineStart = at.at;
                 }
                 rest = wider(lineStart, i);
             }
@@ -165,15 +205,33 @@ Text::Wrapped Text::Wrap(const std::string& shown) const {
                 if (at == std::string::npos) break;
                 breaks.push_back(at);
                 lineStart = at;
+                candidates.clear();
+                previousLine.clear();
                 rest = wider(lineStart, i);
             }
         }
         if (lineEnd) {
+            // A single character on the paragraph's last line: the break before it moves back to
+            // the latest opportunity of the line above that leaves two, between words if one does.
+            if (!breaks.empty() && breaks.back() == lineStart && counted(lineStart, i) <= 1) {
+                for (const bool betweenWords : {true, false}) {
+                    bool moved = false;
+                    for (auto k = previousLine.rbegin(); k != previousLine.rend(); ++k) {
+                        if (k->space || k->at <= previousLineStart) continue;
+                        if (betweenWords && k->cost >= LineBreak::kInsideWordCost) continue;
+                        if (counted(k->at, i) < 2 || wider(k->at, i)) continue;
+                        breaks.back() = k->at;
+                        moved = true;
+                        break;
+                    }
+                    if (moved) break;
+                }
+            }
             lineStart = i + 1;
-            lastBreak = std::string::npos;
+            candidates.clear();
+            previousLine.clear();
         } else {
-            lastBreak = i;
-            lastIsSpace = space;
+            candidates.push_back({i, space, cost});
         }
     }
     for (size_t k = breaks.size(); k-- > 0;) {

@@ -325,7 +325,9 @@ void PartyGameCore::GameIsCountingDown() {
 }
 
 void PartyGameCore::ShowResultForTimedGames() {
-    if (GameStateExtensions::IsConsideredActive(state.Value())) state = GameState::Ending;
+    if (!GameStateExtensions::IsConsideredActive(state.Value())) return;
+    endedOnTime_ = true;
+    state = GameState::Ending;
 }
 
 void PartyGameCore::StopGame(bool isTriggeredByStopButton) {
@@ -413,8 +415,12 @@ engine::Task<void> PartyGameCore::PostProcessVideoAndEndGame() {
 void PartyGameCore::StopGameTimerObject() {
     engine::GameObject* timer = engine::GameObject::FindWithTag(TimeController::kTag);
     if (!timer) return;
-    if (TimeController* control = timer->GetComponent<TimeController>();
-        control && control->state != TimeController::TimeState::Ended) {
+    TimeController* control = timer->GetComponent<TimeController>();
+    if (!control) return;
+    // Out of time: the last second is shown gone, whatever frame the count had reached.
+    if (endedOnTime_ && control->state == TimeController::TimeState::Running) {
+        control->ShowTimeUp();
+    } else if (control->state != TimeController::TimeState::Ended) {
         control->state = TimeController::TimeState::Ended;
     }
 }

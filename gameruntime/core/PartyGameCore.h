@@ -203,6 +203,8 @@ private:
     static void RunHandlers(const std::vector<std::function<void()>>& handlers, const char* what);
 
     bool mIsEndedByStopButton = false;
+    // The game ended because its time ran out (the countdown of a timed game).
+    bool endedOnTime_ = false;
     DetectionSubscription detection_;
     engine::EventHandle analyticsPoseHandle_ = 0;
     engine::EventHandle scoreChangedHandle_ = 0;

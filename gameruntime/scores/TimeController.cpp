@@ -25,8 +25,17 @@ void TimeController::StartTimer(int duration) {
         duration = 0;
     }
     totalTime = duration;
+    elapsed = 0.0f;
+    remainingTime = INT_MAX;
     state = TimeState::Running;
     UpdateRemainingTime();
+}
+
+void TimeController::ShowTimeUp() {
+    state = TimeState::Ended;
+    if (remainingTime == 0) return;
+    remainingTime = 0;
+    if (Timer* widget = timer.get()) widget->UpdateTimer("00:00");
 }
 
 void TimeController::OnFrame() {

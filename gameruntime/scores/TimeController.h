@@ -60,8 +60,12 @@ public:
     // Seconds counted so far (scaled game time).
     float elapsed = 0.0f;
 
-    // A negative duration is logged and counted as 0, so the timer ends at once.
+    // Counts `duration` seconds from now (a second start counts afresh). A negative duration is
+    // logged and counted as 0, so the timer ends at once.
     void StartTimer(int duration);
+    // The time is up: shows 00:00 and ends, without raising the updates (the game that ran out of
+    // time ends itself).
+    void ShowTimeUp();
 
     void OnFrame() override;
 

@@ -12,6 +12,7 @@
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/CanvasScaler.h"
 #include "engine/ui/Image.h"
+#include "engine/ui/ProceduralImage.h"
 #include "engine/ui/UiSystem.h"
 #include "foundation/analytics/AnalyticsManager.h"
 #include "foundation/appstate/RemoteConfigManager.h"
@@ -315,6 +316,7 @@ void GameSetupView::SetMode(Mode mode) {
     SetActive(boxContainer.get(), calibration);
     SetActive(tipsLabel.get(), calibration);
     SetActive(textLabel.get(), text);
+    SetActive(textBackdrop.get(), text);
     SetActive(closeButton.get(), !text && !hideCloseButton);
     SetActive(blackBackground.get(), mode != Mode::CustomStep);
     if (mode == Mode::CustomStep) {
@@ -527,8 +529,18 @@ engine::Prefab GameSetupView::DefaultTemplate(int players) {
         view.tipsLabel = &Label(tips, 52.0f, glm::vec4(1.0f));
         Localize(*view.tipsLabel, LocalizedStringKey::MINIGAME_SETUP_TIP);
 
+        // The rule on a dark card in the middle of the screen.
+        engine::GameObject& card = engine::GameObject::Create("TextBackdrop", &root);
+        auto& cardRect = engine::ui::RectTransform::Of(card);
+        cardRect.SetSizeDelta({1640.0f, 560.0f});
+        auto& cardImage = card.AddComponent<engine::ui::ProceduralImage>();
+        cardImage.SetColor({0.06f, 0.05f, 0.14f, 0.82f});
+        cardImage.SetRadius(48.0f);
+        cardImage.SetRaycastTarget(false);
+        card.SetActive(false);
+        view.textBackdrop = &card;
         engine::GameObject& text = engine::GameObject::Create("Text", &root);
-        Stretched(text);
+        engine::ui::RectTransform::Of(text).SetSizeDelta({1520.0f, 500.0f});
         view.textLabel = &Label(text, kRuleFontSize, glm::vec4(1.0f));
         view.textLabel->SetEnableWordWrapping(true);
         text.SetActive(false);

@@ -64,6 +64,8 @@ public:
     float countdownDuration = 4.0f;
     // Rule text and countdown digits.
     engine::Ref<engine::ui::Text> textLabel;
+    // The card behind textLabel, shown with it so the text reads over the game; may be none.
+    engine::Ref<engine::GameObject> textBackdrop;
     // Shown while calibrating.
     engine::Ref<engine::ui::Text> tipsLabel;
     // Its tap calls OnTapCloseButton.

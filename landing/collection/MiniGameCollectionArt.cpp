@@ -16,6 +16,7 @@
 #include "landing/collection/MiniGameIcon.h"
 #include "landing/collection/PartyMiniGameSelectionView.h"
 #include "landing/gallery/GameEmblem.h"
+#include "landing/gallery/GameEmblemArt.h"
 #include "landing/landingview/LandingArt.h"
 
 #include <vector>
@@ -33,105 +34,12 @@ constexpr glm::vec2 kSheetSize{1840.0f, 1040.0f};
 constexpr float kIconSize = 136.0f;
 constexpr glm::vec4 kSheet{0.20f, 0.15f, 0.40f, 1.0f};
 
-// One piece of an emblem in a 100 x 100 box centred on the emblem: white, dark or accent.
-enum class Tone { Light, Dark, Accent };
-struct Shape {
-    glm::vec2 size;
-    glm::vec2 position;
-    float rotation = 0.0f;  // degrees, counter-clockwise
-    Tone tone = Tone::Light;
-    float radius = 0.0f;
-};
-struct Emblem {
-    float rotation = 0.0f;  // of the whole picture
-    std::vector<Shape> shapes;
-};
-
-// What each game is about, in a few shapes.
-const Emblem* EmblemOf(GameId id) {
-    static const Emblem iceBlocks{0.0f,
-                                  {{{44, 44}, {-16, -18}, 0, Tone::Light, 8},
-                                   {{40, 40}, {22, -20}, 8, Tone::Light, 8},
-                                   {{4, 26}, {-14, -16}, 30, Tone::Dark, 2},
-                                   {{10, 50}, {20, 22}, -40, Tone::Dark, 5},
-                                   {{38, 10}, {34, 38}, -40, Tone::Accent, 5}}};
-    static const Emblem eggAndBasket{0.0f,
-                                     {{{40, 54}, {0, 16}, 0, Tone::Light, 20},
-                                      {{76, 26}, {0, -28}, 0, Tone::Dark, 10},
-                                      {{76, 6}, {0, -18}, 0, Tone::Accent, 3}}};
-    static const Emblem nestAndJunk{0.0f,
-                                    {{{18, 24}, {-12, -12}, 0, Tone::Light, 9},
-                                     {{18, 24}, {10, -12}, 0, Tone::Light, 9},
-                                     {{80, 26}, {0, -26}, 0, Tone::Dark, 13},
-                                     {{22, 22}, {26, 28}, 20, Tone::Accent, 4},
-                                     {{18, 5}, {-2, 36}, 0, Tone::Light, 2},
-                                     {{12, 5}, {2, 24}, 0, Tone::Light, 2}}};
-    static const Emblem fish{10.0f,
-                             {{{64, 36}, {6, 0}, 0, Tone::Light, 18},
-                              {{26, 26}, {-30, 0}, 45, Tone::Light, 4},
-                              {{9, 9}, {24, 5}, 0, Tone::Dark, 4},
-                              {{12, 4}, {28, -8}, 0, Tone::Dark, 2}}};
-    static const Emblem hammerAndNail{0.0f,
-                                      {{{12, 62}, {-10, 4}, -35, Tone::Light, 6},
-                                       {{58, 22}, {8, 28}, -35, Tone::Light, 6},
-                                       {{8, 30}, {30, -30}, 0, Tone::Dark, 3},
-                                       {{26, 7}, {30, -14}, 0, Tone::Dark, 3}}};
-    static const Emblem rocket{-30.0f,
-                               {{{30, 64}, {0, 8}, 0, Tone::Light, 15},
-                                {{14, 14}, {0, 18}, 0, Tone::Dark, 7},
-                                {{14, 22}, {-18, -16}, 0, Tone::Light, 4},
-                                {{14, 22}, {18, -16}, 0, Tone::Light, 4},
-                                {{16, 22}, {0, -34}, 0, Tone::Accent, 8}}};
-    static const Emblem shaker{0.0f,
-                               {{{24, 24}, {0, 28}, 0, Tone::Light, 12},
-                                {{32, 42}, {0, -6}, 0, Tone::Light, 15},
-                                {{6, 26}, {-30, -2}, 15, Tone::Accent, 3},
-                                {{6, 18}, {-41, 0}, 15, Tone::Accent, 3},
-                                {{6, 26}, {30, -2}, -15, Tone::Accent, 3},
-                                {{6, 18}, {41, 0}, -15, Tone::Accent, 3}}};
-    switch (id) {
-        case GameId::RezOzovida: return &iceBlocks;
-        case GameId::EggDrop: return &eggAndBasket;
-        case GameId::VadoZedo: return &nestAndJunk;
-        case GameId::DeroRuri: return &fish;
-        case GameId::NailedIt: return &hammerAndNail;
-        case GameId::RocketWrangler: return &rocket;
-        case GameId::ShakeItOff: return &shaker;
-        default: return nullptr;
-    }
-}
-
-glm::vec4 ToneColour(Tone tone, glm::vec4 game) {
-    switch (tone) {
-        case Tone::Light: return Art::kWhite;
-        case Tone::Dark: return {game.r * 0.45f, game.g * 0.45f, game.b * 0.45f, 1.0f};
-        case Tone::Accent: return Art::kAccent;
-    }
-    return Art::kWhite;
-}
-
-void Rotate(GameObject& object, float degrees) {
-    if (degrees != 0.0f) object.transform().SetLocalEulerAngles({0.0f, 0.0f, degrees});
-}
-
 }  // namespace
 
 void MiniGameCollectionArt::DrawEmblem(GameObject& parent, const ActivityBase& game, float size) {
-    const glm::vec4 colour = GameEmblem::ColourOf(game.id);
-    const Emblem* emblem = EmblemOf(game.id);
-    if (!emblem) {
-        Art::Label(parent, "Initials", {size, size * 0.6f}, {0.0f, 0.0f}, size * 0.42f, Art::kWhite)
-            .SetText(GameEmblem::GlyphOf(game.name()));
-        return;
-    }
-    const float unit = size / 100.0f;
-    GameObject& picture = Art::Element(parent, "Emblem", {size, size}, {0.0f, 0.0f});
-    Rotate(picture, emblem->rotation);
-    for (const Shape& shape : emblem->shapes) {
-        auto& image = Art::Panel(picture, "Shape", shape.size * unit, shape.position * unit, ToneColour(shape.tone, colour),
-                                 shape.radius * unit);
-        Rotate(image.gameObject(), shape.rotation);
-    }
+    if (GameEmblemArt::Draw(parent, game.id, size, GameEmblem::ColourOf(game.id))) return;
+    Art::Label(parent, "Initials", {size, size * 0.6f}, {0.0f, 0.0f}, size * 0.42f, Art::kWhite)
+        .SetText(GameEmblem::GlyphOf(game.name()));
 }
 
 engine::Prefab MiniGameCollectionArt::Icon(const ActivityBase& game) {

@@ -1,5 +1,7 @@
 #include "landing/gallery/GameEmblem.h"
 
+#include "landing/gallery/GameEmblemArt.h"
+
 #include <cctype>
 #include <cmath>
 
@@ -54,8 +56,12 @@ std::string GameEmblem::GlyphOf(const std::string& displayName) {
 
 void GameEmblem::SetGame(const ActivityBase& game) {
     if (badge) badge->SetColor(ColourOf(game.id));
-    const std::string name = GameIdMethods::DisplayName(game.id);
-    if (glyph) glyph->SetText(GlyphOf(name));
+    if (engine::GameObject* old = picture.get()) engine::Destroy(old);
+    picture = GameEmblemArt::Draw(gameObject(), game.id, pictureSize, ColourOf(game.id));
+    if (glyph) {
+        glyph->SetText(picture ? std::string() : GlyphOf(GameIdMethods::DisplayName(game.id)));
+        glyph->gameObject().SetActive(!picture);
+    }
     if (caption) caption->SetText(game.name());
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/core/Component.h"
+#include "engine/core/GameObject.h"
 #include "engine/core/Ref.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
@@ -13,13 +14,18 @@
 
 namespace Fizzmoor::Common {
 
-// The drawn emblem of a game (there is no artwork): a badge in the game's own colour with a short
-// glyph, and optionally its name. Main thread.
+// The drawn emblem of a game (there is no artwork): a badge in the game's own colour with the
+// game's picture (GameEmblemArt; a short glyph for a game without one), and optionally its name.
+// Main thread.
 class GameEmblem : public engine::Component {
 public:
     engine::Ref<engine::ui::Image> badge;
     engine::Ref<engine::ui::Text> glyph;
     engine::Ref<engine::ui::Text> caption;
+    // The width of the picture drawn on the badge.
+    float pictureSize = 100.0f;
+    // The picture of the game set last; none for a game without one.
+    engine::Ref<engine::GameObject> picture;
 
     void SetGame(const ActivityBase& game);
 

@@ -73,6 +73,7 @@ engine::ui::Button& LandingArt::Button(GameObject& parent, const std::string& na
 GameEmblem& LandingArt::Emblem(GameObject& parent, glm::vec2 position, float diameter, bool withCaption) {
     GameObject& object = Element(parent, "Emblem", {diameter, diameter}, position);
     auto& emblem = object.AddComponent<GameEmblem>();
+    emblem.pictureSize = diameter * 0.62f;
     auto& disc = object.AddComponent<engine::ui::ProceduralImage>();
     disc.SetRadius(diameter * 0.5f);
     disc.SetRaycastTarget(false);

@@ -29,12 +29,14 @@ void BottleWaddleGameDriver::OnStarted() {
     }).AddTo(destroyCancellationToken());
 }
 
-void BottleWaddleGameDriver::CalculateAndScheduleGameEnd() {
+float BottleWaddleGameDriver::CalculateAndScheduleGameEnd() {
     float longest = 0.0f;
     for (const engine::Ref<WaterSprayController>& spray : sprayControllers) {
         if (spray) longest = std::max(longest, spray->GetSprayDuration());
     }
-    Invoke("StartGameCountdown", std::max(longest, kShortestGame) - kCountdownLead);
+    const float countdownIn = std::max(longest, kShortestGame) - kCountdownLead;
+    Invoke("StartGameCountdown", countdownIn);
+    return countdownIn + static_cast<float>(Common::PartyGameCore::kCountdownSeconds);
 }
 
 void BottleWaddleGameDriver::StartGameCountdown() {

@@ -29,7 +29,8 @@ public:
 
     BottleWaddleGameDriver();
 
-    void CalculateAndScheduleGameEnd();
+    // Schedules the countdown; the seconds from now until the core ends the game.
+    float CalculateAndScheduleGameEnd();
     void StartGameCountdown();
 
     void OnCreated() override;

@@ -100,7 +100,11 @@ public:
         for (auto& spray : sprays) {
             if (spray) spray->SetActive(true);
         }
-        if (driver) driver->CalculateAndScheduleGameEnd();
+        // The HUD timer counts the spray phase down to the end of the game.
+        if (driver) {
+            const float secondsToEnd = driver->CalculateAndScheduleGameEnd();
+            if (timer) timer->StartTimer(static_cast<int>(std::ceil(secondsToEnd)));
+        }
         Show(LocalizedStringKey::BOTTLE_WADDLE_INSTRUCTION_SPRAY.GetLocalizedString());
     }
 

@@ -23,6 +23,7 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "foundation/devtools/PerfStats.h"
+#include "foundation/localisation/LocalizedStringKey.h"
 #include "foundation/util/SessionTimer.h"
 #include "gameruntime/camerainput/ARInputConfig.h"
 #include "gameruntime/core/MockCameraFeed.h"
@@ -106,7 +107,9 @@ void MakeScoreboard(engine::Scene& scene, engine::GameObject& canvas, int player
 
     auto& title = MiniGameSceneKit::UiElement(scene, rect.gameObject(), "Player", {0.5f, 1.0f}, {0.0f, -6.0f},
                                               {300.0f, 36.0f});
-    MiniGameSceneKit::UiText(title.gameObject(), left ? "PLAYER 1" : "PLAYER 2", 28.0f, {0.1f, 0.1f, 0.15f, 1.0f});
+    const std::string name = LocalizedStringKey::LocalizationStringEntry{LocalizationTableName::Main, "minigame_hud_player"}
+                                 .GetLocalizedString(left ? 1 : 2);
+    MiniGameSceneKit::UiText(title.gameObject(), name, 28.0f, {0.1f, 0.1f, 0.15f, 1.0f});
     auto& score = MiniGameSceneKit::UiElement(scene, rect.gameObject(), "Score", {0.5f, 0.0f}, {0.0f, 4.0f},
                                               {300.0f, 90.0f});
     board.scoreLabel = &MiniGameSceneKit::UiText(score.gameObject(), "0", 76.0f, {0.1f, 0.1f, 0.15f, 1.0f});

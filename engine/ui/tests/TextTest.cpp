@@ -1,6 +1,7 @@
 #include "UiFixture.h"
 
 #include "engine/ui/FixedAdvanceTextMeasurer.h"
+#include "engine/ui/LineBreak.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/Utf8.h"
 
@@ -124,7 +125,8 @@ TEST_F(TextTest, WordWrappingBreaksChineseAndJapaneseBetweenCharactersAsReadersE
         {"Japanese between characters", "あいうえおかきくけこさしすせそ", "あいうえおかきくけこ\nさしすせそ"},
         {"a full stop never starts a line", "あいうえおかきくけこ。さ", "あいうえおかきくけ\nこ。さ"},
         {"a Chinese comma never starts a line", "一二三四五六七八九十，好", "一二三四五六七八九\n十，好"},
-        {"a closing bracket never starts a line", "一二三四五六七八「九十」", "一二三四五六七八「九\n十」"},
+        {"a closing bracket never starts a line: the quote moves down whole", "一二三四五六七八「九十」", "一二三四五六七八\n「九十」"},
+        {"a closing bracket never starts a line, nor ends one alone with a character", "一二三四五六七「八九十」", "一二三四五六七「八\n九十」"},
         {"an opening bracket stays with what follows", "あいうえおかきくけ「こさ」", "あいうえおかきくけ\n「こさ」"},
         {"small kana never start a line", "あいうえおかきくけきょう", "あいうえおかきくけ\nきょう"},
         {"the prolonged sound mark never starts a line", "あいうえおかきくけスープ", "あいうえおかきくけ\nスープ"},
@@ -307,12 +309,72 @@ TEST_F(TextTest, RuleTextsInChineseAndJapaneseFillTheirLinesAndKeepEveryCharacte
             const float width = measurer.Measure(line, text.style()).x;
             EXPECT_LE(width, 240) << line;
             if (i + 1 < lines.size()) {
-                EXPECT_GE(width, 240 - 2 * 20) << "a line this short need not break: " << line;
+                EXPECT_GE(width, 240 * 0.5f) << "a line ends early, between words, only while it keeps half its width: " << line;
             }
             for (const std::string& mark : neverFirst) EXPECT_FALSE(line.starts_with(mark)) << line;
         }
         EXPECT_EQ(joined, rule);
         EXPECT_GE(lines.size(), 5u) << shown;
+    }
+}
+
+// Lines of Japanese end between words where one is near (after a particle, before an ideograph
+// or katakana word, after punctuation), and a paragraph's last line keeps more than one character.
+TEST_F(TextTest, ChineseAndJapaneseLinesEndBetweenWordsAndLeaveNoSingleCharacter) {
+    GameObject& canvas = MakeCanvas();
+    GameObject& object = MakeElement(canvas, "Tile", {100, 100});
+    auto& text = object.AddComponent<Text>();
+    text.SetFontSize(20);  // characters 10 wide
+    struct Case {
+        const char* name;
+        float width;
+        std::string text;
+        std::string expected;
+    };
+    const std::vector<Case> cases = {
+        {"after a particle, not inside okurigana", 100, "好きなミニゲームを選んで遊ぼう。", "好きなミニゲームを\n選んで遊ぼう。"},
+        {"before a katakana word, not inside a kana word", 150, "もっとたくさんのゲームがもうすぐ登場！",
+         "もっとたくさんの\nゲームがもうすぐ登場！"},
+        {"after a comma", 100, "一起来玩游戏吧，快来对战", "一起来玩游戏吧，\n快来对战"},
+        {"no single character on the last line", 150, "几个小游戏连着玩来一场快速对战。", "几个小游戏连着玩来一场快速\n对战。"},
+        {"none left alone after a full stop either", 100, "今日のおすすめで遊ぼう。", "今日のおすすめで\n遊ぼう。"},
+        {"a line with nothing better stays full", 100, "あいうえおかきくけこさしすせそ", "あいうえおかきくけこ\nさしすせそ"},
+        {"English is not touched", 100, "hop on one foot and wave", "hop on one\nfoot and\nwave"},
+    };
+    FixedAdvanceTextMeasurer measurer;
+    for (const Case& c : cases) {
+        RectTransform::Of(object).SetSizeDelta({c.width, 100});
+        text.SetText(c.text);
+        EXPECT_EQ(text.displayedText(), c.expected) << c.name;
+        for (const std::string& line : SplitLines(text.displayedText())) {
+            EXPECT_LE(measurer.Measure(line, text.style()).x, c.width) << c.name << ": " << line;
+        }
+    }
+}
+
+TEST(LineBreakTest, TheCostOfABreakFollowsTheWordsReadersSee) {
+    struct Case {
+        char32_t before;
+        char32_t after;
+        float cost;
+    };
+    const Case cases[] = {
+        {U'の', U'ゲ', 0.0f},  // kana, then a katakana word
+        {U'で', U'遊', 0.0f},  // kana, then an ideograph
+        {U'、', U'あ', 0.0f},  // after punctuation
+        {U'，', U'来', 0.0f},
+        {U'i', U'リ', 0.0f},   // beside Latin
+        {U'ム', U'登', 0.0f},  // katakana, then an ideograph
+        {U'登', U'ゲ', 0.0f},
+        {U'快', U'速', LineBreak::kIdeographCost},
+        {U'も', U'う', LineBreak::kInsideWordCost},  // inside hiragana
+        {U'ゲ', U'ム', LineBreak::kInsideWordCost},  // inside katakana
+        {U'選', U'ん', LineBreak::kInsideWordCost},  // an ideograph and its okurigana
+        {U'ム', U'が', LineBreak::kInsideWordCost},  // a word and its particle
+    };
+    for (const Case& c : cases) {
+        EXPECT_FLOAT_EQ(LineBreak::BreakCost(c.before, c.after), c.cost) << static_cast<uint32_t>(c.before) << " "
+                                                                          << static_cast<uint32_t>(c.after);
     }
 }
 

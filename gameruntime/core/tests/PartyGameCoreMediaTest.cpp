@@ -1,6 +1,8 @@
 #include "gameruntime/core/PartyGameCore.h"
 #include "gameruntime/core/tests/CoreRig.h"
+#include "engine/ui/Text.h"
 #include "gameruntime/scores/TimeController.h"
+#include "gameruntime/scores/Timer.h"
 #include "foundation/config/GlobalConfig.h"
 #include "media/party/FirstToFivePartyCollage.h"
 #include "media/party/MetaGameVideoManager.h"
@@ -271,6 +273,44 @@ TEST(PartyGameCoreMediaTest, EndingStopsTheTimerTaggedTimer) {
         EXPECT_EQ(*atEnding, c.expected) << "stopped inside the Ending step";
         EXPECT_EQ(timer->state, c.expected);
         if (c.expected == TimeState::Ended) EXPECT_EQ(timer->remainingTime, remainingAtEnding) << "the count stays";
+    }
+}
+
+// A game that runs out of time shows 00:00 on its timer when it ends, though the count (started a
+// frame after play) is a frame short of it; a game stopped early keeps its count.
+TEST(PartyGameCoreMediaTest, ATimedGameEndsWithItsTimerAtZero) {
+    for (bool stopped : {false, true}) {
+        SCOPED_TRACE(stopped ? "stopped" : "out of time");
+        TimeController* timer = nullptr;
+        Timer* widget = nullptr;
+        engine::ui::Text* label = nullptr;
+        RigOptions options;
+        options.timeLimit = 8;
+        options.extra = [&](engine::Scene& scene, PartyGameCore&) {
+            engine::GameObject& object = scene.CreateGameObject("GameTimer");
+            object.SetTag(TimeController::kTag);
+            widget = &object.AddComponent<Timer>();
+            label = &engine::GameObject::Create("Label", &object).AddComponent<engine::ui::Text>();
+            widget->timerLabel = label;
+            timer = &object.AddComponent<TimeController>();
+            timer->timer = widget;
+        };
+        CoreRig rig(options);
+        rig.StartPlaying();
+        rig.Run();
+        timer->StartTimer(8);
+        std::string atEnding;
+        rig.core->state.Subscribe([&](const GameState& value) {
+            if (value == GameState::Ending) atEnding = label->text();
+        }).AddTo(rig.core->destroyCancellationToken());
+        if (stopped) {
+            rig.RunSeconds(2.0);
+            rig.core->StopGame(true);
+        }
+        ASSERT_TRUE(rig.RunUntil(GameState::Ended));
+        EXPECT_EQ(label->text(), stopped ? "00:06" : "00:00");
+        EXPECT_EQ(atEnding, stopped ? "00:06" : "00:00") << "shown at the end";
+        EXPECT_EQ(timer->state, TimeController::TimeState::Ended);
     }
 }
 

@@ -135,6 +135,34 @@ TEST_F(TimeControllerTest, OnlyRunningCounts) {
     EXPECT_EQ(controller->remainingTime, 27);
 }
 
+// A second start counts its own length afresh (a game with two timed phases).
+TEST_F(TimeControllerTest, AStartAfterAnEndedCountCountsAfresh) {
+    controller->StartTimer(3);
+    engine.RunFrames(3 * 4, 0.25);
+    ASSERT_EQ(controller->state, TimeController::TimeState::Ended);
+    EXPECT_EQ(label->text(), "00:00");
+    controller->StartTimer(8);
+    EXPECT_EQ(label->text(), "00:08") << "not stuck at 00:00";
+    EXPECT_EQ(controller->state, TimeController::TimeState::Running);
+    engine.RunFrames(4, 0.25);
+    EXPECT_EQ(label->text(), "00:07");
+}
+
+// The game's own end on time shows the last second gone, without another update.
+TEST_F(TimeControllerTest, TimeUpShowsZeroAndEnds) {
+    controller->StartTimer(30);
+    engine.RunFrames(29 * 4 + 3, 0.25);
+    ASSERT_EQ(label->text(), "00:01");
+    const size_t before = updates.size();
+    controller->ShowTimeUp();
+    EXPECT_EQ(label->text(), "00:00");
+    EXPECT_EQ(controller->remainingTime, 0);
+    EXPECT_EQ(controller->state, TimeController::TimeState::Ended);
+    EXPECT_EQ(updates.size(), before);
+    engine.RunFrames(8, 0.25);
+    EXPECT_EQ(updates.size(), before) << "ended";
+}
+
 // Bad input: a zero or negative length ends the timer at once with a time-up, so the game ends.
 TEST_F(TimeControllerTest, AZeroOrNegativeLengthEndsAtOnce) {
     for (int duration : {0, -7}) {

@@ -214,7 +214,8 @@ TEST(BottleWaddleGameDriverTest, TheCountdownStartsThreeSecondsBeforeTheLongestS
         core->state = GameState::Playing;
         engine.RunFrames(1, kFrame);
         EXPECT_EQ(starts, 1) << c.name;
-        driver->CalculateAndScheduleGameEnd();
+        EXPECT_FLOAT_EQ(driver->CalculateAndScheduleGameEnd(), c.countdownAfter + Common::PartyGameCore::kCountdownSeconds)
+            << c.name << ": the seconds to the end, which the HUD timer counts";
         engine.RunFrames(int(c.countdownAfter / kFrame) - 2, kFrame);
         EXPECT_EQ(core->state.Value(), GameState::Playing) << c.name;
         engine.RunFrames(4, kFrame);
