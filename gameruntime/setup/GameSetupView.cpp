@@ -532,15 +532,23 @@ engine::Prefab GameSetupView::DefaultTemplate(int players) {
         // The rule on a dark card in the middle of the screen.
         engine::GameObject& card = engine::GameObject::Create("TextBackdrop", &root);
         auto& cardRect = engine::ui::RectTransform::Of(card);
-        cardRect.SetSizeDelta({1640.0f, 560.0f});
+        // Parts of the screen, whatever scale the canvas has.
+        cardRect.SetAnchorMin({0.05f, 0.24f});
+        cardRect.SetAnchorMax({0.95f, 0.76f});
+        cardRect.SetSizeDelta({0.0f, 0.0f});
+        cardRect.SetAnchoredPosition({0.0f, 0.0f});
         auto& cardImage = card.AddComponent<engine::ui::ProceduralImage>();
         cardImage.SetColor({0.06f, 0.05f, 0.14f, 0.82f});
-        cardImage.SetRadius(48.0f);
+        cardImage.SetRadius(40.0f);
         cardImage.SetRaycastTarget(false);
         card.SetActive(false);
         view.textBackdrop = &card;
         engine::GameObject& text = engine::GameObject::Create("Text", &root);
-        engine::ui::RectTransform::Of(text).SetSizeDelta({1520.0f, 500.0f});
+        auto& textRect = engine::ui::RectTransform::Of(text);
+        textRect.SetAnchorMin({0.09f, 0.27f});
+        textRect.SetAnchorMax({0.91f, 0.73f});
+        textRect.SetSizeDelta({0.0f, 0.0f});
+        textRect.SetAnchoredPosition({0.0f, 0.0f});
         view.textLabel = &Label(text, kRuleFontSize, glm::vec4(1.0f));
         view.textLabel->SetEnableWordWrapping(true);
         text.SetActive(false);

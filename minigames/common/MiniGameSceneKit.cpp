@@ -23,6 +23,7 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "foundation/devtools/PerfStats.h"
+#include "foundation/localisation/LocalizedStringComponent.h"
 #include "foundation/localisation/LocalizedStringKey.h"
 #include "foundation/util/SessionTimer.h"
 #include "gameruntime/camerainput/ARInputConfig.h"
@@ -107,9 +108,15 @@ void MakeScoreboard(engine::Scene& scene, engine::GameObject& canvas, int player
 
     auto& title = MiniGameSceneKit::UiElement(scene, rect.gameObject(), "Player", {0.5f, 1.0f}, {0.0f, -6.0f},
                                               {300.0f, 36.0f});
-    const std::string name = LocalizedStringKey::LocalizationStringEntry{LocalizationTableName::Main, "minigame_hud_player"}
-                                 .GetLocalizedString(left ? 1 : 2);
-    MiniGameSceneKit::UiText(title.gameObject(), name, 28.0f, {0.1f, 0.1f, 0.15f, 1.0f});
+    // In the selected language once the string tables are loaded (after the scene is built).
+    engine::ui::Text& name = MiniGameSceneKit::UiText(title.gameObject(), "", 28.0f, {0.1f, 0.1f, 0.15f, 1.0f});
+    auto& localized = title.gameObject().AddComponent<LocalizedStringComponent>();
+    engine::Ref<engine::ui::Text> nameRef(&name);
+    localized.updateString.Add([nameRef](const std::string& value) {
+        if (nameRef) nameRef->SetText(value);
+    });
+    localized.SetStringArguments({engine::FormatArgument(left ? 1 : 2)});
+    localized.SetStringReference(LocalizedStringKey::LocalizationStringEntry{LocalizationTableName::Main, "minigame_hud_player"});
     auto& score = MiniGameSceneKit::UiElement(scene, rect.gameObject(), "Score", {0.5f, 0.0f}, {0.0f, 4.0f},
                                               {300.0f, 90.0f});
     board.scoreLabel = &MiniGameSceneKit::UiText(score.gameObject(), "0", 76.0f, {0.1f, 0.1f, 0.15f, 1.0f});
