@@ -55,4 +55,41 @@ TEST(SingletonTest, RhythmSingletonCanBeKilledAndReplaced) {
     EXPECT_EQ(engine::FindObjectOfType<Gate>(), nullptr);
 }
 
+// Coming back from the background: with the reset switch on, the registration of a singleton
+// without a pause hook of its own is cleared, so the restart scene's instance registers while the
+// first (kept across loads) lives on; with it off the first stays registered and the copy goes.
+TEST(SingletonTest, AReturnWithTheResetSwitchLetsTheRestartScenesInstanceRegister) {
+    auto saved = std::move(GlobalConfig::cache()["ProductionGlobalConfig"]);
+    for (bool reset : {false, true}) {
+        SCOPED_TRACE(reset ? "reset switch on" : "reset switch off");
+        auto config = std::make_unique<GlobalConfig>();
+        config->resetAppStateOnBackgrounded = reset;
+        GlobalConfig::cache()["ProductionGlobalConfig"] = std::move(config);
+        TestEngine test;
+        TrovaCommon::SingletonRoot* first = nullptr;
+        test.LoadScene([&](engine::Scene& scene) { first = &scene.CreateGameObject("root").AddComponent<TrovaCommon::SingletonRoot>(); });
+        test.RunFrames(1);
+        ASSERT_EQ(TrovaCommon::SingletonRoot::Instance(), first);
+
+        test.engine().SetAppPaused(true);
+        test.RunFrames(1);
+        EXPECT_EQ(TrovaCommon::SingletonRoot::Instance(), first) << "going to the background changes nothing";
+        test.engine().SetAppPaused(false);
+        test.RunFrames(1);
+        EXPECT_EQ(TrovaCommon::SingletonRoot::Instance() == nullptr, reset);
+
+        TrovaCommon::SingletonRoot* restarted = nullptr;
+        test.LoadScene([&](engine::Scene& scene) {
+            restarted = &scene.CreateGameObject("root").AddComponent<TrovaCommon::SingletonRoot>();
+        });
+        test.RunFrames(1);
+        EXPECT_EQ(TrovaCommon::SingletonRoot::Instance(), reset ? restarted : first);
+        EXPECT_EQ(engine::FindObjectsOfType<TrovaCommon::SingletonRoot>().size(), reset ? 2u : 1u);
+        EXPECT_EQ(test.log().Count("Set TrovaCommon::SingletonRoot singleton"), reset ? 2 : 1);
+        for (auto* root : engine::FindObjectsOfType<TrovaCommon::SingletonRoot>()) engine::DestroyImmediate(&root->gameObject());
+    }
+    GlobalConfig::cache()["ProductionGlobalConfig"] = std::move(saved);
+    if (!GlobalConfig::cache()["ProductionGlobalConfig"]) GlobalConfig::cache().erase("ProductionGlobalConfig");
+}
+
 }  // namespace

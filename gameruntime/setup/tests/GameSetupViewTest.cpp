@@ -4,9 +4,19 @@
 #include "bodytracking/detection/DetectionInputSetup.h"
 #include "engine/core/GameObject.h"
 #include "engine/testing/TestEngine.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/EventSystem.h"
+#include "foundation/analytics/AnalyticsManager.h"
+#include "foundation/config/GlobalConfig.h"
 #include "foundation/localisation/LocalizationExtensions.h"
 #include "foundation/localisation/LocalizedStringComponent.h"
 #include "foundation/localisation/LocalizedStringKey.h"
+#include "foundation/storage/PlayerPrefsStore.h"
+#include "gameruntime/setup/GameSetupViewContainer.h"
+#include "media/testing/RecordingSceneRecordingManager.h"
+#include "platform/analytics/RecordingAttribution.h"
+#include "platform/analytics/RecordingEngagement.h"
+#include "platform/analytics/RecordingProductAnalytics.h"
 
 #include <gtest/gtest.h>
 
@@ -300,6 +310,143 @@ TEST_F(GameSetupViewTest, ScalerMatchesFollowTheScreenShape) {
         EXPECT_FLOAT_EQ(GameSetupView::PortraitMatch(c.ratio), c.portrait);
         EXPECT_FLOAT_EQ(GameSetupView::LandscapeMatch(c.ratio), c.landscape);
     }
+}
+
+// The scene recording starts with the screen. A model with a session id records its setup into
+// "<id>_setup" until the countdown, the time limit or a close tap stops it; the close event is
+// published only once the recording is stopped, and a second tap stops nothing more.
+TEST_F(GameSetupViewTest, TheSetupRecordingStopsAtTheCountdownTheTimeLimitOrTheCloseTap) {
+    auto product = std::make_shared<platform::RecordingProductAnalytics>();
+    platform::IProductAnalyticsService::SetCurrent(product);
+    platform::IEngagementService::SetCurrent(std::make_shared<platform::RecordingEngagement>());
+    platform::IAttributionService::SetCurrent(std::make_shared<platform::RecordingAttribution>());
+    AnalyticsManager::ResetState();
+    RecordingSceneRecordingManager* recorder = nullptr;
+    engine.LoadScene([&](engine::Scene& scene) {
+        detection = &scene.CreateGameObject("CvDetectionManager").AddComponent<Lumo::CvDetectionManager>();
+        detection->gameObject().SetActive(false);
+        recorder = &scene.CreateGameObject("Recording").AddComponent<RecordingSceneRecordingManager>();
+        engine::GameObject& object = scene.CreateGameObject("GameSetupView");
+        GameSetupView::DefaultTemplate(2).build(object);
+        view = object.GetComponent<GameSetupView>();
+        view->recordingManager = recorder;
+        view->maxSetupRecordingSeconds = 2;
+    });
+    engine.RunFrames(1, 0.25);
+    ASSERT_EQ(recorder->calls, std::vector<std::string>{"Start"}) << "the scene recording starts with the screen";
+    recorder->calls.clear();
+    EXPECT_TRUE(view->IsRecordingEnabled()) << "the developer tree is the editor build";
+
+    enum class Stop { Countdown, TimeLimit, CloseTap };
+    struct Case {
+        const char* name;
+        Stop stop;
+        bool saveSession;
+        const char* endCause;
+    };
+    // The Upload folder needs both halves of the session-saving switch.
+    const bool savedSwitch = GlobalConfig::enableSessionSaving;
+    GlobalConfig::enableSessionSaving = true;
+    int round = 0;
+    for (const Case& c : {Case{"countdown", Stop::Countdown, true, "SetupComplete"},
+                          Case{"time limit", Stop::TimeLimit, false, "RecordingTimeout"},
+                          Case{"close tap", Stop::CloseTap, true, "ManualStop"}}) {
+        SCOPED_TRACE(c.name);
+        PlayerPrefsStore::SetSaveSession(c.saveSession);
+        const std::string localId = "local_" + std::to_string(++round);
+        auto model = std::make_shared<GameSetupViewModel>(GameSetupViewModel::Config{}, activity, detection);
+        model->localId = localId;
+        std::vector<size_t> stopsAtClose;
+        auto closes = model->onTapCloseButton.Subscribe(
+            [&](const std::monostate&) { stopsAtClose.push_back(recorder->stops.size()); });
+        const size_t stopsBefore = recorder->stops.size();
+        view->SetupBindings(model);
+        EXPECT_TRUE(view->isRecording) << "calibrating starts the setup recording";
+        switch (c.stop) {
+            case Stop::Countdown: model->setupStage.SetValue(Stage::Countdown); break;
+            case Stop::TimeLimit: break;
+            case Stop::CloseTap: view->OnTapCloseButton(); break;
+        }
+        engine.RunFrames(c.stop == Stop::TimeLimit ? 12 : 2, 0.25);
+        EXPECT_FALSE(view->isRecording);
+        ASSERT_EQ(recorder->stops.size(), stopsBefore + 1);
+        const auto& stop = recorder->stops.back();
+        EXPECT_EQ(stop.videoPath, localId + "_setup");
+        EXPECT_EQ(stop.targetLocation, c.saveSession ? SessionFileManager::Location::Upload : SessionFileManager::Location::Temp);
+        EXPECT_TRUE(stop.shouldUpload);
+        ASSERT_GE(recorder->calls.size(), 2u);
+        EXPECT_EQ(recorder->calls.back(), "Unset") << "the recorder is dropped after the stop";
+        const auto events = product->events();
+        ASSERT_FALSE(events.empty());
+        EXPECT_EQ(events.back()["event"], "end_setup_recording");
+        EXPECT_EQ(events.back()["properties"]["local_id"], localId);
+        EXPECT_EQ(events.back()["properties"]["end_cause"], c.endCause);
+        EXPECT_EQ(engine.log().Count("Stopped steup recording due to timeout"), c.stop == Stop::TimeLimit ? 1 : 0);
+        if (c.stop == Stop::CloseTap) {
+            EXPECT_EQ(stopsAtClose, std::vector<size_t>{stopsBefore + 1}) << "published after the stop";
+            view->OnTapCloseButton();
+            engine.RunFrames(2, 0.25);
+            EXPECT_EQ(recorder->stops.size(), stopsBefore + 1) << "nothing left to stop";
+            EXPECT_EQ(stopsAtClose.size(), 2u) << "the close still goes through";
+        } else {
+            EXPECT_TRUE(stopsAtClose.empty());
+        }
+        closes.Dispose();
+        engine.log().Clear();
+    }
+    PlayerPrefsStore::SetSaveSession(true);
+    GlobalConfig::enableSessionSaving = savedSwitch;
+    AnalyticsManager::ResetState();
+}
+
+// The container opens the setup view on its stack with the second canvas, keeps both canvases'
+// sorting orders together, and closes both.
+TEST_F(GameSetupViewTest, TheContainerOpensAndClosesTheViewWithItsSecondCanvas) {
+    GameSetupViewContainer* container = nullptr;
+    engine::GameObject* ui = nullptr;
+    engine.LoadScene([&](engine::Scene& scene) {
+        detection = &scene.CreateGameObject("CvDetectionManager").AddComponent<Lumo::CvDetectionManager>();
+        detection->gameObject().SetActive(false);
+        engine::GameObject& root = scene.CreateGameObject("GameSetupViewContainer");
+        container = &root.AddComponent<GameSetupViewContainer>();
+        container->eventSystem = &scene.CreateGameObject("EventSystem").AddComponent<engine::ui::EventSystem>();
+        engine::GameObject& object = engine::GameObject::Create("GameSetupView", &root);
+        GameSetupView::DefaultTemplate(2).build(object);
+        object.SetActive(false);
+        view = object.GetComponent<GameSetupView>();
+        ui = &scene.CreateGameObject("GameSetupViewUI");
+        ui->AddComponent<engine::ui::Canvas>();
+        ui->SetActive(false);
+        container->gameSetupView = view;
+        container->gameSetupViewUI = ui;
+    });
+    engine.RunFrames(1, 0.25);
+    EXPECT_FALSE(container->isActive());
+    view->SetupBindings(std::make_shared<GameSetupViewModel>(GameSetupViewModel::Config{}, activity, detection));
+
+    auto opening = container->OpenView();
+    EXPECT_FALSE(ui->activeSelf()) << "the second canvas follows the open";
+    ASSERT_TRUE(engine.RunUntil([&] { return opening.IsCompleted(); }, 120));
+    opening.Result();
+    EXPECT_TRUE(container->isActive());
+    EXPECT_TRUE(ui->activeSelf());
+    EXPECT_EQ(container->TopView(), view);
+
+    container->SetCanvasSortingOrder(7);
+    EXPECT_EQ(container->canvasSortingOrder(), 7);
+    EXPECT_EQ(ui->GetComponent<engine::ui::Canvas>()->sortingOrder(), 7);
+
+    auto closing = container->CloseView();
+    ASSERT_TRUE(engine.RunUntil([&] { return closing.IsCompleted(); }, 120));
+    closing.Result();
+    EXPECT_FALSE(ui->activeSelf());
+    EXPECT_EQ(container->TopView(), nullptr);
+    EXPECT_TRUE(engine.RunUntil([&] { return !container->isActive(); }, 120)) << "the exit fade puts the view away";
+
+    container->gameSetupView = nullptr;
+    auto nothing = container->OpenView();
+    EXPECT_TRUE(nothing.IsCompleted());
+    EXPECT_EQ(engine.log().Count(engine::LogLevel::Error, "GameSetupViewContainer: no gameSetupView to open"), 1);
 }
 
 }  // namespace

@@ -26,6 +26,7 @@
 #include "platform/analytics/RecordingEngagement.h"
 #include "platform/analytics/RecordingProductAnalytics.h"
 #include "media/sharing/VideoShareUtils.h"
+#include "platform/sharing/IGalleryService.h"
 #include "platform/sharing/IShareSheet.h"
 #include "platform/sharing/ShareOutcome.h"
 
@@ -472,6 +473,61 @@ TEST_F(SessionVideoViewTest, TheShareButtonsFollowTheModel) {
     model->onTapClose.Subscribe([&closes](const EmptyMessage&) { ++closes; });
     view.OnClosePressed();
     EXPECT_EQ(closes, 1);
+}
+
+// Answers every save at once, as scripted; keeps where each went.
+class ScriptedGallery : public platform::IGalleryService {
+public:
+    bool succeed = true;
+    std::vector<std::string> saves;
+    Permission SaveVideoToGallery(const std::string& filePath, const std::string& album, const std::string& fileName,
+                                  SaveCompletion completion) override {
+        saves.push_back(album + "/" + fileName);
+        completion(succeed, succeed ? std::optional<std::string>(filePath) : std::nullopt);
+        return Permission::Granted;
+    }
+    std::optional<int64_t> AvailableBytes() override { return int64_t{1} << 30; }
+};
+
+// The download button: it pauses what plays, tells the model, saves the session's own video into
+// the album; only a saved video brings the downloaded dialog; either way the button comes back
+// and the video plays on.
+TEST_F(SessionVideoViewTest, DownloadSavesTheSessionVideoIntoTheGalleryAndPlaysOn) {
+    const fs::path file = SessionFileManager::GetLocalSessionVideoPath("s8", Quality::P720, Location::Temp);
+    fs::create_directories(file.parent_path());
+    fs::copy_file(clip, file);
+    auto gallery = std::make_shared<ScriptedGallery>();
+    platform::IGalleryService::Use(gallery);
+    for (bool succeed : {true, false}) {
+        SCOPED_TRACE(succeed ? "saved" : "save failed");
+        gallery->succeed = succeed;
+        auto model = SessionVideoViewModel::Create(clip, "s8");
+        int taps = 0;
+        model->onTapDownloadVideo.Subscribe([&taps](const EmptyMessage&) { ++taps; });
+        SessionVideoView& view = Screen(model);
+        ASSERT_TRUE(RunUntilPlaying(view));
+        view.OnDownloadButtonPressed();
+        EXPECT_EQ(taps, 1);
+        EXPECT_FALSE(view.downloadButton->IsInteractable()) << "no second save while one runs";
+        EXPECT_FALSE(view.mediaPlayer->isPlaying()) << "paused for the save";
+        ASSERT_TRUE(Pump([&view] { return view.downloadButton->IsInteractable(); }));
+        ASSERT_FALSE(gallery->saves.empty());
+        EXPECT_EQ(gallery->saves.back(), std::string(VideoShareUtils::kGalleryAlbum) + "/" + file.filename().string());
+        AlertDialogView* dialog = engine::FindObjectOfType<AlertDialogView>();
+        EXPECT_EQ(dialog != nullptr, succeed);
+        if (dialog) {
+            EXPECT_EQ(dialog->model()->title.Value(), std::optional<std::string>("Video downloaded"));
+            test->RunFrames(30);  // opened
+            dialog->model()->onTapLeftButton.Publish(EmptyMessage{});
+            std::function<bool()> closed = [] { return engine::FindObjectOfType<AlertDialogView>() == nullptr; };
+            EXPECT_TRUE(test->RunUntil(closed, 60)) << "Confirm closes it";
+        }
+        EXPECT_TRUE(view.mediaPlayer->isPlaying()) << "what played plays again";
+        engine::Destroy(&view.gameObject());
+        test->RunFrames(1);
+    }
+    EXPECT_EQ(gallery->saves.size(), 2u);
+    platform::IGalleryService::Use(nullptr);
 }
 
 }  // namespace
