@@ -32,7 +32,7 @@ const char* AppUsage() {
     return "usage: jollyhop [--headless] [--fixed-step] [--frames N | --seconds S] [--until TEXT] [--scene NAME] [--log-level debug|info|warning|error]\n"
            "                [--screenshot FILE.png|FILE.jpg] [--poses FILE.json | --video FILE]\n"
            "                [--debug-option NAME=VALUE]... [--backend URL] [--backend-app-id ID]\n"
-           "                [--press KEY@SECONDS]... [--screenshot-at SECONDS:FILE]... [--tap X,Y@SECONDS]...\n"
+           "                [--press KEY@SECONDS]... [--type TEXT@SECONDS]... [--screenshot-at SECONDS:FILE]... [--tap X,Y@SECONDS]...\n"
            "                [--after TEXT] [--match-games GAME[,GAME]...] [--profile] [--help]\n";
 }
 
@@ -116,6 +116,17 @@ std::optional<AppOptions> ParseAppOptions(const std::vector<std::string>& args, 
             }
             options.presses.emplace_back(key, seconds);
             options.pressAfter.push_back(static_cast<int>(options.after.size()) - 1);
+        } else if (arg == "--type") {
+            if (!value(text)) return std::nullopt;
+            size_t at = text.rfind('@');
+            double seconds = 0;
+            // The text may be a password: the message does not repeat it.
+            if (at == std::string::npos || at == 0 || !ParseDouble(text.substr(at + 1), seconds) || seconds < 0) {
+                error = "--type takes the text, '@' and a number of seconds";
+                return std::nullopt;
+            }
+            options.typed.emplace_back(text.substr(0, at), seconds);
+            options.typedAfter.push_back(static_cast<int>(options.after.size()) - 1);
         } else if (arg == "--screenshot-at") {
             if (!value(text)) return std::nullopt;
             size_t colon = text.find(':');

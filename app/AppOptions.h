@@ -31,6 +31,8 @@ struct AppOptions {
     // --press KEY@SECONDS: the key (an engine key name: Return, Escape, F3, Alpha6...) goes down once
     // that much real time has passed.
     std::vector<std::pair<std::string, double>> presses;
+    // --type TEXT@SECONDS: the text is typed (into the focused field) once that much time has passed.
+    std::vector<std::pair<std::string, double>> typed;
     // --screenshot-at SECONDS:FILE: the frame at that real time is written to FILE.
     std::vector<std::pair<double, std::string>> timedScreenshots;
     // Pointer taps: a point of the window in pixels from its top-left, and the second of the tap.
@@ -40,11 +42,13 @@ struct AppOptions {
         double seconds = 0;
     };
     std::vector<Tap> taps;
-    // --after TEXT: the --press, --tap and --screenshot-at options that follow it count their
-    // seconds from the end of the first frame that logs a line holding TEXT (until the next
-    // --after). The index into `after` of each press, tap and timed screenshot; -1: from the start.
+    // --after TEXT: the --press, --type, --tap and --screenshot-at options that follow it count
+    // their seconds from the end of the first frame that logs a line holding TEXT (until the next
+    // --after). The index into `after` of each press, typed text, tap and timed screenshot; -1:
+    // from the start.
     std::vector<std::string> after;
     std::vector<int> pressAfter;
+    std::vector<int> typedAfter;
     std::vector<int> tapAfter;
     std::vector<int> screenshotAfter;
     // --match-games NAME,...: the only mini-games (GameId names) the party match tiles offer;

@@ -130,6 +130,11 @@ int main(int argc, char** argv) {
         app::AppOptions::Tap tap;
         int after;
     };
+    struct PendingText {
+        std::string text;
+        double seconds;
+        int after;
+    };
     struct PendingShot {
         double seconds;
         std::string file;
@@ -144,6 +149,10 @@ int main(int argc, char** argv) {
     std::vector<PendingShot> shots;
     for (size_t i = 0; i < options.timedScreenshots.size(); ++i) {
         shots.push_back({options.timedScreenshots[i].first, options.timedScreenshots[i].second, options.screenshotAfter[i]});
+    }
+    std::vector<PendingText> typed;
+    for (size_t i = 0; i < options.typed.size(); ++i) {
+        typed.push_back({options.typed[i].first, options.typed[i].second, options.typedAfter[i]});
     }
     while (!gStopRequested && !engine.quitRequested()) {
         if (options.frames && frames >= *options.frames) break;
@@ -161,6 +170,16 @@ int main(int argc, char** argv) {
             pressed.push_back(key);
             engine::LogInfo(fmt::format("jollyhop: pressed {} at {:.1f} s", it->key, elapsed));
             it = presses.erase(it);
+        }
+        for (auto it = typed.begin(); it != typed.end();) {
+            if (!due(it->after, it->seconds, elapsed)) {
+                ++it;
+                continue;
+            }
+            engine.input().FeedText(it->text);
+            // Never the text: it may be a password.
+            engine::LogInfo(fmt::format("jollyhop: typed text at {:.1f} s", elapsed));
+            it = typed.erase(it);
         }
         std::vector<glm::vec2> tapped;
         for (auto it = taps.begin(); it != taps.end();) {

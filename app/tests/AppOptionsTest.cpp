@@ -108,11 +108,12 @@ TEST(AppOptionsTest, AfterAnchorsTheTimedOptionsThatFollowIt) {
     std::string error;
     auto options = ParseAppOptions({"--press", "Return@10", "--after", "the match ended", "--screenshot-at", "1.5:winner.png",
                                     "--tap", "946,626@2", "--after", "VideoExportView", "--screenshot-at", "1:videos.png",
-                                    "--press", "Escape@3"},
+                                    "--press", "Escape@3", "--type", "hunter2@0.5"},
                                    error);
     ASSERT_TRUE(options) << error;
     EXPECT_EQ(options->after, (std::vector<std::string>{"the match ended", "VideoExportView"}));
     EXPECT_EQ(options->pressAfter, (std::vector<int>{-1, 1}));
+    EXPECT_EQ(options->typedAfter, (std::vector<int>{1}));
     EXPECT_EQ(options->screenshotAfter, (std::vector<int>{0, 1}));
     EXPECT_EQ(options->tapAfter, (std::vector<int>{0}));
     EXPECT_FALSE(ParseAppOptions({"--after", ""}, error));
@@ -137,6 +138,21 @@ TEST(AppOptionsTest, SceneNamesIgnoreLetterCase) {
 TEST(AppOptionsTest, UnknownSceneMessageListsEverySceneSorted) {
     const std::string message = UnknownSceneMessage("Nope", {"RezOzovida", "CopyCat", "PartyLanding"});
     EXPECT_EQ(message, "no scene 'Nope'; the scenes are:\n  CopyCat\n  PartyLanding\n  RezOzovida\n");
+}
+
+TEST(AppOptionsTest, TypedTextKeepsItsAtSignsAndAnErrorNeverRepeatsIt) {
+    std::string error;
+    auto options = ParseAppOptions({"--type", "pa@ss word@1.5", "--type", "x@0"}, error);
+    ASSERT_TRUE(options) << error;
+    ASSERT_EQ(options->typed.size(), 2u);
+    EXPECT_EQ(options->typed[0], (std::pair<std::string, double>{"pa@ss word", 1.5}));
+    EXPECT_EQ(options->typed[1], (std::pair<std::string, double>{"x", 0.0}));
+    for (const char* bad : {"secret-without-time", "secret@soon", "@3", "secret@-1"}) {
+        error.clear();
+        EXPECT_FALSE(ParseAppOptions({"--type", bad}, error)) << bad;
+        EXPECT_EQ(error.find("secret"), std::string::npos) << error;
+        EXPECT_FALSE(error.empty());
+    }
 }
 
 }  // namespace

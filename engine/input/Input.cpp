@@ -18,14 +18,22 @@ void Input::Feed(KeyEvent event) {
     queue_.push_back(event);
 }
 
+void Input::FeedText(std::string utf8) {
+    if (utf8.empty()) return;
+    std::lock_guard lock(mutex_);
+    textQueue_.push_back(std::move(utf8));
+}
+
 void Input::BeginFrame() {
     pointer_.BeginFrame();
     pressed_.reset();
     released_.reset();
+    typed_.clear();
     std::deque<KeyEvent> events;
     {
         std::lock_guard lock(mutex_);
         events.swap(queue_);
+        typed_.swap(textQueue_);
     }
     // A key that goes down and up within one frame is seen down now and up next frame.
     std::bitset<kKeys> deferredUp;

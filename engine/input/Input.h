@@ -8,6 +8,7 @@
 #include <deque>
 #include <mutex>
 #include <string>
+#include <vector>
 
 namespace engine {
 
@@ -31,6 +32,9 @@ public:
 
     // Thread-safe.
     void Feed(KeyEvent event);
+    // Typed text (UTF-8) from the window or a test script; thread-safe. A frame's text is what
+    // arrived before it started, in order.
+    void FeedText(std::string utf8);
     // Applies fed key and pointer events; the frame loop calls this at the start of every frame.
     void BeginFrame();
 
@@ -42,6 +46,7 @@ public:
     bool GetKeyDown(KeyCode key) const { return pressed_[Index(key)]; }
     bool GetKeyUp(KeyCode key) const { return released_[Index(key)]; }
     bool anyKeyDown() const { return pressed_.any(); }
+    const std::vector<std::string>& typedText() const { return typed_; }
 
     // Static forms reading the current engine's input; false with none.
     static bool Key(KeyCode key) { return Current() && Current()->GetKey(key); }
@@ -54,6 +59,8 @@ private:
 
     std::mutex mutex_;
     std::deque<KeyEvent> queue_;
+    std::vector<std::string> textQueue_;
+    std::vector<std::string> typed_;
     std::bitset<kKeys> held_;
     std::bitset<kKeys> pressed_;
     std::bitset<kKeys> released_;

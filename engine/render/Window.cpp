@@ -131,6 +131,7 @@ bool Window::PumpEvents(Engine& engine) {
                 if (key != KeyCode::None) engine.input().Feed({key, event.type == SDL_KEYDOWN});
                 break;
             }
+            case SDL_TEXTINPUT: engine.input().FeedText(event.text.text); break;
             case SDL_JOYDEVICEADDED:
                 if (SDL_Joystick* joystick = SDL_JoystickOpen(event.jdevice.which)) joysticks_.push_back(joystick);
                 break;

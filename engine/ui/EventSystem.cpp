@@ -89,6 +89,9 @@ void EventSystem::OnFrame() {
     }
     std::vector<std::string> texts;
     texts.swap(texts_);
+    if (const Input* input = Input::Current()) {
+        texts.insert(texts.end(), input->typedText().begin(), input->typedText().end());
+    }
     ProcessKeys(texts);
 }
 

@@ -20,7 +20,8 @@ namespace engine::ui {
 // click), then this frame's change of the engine pointer (engine::Pointer), then, while
 // `sendNavigationEvents` is on, the keys that went down this frame: Return, keypad Enter and
 // joystick button 0 (the remote's OK) submit, Escape cancels, the arrows move. While the
-// selection is a focused input field, typed text and keys go to that field instead. Pointer
+// selection is a focused input field, typed text (injected, then the engine input's) and keys go
+// to that field instead. Pointer
 // events go to the nearest receiver at or above the hit graphic; a press clears the selection
 // unless it lands on the selected element, and a selectable selects itself when pressed. The
 // most recently activated event system is `current()`. Main-thread type.
@@ -44,7 +45,7 @@ public:
 
     // Pointer samples and typed text for the next frame (screen pixels from the bottom-left, y up;
     // UTF-8), applied before the engine pointer's own changes of that frame. Tests script these;
-    // the window feeds the engine pointer (engine::Pointer) and text input here.
+    // the window feeds the engine pointer (engine::Pointer) and the engine input's typed text.
     void InjectPointer(glm::vec2 screenPosition, bool pressed);
     void InjectText(std::string utf8);
     // Press and release at one point.

@@ -20,7 +20,7 @@ bool IsAsciiAlnum(char32_t c) {
 
 bool InputField::IsValidCharacter(ContentType type, std::string_view current, char32_t c) {
     if (c == U'\n' || c == U'\r' || c == 0xFFFD || c < 0x20) return false;
-    if (type == ContentType::Standard) return true;
+    if (type == ContentType::Standard || type == ContentType::Password) return true;
     // E-mail: ASCII letters, digits and the address specials; one '@'; no two dots in a row.
     if (IsAsciiAlnum(c)) return true;
     if (c == U'@') return current.find('@') == std::string_view::npos;
@@ -86,13 +86,18 @@ void InputField::Changed() {
 void InputField::UpdateLabel() {
     if (Text* label = textComponent_.get()) {
         label->SetRichText(false);
-        label->SetText(text_);
+        label->SetText(contentType_ == ContentType::Password ? std::string(CountCodePoints(text_), '*') : text_);
     }
     if (Graphic* graphic = placeholder_.get()) graphic->SetEnabled(text_.empty());
 }
 
 void InputField::ActivateInputField() {
-    if (!IsInteractable() || readOnly_ || focused_) return;
+    if (!IsInteractable() || readOnly_) return;
+    // From a submit handler: the edit that just ended starts again instead of losing the focus.
+    if (focused_) {
+        if (submitting_) reactivated_ = true;
+        return;
+    }
     focused_ = true;
     originalText_ = text_;
 }
@@ -144,8 +149,16 @@ void InputField::ProcessFocusedInput(const std::vector<std::string>& typed) {
             Append("\n");
             return;
         }
+        submitting_ = true;
+        reactivated_ = false;
         onSubmit.Invoke(text_);
-        DeactivateInputField();
+        submitting_ = false;
+        if (!reactivated_) {
+            DeactivateInputField();
+            return;
+        }
+        onEndEdit.Invoke(text_);
+        originalText_ = text_;
     }
 }
 

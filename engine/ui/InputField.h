@@ -14,13 +14,15 @@ class Text;
 
 // A single-line text entry. Selecting it by the pointer or submitting it focuses it; while
 // focused, the event system hands it typed text and keys: Backspace deletes the last character,
-// Return or keypad Enter submits (onSubmit, then onEndEdit, and the focus ends), Escape restores
+// Return or keypad Enter submits (onSubmit, then onEndEdit, and the focus ends unless an onSubmit
+// handler activated the field again, which starts a new edit), Escape restores
 // the text it had when focused (onEndEdit). Losing the selection ends the edit (onEndEdit).
 // Every accepted character passes the content type's rule and the character limit (0: none),
 // typed or set through SetText; line breaks are dropped.
 class InputField : public Selectable, public IPointerClickHandler, public ISubmitHandler {
 public:
-    enum class ContentType { Standard, EmailAddress };
+    // Password: any character, shown as one '*' each.
+    enum class ContentType { Standard, EmailAddress, Password };
 
     // Handlers get the field's text; they run on the main thread inside the event system's frame
     // hook or inside the call that changed the text.
@@ -77,6 +79,8 @@ private:
     bool multiLine_ = false;
     int characterLimit_ = 0;
     bool readOnly_ = false;
+    bool submitting_ = false;
+    bool reactivated_ = false;
     Ref<Text> textComponent_;
     Ref<Graphic> placeholder_;
     bool focused_ = false;

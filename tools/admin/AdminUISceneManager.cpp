@@ -10,6 +10,7 @@
 #include "backend/operations/generated/AdminGetGameSessionByLocalIds_GameSessions_Edges_Node_GameSession.h"
 #include "backend/operations/generated/AdminGetGameSessionBySessionIds_GameSessions_Edges_Node_GameSession.h"
 #include "engine/async/Awaitables.h"
+#include "engine/base/Log.h"
 #include "engine/core/GameObject.h"
 #include "engine/render/Clipboard.h"
 #include "foundation/appstate/AppClock.h"
@@ -161,6 +162,8 @@ engine::Task<> AdminUISceneManager::OpenAdminView() {
     }, token);
 
     co_await OpenView(opened, true);
+    const std::string& panel = model->messagePanelText.Value();
+    engine::LogInfo("AdminUISceneManager: the admin screen is open; " + panel.substr(0, panel.find("\n\n")));
 }
 
 void AdminUISceneManager::UpdateEnvironment(bool isProductionEnvironment) {

@@ -1,6 +1,8 @@
 #include "tools/admin/PasswordProtectView.h"
 
+#include "engine/base/Log.h"
 #include "engine/core/GameObject.h"
+#include "engine/ui/EventSystem.h"
 #include "foundation/config/GlobalConfig.h"
 #include "foundation/logging/Logger.h"
 
@@ -12,16 +14,30 @@
 
 namespace Fizzmoor::Common {
 
+void PasswordProtectView::OnCreated() {
+    if (engine::GameObject* content = guardedContent.get()) content->SetActive(false);
+}
+
 void PasswordProtectView::OnStarted() {
-    if (!shasum.empty()) return;
-    try {
-        const GlobalConfig& config = GlobalConfig::instance();
-        shasum = config.staffPasswordDigest;
-        salt = config.staffPasswordSalt;
-    } catch (const std::exception& error) {
-        // Locked for good: without a digest nothing matches.
-        Logger::LogError(std::string("PasswordProtectView: no configuration: ") + error.what());
+    if (shasum.empty()) {
+        try {
+            const GlobalConfig& config = GlobalConfig::instance();
+            shasum = config.staffPasswordDigest;
+            salt = config.staffPasswordSalt;
+        } catch (const std::exception& error) {
+            // Locked for good: without a digest nothing matches.
+            Logger::LogError(std::string("PasswordProtectView: no configuration: ") + error.what());
+        }
     }
+    if (shasum.empty()) engine::LogWarning(kNoDigestLog);
+    FocusField();
+}
+
+void PasswordProtectView::FocusField() {
+    engine::ui::InputField* field = passwordField.get();
+    if (!field) return;
+    if (engine::ui::EventSystem* events = engine::ui::EventSystem::current()) events->SetSelectedGameObject(&field->gameObject());
+    field->ActivateInputField();
 }
 
 std::vector<uint8_t> PasswordProtectView::AsciiBytes(std::string_view utf8) {
@@ -69,12 +85,15 @@ bool PasswordProtectView::Matches(const std::string& digest, const std::string& 
 
 void PasswordProtectView::OnSubmitPassword(const std::string& value) {
     if (Matches(Digest(salt, value), shasum)) {
+        engine::LogInfo(kUnlockedLog);
+        if (engine::GameObject* content = guardedContent.get()) content->SetActive(true);
         engine::Destroy(&gameObject());
         return;
     }
+    engine::LogWarning(kWrongPasswordLog);
     if (!passwordField) return;
     passwordField->SetText("");
-    passwordField->ActivateInputField();
+    FocusField();
 }
 
 }  // namespace Fizzmoor::Common

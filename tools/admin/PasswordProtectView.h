@@ -11,19 +11,26 @@
 
 namespace Fizzmoor::Common {
 
-// A panel a scene places over what it guards: submitting the right password destroys the panel
-// (and everything under it); a wrong one clears the field and keeps typing in it. The panel holds
+// A panel a scene places over what it guards: the guarded content stays inactive while locked;
+// submitting the right password activates it and destroys the panel (and everything under it); a
+// wrong one is logged (never its text), clears the field and keeps typing in it. The panel holds
 // only a salted SHA-256 digest, taken from the global configuration at start unless the scene
-// set one, and compares in constant time. Without a digest it stays locked. Nothing about a
-// submission is logged. Main thread.
+// set one, and compares in constant time. Without a digest it stays locked. Main thread.
 class PasswordProtectView : public engine::Component {
 public:
+    static constexpr const char* kWrongPasswordLog = "PasswordProtectView: wrong password; the field is cleared for another try";
+    static constexpr const char* kUnlockedLog = "PasswordProtectView: unlocked";
+    static constexpr const char* kNoDigestLog = "PasswordProtectView: no password digest is configured; the panel stays locked";
+
     engine::Ref<engine::ui::InputField> passwordField;
+    // What the panel guards: inactive until the right password.
+    engine::Ref<engine::GameObject> guardedContent;
     // 64 hexadecimal digits, either case; empty: taken from the configuration at start.
     std::string shasum;
     // Hashed before the password; empty: the plain digest of the password.
     std::string salt;
 
+    void OnCreated() override;
     void OnStarted() override;
     void OnSubmitPassword(const std::string& value);
 
@@ -33,6 +40,10 @@ public:
     static std::string Digest(std::string_view salt, std::string_view value);
     // Whole-text equality, ignoring the case of `expected`, in time independent of where they differ.
     static bool Matches(const std::string& digest, const std::string& expected);
+
+private:
+    // Selects the field and activates it, so typing goes on in it.
+    void FocusField();
 };
 
 }  // namespace Fizzmoor::Common

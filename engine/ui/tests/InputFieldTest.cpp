@@ -113,6 +113,44 @@ TEST_F(InputFieldTest, ReturnSubmitsAndEndsTheEditAndAnotherReturnFocusesAgain) 
     EXPECT_EQ(submits.size(), 1u);
 }
 
+// Text typed at the keyboard reaches the field through the engine input; a submit handler that
+// clears the field and activates it again keeps the typing in it for another try.
+TEST_F(InputFieldTest, KeyboardTextArrivesAndASubmitHandlerCanKeepTheFocus) {
+    field->onSubmit.Add([this](const std::string& text) {
+        if (text == "again") {
+            field->SetText("");
+            field->ActivateInputField();
+        }
+    });
+    Focus();
+    test.engine().input().FeedText("aga");
+    test.engine().input().FeedText("in");
+    test.RunFrames(1);
+    EXPECT_EQ(field->text(), "again");
+    test.PressKey(KeyCode::Return);
+    test.RunFrames(2);
+    EXPECT_EQ(submits, (std::vector<std::string>{"again"}));
+    EXPECT_TRUE(field->isFocused()) << "activated again by the handler";
+    EXPECT_EQ(endEdits, (std::vector<std::string>{""})) << "the submitted edit still ends";
+    test.engine().input().FeedText("done");
+    test.RunFrames(1);
+    EXPECT_EQ(field->text(), "done");
+    test.PressKey(KeyCode::Return);
+    test.RunFrames(2);
+    EXPECT_FALSE(field->isFocused()) << "a plain submit ends the focus";
+    EXPECT_EQ(submits, (std::vector<std::string>{"again", "done"}));
+}
+
+TEST_F(InputFieldTest, APasswordFieldShowsOneStarPerCharacter) {
+    field->SetContentType(InputField::ContentType::Password);
+    Focus();
+    system->InjectText("s\xC3\xA9same 1");
+    test.RunFrames(1);
+    EXPECT_EQ(field->text(), "s\xC3\xA9same 1");
+    EXPECT_EQ(label->text(), "********") << "one star per character, not per byte";
+    EXPECT_FALSE(placeholder->enabled());
+}
+
 TEST_F(InputFieldTest, AMultiLineFieldKeepsLineBreaksAndReturnAddsOne) {
     field->SetText("a\nb");
     EXPECT_EQ(field->text(), "ab") << "a single-line field drops line breaks";

@@ -12,6 +12,7 @@
 #include "media/sessionfiles/SessionFileManager.h"
 #include "tools/admin/AdminScene.h"
 #include "tools/admin/AdminUISceneManager.h"
+#include "tools/admin/PasswordProtectView.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -25,6 +26,8 @@ namespace Fizzmoor::Common {
 namespace {
 
 namespace fs = std::filesystem;
+
+constexpr const char* kStaffPassword = "staff test password";
 using Manager = ParseGraphQLManager;
 using testing::TestBackend;
 
@@ -48,6 +51,8 @@ protected:
         config->parseGraphQLEndpoint = backend.url;
         config->parseEndpoint = backend.serverUrl;
         config->parseApplicationId = backend.appId;
+        config->staffPasswordSalt = "adm-";
+        config->staffPasswordDigest = PasswordProtectView::Digest("adm-", kStaffPassword);
         savedConfig = std::move(GlobalConfig::cache()["ProductionGlobalConfig"]);
         GlobalConfig::cache()["ProductionGlobalConfig"] = std::move(config);
         backend.ClearFaults();
@@ -95,6 +100,11 @@ protected:
     void Open() {
         test = std::make_unique<engine::testing::TestEngine>();
         test->LoadScene(&AdminScene::Build);
+        test->RunFrames(2);
+        ASSERT_EQ(engine::FindObjectOfType<AdminUISceneManager>(), nullptr) << "locked: the tool has not started";
+        PasswordProtectView* lock = engine::FindObjectOfType<PasswordProtectView>();
+        ASSERT_NE(lock, nullptr);
+        lock->OnSubmitPassword(kStaffPassword);
         ASSERT_TRUE(Until([&] {
             manager = engine::FindObjectOfType<AdminUISceneManager>();
             return manager && manager->view && manager->TopView() == manager->view.get();

@@ -1,5 +1,6 @@
 #include "engine/core/GameObject.h"
 #include "engine/testing/TestEngine.h"
+#include "engine/ui/EventSystem.h"
 #include "engine/ui/InputField.h"
 #include "engine/ui/RectTransform.h"
 #include "tools/admin/PasswordProtectView.h"
@@ -90,6 +91,55 @@ TEST_F(PasswordProtectViewTest, EmptyAndUnsetDigests) {
         panel.OnSubmitPassword(c.submitted);
         EXPECT_EQ(PanelGone(), c.unlocks) << c.name;
     }
+}
+
+// A submission as the staff make it: text typed and Return through the event system. The guarded
+// content stays inactive until the right password; a wrong one is logged without what was typed
+// and typing goes on in the emptied field.
+TEST_F(PasswordProtectViewTest, TypedPasswordsLogNothingTypedAndOnlyTheRightOneOpensTheContent) {
+    engine::ui::EventSystem* events = nullptr;
+    test.LoadScene([&](engine::Scene& scene) {
+        events = &scene.CreateGameObject("EventSystem").AddComponent<engine::ui::EventSystem>();
+        guarded = &scene.CreateGameObject("Content");
+        engine::GameObject& panel = scene.CreateGameObject("PasswordPanel");
+        engine::ui::RectTransform::Of(panel);
+        view = &panel.AddComponent<PasswordProtectView>();
+        engine::GameObject& fieldObject = engine::GameObject::Create("Password", &panel);
+        engine::ui::RectTransform::Of(fieldObject);
+        field = &fieldObject.AddComponent<engine::ui::InputField>();
+        view->passwordField = field;
+        view->guardedContent = guarded;
+        view->shasum = PasswordProtectView::Digest("pepper", "open sesame");
+        view->salt = "pepper";
+        engine::Ref<PasswordProtectView> weak(view);
+        field->onSubmit.Add([weak](const std::string& text) {
+            if (PasswordProtectView* lock = weak.get()) lock->OnSubmitPassword(text);
+        });
+    });
+    test.RunFrames(1);
+    EXPECT_FALSE(guarded->activeSelf()) << "locked from the start";
+    EXPECT_EQ(events->currentSelectedGameObject(), &field->gameObject());
+    EXPECT_TRUE(field->isFocused()) << "typing goes to the field from the start";
+    auto submit = [&](const std::string& text) {
+        test.engine().input().FeedText(text);
+        test.RunFrames(1);
+        test.PressKey(engine::KeyCode::Return);
+        test.RunFrames(2);
+    };
+    for (int attempt = 1; attempt <= 2; ++attempt) {
+        submit("wrong horse");
+        EXPECT_EQ(field->text(), "");
+        EXPECT_TRUE(field->isFocused()) << "another try goes on in the field";
+        EXPECT_FALSE(guarded->activeSelf());
+        EXPECT_FALSE(PanelGone());
+        EXPECT_EQ(test.log().Count(engine::LogLevel::Warning, PasswordProtectView::kWrongPasswordLog), attempt);
+    }
+    submit("open sesame");
+    EXPECT_TRUE(PanelGone());
+    EXPECT_TRUE(guarded->activeSelf());
+    EXPECT_EQ(test.log().Count(PasswordProtectView::kUnlockedLog), 1);
+    EXPECT_EQ(test.log().Count("wrong horse"), 0) << "nothing typed is logged";
+    EXPECT_EQ(test.log().Count("open sesame"), 0);
 }
 
 }  // namespace

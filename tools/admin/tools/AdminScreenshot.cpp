@@ -10,6 +10,7 @@
 #include "foundation/config/GlobalConfig.h"
 #include "media/sessionfiles/SessionFileManager.h"
 #include "tools/admin/AdminScene.h"
+#include "tools/admin/PasswordProtectView.h"
 #include "tools/admin/AdminUISceneManager.h"
 
 #include <chrono>
@@ -65,6 +66,9 @@ int Run(int argc, char** argv) {
     config->parseGraphQLEndpoint = env["JH_TEST_BACKEND_URL"];
     config->parseEndpoint = env["JH_TEST_BACKEND_SERVER_URL"];
     config->parseApplicationId = env["JH_TEST_BACKEND_APP_ID"];
+    // The tool opens through its password panel, on this run's own password.
+    const std::string password = "admin screenshot";
+    config->staffPasswordDigest = PasswordProtectView::Digest("", password);
     GlobalConfig::cache()["ProductionGlobalConfig"] = std::move(config);
 
     engine::EngineSettings settings;
@@ -86,6 +90,8 @@ int Run(int argc, char** argv) {
         }
         return done();
     };
+    engine.RunFrames(2, 1.0 / 60.0);
+    if (PasswordProtectView* lock = engine::FindObjectOfType<PasswordProtectView>()) lock->OnSubmitPassword(password);
     AdminUISceneManager* manager = nullptr;
     if (!until([&] { return (manager = engine::FindObjectOfType<AdminUISceneManager>()) && manager->view; })) {
         throw std::runtime_error("the admin screen did not open");
