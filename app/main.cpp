@@ -4,6 +4,7 @@
 #include "app/AppStartup.h"
 #include "app/BootScene.h"
 #include "app/GameScenes.h"
+#include "engine/async/Scheduler.h"
 #include "engine/base/Log.h"
 #include "engine/base/Profiler.h"
 #include "engine/core/Engine.h"
@@ -155,6 +156,7 @@ int main(int argc, char** argv) {
         typed.push_back({options.typed[i].first, options.typed[i].second, options.typedAfter[i]});
     }
     while (!gStopRequested && !engine.quitRequested()) {
+        const auto frameStart = Clock::now();
         if (options.frames && frames >= *options.frames) break;
         const double elapsed = options.fixedStep ? static_cast<double>(frames) * kFixedStepSeconds
                                                  : std::chrono::duration<double>(Clock::now() - start).count();
@@ -228,10 +230,18 @@ int main(int argc, char** argv) {
             nextFrame = Clock::now();
             continue;
         }
-        nextFrame += std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(engine::Application::TargetFrameSeconds()));
+        const auto period = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(engine::Application::TargetFrameSeconds()));
+        nextFrame += period;
         auto now = Clock::now();
         if (nextFrame > now) {
-            std::this_thread::sleep_until(nextFrame);
+            // A camera picture or a pose result asks for the next frame at once, so that it does not
+            // wait for the paced one; frames stay at least half a period apart.
+            engine::Scheduler* scheduler = engine::Scheduler::Current();
+            if (!scheduler) {
+                std::this_thread::sleep_until(nextFrame);
+            } else if (scheduler->WaitForNextFrame(frameStart + period / 2, nextFrame)) {
+                nextFrame = Clock::now();
+            }
         } else {
             nextFrame = now;  // behind: do not try to catch up with a burst of frames
         }

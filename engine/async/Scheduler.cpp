@@ -5,6 +5,7 @@
 #include "engine/base/MainThread.h"
 
 #include <string>
+#include <thread>
 
 namespace engine {
 namespace {
@@ -29,6 +30,28 @@ Scheduler* Scheduler::Current() { return gSchedulerCurrent; }
 void Scheduler::Post(std::function<void()> work) {
     std::lock_guard lock(mutex_);
     posted_.push_back(std::move(work));
+}
+
+void Scheduler::RequestEarlyFrame() {
+    {
+        std::lock_guard lock(mutex_);
+        earlyFrameRequested_ = true;
+    }
+    wake_.notify_one();
+}
+
+bool Scheduler::WaitForNextFrame(std::chrono::steady_clock::time_point earliest, std::chrono::steady_clock::time_point deadline) {
+    std::unique_lock lock(mutex_);
+    if (earliest > deadline) earliest = deadline;
+    // Before `earliest` only the deadline can end the pause; a request made meanwhile is kept.
+    if (std::chrono::steady_clock::now() < earliest) {
+        lock.unlock();
+        std::this_thread::sleep_until(earliest);
+        lock.lock();
+    }
+    const bool early = wake_.wait_until(lock, deadline, [this] { return earlyFrameRequested_; });
+    earlyFrameRequested_ = false;
+    return early && std::chrono::steady_clock::now() < deadline;
 }
 
 bool Scheduler::Suspend(const std::shared_ptr<detail::Waiter>& waiter, const CancellationToken& token) {

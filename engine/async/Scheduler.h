@@ -4,6 +4,8 @@
 #include "engine/time/FrameLoop.h"
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <coroutine>
 #include <cstdint>
 #include <deque>
@@ -57,6 +59,14 @@ public:
     // reported to FailureReport.
     void Post(std::function<void()> work);
 
+    // Asks the main loop for its next frame now rather than at its paced time, after work was
+    // posted that should not wait (a camera picture, a pose result). Thread-safe.
+    void RequestEarlyFrame();
+    // The main loop's pause between frames: returns at `deadline`, or earlier once an early frame
+    // was asked for since the previous call, but never before `earliest`. True when it returned
+    // early. Main thread.
+    bool WaitForNextFrame(std::chrono::steady_clock::time_point earliest, std::chrono::steady_clock::time_point deadline);
+
     // Used by the awaitables: queues a suspended routine. Returns false when the wait was cancelled
     // during registration (the routine then goes on at once, as await_suspend's false).
     bool Suspend(const std::shared_ptr<detail::Waiter>& waiter, const CancellationToken& token);
@@ -80,6 +90,8 @@ private:
     int endHook_ = 0;
 
     mutable std::mutex mutex_;
+    std::condition_variable wake_;
+    bool earlyFrameRequested_ = false;
     std::deque<std::function<void()>> posted_;
     std::vector<std::shared_ptr<detail::Waiter>> incoming_;
 

@@ -1,5 +1,7 @@
 #include "AsyncFixture.h"
 
+#include <chrono>
+
 #include <string>
 #include <vector>
 
@@ -217,4 +219,32 @@ TEST_F(AwaitablesTest, ShutdownResumesPendingWaitsAsCancelled) {
 }
 
 }  // namespace
+TEST_F(AwaitablesTest, AnEarlyFrameRequestEndsThePauseButNotBeforeItsEarliestTime) {
+    using std::chrono::milliseconds;
+    using Clock = std::chrono::steady_clock;
+    auto start = Clock::now();
+    EXPECT_FALSE(scheduler->WaitForNextFrame(start, start + milliseconds(60))) << "no request: the paced time";
+    EXPECT_GE(Clock::now() - start, milliseconds(60));
+
+    start = Clock::now();
+    std::thread camera([this] {
+        std::this_thread::sleep_for(milliseconds(20));
+        scheduler->RequestEarlyFrame();
+    });
+    EXPECT_TRUE(scheduler->WaitForNextFrame(start, start + milliseconds(5000)));
+    camera.join();
+    EXPECT_LT(Clock::now() - start, milliseconds(2500)) << "woken by the other thread's request";
+
+    // A request made during the frame is kept for the pause after it, which still lasts until `earliest`.
+    scheduler->RequestEarlyFrame();
+    start = Clock::now();
+    EXPECT_TRUE(scheduler->WaitForNextFrame(start + milliseconds(30), start + milliseconds(5000)));
+    const auto waited = Clock::now() - start;
+    EXPECT_GE(waited, milliseconds(30));
+    EXPECT_LT(waited, milliseconds(2500));
+
+    start = Clock::now();
+    EXPECT_FALSE(scheduler->WaitForNextFrame(start, start + milliseconds(40))) << "each request ends one pause";
+}
+
 }  // namespace engine
