@@ -1,5 +1,6 @@
 #include "bodytracking/frames/CameraFrameProvider.h"
 
+#include "bodytracking/frames/FrameLoader.h"
 #include "bodytracking/frames/OrientationUtil.h"
 #include "bodytracking/frames/PixelBufferCamera.h"
 #include "bodytracking/frames/ProfilerUtil.h"
@@ -9,10 +10,12 @@
 #include "bodytracking/records/GlobalOptions.h"
 #include "engine/async/Awaitables.h"
 #include "engine/base/Log.h"
+#include "engine/time/Time.h"
 
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <exception>
 #include <functional>
@@ -147,11 +150,14 @@ engine::Task<> CameraFrameProvider::StartCamera(int orientation) {
     }
     isFirstFrameReceived = false;
     if (ShouldUseTrovaCamera()) {
+        SetCameraStatus("TrovaCamera");
         StartTrovaCamera(orientation);
     } else if (ShouldUseCameraService()) {
+        SetCameraStatus("CameraService");
         auto start = StartCameraService(orientation);
         co_await start;
     } else {
+        SetCameraStatus("WebCamera");
         StartWebCam();
     }
     if (timeout > 0.0f) {
@@ -246,12 +252,13 @@ engine::Task<> CameraFrameProvider::StartCameraService(int orientation) {
     engine::LogInfo("Starting camera: " + id);
     if (orientation != 0) service.SetOrientation(id, orientation);
     auto alive = alive_;
-    service.Start(id, [this, alive](const uint8_t* rgba, int32_t width, int32_t height, int64_t) {
-        if (*alive) OnCameraServiceFrame(rgba, width, height);
+    service.Start(id, [this, alive](const uint8_t* rgba, int32_t width, int32_t height, int64_t timestamp) {
+        if (*alive) OnCameraServiceFrame(rgba, width, height, timestamp);
     });
 }
 
-void CameraFrameProvider::OnCameraServiceFrame(const uint8_t* buffer, int32_t width, int32_t height) {
+void CameraFrameProvider::OnCameraServiceFrame(const uint8_t* buffer, int32_t width, int32_t height, int64_t timestamp) {
+    processFrameArrivalMs = timestamp > 0 ? static_cast<double>(timestamp) / 1e6 : SteadyNowMs();
     if (!buffer || width <= 0 || height <= 0) {
         if (!zeroSizeLogged_) {
             engine::LogWarning(fmt::format("CameraFrameProvider: camera picture of zero size ({0}x{1}) ignored", width, height));
@@ -289,6 +296,7 @@ void CameraFrameProvider::StartWebCam() {
 void CameraFrameProvider::OnWebCameraUpdate() {
     const int32_t width = webCamera->width(), height = webCamera->height();
     if (width <= 0 || height <= 0) return;
+    processFrameArrivalMs = SteadyNowMs();
     const size_t n = static_cast<size_t>(width) * height * 4;
     if (rawPixels.size() != n) rawPixels.resize(n);
     webCamera->GetPixels32(rawPixels);
@@ -319,12 +327,16 @@ void CameraFrameProvider::StartTrovaCamera(int orientation) {
 }
 
 void CameraFrameProvider::OnPixelBuffer(uint64_t session, const uint8_t* buffer, int32_t width, int32_t height) {
-    // Camera thread: only a wait is registered; everything else happens on the main thread.
-    if (!engine::Scheduler::Current()) return;
-    ParkBuffer(session, buffer, width, height).Forget("CameraFrameProvider hand-off");
+    // Camera thread: only a wait is registered (and the next engine frame asked for at once);
+    // everything else happens on the main thread.
+    engine::Scheduler* scheduler = engine::Scheduler::Current();
+    if (!scheduler) return;
+    ParkBuffer(session, buffer, width, height, SteadyNowMs()).Forget("CameraFrameProvider hand-off");
+    scheduler->RequestEarlyFrame();
 }
 
-engine::Task<> CameraFrameProvider::ParkBuffer(uint64_t session, const uint8_t* buffer, int32_t width, int32_t height) {
+engine::Task<> CameraFrameProvider::ParkBuffer(uint64_t session, const uint8_t* buffer, int32_t width, int32_t height,
+                                               double arrivalMs) {
     auto alive = alive_;
     try {
         std::function<bool()> slotFree = [this] { return usingResource.load() == 0; };
@@ -344,12 +356,52 @@ engine::Task<> CameraFrameProvider::ParkBuffer(uint64_t session, const uint8_t* 
     if (usingResource.exchange(1) != 0) co_return;
     frameWidth = width;
     frameHeight = height;
+    parkedArrivalMs_ = arrivalMs;
     curBuffer.exchange(buffer);
     if (ProfilerUtil::state == ProfilerUtil::FrameState::Idle) {
         ProfilerUtil::GetProfile(ProfilerUtil::kCamera2Pose).StartTimer();
         ProfilerUtil::state = ProfilerUtil::FrameState::Received;
     }
     usingResource.store(0);
+    // Copied at the end of this engine frame rather than at the consumer's next turn, one engine
+    // frame later; buffers parked meanwhile in this frame still replace it.
+    if (consumeStarted && !endOfFrameConsumeScheduled_) ConsumeAtEndOfFrame(session).Forget("CameraFrameProvider hand-off");
+}
+
+engine::Task<> CameraFrameProvider::ConsumeAtEndOfFrame(uint64_t session) {
+    auto alive = alive_;
+    endOfFrameConsumeScheduled_ = true;
+    try {
+        co_await engine::WaitForEndOfFrame(destroyCancellationToken());
+    } catch (const engine::OperationCanceledException&) {
+        co_return;
+    }
+    if (!*alive) co_return;
+    endOfFrameConsumeScheduled_ = false;
+    if (consumeStarted && session == handOffSession_.load()) ConsumeParkedBuffer();
+}
+
+bool CameraFrameProvider::ConsumeParkedBuffer() {
+    const int64_t frame = engine::Time::frameCount();
+    if (consumedFrame_ == frame) return false;
+    // A parked buffer of zero width or height is never copied.
+    if (!curBuffer.load() || frameWidth <= 0 || frameHeight <= 0 || usingResource.exchange(1) != 0) return false;
+    const size_t n = static_cast<size_t>(frameWidth) * frameHeight * 4;
+    if (rawFrameBuffer.size() != n) rawFrameBuffer.resize(n);
+    std::memcpy(rawFrameBuffer.data(), curBuffer.load(), n);
+    curBuffer.store(nullptr);
+    processFrameArrivalMs = parkedArrivalMs_;
+    usingResource.store(0);
+    consumedFrame_ = frame;
+    zeroSizeLogged_ = false;
+    if (rawFrame.data != rawFrameBuffer.data() || rawFrame.cols != frameWidth || rawFrame.rows != frameHeight)
+        rawFrame = cv::Mat(frameHeight, frameWidth, CV_8UC4, rawFrameBuffer.data());
+    // The render plugin does nothing here: the picture reaches the texture by this upload.
+    UploadPreview(rawFrameBuffer.data(), frameWidth, frameHeight);
+    OnUpdatePreviewTexture();
+    isFirstFrameReceived = true;
+    OnUpdateRawFrame(rawFrame);
+    return true;
 }
 
 engine::Task<> CameraFrameProvider::ConsumeFrame() {
@@ -359,22 +411,7 @@ engine::Task<> CameraFrameProvider::ConsumeFrame() {
     consumeStarted = true;
     // A later start makes a loop of its own; this one then ends.
     while (consumeStarted && session == handOffSession_.load()) {
-        // A parked buffer of zero width or height is never copied.
-        if (curBuffer.load() && frameWidth > 0 && frameHeight > 0 && usingResource.exchange(1) == 0) {
-            const size_t n = static_cast<size_t>(frameWidth) * frameHeight * 4;
-            if (rawFrameBuffer.size() != n) rawFrameBuffer.resize(n);
-            std::memcpy(rawFrameBuffer.data(), curBuffer.load(), n);
-            curBuffer.store(nullptr);
-            usingResource.store(0);
-            zeroSizeLogged_ = false;
-            if (rawFrame.data != rawFrameBuffer.data() || rawFrame.cols != frameWidth || rawFrame.rows != frameHeight)
-                rawFrame = cv::Mat(frameHeight, frameWidth, CV_8UC4, rawFrameBuffer.data());
-            // The render plugin does nothing here: the picture reaches the texture by this upload.
-            UploadPreview(rawFrameBuffer.data(), frameWidth, frameHeight);
-            OnUpdatePreviewTexture();
-            isFirstFrameReceived = true;
-            OnUpdateRawFrame(rawFrame);
-        }
+        ConsumeParkedBuffer();
         try {
             co_await engine::NextFrame(token);
         } catch (const engine::OperationCanceledException&) {
@@ -397,11 +434,52 @@ void CameraFrameProvider::UploadPreview(const uint8_t* rgba, int32_t width, int3
         previewTexture->SetPixels(0, height - 1 - row, width, 1, rgba + row * stride);
 }
 
+cv::Rect CameraFrameProvider::EngineAspectRect(int width, int height) {
+    const cv::Rect whole(0, 0, std::max(width, 0), std::max(height, 0));
+    if (width <= 0 || height <= 0) return whole;
+    const bool portrait = height > width;
+    const double ratio = portrait ? static_cast<double>(height) / width : static_cast<double>(width) / height;
+    // The engine's input sizes match a ratio within 0.01; half of that keeps the resized frame inside.
+    if (std::abs(ratio - 16.0 / 9.0) < 0.005) return whole;
+    cv::Rect rect = FrameLoader::AspectFillRoi(portrait ? 16.0 / 9.0 : 9.0 / 16.0, cv::Size(width, height));
+    rect &= whole;
+    return rect.empty() ? whole : rect;
+}
+
+cv::Rect CameraFrameProvider::FrameRect(int width, int height) const {
+    const cv::Rect aspect = EngineAspectRect(width, height);
+    cv::Rect rect = viewport ? viewport->ViewportInFrame(aspect.width, aspect.height, shouldFlipH, true)
+                             : cv::Rect(0, 0, aspect.width, aspect.height);
+    rect &= cv::Rect(0, 0, aspect.width, aspect.height);
+    if (rect.empty()) rect = cv::Rect(0, 0, aspect.width, aspect.height);
+    return rect + aspect.tl();
+}
+
+void CameraFrameProvider::SetCameraStatus(const std::string& label) {
+    cameraStatusLabel_ = label;
+    reportedCropSize_ = {};
+    sourceStatus = label;
+}
+
+void CameraFrameProvider::ReportAspectCrop(int width, int height) {
+    const cv::Rect aspect = EngineAspectRect(width, height);
+    if (aspect.width == width && aspect.height == height) {
+        if (reportedCropSize_ != cv::Size()) sourceStatus = cameraStatusLabel_;
+        reportedCropSize_ = {};
+        return;
+    }
+    if (reportedCropSize_ == cv::Size(width, height)) return;
+    reportedCropSize_ = {width, height};
+    engine::LogInfo(fmt::format("CameraFrameProvider: the camera gives {0}x{1}, not 16:9; its centre {2}x{3} is shown and detected",
+                                width, height, aspect.width, aspect.height));
+    sourceStatus = fmt::format("{0}{1}{2}x{3} cut to {4}x{5}", cameraStatusLabel_, cameraStatusLabel_.empty() ? "" : " ", width, height,
+                               aspect.width, aspect.height);
+}
+
 void CameraFrameProvider::OnUpdatePreviewTexture() {
     if (!previewTexture) return;
     const int width = previewTexture->width(), height = previewTexture->height();
-    cv::Rect rect = viewport ? viewport->ViewportInFrame(width, height, shouldFlipH, true) : cv::Rect(0, 0, width, height);
-    rect &= cv::Rect(0, 0, width, height);
+    const cv::Rect rect = FrameRect(width, height);
     if (rect == cv::Rect(0, 0, width, height) || rect.empty()) {
         AnnouncePreviewTexture(previewTexture, shouldFlipH);
         return;
@@ -423,12 +501,11 @@ void CameraFrameProvider::OnUpdatePreviewTexture() {
 
 void CameraFrameProvider::OnUpdateRawFrame(cv::Mat& frame) {
     if (frame.empty()) return;
-    cv::Rect rect = viewport ? viewport->ViewportInFrame(frame.cols, frame.rows, shouldFlipH, true)
-                             : cv::Rect(0, 0, frame.cols, frame.rows);
-    rect &= cv::Rect(0, 0, frame.cols, frame.rows);
-    if (rect.empty()) rect = cv::Rect(0, 0, frame.cols, frame.rows);
-    const cv::Mat region = frame(rect);
-    const cv::Size size = ComputeProcessFrameSize(frame.cols, frame.rows);
+    ReportAspectCrop(frame.cols, frame.rows);
+    const cv::Mat region = frame(FrameRect(frame.cols, frame.rows));
+    // Sized from the engine's part of the picture (the whole picture when it is 16:9).
+    const cv::Rect aspect = EngineAspectRect(frame.cols, frame.rows);
+    const cv::Size size = ComputeProcessFrameSize(aspect.width, aspect.height);
     if (size.width <= 0 || size.height <= 0) return;
     cv::resize(region, processFrame, size, 0.0, 0.0, cv::INTER_LINEAR);
     BasicUtils::FlipFrame(processFrame, shouldFlipH, shouldFlipV);

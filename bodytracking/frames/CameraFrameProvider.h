@@ -14,6 +14,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include <opencv2/core/mat.hpp>
@@ -111,6 +112,10 @@ public:
     bool ShouldUseCameraService() const;
     int CurrentTargetScreenOrientation() const;
     cv::Size ComputeProcessFrameSize(int width, int height) const;
+    // The part of a width x height camera picture that display and detection use: the whole
+    // picture when it is 16:9 (or 9:16), else its centred 16:9 (9:16 for a portrait picture) part,
+    // since the pose engine takes only those. Rows counted bottom-up, as in rawFrame.
+    static cv::Rect EngineAspectRect(int width, int height);
 
     engine::Task<bool> RequestCameraPermission();
     engine::Task<> StartCamera(int orientation);
@@ -138,10 +143,18 @@ private:
     engine::Task<> RunStartSequence();
     void DetectCameraRotationChange();
     void OnWebCameraUpdate();
-    void OnCameraServiceFrame(const uint8_t* buffer, int32_t width, int32_t height);
+    void OnCameraServiceFrame(const uint8_t* buffer, int32_t width, int32_t height, int64_t timestamp);
     // The native library's callback: camera thread.
     void OnPixelBuffer(uint64_t session, const uint8_t* buffer, int32_t width, int32_t height);
-    engine::Task<> ParkBuffer(uint64_t session, const uint8_t* buffer, int32_t width, int32_t height);
+    engine::Task<> ParkBuffer(uint64_t session, const uint8_t* buffer, int32_t width, int32_t height, double arrivalMs);
+    // Copies the parked buffer out of the slot and makes its frames; false when none was taken.
+    bool ConsumeParkedBuffer();
+    engine::Task<> ConsumeAtEndOfFrame(uint64_t session);
+    // The viewport's part of the engine's part of a width x height picture (rows bottom-up).
+    cv::Rect FrameRect(int width, int height) const;
+    // Says once per picture size that the camera's picture is cut to 16:9 (log and status bar).
+    void ReportAspectCrop(int width, int height);
+    void SetCameraStatus(const std::string& label);
     // Copies the raw frame into previewTexture turned upright (the engine's textures run top-down).
     void UploadPreview(const uint8_t* rgba, int32_t width, int32_t height);
     platform::ICameraService& CameraService();
@@ -152,6 +165,13 @@ private:
     // buffers belong to a closed camera.
     std::atomic<uint64_t> handOffSession_{0};
     bool zeroSizeLogged_ = false;
+    // When the parked buffer arrived (steady-clock ms); main thread.
+    double parkedArrivalMs_ = 0;
+    // Engine frame in which the consumer last copied a buffer: one copy per engine frame.
+    int64_t consumedFrame_ = -1;
+    bool endOfFrameConsumeScheduled_ = false;
+    std::string cameraStatusLabel_;
+    cv::Size reportedCropSize_;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 

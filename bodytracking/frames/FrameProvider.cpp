@@ -1,6 +1,12 @@
 #include "bodytracking/frames/FrameProvider.h"
 
+#include <chrono>
+
 namespace Lumo {
+
+double FrameProvider::SteadyNowMs() {
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
 
 void FrameProvider::OnStarted() {
     if (autoStart) StartRunning();

@@ -5,6 +5,7 @@
 #include "engine/render/Texture.h"
 
 #include <memory>
+#include <string>
 
 #include <opencv2/core/mat.hpp>
 
@@ -24,6 +25,15 @@ public:
     // the displayed picture. One image reused for every frame: copy what you keep beyond the call.
     // An empty image when the source had no picture to give (a video without texture).
     engine::Event<const cv::Mat&> captureProcessFrame;
+    // When the source got the picture of the process frame being announced (steady-clock
+    // milliseconds, SteadyNowMs); 0 when not known. Read it inside a captureProcessFrame handler.
+    double processFrameArrivalMs = 0;
+    // The running source for the runtime status bar ("TrovaCamera", ...), with a note when its
+    // picture is cut for the detectors; empty before a start.
+    std::string sourceStatus;
+
+    // Milliseconds on the steady clock, the clock of processFrameArrivalMs. Any thread.
+    static double SteadyNowMs();
 
     virtual void StartRunning() = 0;
     virtual void StopRunning() = 0;

@@ -2,6 +2,8 @@
 
 #include "engine/base/Log.h"
 
+#include <fmt/format.h>
+
 namespace Lumo {
 
 VideoFrameProvider::VideoFrameProvider() = default;
@@ -43,12 +45,49 @@ void VideoFrameProvider::OnFrame() {
         AnnounceProcessFrame(cv::Mat());
         return;
     }
-    if (!displayTexture_ || displayTexture_->width() != frame.width || displayTexture_->height() != frame.height)
-        displayTexture_ = std::make_shared<engine::Texture>(frame.width, frame.height);
-    displayTexture_->SetPixels(frame.rgba);
+    if (frame.index != lastFrameIndex_ || frame.time != lastFrameTime_ || processFrameArrivalMs == 0) {
+        processFrameArrivalMs = SteadyNowMs();
+        lastFrameIndex_ = frame.index;
+        lastFrameTime_ = frame.time;
+    }
+    if (!videoTexture_ || videoTexture_->width() != frame.width || videoTexture_->height() != frame.height)
+        videoTexture_ = std::make_shared<engine::Texture>(frame.width, frame.height);
+    videoTexture_->SetPixels(frame.rgba);
+    // The picture shown is the part the process frame is cut from, so that what follows the poses
+    // stays on the players.
+    const cv::Rect shown = ShownRect(frame.width, frame.height);
+    if (shown == cv::Rect(0, 0, frame.width, frame.height)) {
+        displayTexture_ = videoTexture_;
+        sourceStatus = "Video";
+    } else {
+        if (!displayTexture_ || displayTexture_ == videoTexture_ || displayTexture_->width() != shown.width ||
+            displayTexture_->height() != shown.height)
+            displayTexture_ = std::make_shared<engine::Texture>(shown.width, shown.height);
+        const size_t stride = static_cast<size_t>(frame.width) * 4;
+        for (int row = 0; row < shown.height; ++row)
+            displayTexture_->SetPixels(0, row, shown.width, 1, &frame.rgba[(shown.y + row) * stride + static_cast<size_t>(shown.x) * 4]);
+        if (!(reportedCrop_ == cv::Size(frame.width, frame.height))) {
+            reportedCrop_ = {frame.width, frame.height};
+            engine::LogInfo(fmt::format("VideoFrameProvider: the video is {0}x{1}; its centre {2}x{3} is shown and detected", frame.width,
+                                        frame.height, shown.width, shown.height));
+        }
+        sourceStatus = fmt::format("Video {0}x{1} cut to {2}x{3}", frame.width, frame.height, shown.width, shown.height);
+    }
     AnnouncePreviewTexture(displayTexture_, false);
-    const cv::Mat* processFrame = frameLoader->LoadProcessFrame(displayTexture_.get());
+    const cv::Mat* processFrame = frameLoader->LoadProcessFrame(videoTexture_.get());
     AnnounceProcessFrame(processFrame ? *processFrame : cv::Mat());
+}
+
+cv::Rect VideoFrameProvider::ShownRect(int width, int height) const {
+    const cv::Rect whole(0, 0, width, height);
+    if (!frameLoader || frameLoader->targetFrameWidth <= 0 || frameLoader->targetFrameHeight <= 0) return whole;
+    // A quarter turn shows the picture across the process frame's axes: shown whole.
+    const int angle = ((frameLoader->ExtraRotationValue() % 360) + 360) % 360;
+    if (angle == 90 || angle == 270) return whole;
+    const cv::Rect roi =
+        FrameLoader::AspectFillRoi(static_cast<double>(frameLoader->targetFrameHeight) / frameLoader->targetFrameWidth, {width, height}) &
+        whole;
+    return roi.empty() ? whole : roi;
 }
 
 void VideoFrameProvider::OnDestroyed() {

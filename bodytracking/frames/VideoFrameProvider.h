@@ -38,11 +38,18 @@ public:
     void OnFrame() override;
     void OnDestroyed() override;
 
-    // The readable copy of the player's picture that is shown; re-made only when its size changes.
+    // The readable copy of the player's picture that is shown: the part the process frame is cut
+    // from (the whole picture when it has the process frame's ratio); re-made only when its size changes.
     const std::shared_ptr<engine::Texture>& displayTexture() const { return displayTexture_; }
+    // The centred part of a width x height picture that the process frame is made of (rows top-down).
+    cv::Rect ShownRect(int width, int height) const;
 
 private:
+    std::shared_ptr<engine::Texture> videoTexture_;
     std::shared_ptr<engine::Texture> displayTexture_;
+    int64_t lastFrameIndex_ = -1;
+    double lastFrameTime_ = -1;
+    cv::Size reportedCrop_;
     engine::EventHandle errorHandle_ = 0;
     engine::Ref<engine::VideoPlayer> subscribedPlayer_;
 };

@@ -33,7 +33,8 @@ struct CameraDeviceQuery {
 // and hands its pictures to the main thread. All calls on the main thread.
 class ICameraService {
 public:
-    // RGBA, width x height x 4 bytes, bottom row first; valid only during the call. Main thread.
+    // RGBA, width x height x 4 bytes, bottom row first; valid only during the call. `timestamp`:
+    // steady-clock nanoseconds at which the camera delivered the picture, 0 when not known. Main thread.
     using FrameHandler = std::function<void(const uint8_t* rgba, int32_t width, int32_t height, int64_t timestamp)>;
 
     virtual ~ICameraService() = default;

@@ -38,6 +38,15 @@ void ScriptedCameraService::SetOrientation(const std::string& uniqueId, int32_t 
 bool ScriptedCameraService::Start(const std::string& uniqueId, FrameHandler handler) {
     started.push_back(uniqueId);
     if (startFails) return false;
+    const Settings& asked = settings[uniqueId];
+    std::optional<CameraMode> mode;
+    if (auto listed = modes.find(uniqueId); listed != modes.end()) {
+        mode = CameraMode::Choose(listed->second, asked.previewWidth, asked.previewHeight);
+        if (!mode) return false;
+    } else {
+        mode = CameraMode{asked.previewWidth, asked.previewHeight, "RGBA"};
+    }
+    openedModes[uniqueId] = *mode;
     running_ = uniqueId;
     handler_ = std::move(handler);
     return true;
@@ -54,11 +63,18 @@ void ScriptedCameraService::Stop(const std::string& uniqueId) {
     handler_ = nullptr;
 }
 
-bool ScriptedCameraService::DeliverFrame(const uint8_t* rgba, int32_t width, int32_t height) {
+bool ScriptedCameraService::DeliverFrame(const uint8_t* rgba, int32_t width, int32_t height, int64_t timestamp) {
     if (running_.empty() || !handler_) return false;
     FrameHandler handler = handler_;
-    handler(rgba, width, height, 0);
+    handler(rgba, width, height, timestamp);
     return true;
+}
+
+std::optional<CameraMode> ScriptedCameraService::runningMode() const {
+    if (running_.empty()) return std::nullopt;
+    auto it = openedModes.find(running_);
+    if (it == openedModes.end()) return std::nullopt;
+    return it->second;
 }
 
 }  // namespace platform

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/camera/CameraMode.h"
 #include "platform/camera/CameraService.h"
 
 #include <map>
@@ -14,6 +15,10 @@ namespace platform {
 class ScriptedCameraService : public ICameraService {
 public:
     std::vector<CameraDevice> cameras;
+    // The picture modes each camera lists (by unique id); Start opens the one CameraMode::Choose
+    // picks for the asked preview size, as the V4L2 service does. A camera without a list opens at
+    // the asked size.
+    std::map<std::string, std::vector<CameraMode>> modes;
     // The permission answer; none leaves the request unanswered.
     std::optional<bool> permissionAnswer = true;
     bool startFails = false;
@@ -27,6 +32,8 @@ public:
     };
     std::map<std::string, Settings> settings;
     std::vector<std::string> started;
+    // The mode each started camera opened in.
+    std::map<std::string, CameraMode> openedModes;
     int stops = 0;
 
     void RequestPermission(std::function<void(bool granted)> answered) override;
@@ -40,7 +47,9 @@ public:
     void Stop(const std::string& uniqueId) override;
 
     // Calls the running camera's handler; false when none runs.
-    bool DeliverFrame(const uint8_t* rgba, int32_t width, int32_t height);
+    bool DeliverFrame(const uint8_t* rgba, int32_t width, int32_t height, int64_t timestamp = 0);
+    // The mode the running camera opened in; none when no camera runs.
+    std::optional<CameraMode> runningMode() const;
     const std::string& runningId() const { return running_; }
 
 private:

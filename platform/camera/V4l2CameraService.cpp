@@ -47,6 +47,7 @@ struct Capture {
     std::mutex mutex;
     std::vector<uint8_t> latest;  // bottom row first
     int latestWidth = 0, latestHeight = 0;
+    int64_t latestDeliveryTimeNs = 0;
     bool fresh = false;
     bool posted = false;
     std::vector<uint8_t> delivering;
@@ -56,6 +57,7 @@ struct Capture {
 
 void Deliver(const std::shared_ptr<Capture>& capture) {
     int w = 0, h = 0;
+    int64_t delivered = 0;
     {
         std::lock_guard lock(capture->mutex);
         capture->posted = false;
@@ -64,8 +66,9 @@ void Deliver(const std::shared_ptr<Capture>& capture) {
         capture->delivering.swap(capture->latest);
         w = capture->latestWidth;
         h = capture->latestHeight;
+        delivered = capture->latestDeliveryTimeNs;
     }
-    if (capture->handler) capture->handler(capture->delivering.data(), w, h, 0);
+    if (capture->handler) capture->handler(capture->delivering.data(), w, h, delivered);
 }
 
 void CaptureLoop(std::shared_ptr<Capture> capture) {
@@ -98,6 +101,7 @@ void CaptureLoop(std::shared_ptr<Capture> capture) {
             capture->latest.swap(flipped);
             capture->latestWidth = width;
             capture->latestHeight = height;
+            capture->latestDeliveryTimeNs = capture->capture.lastDeliveryTimeNs();
             capture->fresh = true;
             post = !capture->posted && capture->scheduler;
             if (post) capture->posted = true;
@@ -106,6 +110,7 @@ void CaptureLoop(std::shared_ptr<Capture> capture) {
             capture->scheduler->Post([weak] {
                 if (auto alive = weak.lock()) Deliver(alive);
             });
+            capture->scheduler->RequestEarlyFrame();
         }
     }
 }

@@ -13,7 +13,9 @@
 #include <cerrno>
 #include <csetjmp>
 #include <cstdio>
+#include <chrono>
 #include <cstring>
+#include <optional>
 
 #include <jpeglib.h>
 
@@ -101,6 +103,40 @@ std::string FourCc(uint32_t code) {
     return text;
 }
 
+uint32_t FourCcCode(const std::string& text) {
+    if (text.size() != 4) return 0;
+    return v4l2_fourcc(text[0], text[1], text[2], text[3]);
+}
+
+// Every size the device lists for each offered format; a stepwise or continuous range stands for
+// the preferred 16:9 sizes inside it and its largest size.
+std::vector<CameraMode> ListModes(int fd, const std::vector<uint32_t>& formats) {
+    std::vector<CameraMode> modes;
+    for (uint32_t fourcc : formats) {
+        v4l2_frmsizeenum size{};
+        size.pixel_format = fourcc;
+        for (size.index = 0; Xioctl(fd, VIDIOC_ENUM_FRAMESIZES, &size) == 0; ++size.index) {
+            if (size.type == V4L2_FRMSIZE_TYPE_DISCRETE) {
+                modes.push_back({static_cast<int32_t>(size.discrete.width), static_cast<int32_t>(size.discrete.height), FourCc(fourcc)});
+                continue;
+            }
+            const v4l2_frmsize_stepwise& range = size.stepwise;
+            auto inside = [&](uint32_t value, uint32_t low, uint32_t high, uint32_t step) {
+                return value >= low && value <= high && (step <= 1 || (value - low) % step == 0);
+            };
+            for (const CameraMode& wanted : CameraMode::PreferredModes()) {
+                const auto w = static_cast<uint32_t>(wanted.width), h = static_cast<uint32_t>(wanted.height);
+                if (inside(w, range.min_width, range.max_width, range.step_width) &&
+                    inside(h, range.min_height, range.max_height, range.step_height) && wanted.format == FourCc(fourcc))
+                    modes.push_back(wanted);
+            }
+            modes.push_back({static_cast<int32_t>(range.max_width), static_cast<int32_t>(range.max_height), FourCc(fourcc)});
+            break;
+        }
+    }
+    return modes;
+}
+
 // The formats read here, the ones that need the least bandwidth for a large picture first.
 constexpr uint32_t kPreferred[] = {V4L2_PIX_FMT_MJPEG, V4L2_PIX_FMT_JPEG, V4L2_PIX_FMT_YUYV, V4L2_PIX_FMT_UYVY,
                                    V4L2_PIX_FMT_RGB24, V4L2_PIX_FMT_BGR24, V4L2_PIX_FMT_GREY};
@@ -137,21 +173,30 @@ bool V4l2Capture::Open(const std::string& device, int width, int height, int fps
     v4l2_fmtdesc description{};
     description.type = V4L2_BUF_TYPE_VIDEO_CAPTURE;
     for (; Xioctl(fd_, VIDIOC_ENUM_FMT, &description) == 0; ++description.index) offered.push_back(description.pixelformat);
+    modes_ = ListModes(fd_, offered);
     v4l2_format format{};
     format.type = V4L2_BUF_TYPE_VIDEO_CAPTURE;
     bool chosen = false;
-    for (uint32_t wanted : kPreferred) {
-        if (std::find(offered.begin(), offered.end(), wanted) == offered.end()) continue;
+    auto trySet = [&](uint32_t fourcc, int w, int h) {
         format = {};
         format.type = V4L2_BUF_TYPE_VIDEO_CAPTURE;
-        format.fmt.pix.width = static_cast<uint32_t>(width);
-        format.fmt.pix.height = static_cast<uint32_t>(height);
-        format.fmt.pix.pixelformat = wanted;
+        format.fmt.pix.width = static_cast<uint32_t>(w);
+        format.fmt.pix.height = static_cast<uint32_t>(h);
+        format.fmt.pix.pixelformat = fourcc;
         format.fmt.pix.field = V4L2_FIELD_ANY;
-        if (Xioctl(fd_, VIDIOC_S_FMT, &format) == 0 && format.fmt.pix.pixelformat == wanted) {
-            chosen = true;
-            break;
+        return Xioctl(fd_, VIDIOC_S_FMT, &format) == 0 && format.fmt.pix.pixelformat == fourcc;
+    };
+    if (const std::optional<CameraMode> mode = CameraMode::Choose(modes_, width, height)) {
+        chosen = trySet(FourCcCode(mode->format), mode->width, mode->height);
+        if (chosen && (static_cast<int>(format.fmt.pix.width) != mode->width || static_cast<int>(format.fmt.pix.height) != mode->height)) {
+            engine::LogWarning(std::string(kV4l2CaptureTag) + " " + path_ + ": asked for " + mode->ToString() + ", the device gave " +
+                               std::to_string(format.fmt.pix.width) + "x" + std::to_string(format.fmt.pix.height));
         }
+    }
+    for (uint32_t wanted : kPreferred) {
+        if (chosen) break;
+        if (std::find(offered.begin(), offered.end(), wanted) == offered.end()) continue;
+        chosen = trySet(wanted, width, height);
     }
     errno = 0;
     if (!chosen) {
@@ -208,6 +253,8 @@ bool V4l2Capture::Read(std::vector<uint8_t>& rgba, int& width, int& height, int 
     buffer.type = V4L2_BUF_TYPE_VIDEO_CAPTURE;
     buffer.memory = V4L2_MEMORY_MMAP;
     if (Xioctl(fd_, VIDIOC_DQBUF, &buffer) < 0) return false;
+    const int64_t delivered =
+        std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch()).count();
     bool converted = false;
     if (buffer.index < buffers_.size() && !(buffer.flags & V4L2_BUF_FLAG_ERROR)) {
         const size_t used = std::min<size_t>(buffer.bytesused, buffers_[buffer.index].length);
@@ -224,6 +271,7 @@ bool V4l2Capture::Read(std::vector<uint8_t>& rgba, int& width, int& height, int 
     }
     width = width_;
     height = height_;
+    lastDeliveryTimeNs_ = delivered;
     return true;
 }
 
@@ -239,6 +287,7 @@ void V4l2Capture::Close() {
     fd_ = -1;
     width_ = height_ = stride_ = 0;
     fourcc_ = 0;
+    modes_.clear();
 }
 
 bool V4l2Capture::ToRgba(uint32_t fourcc, const uint8_t* data, size_t size, int width, int height, int stride,

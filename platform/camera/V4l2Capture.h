@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/camera/CameraMode.h"
+
 namespace platform {
 
 // One Video4Linux2 capture device, read through memory-mapped streaming buffers. Pictures come
@@ -17,15 +19,21 @@ public:
     V4l2Capture(const V4l2Capture&) = delete;
     V4l2Capture& operator=(const V4l2Capture&) = delete;
 
-    // Opens `device` (a path such as "/dev/video0", or a bare index: "2" is "/dev/video2") at about
-    // the asked size and frame rate; the device may choose a size of its own (see width(), height()).
-    // False, with the cause logged, when the device cannot be opened or streamed.
+    // Opens `device` (a path such as "/dev/video0", or a bare index: "2" is "/dev/video2") in the
+    // mode CameraMode::Choose picks among the modes the device lists (a 16:9 mode when it has one,
+    // else the one nearest the asked size); a device that lists none is asked for about the asked
+    // size and may choose a size of its own (see width(), height()). False, with the cause logged,
+    // when the device cannot be opened or streamed.
     bool Open(const std::string& device, int width, int height, int fps);
     bool IsOpen() const { return fd_ >= 0; }
     // Waits up to `timeoutMs` for the next picture and writes it to `rgba` (width x height x 4).
     // False when no picture came in time or it could not be decoded (the picture is dropped).
     bool Read(std::vector<uint8_t>& rgba, int& width, int& height, int timeoutMs = 1000);
     void Close();
+    // Steady-clock nanoseconds at which the device handed over the picture of the last successful Read.
+    int64_t lastDeliveryTimeNs() const { return lastDeliveryTimeNs_; }
+    // The modes the open device lists (sizes of stepwise ranges as the preferred 16:9 sizes inside).
+    const std::vector<CameraMode>& modes() const { return modes_; }
 
     int width() const { return width_; }
     int height() const { return height_; }
@@ -53,6 +61,8 @@ private:
     bool streaming_ = false;
     std::vector<Buffer> buffers_;
     int failedDecodes_ = 0;
+    int64_t lastDeliveryTimeNs_ = 0;
+    std::vector<CameraMode> modes_;
 };
 
 }  // namespace platform

@@ -38,6 +38,24 @@ TEST_F(CameraHandOffTest, ThreeCallbacksBetweenTwoFramesCopyOnlyTheThird) {
     EXPECT_EQ(Channel(announced.frames[1], 0, 0, 0), SyntheticCamera::FrameMark(3));
 }
 
+TEST_F(CameraHandOffTest, AParkedBufferIsCopiedAtTheEndOfTheFrameThatParkedIt) {
+    MakeProvider(true);
+    test->RunFrames(1);
+    std::vector<double> arrivals;
+    provider->captureProcessFrame.Add([&](const cv::Mat&) { arrivals.push_back(provider->processFrameArrivalMs); });
+    const double before = FrameProvider::SteadyNowMs();
+    ASSERT_EQ(SyntheticCamera::Deliver(1), 1);
+    const double after = FrameProvider::SteadyNowMs();
+    test->RunFrames(1);
+    ASSERT_EQ(announced.frames.size(), 1u) << "not one engine frame later";
+    EXPECT_EQ(Channel(announced.frames[0], 10, 10, 0), SyntheticCamera::FrameMark(0));
+    ASSERT_EQ(arrivals.size(), 1u);
+    EXPECT_GE(arrivals[0], before) << "stamped on the camera thread at the callback";
+    EXPECT_LE(arrivals[0], after);
+    test->RunFrames(2);
+    EXPECT_EQ(announced.frames.size(), 1u) << "copied once";
+}
+
 TEST_F(CameraHandOffTest, TheHandOffStartsTheCameraToPoseMeasurementWhenIdle) {
     MakeProvider(true);
     test->RunFrames(1);

@@ -77,12 +77,14 @@ TEST_F(VideoFrameProviderTest, EveryPlayingFrameAnnouncesThePictureAndItsCropped
         int rotation;
         cv::Size size;
         std::vector<Colour> corners;
+        // The picture shown: the part the process frame is cut from (whole for a quarter turn).
+        cv::Size shown;
     };
     const std::vector<Case> cases = {
-        {"same ratio", {640, 360}, 0, {640, 360}, {Red, Green, Blue, White}},
-        {"portrait crop", {270, 360}, 0, {270, 360}, {Red, Green, Blue, White}},
-        {"quarter turn", {640, 360}, 90, {640, 360}, {Blue, Red, White, Green}},
-        {"half turn", {640, 360}, 180, {640, 360}, {White, Blue, Green, Red}},
+        {"same ratio", {640, 360}, 0, {640, 360}, {Red, Green, Blue, White}, {192, 108}},
+        {"portrait crop", {270, 360}, 0, {270, 360}, {Red, Green, Blue, White}, {81, 108}},
+        {"quarter turn", {640, 360}, 90, {640, 360}, {Blue, Red, White, Green}, {192, 108}},
+        {"half turn", {640, 360}, 180, {640, 360}, {White, Blue, Green, Red}, {192, 108}},
     };
     for (const auto& c : cases) {
         announced = {};
@@ -92,8 +94,8 @@ TEST_F(VideoFrameProviderTest, EveryPlayingFrameAnnouncesThePictureAndItsCropped
         ASSERT_EQ(announced.previews.size(), 3u) << c.name;
         const auto& preview = announced.previews.back();
         EXPECT_FALSE(preview.mirrored) << c.name;
-        EXPECT_EQ(preview.width, 192);
-        EXPECT_EQ(preview.height, 108);
+        EXPECT_EQ(preview.width, c.shown.width) << c.name;
+        EXPECT_EQ(preview.height, c.shown.height) << c.name;
         EXPECT_EQ(preview.texture, provider->displayTexture());
         const cv::Mat& frame = announced.frames.back();
         EXPECT_EQ(frame.size(), c.size) << c.name;
