@@ -34,7 +34,8 @@ CoreDetectorFrameResult CoreDetector::Process(const cv::Mat& frame, double frame
         } else {
             poseEngine->UpdateTrackingConfig(runtimeSettings.trackingConfig);
             poseEngine->Process(processFrame, curFrameTime, runtimeSettings.maxPoseDetectionFps, runtimeSettings.shouldDoAsyncInference,
-                                runtimeSettings.shouldParallelDecode, true, runtimeSettings.autoFlipAsFrontFacingPose);
+                                runtimeSettings.shouldParallelDecode, true, runtimeSettings.autoFlipAsFrontFacingPose,
+                                runtimeSettings.frameArrivalMs);
         }
     }
 

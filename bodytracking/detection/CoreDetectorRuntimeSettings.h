@@ -50,6 +50,9 @@ struct CoreDetectorRuntimeSettings {
     std::vector<CvDetector*> subDetectors;
     float maxPoseDetectionFps = 30;
     bool autoFlipAsFrontFacingPose = false;
+    // When the source got this frame's picture (steady-clock ms, FrameProvider::SteadyNowMs); 0
+    // when not known.
+    double frameArrivalMs = 0;
 };
 
 }  // namespace Lumo

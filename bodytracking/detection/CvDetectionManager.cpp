@@ -14,6 +14,7 @@
 
 #include <fmt/format.h>
 
+#include "bodytracking/detection/RuntimeStatusBar.h"
 #include "bodytracking/frames/CameraFrameProvider.h"
 #include "bodytracking/frames/FrameViewport.h"
 #include "bodytracking/frames/FrameViewportAdjuster.h"
@@ -197,6 +198,10 @@ void CvDetectionManager::CapturePreviewTexture(const std::shared_ptr<engine::Tex
 void CvDetectionManager::CaptureProcessFrame(const cv::Mat& processFrame) {
     if (!coreDetector || processFrame.empty()) return;
     FillRuntimeSettings(*coreDetectorRuntimeSettings);
+    FrameProvider* provider = subscribedProvider_.get();
+    coreDetectorRuntimeSettings->frameArrivalMs = provider ? provider->processFrameArrivalMs : 0;
+    if (RuntimeStatusBar* bar = RuntimeStatusBar::instance; bar && provider && !provider->sourceStatus.empty())
+        bar->cameraDeviceStatus = provider->sourceStatus;
     const double frameTime = static_cast<float>(engine::Time::realtimeSinceStartup());
     const CoreDetectorFrameResult result = coreDetector->Process(processFrame, frameTime, *coreDetectorRuntimeSettings);
     poseModelUnusable = coreDetector->poseEngine && !coreDetector->poseEngine->poseDetector;

@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include "bodytracking/detection/PipelineStatusReporter.h"
 #include "bodytracking/detection/PoseRecordingMockDetector.h"
 #include "bodytracking/devtools/InputKeySequence.h"
 #include "bodytracking/frames/CameraFrameProvider.h"
@@ -100,6 +101,8 @@ CvDetectionManager& AddDetectionManager(engine::GameObject& owner, const Detecti
         mock->maxPoseDetectionFps = manager.maxPoseDetectionFps;
         manager.mockDetector = mock;
     }
+    // Camera-to-pose and pose-to-frame times for the runtime status bar.
+    if (kind != DetectionInputKind::PoseRecording) owner.AddComponent<PipelineStatusReporter>().detectionManager = &manager;
     switch (kind) {
         case DetectionInputKind::PoseRecording: engine::LogInfo("Body tracking input: pose recording " + mock->recordingPath); break;
         case DetectionInputKind::VideoFile: engine::LogInfo("Body tracking input: video " + options.videoFile); break;

@@ -9,6 +9,7 @@
 #include <fmt/format.h>
 #include <opencv2/imgproc.hpp>
 
+#include "bodytracking/frames/FrameProvider.h"
 #include "bodytracking/frames/ProfilerUtil.h"
 #include "bodytracking/detection/RuntimeStatusBar.h"
 #include "bodytracking/devtools/PoseDrawingUtils.h"
@@ -21,7 +22,9 @@
 #include "bodytracking/records/BasicUtils.h"
 #include "bodytracking/records/Colors.h"
 #include "engine/async/Awaitables.h"
+#include "engine/async/Scheduler.h"
 #include "engine/base/Log.h"
+#include "engine/base/MainThread.h"
 #include "engine/storage/AppPaths.h"
 #include "bodytracking/pose/FileUtils.h"
 
@@ -39,6 +42,12 @@ void ChangeFrameState(ProfilerUtil::FrameState from, ProfilerUtil::FrameState to
     auto sample = change.Auto();
     ProfilerUtil::FrameState expected = from;
     ProfilerUtil::state.compare_exchange_strong(expected, to);
+}
+
+// From a worker: the main loop takes the hand-back at once instead of at its paced next frame.
+void AskForEarlyFrame() {
+    if (engine::MainThread::IsCurrent()) return;
+    if (engine::Scheduler* scheduler = engine::Scheduler::Current()) scheduler->RequestEarlyFrame();
 }
 
 std::string ProcessorName(ProcessorType type) {
@@ -161,10 +170,12 @@ std::optional<cv::Size2d> PoseDetectionEngine::ChoosePoseInputSize(double frameW
 }
 
 void PoseDetectionEngine::Process(const cv::Mat& frame, double frameTime, float maxFps, bool shouldDoAsyncInference,
-                                  bool shouldParallelDecode, bool shouldReturnFrameInDetection, bool autoFlip) {
+                                  bool shouldParallelDecode, bool shouldReturnFrameInDetection, bool autoFlip,
+                                  double frameArrivalMs) {
     if (!poseDetector) return;
     curFrame = frame;
     curFrameTime = frameTime;
+    curFrameArrivalMs = frameArrivalMs;
     maxPoseDetectionFps = maxFps;
     asyncInference = shouldDoAsyncInference;
     parallelDecode = shouldParallelDecode;
@@ -175,13 +186,19 @@ void PoseDetectionEngine::Process(const cv::Mat& frame, double frameTime, float 
 
 void PoseDetectionEngine::StartDetectionIfNeeded() {
     // A frame that arrives while a detection is pending is skipped without touching the throttle.
-    if (task.IsPending()) return;
-    if (ShouldSkipCurrentDetectionForThrottling()) return;
+    if (task.IsPending()) {
+        ++droppedFrameCount;
+        return;
+    }
+    if (ShouldSkipCurrentDetectionForThrottling()) {
+        ++throttledFrameCount;
+        return;
+    }
     const double startTime = BasicUtils::NowMs();
     curFrame.copyTo(*frameForPoseDetection);
     const bool mainThreadMode = (altRuntimeConfig && altRuntimeConfig->useAltRuntime) || !asyncInference;
     task = DetectPoseAsync(context_, poseDetector, frameForPoseDetection, mainThreadMode, !mainThreadMode && parallelDecode,
-                           autoFlipAsFrontFacingPose, curFrameTime, startTime);
+                           autoFlipAsFrontFacingPose, curFrameTime, startTime, curFrameArrivalMs);
     task.Forget("PoseDetectionEngine detection");
 }
 
@@ -208,7 +225,7 @@ bool PoseDetectionEngine::IsDecodePending() const {
 engine::Task<> PoseDetectionEngine::DetectPoseAsync(std::shared_ptr<JobContext> context,
                                                     std::shared_ptr<TrovaPoseDetectorBase> detector, std::shared_ptr<cv::Mat> frame,
                                                     bool mainThreadMode, bool parallel, bool autoFlip, double frameTime,
-                                                    double startTime) {
+                                                    double startTime, double arrivalMs) {
     if (!mainThreadMode) co_await engine::SwitchToThreadPool();
     ChangeFrameState(ProfilerUtil::FrameState::Received, ProfilerUtil::FrameState::Processing);
     PoseResult result = co_await PoseUtils::PoseDetectionInRoi(frame, detector, autoFlip);
@@ -218,32 +235,63 @@ engine::Task<> PoseDetectionEngine::DetectPoseAsync(std::shared_ptr<JobContext> 
         // result arriving while the previous hand-back is pending is dropped.
         {
             std::lock_guard lock(context->mutex);
-            if (context->decodeTask.IsPending()) co_return;
+            if (context->decodeTask.IsPending()) {
+                ++context->droppedResults;
+                co_return;
+            }
         }
         // Started outside the lock: it runs at once when the prediction finished on the main thread.
-        engine::Task<> handBack = HandBackAsync(context, std::move(result), frameTime, frame, startTime);
+        engine::Task<> handBack = HandBackAsync(context, std::move(result), frameTime, frame, startTime, arrivalMs);
         handBack.Forget("PoseDetectionEngine hand-back");
+        AskForEarlyFrame();
         std::lock_guard lock(context->mutex);
         context->decodeTask = std::move(handBack);
         co_return;
     }
-    co_await HandBackAsync(context, std::move(result), frameTime, frame, startTime);
+    engine::Task<> handBack = HandBackAsync(context, std::move(result), frameTime, frame, startTime, arrivalMs);
+    AskForEarlyFrame();
+    co_await handBack;
 }
 
 engine::Task<> PoseDetectionEngine::HandBackAsync(std::shared_ptr<JobContext> context, PoseResult result, double frameTime,
-                                                  std::shared_ptr<cv::Mat> frame, double startTime) {
+                                                  std::shared_ptr<cv::Mat> frame, double startTime, double arrivalMs) {
     co_await engine::SwitchToMainThread();
     if (!context->alive) co_return;
-    context->engine->ProcessPoseResult(std::move(result), frameTime, frame, startTime);
+    context->engine->ProcessPoseResult(std::move(result), frameTime, frame, startTime, arrivalMs);
     if (ProfilerUtil::state.load() == ProfilerUtil::FrameState::ProcessEnd) {
-        ProfilerUtil::GetProfile(ProfilerUtil::kCamera2Pose).StopTimer();
-        ProfilerUtil::FrameState expected = ProfilerUtil::FrameState::ProcessEnd;
-        ProfilerUtil::state.compare_exchange_strong(expected, ProfilerUtil::FrameState::Idle);
+        // A frame with its arrival time was measured from that time already.
+        if (arrivalMs <= 0) ProfilerUtil::GetProfile(ProfilerUtil::kCamera2Pose).StopTimer();
+        ChangeFrameState(ProfilerUtil::FrameState::ProcessEnd, ProfilerUtil::FrameState::Idle);
     }
 }
 
+void PoseDetectionEngine::RecordCameraToPose(double arrivalMs) {
+    {
+        std::lock_guard lock(context_->mutex);
+        droppedFrameCount += context_->droppedResults;
+        context_->droppedResults = 0;
+    }
+    ++announcedDetectionCount;
+    if (arrivalMs > 0) {
+        const double elapsed = std::max(0.0, FrameProvider::SteadyNowMs() - arrivalMs);
+        cameraToPoseMs.Add(elapsed);
+        ProfilerUtil::GetProfile(ProfilerUtil::kCamera2Pose).UpdateMetric(elapsed);
+    }
+    if (RuntimeStatusBar* bar = RuntimeStatusBar::instance) bar->latencyStatus = LatencyStatusText();
+    if (announcedDetectionCount % kLatencyLogInterval == 0 && cameraToPoseMs.count() > 0)
+        engine::LogInfo(fmt::format("PoseDetectionEngine: camera to pose p50 {0:.0f} ms, p95 {1:.0f} ms over the last {2} detections; "
+                                    "{3} frames dropped while busy, {4} skipped by the rate cap",
+                                    cameraToPoseMs.Percentile(50), cameraToPoseMs.Percentile(95), cameraToPoseMs.count(),
+                                    droppedFrameCount, throttledFrameCount));
+}
+
+std::string PoseDetectionEngine::LatencyStatusText() const {
+    return fmt::format("C2P p50 {0:.0f} p95 {1:.0f} ms, dropped {2}", cameraToPoseMs.Percentile(50), cameraToPoseMs.Percentile(95),
+                       droppedFrameCount);
+}
+
 void PoseDetectionEngine::ProcessPoseResult(PoseResult result, double frameTime, const std::shared_ptr<cv::Mat>& frame,
-                                            double startTime) {
+                                            double startTime, double arrivalMs) {
     lastPoseResult = std::move(result);
     std::vector<std::shared_ptr<PlayerPose>> playerPoses = TrackPosesAndUpdateFlows(frameTime, lastPoseResult);
     const double now = BasicUtils::NowMs();
@@ -262,6 +310,7 @@ void PoseDetectionEngine::ProcessPoseResult(PoseResult result, double frameTime,
     if (shouldCompute3dInfo)
         for (auto& [slot, computer] : pose3dInfoComputerByPlayerIndex) computer.ReceiveNewPoseDetection(*detection);
     lastPoseDetection = detection;
+    RecordCameraToPose(arrivalMs);
     capturePoseDetection.Invoke(detection);
 }
 

@@ -12,6 +12,7 @@
 #include <glm/vec2.hpp>
 #include <opencv2/core/mat.hpp>
 
+#include "bodytracking/frames/RollingPercentiles.h"
 #include "bodytracking/records/AccumulativeNumber.h"
 #include "bodytracking/pose/AltRuntimeConfig.h"
 #include "bodytracking/pose/MlProcessorUtils.h"
@@ -69,6 +70,8 @@ public:
     double lastDetectionFrameTime = 0;
     double timeGapOffsetBalanceForFpsControl = 0;
     double curFrameTime = 0;
+    // When the camera delivered curFrame's picture (steady-clock ms); 0 when not known.
+    double curFrameArrivalMs = 0;
     // The frame source's image; read on the main thread only.
     cv::Mat curFrame;
     // The detection job in flight, or none.
@@ -98,6 +101,17 @@ public:
     std::map<int, Pose3dInfoComputer> pose3dInfoComputerByPlayerIndex;
     bool parallelDecode = true;
     ModelPreference modelPreference;
+    // Camera to pose (from the camera's delivery of a picture to its detection's announcement, in
+    // milliseconds) of the recent detections whose frames carried an arrival time.
+    RollingPercentiles cameraToPoseMs{300};
+    // Frames that came while a detection was in flight, and results that came while the previous
+    // one was still being handed back: never queued, dropped. Frames the rate cap skipped are
+    // counted apart.
+    std::int64_t droppedFrameCount = 0;
+    std::int64_t throttledFrameCount = 0;
+    std::int64_t announcedDetectionCount = 0;
+    // Detections between two camera-to-pose log lines.
+    static constexpr std::int64_t kLatencyLogInterval = 300;
 
     PoseDetectionEngine(double frameWidthHeightRatio, std::shared_ptr<PoseDetectionConfig> poseDetectionConfig,
                         std::shared_ptr<AltRuntimeConfig> altRuntimeConfig, std::int32_t poseScaleLevelOverride,
@@ -109,8 +123,12 @@ public:
 
     // Main thread, once per process frame; returns at once. Nothing without a runner. frameTime
     // in seconds; frame is the RGBA process frame.
+    // frameArrivalMs: when the camera delivered the frame's picture (steady-clock ms), 0 unknown.
     void Process(const cv::Mat& frame, double frameTime, float maxPoseDetectionFps, bool shouldDoAsyncInference,
-                 bool shouldParallelDecode, bool shouldReturnFrameInDetection, bool autoFlipAsFrontFacingPose);
+                 bool shouldParallelDecode, bool shouldReturnFrameInDetection, bool autoFlipAsFrontFacingPose,
+                 double frameArrivalMs = 0);
+    // The runtime status bar's latency text: camera-to-pose p50 and p95 and the dropped frames.
+    std::string LatencyStatusText() const;
 
     static std::optional<cv::Size2d> ChoosePoseInputSize(double frameWidthHeightRatio, int scaleLevel);
     void UpdateTrackingConfig(const PlayerTrackingConfig& config) { trackingConfig = config; }
@@ -146,16 +164,20 @@ public:
         std::mutex mutex;
         // The hand-back job in flight (parallel mode), or none; guarded by mutex.
         engine::Task<> decodeTask;
+        // Results dropped because a hand-back was pending; guarded by mutex.
+        std::int64_t droppedResults = 0;
     };
 
 private:
     void StartDetectionIfNeeded();
     static engine::Task<> DetectPoseAsync(std::shared_ptr<JobContext> context, std::shared_ptr<TrovaPoseDetectorBase> detector,
                                           std::shared_ptr<cv::Mat> frame, bool mainThreadMode, bool parallel, bool autoFlip,
-                                          double frameTime, double startTime);
+                                          double frameTime, double startTime, double arrivalMs);
     static engine::Task<> HandBackAsync(std::shared_ptr<JobContext> context, PoseResult result, double frameTime,
-                                        std::shared_ptr<cv::Mat> frame, double startTime);
-    void ProcessPoseResult(PoseResult result, double frameTime, const std::shared_ptr<cv::Mat>& frame, double startTime);
+                                        std::shared_ptr<cv::Mat> frame, double startTime, double arrivalMs);
+    void ProcessPoseResult(PoseResult result, double frameTime, const std::shared_ptr<cv::Mat>& frame, double startTime,
+                           double arrivalMs = 0);
+    void RecordCameraToPose(double arrivalMs);
     std::vector<std::shared_ptr<PlayerPose>> TrackPosesAndUpdateFlows(double frameTime, const PoseResult& result);
     void WriteStatus(std::optional<DetectionError> error) const;
 

@@ -93,7 +93,7 @@ std::string RuntimeStatusBar::LabelText() const {
     std::string text;
     if (!gitShortHash.empty()) text += "[" + gitShortHash + "] ";
     text += intervalStatus;
-    for (const std::string* status : {&poseDetectionStatus, &cameraDeviceStatus, &expiryStatus, &pipelineStatus, &extraStatus})
+    for (const std::string* status : {&poseDetectionStatus, &cameraDeviceStatus, &expiryStatus, &pipelineStatus, &latencyStatus, &extraStatus})
         if (!status->empty()) text += " " + *status;
     return text;
 }

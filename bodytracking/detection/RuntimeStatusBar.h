@@ -47,6 +47,8 @@ public:
     std::string cameraDeviceStatus;
     std::string expiryStatus;
     std::string pipelineStatus;
+    // Camera-to-pose percentiles and dropped frames, written by the pose engine.
+    std::string latencyStatus;
     std::string extraStatus;
     bool autoEnable = false;
     engine::KeyCode toggleKey = engine::KeyCode::F3;

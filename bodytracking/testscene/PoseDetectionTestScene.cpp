@@ -115,7 +115,9 @@ void BuildPoseDetectionTestScene(engine::Scene& scene) {
     manager.renderRawBox = true;
     manager.outputImage = &outputImage;
     manager.outputImageFitMode = OutputImageFitMode::AspectFitToParent;
-    detectionObject.AddComponent<PipelineStatusReporter>().detectionManager = &manager;
+    // Camera and video inputs come with one already.
+    if (!detectionObject.GetComponent<PipelineStatusReporter>())
+        detectionObject.AddComponent<PipelineStatusReporter>().detectionManager = &manager;
     // Player one's placement: its issues on the debug frame and in the status line.
     auto& setup = detectionObject.AddComponent<SetupDetector>();
     setup.cvDetectionManager = &manager;

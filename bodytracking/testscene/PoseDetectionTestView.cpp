@@ -63,7 +63,13 @@ void PoseDetectionTestView::OnFrame() {
     detectionsPerSecond_ = elapsed > 0 ? detectionsInInterval_ / elapsed : 0;
     detectionsInInterval_ = 0;
     intervalStart_ = now;
-    if (statusText) statusText->SetText(StatusText());
+    const std::string text = StatusText();
+    if (statusText) statusText->SetText(text);
+    ++rewrites_;
+    if (playersTracked_ != loggedPlayers_ || (statusLogEvery > 0 && rewrites_ % statusLogEvery == 0)) {
+        loggedPlayers_ = playersTracked_;
+        engine::LogInfo("PoseDetectionTestView: " + text);
+    }
 }
 
 void PoseDetectionTestView::OnDestroyed() {
@@ -83,6 +89,7 @@ std::string PoseDetectionTestView::StatusText() const {
     if (bar && bar->poseModelUnusable) text += "  No usable pose model (see the log)";
     if (bar && !bar->poseDetectionStatus.empty()) text += "  Pose:" + bar->poseDetectionStatus;
     if (bar && !bar->pipelineStatus.empty()) text += "  " + bar->pipelineStatus;
+    if (bar && !bar->latencyStatus.empty()) text += "  " + bar->latencyStatus;
     if (bar && !bar->cameraDeviceStatus.empty()) text += "  " + bar->cameraDeviceStatus;
     return text;
 }

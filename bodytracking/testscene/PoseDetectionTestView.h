@@ -42,6 +42,9 @@ public:
     // Player one's placement check; optional.
     SetupDetector* setupDetector = nullptr;
     double statusInterval = 1.0;
+    // The status line also goes to the log when the number of players changes, and every this many
+    // rewrites (headless runs have no screen to read it from).
+    int statusLogEvery = 10;
 
     // Null until the first mock detection is drawn.
     const std::shared_ptr<engine::Texture>& mockFrame() const { return mockFrame_; }
@@ -70,6 +73,8 @@ private:
     double detectionsPerSecond_ = 0;
     std::int32_t detectionsInInterval_ = 0;
     double intervalStart_ = 0;
+    int rewrites_ = 0;
+    int loggedPlayers_ = -1;
 };
 
 }  // namespace Lumo

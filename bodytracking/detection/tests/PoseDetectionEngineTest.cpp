@@ -1,4 +1,5 @@
 #include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -15,6 +16,7 @@
 #include "bodytracking/detection/PoseDetectionEngine.h"
 #include "bodytracking/detection/RuntimeStatusBar.h"
 #include "bodytracking/detection/tests/DetectionTestSupport.h"
+#include "bodytracking/frames/FrameProvider.h"
 #include "bodytracking/frames/ProfilerUtil.h"
 #include "engine/base/Profiler.h"
 #include "engine/base/MainThread.h"
@@ -239,6 +241,53 @@ TEST_F(PoseDetectionEngineTest, ParallelModeDropsAResultWhileTheHandBackIsPendin
     engine_.RunFrames(3);
     EXPECT_EQ(announced, 1);
     EXPECT_FALSE(poseEngine->IsDecodePending());
+}
+
+TEST_F(PoseDetectionEngineTest, CameraToPoseIsMeasuredFromTheFramesArrivalAndBusyFramesAreCounted) {
+    RuntimeStatusBar bar;
+    RuntimeStatusBar::instance = &bar;
+    factory_.detector->hold = true;
+    auto poseEngine = MakeEngine();
+    std::vector<double> measuredAtAnnouncement;
+    poseEngine->capturePoseDetection.Add([&](std::shared_ptr<PoseDetection>) {
+        measuredAtAnnouncement.push_back(poseEngine->cameraToPoseMs.Last());
+    });
+    const double arrival = FrameProvider::SteadyNowMs() - 40.0;
+    poseEngine->Process(frame_, 5.0, 30, false, false, true, false, arrival);
+    // Three newer frames while the detection is in flight: skipped, never queued behind it.
+    for (int k = 1; k <= 3; ++k) poseEngine->Process(frame_, 5.0 + 0.01 * k, 30, false, false, true, false, arrival + k);
+    EXPECT_EQ(poseEngine->droppedFrameCount, 3);
+    ASSERT_TRUE(factory_.detector->CompleteNext());
+    ASSERT_EQ(measuredAtAnnouncement.size(), 1u) << "measured before the detection is announced";
+    EXPECT_GE(measuredAtAnnouncement[0], 40.0) << "from the camera's delivery of the detected frame, not a later one";
+    EXPECT_LT(measuredAtAnnouncement[0], 40.0 + 5000.0);
+    EXPECT_EQ(factory_.detector->predictions, 1);
+    EXPECT_EQ(bar.latencyStatus, poseEngine->LatencyStatusText());
+    EXPECT_NE(bar.latencyStatus.find(", dropped 3"), std::string::npos) << bar.latencyStatus;
+    EXPECT_GT(ProfilerUtil::GetProfile(ProfilerUtil::kCamera2Pose).timeElapsed(), 0.0) << "C2P on the status bar";
+
+    // Frames all at one time until the cap skips one: counted apart from the drops.
+    for (int k = 0; k < 5 && poseEngine->throttledFrameCount == 0; ++k) {
+        poseEngine->Process(frame_, 5.0, 30, false, false, true, false, 0);
+        if (poseEngine->task.IsPending()) ASSERT_TRUE(factory_.detector->CompleteNext());
+    }
+    EXPECT_EQ(poseEngine->throttledFrameCount, 1);
+    EXPECT_EQ(poseEngine->droppedFrameCount, 3);
+    EXPECT_EQ(poseEngine->cameraToPoseMs.count(), 1u) << "frames without an arrival time are not measured";
+}
+
+TEST_F(PoseDetectionEngineTest, AWorkersResultAsksTheMainLoopForAnEarlyFrame) {
+    factory_.detector->posesFor = [](int) { return std::vector{MakeStandingPose(128, 40, 1.5)}; };
+    auto poseEngine = MakeEngine();
+    engine::Scheduler& scheduler = engine_.engine().scheduler();
+    // A request left over from the start-up is used up first.
+    scheduler.WaitForNextFrame(std::chrono::steady_clock::now(), std::chrono::steady_clock::now());
+    poseEngine->Process(frame_, 5.0, 30, true, true, true, false, FrameProvider::SteadyNowMs());
+    while (poseEngine->task.IsPending()) std::this_thread::yield();
+    const auto now = std::chrono::steady_clock::now();
+    EXPECT_TRUE(scheduler.WaitForNextFrame(now, now + std::chrono::seconds(5))) << "the hand-back does not wait for the paced frame";
+    engine_.RunFrames(1);
+    EXPECT_EQ(poseEngine->cameraToPoseMs.count(), 1u);
 }
 
 TEST_F(PoseDetectionEngineTest, SlotsWithoutAMatchingPoseHoldNone) {
