@@ -3,8 +3,9 @@
 // times a second the way the V4L2 camera service does (stamped at delivery, newest picture in a
 // one-picture slot, posted to the main thread), and the game's frame loop at 60 frames a second
 // runs the camera provider, the detection manager and the top-down pose engine on a real clock.
-// Reports camera frame to pose delivered (p50, p95, milliseconds), the frames dropped while a
-// detection was in flight and the frames run, with the loop paced as the game's was (Arg 0: it
+// Reports camera frame to pose delivered (p50, p95, milliseconds), the part of it spent before the
+// detection started (start_wait), the frames dropped while a detection was in flight and the
+// frames run, with the loop paced as the game's was (Arg 0: it
 // sleeps to the next paced frame) and as it is now (Arg 1: a camera picture or a pose result starts
 // the next frame early). Needs the models (scripts/fetch-models) and opencv-doc; run from the
 // repository root or set JH_SOURCE_DIR.
@@ -12,6 +13,7 @@
 #include "bodytracking/detection/CvDetectionManager.h"
 #include "bodytracking/detection/DetectionInputSetup.h"
 #include "bodytracking/detection/PoseDetectionEngine.h"
+#include "bodytracking/frames/RollingPercentiles.h"
 #include "engine/async/Scheduler.h"
 #include "engine/core/GameObject.h"
 #include "engine/testing/TestEngine.h"
@@ -147,12 +149,22 @@ void BM_LiveStepTwoPeople(benchmark::State& state) {
         int64_t frames = 0;
         Clock::time_point measureFrom{}, measureUntil{};
         int64_t droppedBefore = 0;
+        // Camera delivery to the detection's start: the wait before inference, which the early frames cut.
+        Lumo::RollingPercentiles startWait(1000);
+        bool subscribed = false;
         while (true) {
             const auto frameStart = Clock::now();
             test.engine().RunFrame();
             ++frames;
             const auto& engineOfPose = manager && manager->coreDetector ? manager->coreDetector->poseEngine : nullptr;
             if (frameStart > giveUp) break;
+            if (engineOfPose && !subscribed) {
+                subscribed = true;
+                manager->capturePoseDetection.Add([&startWait, pose = engineOfPose.get()](std::shared_ptr<Lumo::PoseDetection> detection) {
+                    if (pose->cameraToPoseMs.count() > 0)
+                        startWait.Add(pose->cameraToPoseMs.Last() - detection->runningTimeInSeconds * 1000.0);
+                });
+            }
             if (engineOfPose && measureFrom == Clock::time_point{}) {
                 const auto detection = engineOfPose->lastPoseDetection;
                 const bool both = detection && detection->GetPlayerPose(0) && detection->GetPlayerPose(1);
@@ -160,6 +172,7 @@ void BM_LiveStepTwoPeople(benchmark::State& state) {
                     measureFrom = Clock::now();
                     measureUntil = measureFrom + std::chrono::seconds(10);
                     engineOfPose->cameraToPoseMs.Clear();
+                    startWait.Clear();
                     droppedBefore = engineOfPose->droppedFrameCount;
                     frames = 0;
                 }
@@ -168,6 +181,8 @@ void BM_LiveStepTwoPeople(benchmark::State& state) {
                 state.counters["c2p_p50_ms"] = engineOfPose->cameraToPoseMs.Percentile(50);
                 state.counters["c2p_p95_ms"] = engineOfPose->cameraToPoseMs.Percentile(95);
                 state.counters["detections"] = static_cast<double>(engineOfPose->cameraToPoseMs.count());
+                state.counters["start_wait_p50_ms"] = startWait.Percentile(50);
+                state.counters["start_wait_p95_ms"] = startWait.Percentile(95);
                 state.counters["dropped"] = static_cast<double>(engineOfPose->droppedFrameCount - droppedBefore);
                 state.counters["frames_per_s"] = static_cast<double>(frames) / 10.0;
                 break;
