@@ -269,7 +269,9 @@ TEST_F(PoseDetectionEngineTest, CameraToPoseIsMeasuredFromTheFramesArrivalAndBus
     // Frames all at one time until the cap skips one: counted apart from the drops.
     for (int k = 0; k < 5 && poseEngine->throttledFrameCount == 0; ++k) {
         poseEngine->Process(frame_, 5.0, 30, false, false, true, false, 0);
-        if (poseEngine->task.IsPending()) ASSERT_TRUE(factory_.detector->CompleteNext());
+        if (poseEngine->task.IsPending()) {
+            ASSERT_TRUE(factory_.detector->CompleteNext());
+        }
     }
     EXPECT_EQ(poseEngine->throttledFrameCount, 1);
     EXPECT_EQ(poseEngine->droppedFrameCount, 3);
