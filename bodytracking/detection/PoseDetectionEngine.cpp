@@ -261,7 +261,8 @@ engine::Task<> PoseDetectionEngine::HandBackAsync(std::shared_ptr<JobContext> co
     if (ProfilerUtil::state.load() == ProfilerUtil::FrameState::ProcessEnd) {
         // A frame with its arrival time was measured from that time already.
         if (arrivalMs <= 0) ProfilerUtil::GetProfile(ProfilerUtil::kCamera2Pose).StopTimer();
-        ChangeFrameState(ProfilerUtil::FrameState::ProcessEnd, ProfilerUtil::FrameState::Idle);
+        ProfilerUtil::FrameState expected = ProfilerUtil::FrameState::ProcessEnd;
+        ProfilerUtil::state.compare_exchange_strong(expected, ProfilerUtil::FrameState::Idle);
     }
 }
 
