@@ -26,4 +26,4 @@ BENCHMARK(BM_BunnySlopeFrameTwoPlayers)->Unit(benchmark::kMillisecond)->UseRealT
 
 }  // namespace
 
-BENCHMARK_MAIN();
+// The main: RenderBenchMain.cpp, with the rasteriser as the game runs it.

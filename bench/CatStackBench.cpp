@@ -27,4 +27,4 @@ BENCHMARK(BM_CatStackFrameTwoPlayers)->Unit(benchmark::kMillisecond)->UseRealTim
 
 }  // namespace
 
-BENCHMARK_MAIN();
+// The main: RenderBenchMain.cpp, with the rasteriser as the game runs it.

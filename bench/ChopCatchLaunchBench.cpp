@@ -52,4 +52,4 @@ BENCHMARK(BM_CatapultFrameTwoPlayers)->Unit(benchmark::kMillisecond)->UseRealTim
 
 }  // namespace
 
-BENCHMARK_MAIN();
+// The main: RenderBenchMain.cpp, with the rasteriser as the game runs it.

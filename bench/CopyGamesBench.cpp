@@ -40,4 +40,4 @@ BENCHMARK(BM_CopyWarsFrameTwoPlayers)->Unit(benchmark::kMillisecond)->UseRealTim
 
 }  // namespace
 
-BENCHMARK_MAIN();
+// The main: RenderBenchMain.cpp, with the rasteriser as the game runs it.

@@ -2,7 +2,10 @@
 // Mesa's software rasteriser): the mock detector playing the two-player swinging recording, both
 // pose followers, four picks chasing the wrists, twelve ice blocks in the physics world, the rule,
 // the HUD and the render, waited on until the GPU is done. The game is run until play has begun and
-// every block is live before timing starts. Reported as milliseconds per frame (target: under 8).
+// every block is live before timing starts. Reported as milliseconds per frame of wall time: the mean
+// (target: under 8), the 95th percentile and the worst frame.
+
+#include "bench/FrameTimes.h"
 
 #include "engine/physics2d/Physics2D.h"
 #include "engine/render/RenderSystem.h"
@@ -30,6 +33,7 @@ void BM_DedUvuvedaFrameTwoPlayers(benchmark::State& state) {
     // Play has begun and the blocks are live about 2.5 s in.
     test.RunFrames(180);
     render.Finish();
+    jhbench::FrameTimes frames;
     for (auto _ : state) {
         // A finished game is started again, so every timed frame is one of play.
         auto* core = test.scenes().FindFirst<Fizzmoor::Common::PartyGameCore>(false);
@@ -41,11 +45,12 @@ void BM_DedUvuvedaFrameTwoPlayers(benchmark::State& state) {
             render.Finish();
             state.ResumeTiming();
         }
+        const auto frameStart = jhbench::FrameTimes::Clock::now();
         test.RunFrames(1);
         render.Finish();
+        frames.Add(jhbench::FrameTimes::Clock::now() - frameStart);
     }
-    state.counters["ms_per_frame"] =
-        benchmark::Counter(1e-3, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    frames.Report(state);
     state.counters["blocks"] = static_cast<double>(test.scenes().FindAll<Fizzmoor::RezOzovida::IceBlock>(false).size());
     engine::Physics2D::ResetSettings();
 }
@@ -55,4 +60,4 @@ BENCHMARK(BM_DedUvuvedaFrameTwoPlayers)->Unit(benchmark::kMillisecond)->UseRealT
 
 }  // namespace
 
-BENCHMARK_MAIN();
+// The main: RenderBenchMain.cpp, with the rasteriser as the game runs it.

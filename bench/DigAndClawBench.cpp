@@ -39,4 +39,4 @@ BENCHMARK(BM_ClawSquatFrameTwoPlayers)->Unit(benchmark::kMillisecond)->UseRealTi
 
 }  // namespace
 
-BENCHMARK_MAIN();
+// The main: RenderBenchMain.cpp, with the rasteriser as the game runs it.

@@ -50,4 +50,4 @@ BENCHMARK(BM_BottleWaddleSprayFrameTwoPlayers)->Unit(benchmark::kMillisecond)->U
 
 }  // namespace
 
-BENCHMARK_MAIN();
+// The main: RenderBenchMain.cpp, with the rasteriser as the game runs it.

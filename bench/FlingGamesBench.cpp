@@ -52,4 +52,4 @@ BENCHMARK(BM_DeroRuriFrameTwoPlayers)->Unit(benchmark::kMillisecond)->UseRealTim
 
 }  // namespace
 
-BENCHMARK_MAIN();
+// The main: RenderBenchMain.cpp, with the rasteriser as the game runs it.

@@ -1,10 +1,14 @@
 // One frame of the engine loop with 10,000 active components (empty OnFrame) and 1,000 routines
-// waiting on scaled delays that never come due during the run.
+// waiting on scaled delays that never come due during the run; and the same frame without the
+// routines, so that the components' own share shows. Time is the frame's wall time in
+// microseconds; ns_per_component is that time in nanoseconds divided by the components.
 
 #include "engine/async/Awaitables.h"
 #include "engine/testing/TestEngine.h"
 
 #include <benchmark/benchmark.h>
+
+#include <chrono>
 
 namespace {
 
@@ -26,13 +30,20 @@ void BM_FrameWithComponentsAndDelays(benchmark::State& state) {
     std::vector<engine::Task<>> sleepers;
     for (int i = 0; i < delays; ++i) sleepers.push_back(Sleeper(stop.Token()));
     test.RunFrames(2);
+    const auto start = std::chrono::steady_clock::now();
     for (auto _ : state) test.RunFrames(1);
+    const double nanoseconds = std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count();
     stop.Cancel();
-    state.counters["ns_per_component"] = benchmark::Counter(
-        static_cast<double>(components), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    const double frames = static_cast<double>(state.iterations());
+    state.counters["ns_per_component"] = frames > 0 && components > 0 ? nanoseconds / (frames * components) : 0.0;
 }
 
-BENCHMARK(BM_FrameWithComponentsAndDelays)->Args({10000, 1000})->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FrameWithComponentsAndDelays)
+    ->ArgNames({"components", "delays"})
+    ->Args({10000, 1000})
+    ->Args({10000, 0})
+    ->Unit(benchmark::kMicrosecond)
+    ->UseRealTime();
 
 }  // namespace
 

@@ -50,4 +50,4 @@ BENCHMARK(BM_ShakeItOffFrameTwoPlayers)->Unit(benchmark::kMillisecond)->UseRealT
 
 }  // namespace
 
-BENCHMARK_MAIN();
+// The main: RenderBenchMain.cpp, with the rasteriser as the game runs it.

@@ -27,4 +27,4 @@ BENCHMARK(BM_KillTheCubeFrameTwoPlayers)->Unit(benchmark::kMillisecond)->UseReal
 
 }  // namespace
 
-BENCHMARK_MAIN();
+// The main: RenderBenchMain.cpp, with the rasteriser as the game runs it.

@@ -3,6 +3,8 @@
 // the pagination row, the intro label and the render, waited on until the GPU is done. The stores
 // are scratch files. Reported as milliseconds per frame (target: under 8).
 
+#include "bench/FrameTimes.h"
+
 #include "engine/render/RenderSystem.h"
 #include "engine/storage/PreferenceStore.h"
 #include "engine/storage/SaveFileStore.h"
@@ -44,16 +46,18 @@ void BM_LandingFrameFullGallery(benchmark::State& state) {
         Fizzmoor::Common::GallerySelectionManager* carousel =
             landing && landing->metaGameListView ? landing->metaGameListView->galleryManager() : nullptr;
         int target = 0;
+        jhbench::FrameTimes frames;
         for (auto _ : state) {
+            const auto frameStart = jhbench::FrameTimes::Clock::now();
             if (carousel && !carousel->isScrollAnimating) {
                 target = (target + 1) % static_cast<int>(carousel->items.size());
                 carousel->ShowItem(target, true);
             }
             test.RunFrames(1);
             render.Finish();
+            frames.Add(jhbench::FrameTimes::Clock::now() - frameStart);
         }
-        state.counters["ms_per_frame"] =
-            benchmark::Counter(1e-3, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+        frames.Report(state);
         state.counters["tiles"] = carousel ? static_cast<double>(carousel->items.size()) : 0.0;
         SaveFileUtils::UseStore(nullptr);
         PlayerPrefsStore::UseStore(nullptr);
@@ -66,4 +70,4 @@ BENCHMARK(BM_LandingFrameFullGallery)->Unit(benchmark::kMillisecond)->UseRealTim
 
 }  // namespace
 
-BENCHMARK_MAIN();
+// The main: RenderBenchMain.cpp, with the rasteriser as the game runs it.

@@ -61,4 +61,4 @@ BENCHMARK(BM_VolleyballFrameTwoPlayers)->Unit(benchmark::kMillisecond)->UseRealT
 
 }  // namespace
 
-BENCHMARK_MAIN();
+// The main: RenderBenchMain.cpp, with the rasteriser as the game runs it.

@@ -27,4 +27,4 @@ BENCHMARK(BM_PeckerPopperFrameTwoPlayers)->Unit(benchmark::kMillisecond)->UseRea
 
 }  // namespace
 
-BENCHMARK_MAIN();
+// The main: RenderBenchMain.cpp, with the rasteriser as the game runs it.

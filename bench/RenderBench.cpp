@@ -4,6 +4,8 @@
 // milliseconds per frame. A second case gives each of the four sprite kinds its own texture, so
 // the interleaved sprites cost one draw call each.
 
+#include "bench/FrameTimes.h"
+
 #include "engine/render/Camera.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/render/SpriteRenderer.h"
@@ -96,7 +98,9 @@ void BM_RenderFrame500Sprites100Labels(benchmark::State& state) {
     test.RunFrames(2);
     render.Finish();
     int frame = 0;
+    jhbench::FrameTimes frames;
     for (auto _ : state) {
+        const auto frameStart = jhbench::FrameTimes::Clock::now();
         ++frame;
         for (size_t i = 0; i < sprites.size(); ++i) {
             const glm::vec3 at = sprites[i]->position();
@@ -105,9 +109,9 @@ void BM_RenderFrame500Sprites100Labels(benchmark::State& state) {
         for (engine::TextRenderer* text : counters) text->text = "Score " + std::to_string(frame);
         test.RunFrames(1);
         render.Finish();
+        frames.Add(jhbench::FrameTimes::Clock::now() - frameStart);
     }
-    state.counters["ms_per_frame"] = benchmark::Counter(1e-3, benchmark::Counter::kIsIterationInvariantRate |
-                                                                   benchmark::Counter::kInvert);
+    frames.Report(state);
     state.counters["draw_calls"] = render.drawCallsLastFrame();
 }
 
@@ -120,4 +124,4 @@ BENCHMARK(BM_RenderFrame500Sprites100Labels)
 
 }  // namespace
 
-BENCHMARK_MAIN();
+// The main: RenderBenchMain.cpp, with the rasteriser as the game runs it.

@@ -1,5 +1,7 @@
 #include "bench/SceneFrameBench.h"
 
+#include "bench/FrameTimes.h"
+
 #include "engine/physics2d/Physics2D.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/testing/TestEngine.h"
@@ -22,6 +24,7 @@ void RunSceneFrames(benchmark::State& state, const std::function<void(engine::Sc
         render.Finish();
     };
     start();
+    FrameTimes frames;
     for (auto _ : state) {
         auto* core = test.scenes().FindFirst<Fizzmoor::Common::PartyGameCore>(false);
         if (!core || core->state.Value() == GameState::Ending || core->state.Value() == GameState::Ended) {
@@ -29,11 +32,12 @@ void RunSceneFrames(benchmark::State& state, const std::function<void(engine::Sc
             start();
             state.ResumeTiming();
         }
+        const auto frameStart = FrameTimes::Clock::now();
         test.RunFrames(1);
         render.Finish();
+        frames.Add(FrameTimes::Clock::now() - frameStart);
     }
-    state.counters["ms_per_frame"] =
-        benchmark::Counter(1e-3, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    frames.Report(state);
     engine::Physics2D::ResetSettings();
 }
 

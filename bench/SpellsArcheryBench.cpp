@@ -37,4 +37,4 @@ BENCHMARK(BM_ArcheryFrameTwoPlayers)->Unit(benchmark::kMillisecond)->UseRealTime
 
 }  // namespace
 
-BENCHMARK_MAIN();
+// The main: RenderBenchMain.cpp, with the rasteriser as the game runs it.

@@ -28,4 +28,4 @@ BENCHMARK(BM_TickinTimeBombFrameTwoPlayers)->Unit(benchmark::kMillisecond)->UseR
 
 }  // namespace
 
-BENCHMARK_MAIN();
+// The main: RenderBenchMain.cpp, with the rasteriser as the game runs it.

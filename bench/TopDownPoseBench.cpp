@@ -1,13 +1,16 @@
 // The top-down pose runner's two-player step at 4 interpreter threads, in milliseconds per
-// frame: with both people tracked (two body-landmark runs and the node mapping) and with the
-// person detector run first (tracking lost), for the lite and the full landmark models; and the
-// palm-detection network in the same run for comparison. Reads assets/mlModels and the
+// frame: with both people tracked (two body-landmark runs and the node mapping; the detector
+// checks the regions every 15th frame) and with the person detector run first (tracking lost),
+// for the lite and the full landmark models; and the palm-detection network in the same run for
+// comparison. The per-frame cases report the mean frame (ms_per_frame), its 95th percentile
+// (p95_ms) and the worst frame (worst_ms): the mean hides the frames that run the detector. Reads assets/mlModels and the
 // photograph messi5.jpg of Debian's opencv-doc (two copies side by side make the two players).
 // Also, on stills of Debian's opencv-doc pictures with two slots: the per-frame cost with one
 // person (one slot free) and with two people tracked, at the engine's process sizes; the jitter of
 // a still player's nodes at the picture's own size; and the lag of the landmark filter.
 // Run from the repository root or set JH_SOURCE_DIR.
 
+#include "bench/FrameTimes.h"
 #include "bodytracking/detection/TopDownTrovaPoseDetector.h"
 #include "platform/nn/Interpreter.h"
 
@@ -114,7 +117,13 @@ void StillTwoSlots(benchmark::State& state) {
     }
     const std::int64_t runsBefore = runner.detectorRuns;
     std::size_t poses = 0;
-    for (auto _ : state) poses += runner.Predict(frame, time += 1.0 / 30).poses.size();
+    jhbench::FrameTimes frames;
+    for (auto _ : state) {
+        const auto frameStart = jhbench::FrameTimes::Clock::now();
+        poses += runner.Predict(frame, time += 1.0 / 30).poses.size();
+        frames.Add(jhbench::FrameTimes::Clock::now() - frameStart);
+    }
+    frames.Report(state);
     state.counters["poses_per_frame"] = benchmark::Counter(static_cast<double>(poses), benchmark::Counter::kAvgIterations);
     state.counters["detector_runs_per_frame"] =
         benchmark::Counter(static_cast<double>(runner.detectorRuns - runsBefore), benchmark::Counter::kAvgIterations);
@@ -238,11 +247,15 @@ void TwoPlayerStep(benchmark::State& state, const std::string& landmarkModel, bo
     const auto tracked = runner.regions;
     const std::int64_t runsBefore = runner.detectorRuns;
     std::size_t poses = 0;
+    jhbench::FrameTimes frames;
     for (auto _ : state) {
         if (detectEveryFrame) runner.regions.clear();
+        const auto frameStart = jhbench::FrameTimes::Clock::now();
         poses += runner.Predict(frame).poses.size();
+        frames.Add(jhbench::FrameTimes::Clock::now() - frameStart);
         if (runner.regions.size() < 2) runner.regions = tracked;
     }
+    frames.Report(state);
     state.counters["poses_per_frame"] = benchmark::Counter(static_cast<double>(poses), benchmark::Counter::kAvgIterations);
     state.counters["detector_runs_per_frame"] =
         benchmark::Counter(static_cast<double>(runner.detectorRuns - runsBefore), benchmark::Counter::kAvgIterations);
