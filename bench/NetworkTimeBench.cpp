@@ -3,9 +3,10 @@
 //   network_time_bench MODEL.tflite THREADS [ITERS [OUTPUTS]] [--dump PREFIX] [--compare PREFIX]
 // prints "median M min A max B n ITERS threads T" in milliseconds. OUTPUTS (e.g. 0,1) computes
 // only those outputs. --dump writes each computed output as PREFIX.N.f32 (raw float32);
-// --compare reads such files and prints the largest absolute difference of each output (exit 1
-// above 1e-3), so a change can be checked against the results of an earlier build or of another
-// runtime on the same input.
+// --compare reads such files and prints the largest difference of each output, absolute and
+// relative to the larger of 1 and the value (exit 1 when that exceeds 1e-3: landmark outputs are
+// pixel positions in the hundreds), so a change can be checked against the results of an
+// earlier build or of another runtime on the same input.
 
 #include "platform/nn/Interpreter.h"
 
@@ -93,13 +94,17 @@ int main(int argc, char** argv) {
                 }
                 std::vector<float> expected(result.size());
                 std::copy(bytes.begin(), bytes.end(), reinterpret_cast<std::uint8_t*>(expected.data()));
-                double worst = 0.0;
+                double worst = 0.0, worstScaled = 0.0;
                 for (std::size_t i = 0; i < result.size(); ++i) {
                     const double d = std::fabs(static_cast<double>(result[i]) - expected[i]);
-                    if (!(d <= worst)) worst = d;  // a NaN on either side counts as the worst
+                    const double scaled = d / std::max(1.0, std::fabs(static_cast<double>(expected[i])));
+                    // A NaN on either side counts as the worst.
+                    if (!(d <= worst)) worst = d;
+                    if (!(scaled <= worstScaled)) worstScaled = scaled;
                 }
-                std::printf("output %d: max abs difference %.3g over %zu values\n", o, worst, result.size());
-                if (!(worst <= 1e-3)) mismatch = true;
+                std::printf("output %d: max difference %.3g (%.3g of max(1, |value|)) over %zu values\n", o, worst,
+                            worstScaled, result.size());
+                if (!(worstScaled <= 1e-3)) mismatch = true;
             }
         }
 
