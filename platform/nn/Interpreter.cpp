@@ -13,6 +13,7 @@
 #include <immintrin.h>
 #endif
 
+#include "platform/nn/DepthwiseConvolution.h"
 #include "platform/nn/InterpreterError.h"
 #include "platform/nn/ModelGraph.h"
 #include "platform/nn/PointwiseConvolution.h"
@@ -48,14 +49,15 @@ struct PoolDeleter {
 
 struct Interpreter::Impl {
     // One step of Invoke: an XNNPACK runtime for a run of operators (one per batch size), or
-    // operators run here: a CONCATENATION, a 1x1 CONV_2D of stride 1, or an ADD of two tensors of
-    // one shape, alone or with the PRELU that is its only reader, and with the PAD of zero
-    // channels that feeds it.
+    // operators run here: a CONCATENATION, a 1x1 CONV_2D of stride 1, a DEPTHWISE_CONV_2D of
+    // multiplier 1, or an ADD of two tensors of one shape, alone or with the PRELU that is its
+    // only reader, and with the PAD of zero channels that feeds it.
     struct Step {
         std::vector<int> operators;
         bool onHost = false;
         std::vector<std::unique_ptr<xnn_runtime, RuntimeDeleter>> runtimes;  // by items - 1
         std::unique_ptr<PointwiseConvolution> pointwise;
+        std::unique_ptr<DepthwiseConvolution> depthwise;
     };
 
     ModelGraph graph;
@@ -78,6 +80,7 @@ struct Interpreter::Impl {
     std::vector<Step> steps;
 
     void IndexProducers();
+    void FoldSpatialPads();
     void Plan();
     // `last`: no XNNPACK step follows in an Invoke.
     void BuildRuntime(Step& step, bool last, size_t items);
@@ -90,6 +93,8 @@ struct Interpreter::Impl {
     int ChannelPadOnlyFor(int tensor, const std::vector<int>& readers) const;
     bool AddRunsOnHost(const ModelGraph::Operator& op) const;
     bool IsPointwise(const ModelGraph::Operator& op) const;
+    bool IsHostDepthwise(const ModelGraph::Operator& op) const;
+    std::unique_ptr<DepthwiseConvolution> MakeDepthwise(const ModelGraph::Operator& op) const;
     void PlaceHostTensors();
     std::vector<size_t> XnnShape(int tensor, size_t items) const;
     void CheckBatchable() const;
@@ -170,6 +175,38 @@ void Interpreter::Impl::IndexProducers() {
     for (size_t i = 0; i < graph.operators.size(); ++i) producerOp[graph.operators[i].outputs[0]] = static_cast<int>(i);
 }
 
+void Interpreter::Impl::FoldSpatialPads() {
+    // A PAD of zero rows and columns read by nothing but a depthwise convolution run here without
+    // padding of its own becomes that convolution's padding, which it reads as zeros in place of
+    // a copy. (XNNPACK does the same for its own convolutions.)
+    std::vector<int> readers(graph.tensors.size(), 0);
+    for (const auto& op : graph.operators)
+        for (int t : op.inputs)
+            if (t >= 0) ++readers[t];
+    for (int t : graph.outputs) ++readers[t];
+    auto& ops = graph.operators;
+    std::vector<bool> folded(ops.size(), false);
+    for (auto& op : ops) {
+        if (!IsHostDepthwise(op) || op.samePadding || !op.padBefore.empty()) continue;
+        const int padded = op.inputs[0];
+        const int producer = producerOp[padded];
+        if (producer < 0 || readers[padded] != 1) continue;
+        const auto& pad = ops[static_cast<size_t>(producer)];
+        if (pad.kind != ModelGraph::OpKind::Pad || graph.tensors[pad.inputs[0]].isConstant || pad.padBefore.size() != 4 ||
+            pad.padBefore[0] != 0 || pad.padAfter[0] != 0 || pad.padBefore[3] != 0 || pad.padAfter[3] != 0)
+            continue;
+        op.padBefore = pad.padBefore;
+        op.padAfter = pad.padAfter;
+        op.inputs[0] = pad.inputs[0];
+        folded[static_cast<size_t>(producer)] = true;
+    }
+    std::vector<ModelGraph::Operator> kept;
+    for (size_t i = 0; i < ops.size(); ++i)
+        if (!folded[i]) kept.push_back(std::move(ops[i]));
+    ops = std::move(kept);
+    IndexProducers();
+}
+
 bool Interpreter::Impl::AddRunsOnHost(const ModelGraph::Operator& op) const {
     // XNNPACK runs an ADD of two tensors of one shape as a single block on one thread (its
     // dimensions collapse into one), which leaves the other threads waiting; here it is split.
@@ -181,13 +218,54 @@ bool Interpreter::Impl::AddRunsOnHost(const ModelGraph::Operator& op) const {
 
 bool Interpreter::Impl::IsPointwise(const ModelGraph::Operator& op) const {
     // XNNPACK's matrix kernel for these keeps one of its sums on the stack; ours runs twice as fast.
-    if (op.kind != ModelGraph::OpKind::Conv2D || op.filterH != 1 || op.filterW != 1 || op.strideH != 1 || op.strideW != 1)
+    if (op.kind != ModelGraph::OpKind::Conv2D || op.filterH != 1 || op.filterW != 1 || op.strideH != 1 || op.strideW != 1 ||
+        !op.padBefore.empty())
         return false;
     const auto& input = graph.tensors[op.inputs[0]];
     const auto& weights = graph.tensors[op.inputs[1]];
     const int bias = op.inputs.size() > 2 ? op.inputs[2] : -1;
     return !input.isConstant && weights.isConstant && weights.shape.size() == 4 && input.shape.size() == 4 &&
            weights.shape[3] == input.shape[3] && (bias < 0 || graph.tensors[bias].isConstant);
+}
+
+bool Interpreter::Impl::IsHostDepthwise(const ModelGraph::Operator& op) const {
+    // XNNPACK's depthwise kernel of 25 taps chains them all through one sum; ours keeps eight
+    // pixels apart and is faster from 5x5 windows on (its 3x3 kernel is faster than ours).
+    if (op.kind != ModelGraph::OpKind::DepthwiseConv2D || op.depthMultiplier != 1 || op.dilationH != 1 ||
+        op.dilationW != 1 || op.filterH * op.filterW < 25)
+        return false;
+    const auto& input = graph.tensors[op.inputs[0]];
+    const auto& weights = graph.tensors[op.inputs[1]];
+    const int bias = op.inputs.size() > 2 ? op.inputs[2] : -1;
+    return !input.isConstant && input.shape.size() == 4 && weights.isConstant && weights.shape.size() == 4 &&
+           weights.shape[0] == 1 && weights.shape[3] == input.shape[3] && (bias < 0 || graph.tensors[bias].isConstant);
+}
+
+std::unique_ptr<DepthwiseConvolution> Interpreter::Impl::MakeDepthwise(const ModelGraph::Operator& op) const {
+    const auto& in = graph.tensors[op.inputs[0]].shape;
+    const auto& out = graph.tensors[op.outputs[0]].shape;
+    DepthwiseConvolution::Shape shape;
+    shape.inHeight = in[1];
+    shape.inWidth = in[2];
+    shape.channels = in[3];
+    shape.kernelHeight = static_cast<size_t>(op.filterH);
+    shape.kernelWidth = static_cast<size_t>(op.filterW);
+    shape.strideH = static_cast<size_t>(op.strideH);
+    shape.strideW = static_cast<size_t>(op.strideW);
+    shape.outHeight = out[1];
+    shape.outWidth = out[2];
+    if (!op.padBefore.empty()) {
+        shape.padTop = op.padBefore[1];
+        shape.padLeft = op.padBefore[2];
+    } else if (op.samePadding) {
+        shape.padTop = SamePadding(in[1], out[1], op.filterH, op.strideH, 1).first;
+        shape.padLeft = SamePadding(in[2], out[2], op.filterW, op.strideW, 1).first;
+    }
+    const int bias = op.inputs.size() > 2 ? op.inputs[2] : -1;
+    return std::make_unique<DepthwiseConvolution>(
+        shape, graph.tensors[op.inputs[1]].floatData,
+        bias >= 0 ? std::span<const float>(graph.tensors[bias].floatData) : std::span<const float>(), op.outputMin,
+        op.outputMax);
 }
 
 int Interpreter::Impl::ChannelPadOnlyFor(int tensor, const std::vector<int>& readers) const {
@@ -235,7 +313,7 @@ void Interpreter::Impl::Plan() {
     for (size_t i = 0; i < graph.operators.size(); ++i) {
         if (fused[i]) continue;
         const auto& op = graph.operators[i];
-        if (op.kind == ModelGraph::OpKind::Concatenation || AddRunsOnHost(op) || IsPointwise(op)) {
+        if (op.kind == ModelGraph::OpKind::Concatenation || AddRunsOnHost(op) || IsPointwise(op) || IsHostDepthwise(op)) {
             Step host;
             host.onHost = true;
             if (padFor[i] >= 0) host.operators.push_back(padFor[i]);
@@ -518,6 +596,12 @@ void Interpreter::Impl::RunOnHost(const Step& step, size_t stepIndex, size_t ite
         step.pointwise->Run(pool.get(), hostData[op.inputs[0]], hostData[op.outputs[0]], rows, flags);
         return;
     }
+    if (step.depthwise) {
+        uint32_t flags = PTHREADPOOL_FLAG_DISABLE_DENORMALS;
+        if (stepIndex == lastParallelStep) flags |= PTHREADPOOL_FLAG_YIELD_WORKERS;
+        step.depthwise->Run(pool.get(), hostData[op.inputs[0]], hostData[op.outputs[0]], items, flags);
+        return;
+    }
     // [PAD,] ADD[, PRELU]
     const bool padded = op.kind == ModelGraph::OpKind::Pad;
     const size_t add = padded ? 1 : 0;
@@ -700,11 +784,13 @@ void Interpreter::AllocateTensors() {
     }
     impl.steps.clear();
     impl.staticData.assign(impl.graph.tensors.size(), {});
+    impl.FoldSpatialPads();
     impl.Plan();
 
     impl.PlaceHostTensors();
     for (auto& step : impl.steps) {
         const auto& op = impl.graph.operators[step.operators[0]];
+        if (step.onHost && op.kind == ModelGraph::OpKind::DepthwiseConv2D) step.depthwise = impl.MakeDepthwise(op);
         if (!step.onHost || op.kind != ModelGraph::OpKind::Conv2D) continue;
         const auto& weights = impl.graph.tensors[op.inputs[1]];
         const int bias = op.inputs.size() > 2 ? op.inputs[2] : -1;

@@ -67,7 +67,7 @@ public:
         bool alignCorners = false;
         bool halfPixelCenters = false;
         size_t newHeight = 0, newWidth = 0;
-        // PAD: per dimension.
+        // PAD: per dimension. Also a depthwise convolution's, when the interpreter folds a PAD into it.
         std::vector<size_t> padBefore, padAfter;
         // FULLY_CONNECTED.
         bool keepNumDims = false;

@@ -186,6 +186,64 @@ const std::vector<OpCase> kOpCases = {
          m.SetInputs({a, b});
          m.SetOutputs({y, sum});
      }},
+    {"RowsAndColumnsPaddedThenDepthwiseStride2",
+     // An uneven PAD (one row above, two below, two columns before, one after) that becomes the
+     // 5x5 depthwise convolution's own padding; 5 channels leave a remainder in every vector.
+     [](TestModelBuilder& m) {
+         const int x = m.AddTensor({1, 9, 8, 5}, "x");
+         const int pads = m.AddIntConstant({4, 2}, {0, 0, 1, 2, 2, 1, 0, 0});
+         const int padded = m.AddTensor({1, 12, 11, 5}, "padded");
+         const int w = m.AddConstant({1, 5, 5, 5}, Pattern(125, 12));
+         const int b = m.AddConstant({5}, Pattern(5, 13));
+         const int y = m.AddTensor({1, 4, 4, 5}, "y");
+         m.AddOperator(fb::BuiltinOperator::PAD, {x, pads}, {padded});
+         m.AddOperator(fb::BuiltinOperator::DEPTHWISE_CONV_2D, {padded, w, b}, {y},
+                       fb::BuiltinOptions::DepthwiseConv2DOptions, DepthwiseOptions(fb::Padding::VALID, 2, 1, Act::RELU6));
+         m.SetInputs({x});
+         m.SetOutputs({y});
+     }},
+    {"Depthwise5x5SameOn37ChannelsThenPointwise",
+     // Both of the host kernels: 19 columns give two blocks of eight inside the borders and
+     // leftovers; 37 channels one group of 32 and a short group.
+     [](TestModelBuilder& m) {
+         const int x = m.AddTensor({1, 6, 19, 37}, "x");
+         const int w = m.AddConstant({1, 5, 5, 37}, Pattern(925, 18));
+         const int b = m.AddConstant({37}, Pattern(37, 19));
+         const int d = m.AddTensor({1, 6, 19, 37}, "d");
+         const int w2 = m.AddConstant({9, 1, 1, 37}, Pattern(333, 20));
+         const int y = m.AddTensor({1, 6, 19, 9}, "y");
+         m.AddOperator(fb::BuiltinOperator::DEPTHWISE_CONV_2D, {x, w, b}, {d},
+                       fb::BuiltinOptions::DepthwiseConv2DOptions, DepthwiseOptions(fb::Padding::SAME, 1, 1, Act::NONE));
+         m.AddOperator(fb::BuiltinOperator::CONV_2D, {d, w2, -1}, {y}, fb::BuiltinOptions::Conv2DOptions,
+                       ConvOptions(fb::Padding::VALID, 1, Act::RELU));
+         m.SetInputs({x});
+         m.SetOutputs({y});
+     }},
+    {"PaddedImageReadTwiceThenConvAndPointwise",
+     // The padded image is also a model output, so its PAD cannot be merged away; the 3x3
+     // convolution of stride 2 reads it, a 1x1 one (on the host kernel) reads that, and another
+     // 1x1 one the PAD's input.
+     [](TestModelBuilder& m) {
+         const int x = m.AddTensor({1, 7, 7, 3}, "x");
+         const int pads = m.AddIntConstant({4, 2}, {0, 0, 1, 1, 1, 1, 0, 0});
+         const int padded = m.AddTensor({1, 9, 9, 3}, "padded");
+         const int w = m.AddConstant({6, 3, 3, 3}, Pattern(162, 14));
+         const int conv = m.AddTensor({1, 4, 4, 6}, "conv");
+         const int w2 = m.AddConstant({17, 1, 1, 6}, Pattern(102, 15));
+         const int b2 = m.AddConstant({17}, Pattern(17, 16));
+         const int y = m.AddTensor({1, 4, 4, 17}, "y");
+         const int w3 = m.AddConstant({2, 1, 1, 3}, Pattern(6, 17));
+         const int z = m.AddTensor({1, 7, 7, 2}, "z");
+         m.AddOperator(fb::BuiltinOperator::PAD, {x, pads}, {padded});
+         m.AddOperator(fb::BuiltinOperator::CONV_2D, {padded, w, -1}, {conv}, fb::BuiltinOptions::Conv2DOptions,
+                       ConvOptions(fb::Padding::VALID, 2, Act::RELU));
+         m.AddOperator(fb::BuiltinOperator::CONV_2D, {conv, w2, b2}, {y}, fb::BuiltinOptions::Conv2DOptions,
+                       ConvOptions(fb::Padding::VALID, 1, Act::RELU6));
+         m.AddOperator(fb::BuiltinOperator::CONV_2D, {x, w3, -1}, {z}, fb::BuiltinOptions::Conv2DOptions,
+                       ConvOptions(fb::Padding::VALID, 1, Act::NONE));
+         m.SetInputs({x});
+         m.SetOutputs({y, padded, z});
+     }},
     {"PooledChannelsPaddedThenAddedAndPRelu",
      // The shortcut of a block that doubles its channels: pooled, zeros appended to its 6
      // channels (the PAD is folded into the host ADD, which reads the 6 and adds 0 to the rest),
@@ -423,7 +481,9 @@ TEST(InterpreterBatch, EveryItemEqualsItsOwnRun) {
     for (const char* name : {"ReshapeConcatenateThenLogistic", "MeanFullyConnectedLogisticHead", "Conv2DSameStride2Relu6",
                              "DepthwiseSameStride2Multiplier2", "AddOfOneShapeReadTwiceThenConv",
                              "AddOfOneShapeClampedThenPRelu", "PRelu", "ResizeBilinearHalfPixel", "FullyConnectedFrom4DRelu",
-                             "PadSpatialAndChannels", "PooledChannelsPaddedThenAddedAndPRelu"}) {
+                             "PadSpatialAndChannels", "PooledChannelsPaddedThenAddedAndPRelu",
+                             "RowsAndColumnsPaddedThenDepthwiseStride2", "PaddedImageReadTwiceThenConvAndPointwise",
+                             "Depthwise5x5SameOn37ChannelsThenPointwise"}) {
         SCOPED_TRACE(name);
         const auto model = BuildCase(name);
         if (model.empty()) continue;

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <vector>
+
+struct pthreadpool;
+
+namespace platform::nn {
+
+// A depthwise convolution (one filter per channel, multiplier 1, no dilation) over NHWC images,
+// with zero padding around the input:
+//   output[y][x][c] = clamp(bias[c] + sum over the window of input[y*strideH - padTop + i]
+//                                        [x*strideW - padLeft + j][c] * weights[i][j][c]).
+// Eight output pixels by eight channels at a time on AVX2/FMA (eight independent sums); a
+// portable kernel computes the same sums elsewhere. Run splits rows and channel blocks over the
+// pool's threads.
+class DepthwiseConvolution {
+public:
+    enum class Kernel { Best, Portable };
+
+    struct Shape {
+        std::size_t inHeight = 0, inWidth = 0, channels = 0;
+        std::size_t kernelHeight = 0, kernelWidth = 0;
+        std::size_t strideH = 1, strideW = 1;
+        std::size_t padTop = 0, padLeft = 0;
+        std::size_t outHeight = 0, outWidth = 0;
+    };
+
+    // weights: kernelHeight x kernelWidth x channels; bias: channels values or empty.
+    DepthwiseConvolution(const Shape& shape, std::span<const float> weights, std::span<const float> bias, float outputMin,
+                         float outputMax, Kernel kernel = Kernel::Best);
+
+    const Shape& GetShape() const { return shape_; }
+    bool Vectorized() const { return vectorized_; }
+
+    // `images` images one after another; pool may be null (this thread alone).
+    void Run(pthreadpool* pool, const float* input, float* output, std::size_t images, std::uint32_t flags = 0) const;
+
+private:
+    struct Task;
+    static void RunTask(void* context, std::size_t row, std::size_t block);
+
+    Shape shape_;
+    std::size_t paddedChannels_;  // channels rounded up to 8
+    float outputMin_, outputMax_;
+    bool vectorized_;
+    std::vector<float> weights_;  // kernelHeight x kernelWidth x paddedChannels (zeros past channels)
+    std::vector<float> bias_;     // paddedChannels
+};
+
+}  // namespace platform::nn

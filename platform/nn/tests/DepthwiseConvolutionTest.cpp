@@ -1,0 +1,103 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <memory>
+#include <pthreadpool.h>
+#include <string>
+#include <vector>
+
+#include "platform/nn/DepthwiseConvolution.h"
+#include "platform/nn/tests/TestSupport.h"
+
+namespace {
+
+using platform::nn::DepthwiseConvolution;
+using platform::nn::testing::Pattern;
+
+constexpr float kNoLimit = std::numeric_limits<float>::infinity();
+constexpr float kUnwritten = -777.0f;
+
+struct DepthwiseCase {
+    std::size_t images, height, width, channels, kernel, stride;
+    std::size_t padTop, padBottom, padLeft, padRight;
+    bool bias;
+    float low, high;
+};
+
+// Odd channel counts (a short last group of 8, groups of 32 and leftovers, more than one block
+// of 64), strides 1 and 2, no, even and uneven padding, images narrower than one block of eight
+// pixels, one column short of two blocks inside the borders and wider, and two images at once.
+const DepthwiseCase kDepthwiseCases[] = {
+    {1, 5, 5, 1, 5, 1, 2, 2, 2, 2, false, -kNoLimit, kNoLimit},
+    {1, 7, 7, 13, 5, 1, 2, 2, 2, 2, true, 0.0f, 6.0f},
+    {1, 14, 14, 37, 5, 1, 2, 2, 2, 2, true, -kNoLimit, kNoLimit},
+    {1, 6, 19, 40, 5, 1, 2, 2, 2, 2, true, -kNoLimit, kNoLimit},
+    {2, 9, 21, 72, 5, 2, 1, 2, 2, 1, true, 0.0f, kNoLimit},
+    {1, 12, 19, 8, 3, 1, 0, 0, 0, 0, false, -0.5f, 0.5f},
+    {1, 10, 11, 5, 3, 2, 1, 1, 1, 1, true, -kNoLimit, kNoLimit},
+    {1, 6, 30, 130, 5, 2, 0, 0, 0, 0, true, -kNoLimit, kNoLimit},
+    {1, 4, 3, 3, 5, 1, 2, 2, 2, 2, true, -kNoLimit, kNoLimit},
+};
+
+struct DepthwisePoolDeleter {
+    void operator()(pthreadpool* pool) const { pthreadpool_destroy(pool); }
+};
+
+TEST(DepthwiseConvolutionTest, BothKernelsMatchTheDirectSumsOnEveryShapeAndThreadCount) {
+    std::unique_ptr<pthreadpool, DepthwisePoolDeleter> pool(pthreadpool_create(4));
+    ASSERT_TRUE(pool);
+    for (const auto& c : kDepthwiseCases) {
+        DepthwiseConvolution::Shape shape;
+        shape.inHeight = c.height;
+        shape.inWidth = c.width;
+        shape.channels = c.channels;
+        shape.kernelHeight = shape.kernelWidth = c.kernel;
+        shape.strideH = shape.strideW = c.stride;
+        shape.padTop = c.padTop;
+        shape.padLeft = c.padLeft;
+        shape.outHeight = (c.height + c.padTop + c.padBottom - c.kernel) / c.stride + 1;
+        shape.outWidth = (c.width + c.padLeft + c.padRight - c.kernel) / c.stride + 1;
+        const auto input = Pattern(c.images * c.height * c.width * c.channels, 4);
+        const auto weights = Pattern(c.kernel * c.kernel * c.channels, 5);
+        const auto bias = Pattern(c.channels, 6);
+        const std::size_t outCount = c.images * shape.outHeight * shape.outWidth * c.channels;
+        std::vector<double> expected(outCount);
+        for (std::size_t n = 0; n < c.images; ++n)
+            for (std::size_t y = 0; y < shape.outHeight; ++y)
+                for (std::size_t x = 0; x < shape.outWidth; ++x)
+                    for (std::size_t ch = 0; ch < c.channels; ++ch) {
+                        double sum = c.bias ? bias[ch] : 0.0;
+                        for (std::size_t i = 0; i < c.kernel; ++i)
+                            for (std::size_t j = 0; j < c.kernel; ++j) {
+                                const long iy = static_cast<long>(y * c.stride + i) - static_cast<long>(c.padTop);
+                                const long ix = static_cast<long>(x * c.stride + j) - static_cast<long>(c.padLeft);
+                                if (iy < 0 || ix < 0 || iy >= static_cast<long>(c.height) || ix >= static_cast<long>(c.width))
+                                    continue;
+                                sum += static_cast<double>(input[((n * c.height + iy) * c.width + ix) * c.channels + ch]) *
+                                       weights[(i * c.kernel + j) * c.channels + ch];
+                            }
+                        expected[((n * shape.outHeight + y) * shape.outWidth + x) * c.channels + ch] =
+                            std::min(std::max(sum, static_cast<double>(c.low)), static_cast<double>(c.high));
+                    }
+        const std::vector<float> noBias;
+        for (auto kernel : {DepthwiseConvolution::Kernel::Best, DepthwiseConvolution::Kernel::Portable}) {
+            const DepthwiseConvolution conv(shape, weights, c.bias ? bias : noBias, c.low, c.high, kernel);
+            for (pthreadpool* threads : {static_cast<pthreadpool*>(nullptr), pool.get()}) {
+                const std::string label = std::to_string(c.height) + "x" + std::to_string(c.width) + "x" +
+                                          std::to_string(c.channels) + " kernel " + std::to_string(c.kernel) + " stride " +
+                                          std::to_string(c.stride) + (conv.Vectorized() ? " avx2" : " portable") +
+                                          (threads ? " 4 threads" : " 1 thread");
+                // Values after the output catch a store past its end.
+                std::vector<float> output(outCount + 16, kUnwritten);
+                conv.Run(threads, input.data(), output.data(), c.images);
+                double worst = 0.0;
+                for (std::size_t i = 0; i < outCount; ++i) worst = std::max(worst, std::fabs(output[i] - expected[i]));
+                EXPECT_LE(worst, 1e-5) << label;
+                for (std::size_t i = outCount; i < output.size(); ++i) ASSERT_EQ(output[i], kUnwritten) << label << " at " << i;
+            }
+        }
+    }
+}
+
+}  // namespace
