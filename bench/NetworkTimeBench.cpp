@@ -1,7 +1,10 @@
 // Times one network on the CPU interpreter, the way scripts/network-times compares it with another
 // runtime: the input is i % 251 / 250 for every element, 5 warm-up runs, then ITERS timed runs.
-//   network_time_bench MODEL.tflite THREADS [ITERS [OUTPUTS]] [--dump PREFIX] [--compare PREFIX]
-// prints "median M min A max B n ITERS threads T" in milliseconds. OUTPUTS (e.g. 0,1) computes
+//   network_time_bench MODEL.tflite THREADS [ITERS [OUTPUTS]] [--dump PREFIX] [--compare PREFIX] [--two]
+// prints "median M min A max B n ITERS threads T" in milliseconds. --two times two inputs instead
+// (two players' landmark runs), three ways, each a median: side by side on two interpreters of
+// THREADS / 2 threads (the second on a thread started per run, as the pose detector does), as
+// one batch of two on one interpreter of THREADS, and one after the other on that interpreter. OUTPUTS (e.g. 0,1) computes
 // only those outputs. --dump writes each computed output as PREFIX.N.f32 (raw float32);
 // --compare reads such files and prints the largest difference of each output, absolute and
 // relative to the larger of 1 and the value (exit 1 when that exceeds 1e-3: landmark outputs are
@@ -18,8 +21,10 @@
 #include <exception>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -35,6 +40,60 @@ std::size_t Elements(const platform::nn::TensorInfo& info) {
     return count;
 }
 
+double Median(std::vector<double> ms) {
+    std::sort(ms.begin(), ms.end());
+    return ms.empty() ? 0.0 : ms[ms.size() / 2];
+}
+
+template <typename Run>
+double TimeMs(Run&& run) {
+    const auto start = std::chrono::steady_clock::now();
+    run();
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+}
+
+// Two inputs three ways, rounds interleaved so that load on the machine falls on all three alike.
+int TimeTwo(const std::vector<std::uint8_t>& model, int threads, int iters, const std::vector<int>& outputs) {
+    auto make = [&](int count, int batch) {
+        platform::nn::InterpreterOptions options;
+        options.threads = count;
+        auto net = std::make_unique<platform::nn::Interpreter>(model, options);
+        if (!outputs.empty()) net->ComputeOnlyOutputs(outputs);
+        if (batch > 1) net->SetMaxBatchSize(batch);
+        net->AllocateTensors();
+        return net;
+    };
+    const int half = std::max(1, threads / 2);
+    auto first = make(half, 1), second = make(half, 1), batched = make(threads, 2);
+    std::vector<float> input(Elements(first->GetInputTensorInfo(0)));
+    for (std::size_t i = 0; i < input.size(); ++i) input[i] = static_cast<float>(i % 251) / 250.0f;
+    first->SetInputTensorData(0, input);
+    second->SetInputTensorData(0, input);
+    batched->SetInputTensorData(0, 0, input);
+    batched->SetInputTensorData(0, 1, input);
+    auto sideBySide = [&] {
+        std::thread other([&] { second->Invoke(); });
+        first->Invoke();
+        other.join();
+    };
+    auto batch = [&] { batched->Invoke(2); };
+    auto inTurn = [&] {
+        batched->Invoke(1);
+        batched->Invoke(1);
+    };
+    for (int i = 0; i < 5; ++i) sideBySide(), batch(), inTurn();
+    std::vector<double> side, batchMs, turn;
+    for (int i = 0; i < iters; ++i) {
+        side.push_back(TimeMs(sideBySide));
+        batchMs.push_back(TimeMs(batch));
+        turn.push_back(TimeMs(inTurn));
+    }
+    std::printf("side by side on two interpreters of %d threads: median %.3f\n", half, Median(side));
+    std::printf("one batch of two on one interpreter of %d threads: median %.3f\n", threads, Median(batchMs));
+    std::printf("one after the other on one interpreter of %d threads: median %.3f\n", threads, Median(turn));
+    return 0;
+}
+
 int Usage() {
     std::fprintf(stderr, "usage: network_time_bench MODEL.tflite THREADS [ITERS [OUTPUTS]] [--dump PREFIX] [--compare PREFIX]\n");
     return 2;
@@ -45,9 +104,11 @@ int Usage() {
 int main(int argc, char** argv) {
     std::vector<std::string> positional;
     std::string dumpPrefix, comparePrefix;
+    bool two = false;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if ((arg == "--dump" || arg == "--compare") && i + 1 < argc) (arg == "--dump" ? dumpPrefix : comparePrefix) = argv[++i];
+        else if (arg == "--two") two = true;
         else positional.push_back(arg);
     }
     if (positional.size() < 2 || positional.size() > 4) return Usage();
@@ -60,11 +121,14 @@ int main(int argc, char** argv) {
         platform::nn::InterpreterOptions options;
         options.threads = std::stoi(positional[1]);
         const int iters = positional.size() > 2 ? std::stoi(positional[2]) : 30;
-        platform::nn::Interpreter net(model, options);
         std::vector<int> outputs;
         if (positional.size() > 3) {
             std::stringstream list(positional[3]);
             for (std::string item; std::getline(list, item, ',');) outputs.push_back(std::stoi(item));
+        }
+        if (two) return TimeTwo(model, options.threads, iters, outputs);
+        platform::nn::Interpreter net(model, options);
+        if (!outputs.empty()) {
             net.ComputeOnlyOutputs(outputs);
         } else {
             for (int o = 0; o < net.GetOutputTensorCount(); ++o) outputs.push_back(o);
