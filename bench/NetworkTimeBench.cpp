@@ -4,7 +4,8 @@
 // prints "median M min A max B n ITERS threads T" in milliseconds. --two times two inputs instead
 // (two players' landmark runs), three ways, each a median: side by side on two interpreters of
 // THREADS / 2 threads (the second on a thread started per run, as the pose detector does), as
-// one batch of two on one interpreter of THREADS, and one after the other on that interpreter. OUTPUTS (e.g. 0,1) computes
+// one batch of two on one interpreter of THREADS, and one after the other on that interpreter;
+// "cpu" is the mean CPU time of all the process's threads per run. OUTPUTS (e.g. 0,1) computes
 // only those outputs. --dump writes each computed output as PREFIX.N.f32 (raw float32);
 // --compare reads such files and prints the largest difference of each output, absolute and
 // relative to the larger of 1 and the value (exit 1 when that exceeds 1e-3: landmark outputs are
@@ -18,6 +19,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <exception>
 #include <fstream>
 #include <iterator>
@@ -45,11 +47,21 @@ double Median(std::vector<double> ms) {
     return ms.empty() ? 0.0 : ms[ms.size() / 2];
 }
 
+double ProcessCpuMs() {
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) * 1e-6;
+}
+
+// Wall time of one run; its CPU time (all threads, waiting workers' spins included) is added to cpu.
 template <typename Run>
-double TimeMs(Run&& run) {
+double TimeMs(Run&& run, double& cpu) {
+    const double cpuStart = ProcessCpuMs();
     const auto start = std::chrono::steady_clock::now();
     run();
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    cpu += ProcessCpuMs() - cpuStart;
+    return ms;
 }
 
 // Two inputs three ways, rounds interleaved so that load on the machine falls on all three alike.
@@ -83,14 +95,18 @@ int TimeTwo(const std::vector<std::uint8_t>& model, int threads, int iters, cons
     };
     for (int i = 0; i < 5; ++i) sideBySide(), batch(), inTurn();
     std::vector<double> side, batchMs, turn;
+    double sideCpu = 0.0, batchCpu = 0.0, turnCpu = 0.0;
     for (int i = 0; i < iters; ++i) {
-        side.push_back(TimeMs(sideBySide));
-        batchMs.push_back(TimeMs(batch));
-        turn.push_back(TimeMs(inTurn));
+        side.push_back(TimeMs(sideBySide, sideCpu));
+        batchMs.push_back(TimeMs(batch, batchCpu));
+        turn.push_back(TimeMs(inTurn, turnCpu));
     }
-    std::printf("side by side on two interpreters of %d threads: median %.3f\n", half, Median(side));
-    std::printf("one batch of two on one interpreter of %d threads: median %.3f\n", threads, Median(batchMs));
-    std::printf("one after the other on one interpreter of %d threads: median %.3f\n", threads, Median(turn));
+    const double n = std::max(1, iters);
+    std::printf("side by side on two interpreters of %d threads: median %.3f cpu %.3f\n", half, Median(side), sideCpu / n);
+    std::printf("one batch of two on one interpreter of %d threads: median %.3f cpu %.3f\n", threads, Median(batchMs),
+                batchCpu / n);
+    std::printf("one after the other on one interpreter of %d threads: median %.3f cpu %.3f\n", threads, Median(turn),
+                turnCpu / n);
     return 0;
 }
 
