@@ -171,11 +171,15 @@ void TopDownTrovaPoseDetector::Initialize(std::span<const std::uint8_t> detector
     anchors = SsdAnchorsCalculator::Generate(AnchorOptions());
     const int anchorCount = static_cast<int>(anchors.size());
 
-    // With two landmark workers the detector runs beside one of them, on the other's half of the threads.
-    const int workers = maxPersons >= 2 && options.threads >= 2 ? 2 : 1;
-    platform::nn::InterpreterOptions workerOptions = options;
-    workerOptions.threads = std::max(1, options.threads / workers);
-    detector = std::make_unique<platform::nn::Interpreter>(detectorModel, workerOptions);
+    // The persons' landmark runs go one after the other on one interpreter with all the threads:
+    // two interpreters of half the threads side by side took longer (the two networks' tensors
+    // compete for the shared cache and memory; network_time_bench --two). With two or more slots
+    // the detector, which runs beside the landmark runs, keeps half the threads.
+    const int workers = 1;
+    platform::nn::InterpreterOptions detectorOptions = options;
+    if (maxPersons >= 2 && options.threads >= 2) detectorOptions.threads = options.threads / 2;
+    const platform::nn::InterpreterOptions& workerOptions = options;
+    detector = std::make_unique<platform::nn::Interpreter>(detectorModel, detectorOptions);
     InterpreterUtils::LogIOInfo(*detector);
     const std::vector<int> detectorInput{1, kDetectorInputSize, kDetectorInputSize, 3};
     if (detector->GetInputTensorCount() != 1 || detector->GetInputTensorInfo(0).shape != detectorInput ||
@@ -684,25 +688,8 @@ PoseResult TopDownTrovaPoseDetector::Predict(const cv::Mat& frame, double frameT
 
 std::vector<std::optional<TopDownTrovaPoseDetector::Landmarks>> TopDownTrovaPoseDetector::RunAllLandmarks(
     const std::vector<Region>& targets) {
-    // The second person's run beside the first's when there is a second worker.
     std::vector<std::optional<Landmarks>> found(targets.size());
-    std::size_t first = 0;
-    while (first < targets.size()) {
-        if (landmarkers.size() >= 2 && first + 1 < targets.size()) {
-            auto second = std::async(std::launch::async, [&, index = first + 1] { return RunLandmarks(rgbFrame_, targets[index], 1); });
-            try {
-                found[first] = RunLandmarks(rgbFrame_, targets[first], 0);
-            } catch (...) {
-                second.wait();
-                throw;
-            }
-            found[first + 1] = second.get();
-            first += 2;
-        } else {
-            found[first] = RunLandmarks(rgbFrame_, targets[first], 0);
-            first += 1;
-        }
-    }
+    for (std::size_t i = 0; i < targets.size(); ++i) found[i] = RunLandmarks(rgbFrame_, targets[i], 0);
     return found;
 }
 

@@ -117,8 +117,7 @@ public:
     std::string landmarkModelName;
     std::vector<SsdAnchor> anchors;
     std::unique_ptr<platform::nn::Interpreter> detector;
-    // One landmark interpreter per person run side by side (two with two or more slots, each on
-    // half the threads); the first runs on the calling thread.
+    // The landmark interpreter, run on the calling thread for one person after another.
     struct LandmarkWorker {
         std::unique_ptr<platform::nn::Interpreter> interpreter;
         cv::Mat input;
