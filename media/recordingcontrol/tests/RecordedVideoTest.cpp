@@ -12,6 +12,8 @@
 #include "engine/testing/TestEngine.h"
 #include "engine/time/FrameLoop.h"
 #include "engine/video/VideoDecoder.h"
+#include "media/recording/RollingMP4Recorder.h"
+#include "media/recording/SceneRecorder.h"
 #include "media/recordingcontrol/SceneRecordingManager.h"
 
 #include <gtest/gtest.h>
@@ -120,7 +122,13 @@ TEST_P(RecordedVideoTest, EachVideoFrameIsTheScreenFrameItRecorded) {
         highlight->SetContentCameras({play});
     }
     highlight->StartRecordingIfNeeded({recording.mode, 30});
-    test.RunFrames(36);
+    // Each frame encoded before the next: on a loaded machine the writer would drop pictures it
+    // cannot keep up with, which is not what this test is about.
+    for (int i = 0; i < 36; ++i) {
+        test.RunFrames(1);
+        if (highlight->sceneRecorder()) highlight->sceneRecorder()->recorder->WaitUntilEncoded();
+    }
+    EXPECT_EQ(highlight->droppedFrames(), 0);
     engine::Task<void> stop = highlight->StopRecordingIfNeeded("local_highlight", SessionFileManager::Location::Temp, false);
     for (int i = 0; i < 1'000'000 && !stop.IsCompleted(); ++i) {
         test.RunFrames(1);
