@@ -131,7 +131,9 @@ void StillTwoSlots(benchmark::State& state) {
 
 // Jitter on a still at the picture's own size: the standard deviation (pixels, of the distance
 // from the mean position) of the nose, wrists and ankles over frames 5 to 30 of one player,
-// the largest and the mean of the five. Range 0: 0 messi5.jpg, 1 basketball1.png (the player on
+// the largest and the mean of the five: of the pose's nodes, whole pixels as the games get them
+// (a node on a pixel border that flips in a third of the frames alone gives 0.47), and of the
+// filtered landmarks they are taken from, in fractions of a pixel (landmark_stddev_px_*). Range 0: 0 messi5.jpg, 1 basketball1.png (the player on
 // the left).
 void StillJitter(benchmark::State& state) {
     const char* name = state.range(0) == 0 ? "messi5.jpg" : "basketball1.png";
@@ -144,12 +146,30 @@ void StillJitter(benchmark::State& state) {
     }
     platform::nn::InterpreterOptions options;
     options.threads = 4;
-    const int nodes[] = {0, 4, 7, 10, 13};  // nose, wrists, ankles
-    double largest = 0, mean = 0, frames = 0;
+    const int nodes[] = {0, 4, 7, 10, 13};         // nose, wrists, ankles
+    const int bodyLandmarks[] = {0, 15, 16, 27, 28};  // the same points among the 33 landmarks
+    // The largest and the mean standard deviation of the tracks.
+    const auto deviations = [](const std::vector<std::vector<cv::Point2d>>& tracks) {
+        double largest = 0, mean = 0;
+        for (const auto& points : tracks) {
+            if (points.empty()) continue;
+            cv::Point2d centre;
+            for (const auto& p : points) centre += p;
+            centre *= 1.0 / static_cast<double>(points.size());
+            double variance = 0;
+            for (const auto& p : points) variance += (p - centre).dot(p - centre);
+            const double deviation = std::sqrt(variance / static_cast<double>(points.size()));
+            largest = std::max(largest, deviation);
+            mean += deviation / static_cast<double>(tracks.size());
+        }
+        return std::pair{largest, mean};
+    };
+    std::pair<double, double> nodeDeviation, landmarkDeviation;
+    double frames = 0;
     for (auto _ : state) {
         Lumo::TopDownTrovaPoseDetector runner(cv::Size2d(frame.cols, frame.rows), detectorModel, landmarks, options,
                                               "pose_landmark_full", 2);
-        std::vector<std::vector<cv::Point2d>> track(std::size(nodes));
+        std::vector<std::vector<cv::Point2d>> track(std::size(nodes)), landmarkTrack(std::size(bodyLandmarks));
         double time = 0;
         for (int f = 0; f <= 30; ++f) {
             const auto result = runner.Predict(frame, time += 1.0 / 30);
@@ -162,22 +182,24 @@ void StillJitter(benchmark::State& state) {
             ++frames;
             for (std::size_t n = 0; n < std::size(nodes); ++n)
                 track[n].emplace_back(pose->nodes[nodes[n]]->x, pose->nodes[nodes[n]]->y);
+            // The same player's region: the tracked one nearest the pose's chest.
+            const Lumo::TopDownTrovaPoseDetector::Region* region = nullptr;
+            const cv::Point2f chest(static_cast<float>(pose->Chest().x), static_cast<float>(pose->Chest().y));
+            for (const auto& r : runner.regions) {
+                if (r.landmarks.empty()) continue;
+                if (!region || cv::norm(r.center - chest) < cv::norm(region->center - chest)) region = &r;
+            }
+            if (!region) continue;
+            for (std::size_t n = 0; n < std::size(bodyLandmarks); ++n)
+                landmarkTrack[n].emplace_back(region->landmarks[static_cast<std::size_t>(bodyLandmarks[n])]);
         }
-        largest = mean = 0;
-        for (const auto& points : track) {
-            if (points.empty()) continue;
-            cv::Point2d centre;
-            for (const auto& p : points) centre += p;
-            centre *= 1.0 / static_cast<double>(points.size());
-            double variance = 0;
-            for (const auto& p : points) variance += (p - centre).dot(p - centre);
-            const double deviation = std::sqrt(variance / static_cast<double>(points.size()));
-            largest = std::max(largest, deviation);
-            mean += deviation / static_cast<double>(std::size(nodes));
-        }
+        nodeDeviation = deviations(track);
+        landmarkDeviation = deviations(landmarkTrack);
     }
-    state.counters["stddev_px_max"] = largest;
-    state.counters["stddev_px_mean"] = mean;
+    state.counters["stddev_px_max"] = nodeDeviation.first;
+    state.counters["stddev_px_mean"] = nodeDeviation.second;
+    state.counters["landmark_stddev_px_max"] = landmarkDeviation.first;
+    state.counters["landmark_stddev_px_mean"] = landmarkDeviation.second;
     state.counters["frames_with_pose"] = benchmark::Counter(frames, benchmark::Counter::kAvgIterations);
 }
 
