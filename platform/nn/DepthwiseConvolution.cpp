@@ -138,12 +138,15 @@ __attribute__((target("avx2,fma"))) void EdgePixelAvx2(const DepthwiseRow& row, 
     for (; c < row.endChannel; c += kLanes) EdgeAvx2(row, originY, ky0, ky1, x, c, MaskFor(row.endChannel - c), low, high);
 }
 
-// Eight pixels whose windows lie inside the image, eight channels.
-template <bool Full>
+// Eight pixels whose windows lie inside the image, eight channels. Window is the window's side
+// when every tap is inside (unrolled), else 0.
+template <bool Full, std::size_t Window>
 __attribute__((target("avx2,fma"))) void InteriorAvx2(const DepthwiseRow& row, std::ptrdiff_t originY, std::size_t ky0,
                                                        std::size_t ky1, std::size_t x, std::size_t c, const LaneMask& m,
                                                        __m256 low, __m256 high) {
     const auto& s = *row.shape;
+    const std::size_t kernelWidth = Window ? Window : s.kernelWidth;
+    if (Window) ky0 = 0, ky1 = Window;
     const std::size_t pixelStep = s.strideW * s.channels;
     auto load = [&m](const float* p) __attribute__((target("avx2,fma"))) {
         return Full ? _mm256_loadu_ps(p) : _mm256_maskload_ps(p, m.mask);
@@ -152,11 +155,13 @@ __attribute__((target("avx2,fma"))) void InteriorAvx2(const DepthwiseRow& row, s
     __m256 a0 = b, a1 = b, a2 = b, a3 = b, a4 = b, a5 = b, a6 = b, a7 = b;
     const std::size_t left = x * s.strideW - s.padLeft;
     // Taps column by column, as XNNPACK sums them, so the results stay the same.
-    const std::size_t rowStride = s.inWidth * s.channels, tapRowStride = s.kernelWidth * row.paddedChannels;
-    for (std::size_t kx = 0; kx < s.kernelWidth; ++kx) {
+    const std::size_t rowStride = s.inWidth * s.channels, tapRowStride = kernelWidth * row.paddedChannels;
+#pragma GCC unroll 5
+    for (std::size_t kx = 0; kx < kernelWidth; ++kx) {
         const float* in = row.image +
                           (static_cast<std::size_t>(originY + static_cast<std::ptrdiff_t>(ky0)) * s.inWidth + left + kx) * s.channels + c;
-        const float* w = row.weights + (ky0 * s.kernelWidth + kx) * row.paddedChannels + c;
+        const float* w = row.weights + (ky0 * kernelWidth + kx) * row.paddedChannels + c;
+#pragma GCC unroll 5
         for (std::size_t ky = ky0; ky < ky1; ++ky, in += rowStride, w += tapRowStride) {
             const __m256 wv = _mm256_loadu_ps(w);
             a0 = _mm256_fmadd_ps(load(in), wv, a0);
@@ -170,8 +175,14 @@ __attribute__((target("avx2,fma"))) void InteriorAvx2(const DepthwiseRow& row, s
         }
     }
     float* out = row.out + x * s.channels + c;
-    const __m256 sums[kPixels] = {a0, a1, a2, a3, a4, a5, a6, a7};
-    for (std::size_t p = 0; p < kPixels; ++p) Store(out + p * s.channels, _mm256_min_ps(_mm256_max_ps(sums[p], low), high), m);
+    Store(out, _mm256_min_ps(_mm256_max_ps(a0, low), high), m);
+    Store(out + s.channels, _mm256_min_ps(_mm256_max_ps(a1, low), high), m);
+    Store(out + 2 * s.channels, _mm256_min_ps(_mm256_max_ps(a2, low), high), m);
+    Store(out + 3 * s.channels, _mm256_min_ps(_mm256_max_ps(a3, low), high), m);
+    Store(out + 4 * s.channels, _mm256_min_ps(_mm256_max_ps(a4, low), high), m);
+    Store(out + 5 * s.channels, _mm256_min_ps(_mm256_max_ps(a5, low), high), m);
+    Store(out + 6 * s.channels, _mm256_min_ps(_mm256_max_ps(a6, low), high), m);
+    Store(out + 7 * s.channels, _mm256_min_ps(_mm256_max_ps(a7, low), high), m);
 }
 
 __attribute__((target("avx2,fma"))) void RowAvx2(const DepthwiseRow& row) {
@@ -188,11 +199,22 @@ __attribute__((target("avx2,fma"))) void RowAvx2(const DepthwiseRow& row) {
         inside1 = std::max(inside0, std::min(s.outWidth, (s.inWidth + s.padLeft - s.kernelWidth) / s.strideW + 1));
     const std::size_t blocksEnd = inside0 + (inside1 - inside0) / kPixels * kPixels;
     for (std::size_t x = 0; x < inside0; ++x) EdgePixelAvx2(row, originY, ky0, ky1, x, low, high);
+    const bool wholeRows = ky0 == 0 && ky1 == s.kernelHeight && s.kernelHeight == s.kernelWidth;
+    const std::size_t window = wholeRows && (s.kernelWidth == 3 || s.kernelWidth == 5) ? s.kernelWidth : 0;
     for (std::size_t c = row.firstChannel; c < row.endChannel; c += kLanes) {
         const LaneMask m = MaskFor(row.endChannel - c);
         for (std::size_t x = inside0; x < blocksEnd; x += kPixels) {
-            if (m.full) InteriorAvx2<true>(row, originY, ky0, ky1, x, c, m, low, high);
-            else InteriorAvx2<false>(row, originY, ky0, ky1, x, c, m, low, high);
+            if (window == 3) {
+                if (m.full) InteriorAvx2<true, 3>(row, originY, ky0, ky1, x, c, m, low, high);
+                else InteriorAvx2<false, 3>(row, originY, ky0, ky1, x, c, m, low, high);
+            } else if (window == 5) {
+                if (m.full) InteriorAvx2<true, 5>(row, originY, ky0, ky1, x, c, m, low, high);
+                else InteriorAvx2<false, 5>(row, originY, ky0, ky1, x, c, m, low, high);
+            } else if (m.full) {
+                InteriorAvx2<true, 0>(row, originY, ky0, ky1, x, c, m, low, high);
+            } else {
+                InteriorAvx2<false, 0>(row, originY, ky0, ky1, x, c, m, low, high);
+            }
         }
     }
     for (std::size_t x = blocksEnd; x < s.outWidth; ++x) EdgePixelAvx2(row, originY, ky0, ky1, x, low, high);
