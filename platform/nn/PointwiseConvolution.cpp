@@ -59,56 +59,73 @@ __attribute__((target("avx2,fma"))) inline __m256 Clamp(__m256 v, __m256 low, __
     return _mm256_min_ps(_mm256_max_ps(v, low), high);
 }
 
-// Six rows by 16 columns: 12 accumulators, two weight vectors and one broadcast input stay in the
-// 16 registers (each broadcast is used right away, so none is kept live across the others).
+// Rows (up to six) by 16 columns, or 8 when Half (a last panel of at most 8 channels): up to 12
+// accumulators, two weight vectors and one broadcast input stay in the 16 registers (each
+// broadcast is used right away, so none is kept live across the others).
+template <int Rows, bool Half>
 __attribute__((target("avx2,fma"))) void PanelAvx2(const PanelCall& call) {
-    const float* a0 = call.input;
-    const float* a1 = call.rows > 1 ? a0 + call.inStride : a0;
-    const float* a2 = call.rows > 2 ? a1 + call.inStride : a1;
-    const float* a3 = call.rows > 3 ? a2 + call.inStride : a2;
-    const float* a4 = call.rows > 4 ? a3 + call.inStride : a3;
-    const float* a5 = call.rows > 5 ? a4 + call.inStride : a4;
+    const float* a[6];
+    float* o[6];
+    for (int r = 0; r < Rows; ++r) {
+        a[r] = call.input + static_cast<std::size_t>(r) * call.inStride;
+        o[r] = call.output + static_cast<std::size_t>(r) * call.outStride;
+    }
     const float* w = call.panel;
-    __m256 c00 = _mm256_load_ps(w), c01 = _mm256_load_ps(w + 8);
+    __m256 c00 = _mm256_load_ps(w), c01 = Half ? _mm256_setzero_ps() : _mm256_load_ps(w + 8);
     __m256 c10 = c00, c11 = c01, c20 = c00, c21 = c01, c30 = c00, c31 = c01, c40 = c00, c41 = c01, c50 = c00, c51 = c01;
     w += kPanel;
-    for (std::size_t i = 0; i < call.depth; ++i, w += kPanel) {
+    const std::size_t depth = call.depth;
+    for (std::size_t i = 0; i < depth; ++i, w += kPanel) {
         const __m256 b0 = _mm256_load_ps(w);
-        const __m256 b1 = _mm256_load_ps(w + 8);
-        __m256 x = _mm256_broadcast_ss(a0 + i);
+        const __m256 b1 = Half ? b0 : _mm256_load_ps(w + 8);
+        __m256 x = _mm256_broadcast_ss(a[0] + i);
         c00 = _mm256_fmadd_ps(x, b0, c00);
-        c01 = _mm256_fmadd_ps(x, b1, c01);
-        x = _mm256_broadcast_ss(a1 + i);
-        c10 = _mm256_fmadd_ps(x, b0, c10);
-        c11 = _mm256_fmadd_ps(x, b1, c11);
-        x = _mm256_broadcast_ss(a2 + i);
-        c20 = _mm256_fmadd_ps(x, b0, c20);
-        c21 = _mm256_fmadd_ps(x, b1, c21);
-        x = _mm256_broadcast_ss(a3 + i);
-        c30 = _mm256_fmadd_ps(x, b0, c30);
-        c31 = _mm256_fmadd_ps(x, b1, c31);
-        x = _mm256_broadcast_ss(a4 + i);
-        c40 = _mm256_fmadd_ps(x, b0, c40);
-        c41 = _mm256_fmadd_ps(x, b1, c41);
-        x = _mm256_broadcast_ss(a5 + i);
-        c50 = _mm256_fmadd_ps(x, b0, c50);
-        c51 = _mm256_fmadd_ps(x, b1, c51);
+        if (!Half) c01 = _mm256_fmadd_ps(x, b1, c01);
+        if (Rows > 1) {
+            x = _mm256_broadcast_ss(a[1] + i);
+            c10 = _mm256_fmadd_ps(x, b0, c10);
+            if (!Half) c11 = _mm256_fmadd_ps(x, b1, c11);
+        }
+        if (Rows > 2) {
+            x = _mm256_broadcast_ss(a[2] + i);
+            c20 = _mm256_fmadd_ps(x, b0, c20);
+            if (!Half) c21 = _mm256_fmadd_ps(x, b1, c21);
+        }
+        if (Rows > 3) {
+            x = _mm256_broadcast_ss(a[3] + i);
+            c30 = _mm256_fmadd_ps(x, b0, c30);
+            if (!Half) c31 = _mm256_fmadd_ps(x, b1, c31);
+        }
+        if (Rows > 4) {
+            x = _mm256_broadcast_ss(a[4] + i);
+            c40 = _mm256_fmadd_ps(x, b0, c40);
+            if (!Half) c41 = _mm256_fmadd_ps(x, b1, c41);
+        }
+        if (Rows > 5) {
+            x = _mm256_broadcast_ss(a[5] + i);
+            c50 = _mm256_fmadd_ps(x, b0, c50);
+            if (!Half) c51 = _mm256_fmadd_ps(x, b1, c51);
+        }
     }
     const __m256 low = _mm256_set1_ps(call.outputMin), high = _mm256_set1_ps(call.outputMax);
-    // Rows past `rows` repeat the last one; writing them again in reverse order leaves the row
-    // with its own values.
-    float* o0 = call.output;
-    float* o1 = call.rows > 1 ? o0 + call.outStride : o0;
-    float* o2 = call.rows > 2 ? o1 + call.outStride : o1;
-    float* o3 = call.rows > 3 ? o2 + call.outStride : o2;
-    float* o4 = call.rows > 4 ? o3 + call.outStride : o3;
-    float* o5 = call.rows > 5 ? o4 + call.outStride : o4;
-    StorePanelRow(o5, Clamp(c50, low, high), Clamp(c51, low, high), call.columns);
-    StorePanelRow(o4, Clamp(c40, low, high), Clamp(c41, low, high), call.columns);
-    StorePanelRow(o3, Clamp(c30, low, high), Clamp(c31, low, high), call.columns);
-    StorePanelRow(o2, Clamp(c20, low, high), Clamp(c21, low, high), call.columns);
-    StorePanelRow(o1, Clamp(c10, low, high), Clamp(c11, low, high), call.columns);
-    StorePanelRow(o0, Clamp(c00, low, high), Clamp(c01, low, high), call.columns);
+    StorePanelRow(o[0], Clamp(c00, low, high), Clamp(c01, low, high), call.columns);
+    if (Rows > 1) StorePanelRow(o[1], Clamp(c10, low, high), Clamp(c11, low, high), call.columns);
+    if (Rows > 2) StorePanelRow(o[2], Clamp(c20, low, high), Clamp(c21, low, high), call.columns);
+    if (Rows > 3) StorePanelRow(o[3], Clamp(c30, low, high), Clamp(c31, low, high), call.columns);
+    if (Rows > 4) StorePanelRow(o[4], Clamp(c40, low, high), Clamp(c41, low, high), call.columns);
+    if (Rows > 5) StorePanelRow(o[5], Clamp(c50, low, high), Clamp(c51, low, high), call.columns);
+}
+
+template <bool Half>
+__attribute__((target("avx2,fma"))) void PanelRowsAvx2(const PanelCall& call) {
+    switch (call.rows) {
+    case 6: PanelAvx2<6, Half>(call); break;
+    case 5: PanelAvx2<5, Half>(call); break;
+    case 4: PanelAvx2<4, Half>(call); break;
+    case 3: PanelAvx2<3, Half>(call); break;
+    case 2: PanelAvx2<2, Half>(call); break;
+    default: PanelAvx2<1, Half>(call); break;
+    }
 }
 
 bool HasAvx2Fma() {
@@ -176,7 +193,8 @@ void PointwiseConvolution::RunTask(void* context, std::size_t chunk, std::size_t
         call.output = task.output + row * self.outChannels_ + panel * kPanel;
 #if defined(__x86_64__)
         if (self.vectorized_) {
-            PanelAvx2(call);
+            if (call.columns > 8) PanelRowsAvx2<false>(call);
+            else PanelRowsAvx2<true>(call);
             continue;
         }
 #endif
