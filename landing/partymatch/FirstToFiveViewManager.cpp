@@ -163,6 +163,7 @@ engine::Task<void> FirstToFiveViewManager::OpenFirstTimeSetupInstructionView() {
 engine::Task<void> FirstToFiveViewManager::OpenGameSetupView() {
     if (costumeSetupOpened_) co_return;
     costumeSetupOpened_ = true;
+    engine::LogInfo(std::string(kLog) + "costume setup");
     auto* setup = MakeView<CostumeSetupView>(costumeSetupView, true);
     SetCameraInput(true);
     if (ARInputConfig* input = arInput.get()) {

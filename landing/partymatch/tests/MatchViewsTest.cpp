@@ -7,10 +7,19 @@
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/render/Camera.h"
+#include "engine/render/TextureIds.h"
+#include "engine/ui/RawImage.h"
+#include "gameruntime/core/MockCameraFeed.h"
+#include "gameruntime/core/RecordedPlayersPicture.h"
 #include "landing/gallery/BGMManager.h"
 #include "landing/partymatch/PartyMatchArt.h"
 
 #include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <unistd.h>
 
 namespace Fizzmoor::Common {
 namespace {
@@ -275,6 +284,60 @@ TEST_F(MatchViewsTest, CostumePiecesAreDrawnWhereTheirBodyPointIsInThePicture) {
         const glm::vec3 screen = camera->WorldToScreenPoint(world);
         EXPECT_NEAR(screen.x / static_cast<float>(camera->pixelWidth()), c.fraction.x, 1e-4f);
         EXPECT_NEAR(screen.y / static_cast<float>(camera->pixelHeight()), c.fraction.y, 1e-4f);
+    }
+}
+
+// With a pose recording as the input there is no camera picture: the costume setup's picture
+// shows the recorded players, each in its colour where its body lies, so the pieces sit on them.
+TEST_F(MatchViewsTest, WithARecordingTheCostumeSetupPictureShowsThePlayersInTheirColours) {
+    // One frame of two players standing, 256 x 144: chest at x 77 and 179, hips at y 81.
+    const std::filesystem::path file =
+        std::filesystem::temp_directory_path() / ("jh-costume-recording-" + std::to_string(getpid()) + ".json");
+    {
+        std::ofstream out(file);
+        out << R"({"frameSize": [256, 144], "duration": 1.0, "frames": [{"frameTime": 0.0, "slots": [)"
+            << R"({"nodes": [[77,34],[77,48],[66,49],[63,67],[59,84],[88,49],[91,67],[95,84],[70,81],[67,108],[69,134],)"
+            << R"([84,81],[87,108],[84,134],null,null,null,null]},)"
+            << R"({"nodes": [[179,34],[179,48],[168,49],[165,67],[161,84],[190,49],[193,67],[197,84],[172,81],[169,108],)"
+            << R"([172,134],[186,81],[189,108],[187,134],null,null,null,null]}]}]})";
+    }
+    Lumo::DetectionInputOptions input;
+    input.posesFile = file.string();
+    Lumo::SetAppDetectionInput(input);
+    engine::Prefab cameraInput = PartyMatchArt::CameraInput();
+    ARInputConfig* config = nullptr;
+    test->LoadScene([&](engine::Scene&) { config = engine::Instantiate(cameraInput).GetComponentInChildren<ARInputConfig>(true); });
+    ASSERT_NE(config, nullptr);
+    config->gameObject().SetActive(true);
+    test->RunFrames(6);
+    std::filesystem::remove(file);
+    Lumo::SetAppDetectionInput({});
+    MockCameraFeed* feed = config->gameObject().GetComponentInChildren<MockCameraFeed>(true);
+    ASSERT_NE(feed, nullptr) << "a recording feeds the picture";
+    const std::shared_ptr<engine::Texture> shown = feed->announced();
+    ASSERT_NE(shown, nullptr);
+    ASSERT_NE(shown, engine::Texture::Black()) << "the players are tracked";
+    engine::ui::RawImage* background = config->videoBackground.get();
+    ASSERT_NE(background, nullptr);
+    EXPECT_EQ(background->texture().id, engine::TextureIds::IdOf(shown)) << "the picture shows where the camera's would";
+    const auto at = [&](float x, float y) {
+        return shown->GetPixel(static_cast<int>(x / 256.0f * static_cast<float>(shown->width())),
+                               static_cast<int>(y / 144.0f * static_cast<float>(shown->height())));
+    };
+    const auto near = [](const engine::Color& a, const engine::Color& b) {
+        return std::fabs(a.r - b.r) < 0.02f && std::fabs(a.g - b.g) < 0.02f && std::fabs(a.b - b.b) < 0.02f;
+    };
+    struct Case {
+        const char* where;
+        float x, y;
+        int player;  // -1: nobody
+    };
+    for (const Case& c : {Case{"player one's belly", 77, 65, 0}, Case{"player one's left forearm", 93, 76, 0},
+                          Case{"player one's right shin", 68, 121, 0}, Case{"player two's belly", 179, 65, 1},
+                          Case{"player two's head", 179, 34, 1}, Case{"between them", 128, 65, -1}, Case{"the top left", 4, 4, -1}}) {
+        SCOPED_TRACE(c.where);
+        const engine::Color expected = c.player < 0 ? engine::Color(0.0f, 0.0f, 0.0f, 1.0f) : RecordedPlayersPicture::PlayerColor(c.player);
+        EXPECT_TRUE(near(at(c.x, c.y), expected));
     }
 }
 
