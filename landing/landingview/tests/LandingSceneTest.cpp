@@ -12,6 +12,10 @@
 #include "foundation/focus/KeyboardController.h"
 #include "landing/screens/LanguageSelectionView.h"
 #include "landing/screens/PartySettingsView.h"
+#include "landing/screens/QuickmatchDetailsPopupView.h"
+#include "landing/partymatch/FirstToFiveViewManager.h"
+#include "landing/partymatch/PartyMatchArt.h"
+#include "gameruntime/definitions/ActivityBaseLoader.h"
 #include "landing/tasks/FollowOnInstagramTask.h"
 #include "landing/tasks/TaskManager.h"
 #include "landing/testing/LandingServicesFixture.h"
@@ -22,6 +26,8 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <regex>
+#include <string>
 
 namespace Fizzmoor::Common {
 namespace {
@@ -41,11 +47,11 @@ protected:
         DebugOptions::DestroyCurrent();
         LandingServicesFixture::TearDown();
     }
-    void Build() {
+    void Build(const PartyLandingContent& content = {}) {
         engine::ui::UiSystem::SetScreenSize({1280.0f, 720.0f});
-        test->LoadScene([](engine::Scene& scene) {
+        test->LoadScene([content](engine::Scene& scene) {
             scene.CreateGameObject("Trackers").AddComponent<PartyMetagameAnalyticsTracker>();
-            PartyLandingScene::Build(scene, {});
+            PartyLandingScene::Build(scene, content);
         });
         test->RunFrames(30);
         landing = engine::FindObjectOfType<PartyGameViewManager>();
@@ -173,6 +179,85 @@ TEST_F(LandingSceneTest, TheLanguageListOpensFromTheSettingsWithOneKeyboardContr
     test->RunFrames(40);
     EXPECT_EQ(landing->TopView(), gallery);
     EXPECT_TRUE(gallery->GetComponent<KeyboardController>()->enabled()) << "the gallery takes the keys again";
+}
+
+// The first whole number in a text; -1 without one.
+int NumberIn(const std::string& text) {
+    std::smatch match;
+    return std::regex_search(text, match, std::regex("[0-9]+")) ? std::stoi(match.str()) : -1;
+}
+
+// Quick Match tells one round count everywhere: the tile's minutes, the popup's estimate, its
+// wins stepper and rule line, the match's target and the analytics of the match started.
+TEST_F(LandingSceneTest, QuickMatchNumbersAgreeOnTheTileThePopupAndTheMatchStarted) {
+    UseAppStrings();
+    // The match's own manager, and one game it can offer (a scene under that game's name).
+    const std::string scene = ActivityBaseLoader::Load(GameId::RezOzovida)->sceneName;
+    if (!engine::SceneManager::IsRegistered(scene)) engine::SceneManager::RegisterScene(scene, [](engine::Scene&) {});
+    PartyLandingContent content;
+    content.viewManagers[GameId::FirstToFive] = PartyMatchArt::Manager();
+    Build(content);
+    PartyMetaGameTile* tile = nullptr;
+    int index = 0;
+    for (; index < static_cast<int>(gallery->allMetaGameTiles.size()); ++index) {
+        PartyMetaGameTile* candidate = gallery->GetTileAndCache(index);
+        if (candidate && candidate->game && candidate->game->id == GameId::FirstToFive) {
+            tile = candidate;
+            break;
+        }
+    }
+    ASSERT_NE(tile, nullptr) << "the landing has a quick match tile";
+    ASSERT_TRUE(tile->gameDurationLabel);
+    const int tileMinutes = NumberIn(tile->gameDurationLabel->text());
+
+    gallery->galleryManager()->ShowItem(index, true);
+    RunSeconds(2.0);
+    Tap(gallery->galleryManager()->gameObject());
+    RunSeconds(1.0);
+    auto* popup = dynamic_cast<QuickmatchDetailsPopupView*>(landing->TopView());
+    ASSERT_NE(popup, nullptr) << "the tile opens its popup";
+    ASSERT_TRUE(popup->playerAndDurationLabel && popup->numberOfRoundsLabel && popup->introLabel);
+
+    // What each place shows for the popup's round count.
+    const auto check = [&](const char* when) {
+        SCOPED_TRACE(when);
+        const int rounds = popup->NumberOfRounds();
+        const std::string estimate = popup->playerAndDurationLabel->text();
+        const int minutes = NumberIn(estimate.substr(estimate.find("•")));
+        const int wins = NumberIn(popup->numberOfRoundsLabel->text());
+        EXPECT_EQ(rounds % 2, 1) << "an odd round count has a winner";
+        EXPECT_EQ(wins, (rounds + 1) / 2) << "the stepper shows the wins of a best of " << rounds;
+        EXPECT_EQ(NumberIn(popup->introLabel->text()), wins) << popup->introLabel->text();
+        EXPECT_EQ(NumberIn(tile->gameDurationLabel->text()), minutes) << "the tile's minutes are the popup's estimate";
+        EXPECT_GT(minutes, 0);
+        return rounds;
+    };
+    const int opened = check("as opened");
+    EXPECT_EQ(NumberIn(tile->gameDurationLabel->text()), tileMinutes) << "the tile showed before the popup what it opens with";
+    ASSERT_TRUE(popup->incrementButton);
+    popup->IncrementNumberOfRounds();
+    test->RunFrames(2);
+    const int more = check("one step up");
+    EXPECT_EQ(more, opened + 2);
+    EXPECT_GT(NumberIn(tile->gameDurationLabel->text()), tileMinutes) << "more rounds take longer";
+    popup->DecrementNumberOfRounds();
+    popup->DecrementNumberOfRounds();
+    test->RunFrames(2);
+    const int chosen = check("two steps down");
+    const int wins = NumberIn(popup->numberOfRoundsLabel->text());
+
+    popup->TapStartButton();
+    RunSeconds(2.0);
+    const auto starts = Events("start_metagame");
+    ASSERT_EQ(starts.size(), 1u);
+    EXPECT_EQ(starts[0]["metagame_type"], "QuickMatch");
+    EXPECT_EQ(starts[0]["numberOfRounds"], std::to_string(chosen)) << "analytics logs the rounds the popup showed";
+    auto* match = engine::FindObjectOfType<FirstToFiveViewManager>();
+    ASSERT_NE(match, nullptr) << "Start opens the match";
+    ASSERT_NE(match->bestOfNConfig, nullptr);
+    EXPECT_EQ(match->bestOfNConfig->numberOfRounds, chosen);
+    EXPECT_EQ(FirstToFiveViewManager::TargetForRounds(match->bestOfNConfig->numberOfRounds), wins)
+        << "the match is won with the wins the popup promised";
 }
 
 }  // namespace
