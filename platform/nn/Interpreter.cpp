@@ -50,8 +50,8 @@ struct PoolDeleter {
 struct Interpreter::Impl {
     // One step of Invoke: an XNNPACK runtime for a run of operators (one per batch size), or
     // operators run here: a CONCATENATION, a 1x1 CONV_2D of stride 1, a DEPTHWISE_CONV_2D of
-    // multiplier 1, or an ADD of two tensors of one shape, alone or with the PRELU that is its
-    // only reader, and with the PAD of zero channels that feeds it.
+    // multiplier 1 and a window of 5x5 or more, or an ADD of two tensors of one shape, alone or
+    // with the PRELU that is its only reader, and with the PAD of zero channels that feeds it.
     struct Step {
         std::vector<int> operators;
         bool onHost = false;
