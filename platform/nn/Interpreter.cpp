@@ -51,13 +51,17 @@ struct Interpreter::Impl {
     // One step of Invoke: an XNNPACK runtime for a run of operators (one per batch size), or
     // operators run here: a CONCATENATION, a 1x1 CONV_2D of stride 1, a DEPTHWISE_CONV_2D of
     // multiplier 1 and a window of 5x5 or more, or an ADD of two tensors of one shape, alone or
-    // with the PRELU that is its only reader, and with the PAD of zero channels that feeds it.
+    // with the PRELU that is its only reader, and with the PAD of zero channels that feeds it
+    // (such an ADD may follow the 1x1 CONV_2D whose result it reads, in its step).
     struct Step {
         std::vector<int> operators;
         bool onHost = false;
         std::vector<std::unique_ptr<xnn_runtime, RuntimeDeleter>> runtimes;  // by items - 1
         std::unique_ptr<PointwiseConvolution> pointwise;
         std::unique_ptr<DepthwiseConvolution> depthwise;
+        // A 1x1 CONV_2D may be followed by the [PAD,] ADD[, PRELU] it does as it stores its results;
+        // the PRELU's slopes padded to whole panels.
+        std::vector<float> slope;
     };
 
     ModelGraph graph;
@@ -82,6 +86,7 @@ struct Interpreter::Impl {
     void IndexProducers();
     void FoldSpatialPads();
     void Plan();
+    void FuseResidualAdds();
     // `last`: no XNNPACK step follows in an Invoke.
     void BuildRuntime(Step& step, bool last, size_t items);
     void RunOnHost(const Step& step, size_t stepIndex, size_t items);
@@ -347,6 +352,46 @@ void Interpreter::Impl::Plan() {
     flushPending();
 }
 
+void Interpreter::Impl::FuseResidualAdds() {
+    // A host ADD of a 1x1 convolution's result that nothing else reads is done by the convolution
+    // as it stores each result, when the ADD's other input is ready before the convolution runs:
+    // one pass over memory and one wait for the threads fewer.
+    std::vector<int> readers(graph.tensors.size(), 0);
+    for (const auto& op : graph.operators)
+        for (int t : op.inputs)
+            if (t >= 0) ++readers[t];
+    for (int t : graph.outputs) ++readers[t];
+    std::vector<int> stepOf(graph.tensors.size(), -1);
+    for (size_t s = 0; s < steps.size(); ++s)
+        for (int op : steps[s].operators) stepOf[graph.operators[op].outputs[0]] = static_cast<int>(s);
+    std::vector<bool> merged(steps.size(), false);
+    for (size_t s = 0; s < steps.size(); ++s) {
+        Step& step = steps[s];
+        if (!step.onHost) continue;
+        const bool padded = graph.operators[step.operators[0]].kind == ModelGraph::OpKind::Pad;
+        const auto& add = graph.operators[step.operators[padded ? 1 : 0]];
+        if (add.kind != ModelGraph::OpKind::Add) continue;
+        const int padOutput = padded ? graph.operators[step.operators[0]].outputs[0] : -1;
+        for (int which = 0; which < 2; ++which) {
+            const int t = add.inputs[which];
+            const int p = stepOf[t];
+            if (t == padOutput || p < 0 || readers[t] != 1 || merged[static_cast<size_t>(p)]) continue;
+            Step& conv = steps[static_cast<size_t>(p)];
+            if (!conv.onHost || conv.operators.size() != 1 || !IsPointwise(graph.operators[conv.operators[0]])) continue;
+            const int other = add.inputs[1 - which];
+            const int residual = other == padOutput ? graph.operators[step.operators[0]].inputs[0] : other;
+            if (stepOf[residual] >= p) continue;
+            conv.operators.insert(conv.operators.end(), step.operators.begin(), step.operators.end());
+            merged[s] = true;
+            break;
+        }
+    }
+    std::vector<Step> kept;
+    for (size_t s = 0; s < steps.size(); ++s)
+        if (!merged[s]) kept.push_back(std::move(steps[s]));
+    steps = std::move(kept);
+}
+
 void Interpreter::Impl::BuildRuntime(Step& step, bool last, size_t items) {
     std::vector<bool> inStep(graph.tensors.size(), false);
     std::vector<bool> producedHere(graph.tensors.size(), false);
@@ -593,7 +638,24 @@ void Interpreter::Impl::RunOnHost(const Step& step, size_t stepIndex, size_t ite
         const size_t rows = graph.tensors[op.outputs[0]].ElementCount() / step.pointwise->OutChannels() * items;
         uint32_t flags = PTHREADPOOL_FLAG_DISABLE_DENORMALS;
         if (stepIndex == lastParallelStep) flags |= PTHREADPOOL_FLAG_YIELD_WORKERS;
-        step.pointwise->Run(pool.get(), hostData[op.inputs[0]], hostData[op.outputs[0]], rows, flags);
+        if (step.operators.size() == 1) {
+            step.pointwise->Run(pool.get(), hostData[op.inputs[0]], hostData[op.outputs[0]], rows, flags);
+            return;
+        }
+        // CONV_2D, [PAD,] ADD[, PRELU]
+        const auto& second = graph.operators[step.operators[1]];
+        const bool padded = second.kind == ModelGraph::OpKind::Pad;
+        const auto& add = padded ? graph.operators[step.operators[2]] : second;
+        int residual = add.inputs[0] == op.outputs[0] ? add.inputs[1] : add.inputs[0];
+        if (padded && residual == second.outputs[0]) residual = second.inputs[0];
+        PointwiseConvolution::Residual fused;
+        fused.data = hostData[residual];
+        fused.channels = graph.tensors[residual].shape.back();
+        fused.outputMin = add.outputMin;
+        fused.outputMax = add.outputMax;
+        if (!step.slope.empty()) fused.slope = step.slope.data();
+        step.pointwise->Run(pool.get(), hostData[op.inputs[0]], hostData[graph.operators[step.operators.back()].outputs[0]],
+                            rows, flags, &fused);
         return;
     }
     if (step.depthwise) {
@@ -786,6 +848,7 @@ void Interpreter::AllocateTensors() {
     impl.staticData.assign(impl.graph.tensors.size(), {});
     impl.FoldSpatialPads();
     impl.Plan();
+    impl.FuseResidualAdds();
 
     impl.PlaceHostTensors();
     for (auto& step : impl.steps) {
@@ -797,6 +860,12 @@ void Interpreter::AllocateTensors() {
         step.pointwise = std::make_unique<PointwiseConvolution>(
             weights.floatData, bias >= 0 ? std::span<const float>(impl.graph.tensors[bias].floatData) : std::span<const float>(),
             weights.shape[3], weights.shape[0], op.outputMin, op.outputMax);
+        const auto& last = impl.graph.operators[step.operators.back()];
+        if (step.operators.size() > 1 && last.kind == ModelGraph::OpKind::PRelu) {
+            const auto& slope = impl.graph.tensors[last.inputs[1]].floatData;
+            step.slope.assign((slope.size() + 15) / 16 * 16, 0.0f);
+            std::copy(slope.begin(), slope.end(), step.slope.begin());
+        }
     }
     impl.lastParallelStep = 0;
     for (size_t s = 0; s < impl.steps.size(); ++s) {

@@ -1,6 +1,7 @@
 #include "platform/nn/PointwiseConvolution.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <pthreadpool.h>
 #if defined(__x86_64__)
@@ -25,7 +26,21 @@ struct PanelCall {
     std::size_t outStride;
     std::size_t columns;  // 1..kPanel
     float outputMin, outputMax;
+    // The fused ADD: null, or the residual of the block's first row at this panel's channels.
+    const float* residual;
+    std::size_t residualStride;
+    std::size_t residualColumns;  // 0..kPanel of this panel's channels read from it
+    float addMin, addMax;
+    const float* slope;  // at this panel's channels, or null
 };
+
+// PRELU as the interpreter's other kernels compute it: the slope applies where the sign bit is set.
+float FinishPortable(const PanelCall& call, float value, std::size_t row, std::size_t c) {
+    if (!call.residual) return value;
+    const float residual = c < call.residualColumns ? call.residual[row * call.residualStride + c] : 0.0f;
+    const float x = std::min(std::max(value + residual, call.addMin), call.addMax);
+    return call.slope && std::signbit(x) ? x * call.slope[c] : x;
+}
 
 void PanelPortable(const PanelCall& call) {
     for (std::size_t r = 0; r < call.rows; ++r) {
@@ -36,7 +51,8 @@ void PanelPortable(const PanelCall& call) {
         for (std::size_t i = 0; i < call.depth; ++i, w += kPanel)
             for (std::size_t c = 0; c < kPanel; ++c) sum[c] += in[i] * w[c];
         float* out = call.output + r * call.outStride;
-        for (std::size_t c = 0; c < call.columns; ++c) out[c] = std::min(std::max(sum[c], call.outputMin), call.outputMax);
+        for (std::size_t c = 0; c < call.columns; ++c)
+            out[c] = FinishPortable(call, std::min(std::max(sum[c], call.outputMin), call.outputMax), r, c);
     }
 }
 
@@ -57,6 +73,32 @@ __attribute__((target("avx2,fma"))) inline void StorePanelRow(float* out, __m256
 
 __attribute__((target("avx2,fma"))) inline __m256 Clamp(__m256 v, __m256 low, __m256 high) {
     return _mm256_min_ps(_mm256_max_ps(v, low), high);
+}
+
+// The fused ADD and PRELU on eight channels (from `first` of the panel) of one row.
+__attribute__((target("avx2,fma"), always_inline)) inline __m256 FinishAvx2(const PanelCall& call, __m256 v, std::size_t row,
+                                                            std::size_t first) {
+    alignas(32) static const std::int32_t kMask[16] = {-1, -1, -1, -1, -1, -1, -1, -1, 0, 0, 0, 0, 0, 0, 0, 0};
+    const std::size_t lanes = call.residualColumns > first ? std::min<std::size_t>(8, call.residualColumns - first) : 0;
+    const float* residual = call.residual + row * call.residualStride + first;
+    __m256 sum = v;
+    if (lanes == 8) sum = _mm256_add_ps(v, _mm256_loadu_ps(residual));
+    else if (lanes > 0)
+        sum = _mm256_add_ps(v, _mm256_maskload_ps(residual, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(kMask + 8 - lanes))));
+    const __m256 x = Clamp(sum, _mm256_set1_ps(call.addMin), _mm256_set1_ps(call.addMax));
+    if (!call.slope) return x;
+    // max(x, 0) + slope min(x, 0): one of the two terms is 0, so the sum is exact.
+    const __m256 zero = _mm256_setzero_ps();
+    return _mm256_add_ps(_mm256_max_ps(x, zero), _mm256_mul_ps(_mm256_min_ps(x, zero), _mm256_loadu_ps(call.slope + first)));
+}
+
+__attribute__((target("avx2,fma"), always_inline)) inline void FinishRow(const PanelCall& call, float* out, std::size_t row, __m256 low,
+                                                          __m256 high) {
+    if (call.residual) {
+        low = FinishAvx2(call, low, row, 0);
+        high = FinishAvx2(call, high, row, 8);
+    }
+    StorePanelRow(out, low, high, call.columns);
 }
 
 // Rows (up to six) by 16 columns, or 8 when Half (a last panel of at most 8 channels): up to 12
@@ -108,12 +150,12 @@ __attribute__((target("avx2,fma"))) void PanelAvx2(const PanelCall& call) {
         }
     }
     const __m256 low = _mm256_set1_ps(call.outputMin), high = _mm256_set1_ps(call.outputMax);
-    StorePanelRow(o[0], Clamp(c00, low, high), Clamp(c01, low, high), call.columns);
-    if (Rows > 1) StorePanelRow(o[1], Clamp(c10, low, high), Clamp(c11, low, high), call.columns);
-    if (Rows > 2) StorePanelRow(o[2], Clamp(c20, low, high), Clamp(c21, low, high), call.columns);
-    if (Rows > 3) StorePanelRow(o[3], Clamp(c30, low, high), Clamp(c31, low, high), call.columns);
-    if (Rows > 4) StorePanelRow(o[4], Clamp(c40, low, high), Clamp(c41, low, high), call.columns);
-    if (Rows > 5) StorePanelRow(o[5], Clamp(c50, low, high), Clamp(c51, low, high), call.columns);
+    FinishRow(call, o[0], 0, Clamp(c00, low, high), Clamp(c01, low, high));
+    if (Rows > 1) FinishRow(call, o[1], 1, Clamp(c10, low, high), Clamp(c11, low, high));
+    if (Rows > 2) FinishRow(call, o[2], 2, Clamp(c20, low, high), Clamp(c21, low, high));
+    if (Rows > 3) FinishRow(call, o[3], 3, Clamp(c30, low, high), Clamp(c31, low, high));
+    if (Rows > 4) FinishRow(call, o[4], 4, Clamp(c40, low, high), Clamp(c41, low, high));
+    if (Rows > 5) FinishRow(call, o[5], 5, Clamp(c50, low, high), Clamp(c51, low, high));
 }
 
 template <bool Half>
@@ -143,6 +185,7 @@ struct PointwiseConvolution::Task {
     const float* input;
     float* output;
     std::size_t rows, rowsPerTask;
+    const Residual* residual;
 };
 
 PointwiseConvolution::PointwiseConvolution(std::span<const float> weights, std::span<const float> bias,
@@ -187,10 +230,19 @@ void PointwiseConvolution::RunTask(void* context, std::size_t chunk, std::size_t
     call.columns = std::min(kPanel, self.outChannels_ - panel * kPanel);
     call.outputMin = self.outputMin_;
     call.outputMax = self.outputMax_;
+    const Residual* residual = task.residual;
+    if (residual) {
+        call.residualStride = residual->channels;
+        call.residualColumns = residual->channels > panel * kPanel ? std::min(kPanel, residual->channels - panel * kPanel) : 0;
+        call.addMin = residual->outputMin;
+        call.addMax = residual->outputMax;
+        call.slope = residual->slope ? residual->slope + panel * kPanel : nullptr;
+    }
     for (std::size_t row = first; row < end; row += kRowBlock) {
         call.rows = std::min(kRowBlock, end - row);
         call.input = task.input + row * self.inChannels_;
         call.output = task.output + row * self.outChannels_ + panel * kPanel;
+        if (residual) call.residual = residual->data + row * residual->channels + panel * kPanel;
 #if defined(__x86_64__)
         if (self.vectorized_) {
             if (call.columns > 8) PanelRowsAvx2<false>(call);
@@ -203,9 +255,9 @@ void PointwiseConvolution::RunTask(void* context, std::size_t chunk, std::size_t
 }
 
 void PointwiseConvolution::Run(pthreadpool* pool, const float* input, float* output, std::size_t rows,
-                               std::uint32_t flags) const {
+                               std::uint32_t flags, const Residual* residual) const {
     if (rows == 0) return;
-    Task task{this, input, output, rows, RowsPerTask(rows, pthreadpool_get_threads_count(pool))};
+    Task task{this, input, output, rows, RowsPerTask(rows, pthreadpool_get_threads_count(pool)), residual};
     const std::size_t chunks = (rows + task.rowsPerTask - 1) / task.rowsPerTask;
     pthreadpool_parallelize_2d(pool, RunTask, &task, chunks, panels_, flags);
 }

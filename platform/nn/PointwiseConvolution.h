@@ -27,9 +27,19 @@ public:
     // True when Run uses the AVX2/FMA kernel.
     bool Vectorized() const { return vectorized_; }
 
+    // An ADD (and PRELU) done in the same pass, as each result is stored:
+    //   output = prelu(clamp(convolution + residual, outputMin, outputMax)).
+    struct Residual {
+        const float* data = nullptr;  // rows x channels; channels past these add 0
+        std::size_t channels = 0;
+        float outputMin = 0.0f, outputMax = 0.0f;
+        const float* slope = nullptr;  // OutChannels values (PRELU: x < 0 becomes slope x), or null
+    };
+
     // input: rows x InChannels floats; output: rows x OutChannels. pool may be null (this thread
     // alone); flags are pthreadpool's.
-    void Run(pthreadpool* pool, const float* input, float* output, std::size_t rows, std::uint32_t flags = 0) const;
+    void Run(pthreadpool* pool, const float* input, float* output, std::size_t rows, std::uint32_t flags = 0,
+             const Residual* residual = nullptr) const;
 
 private:
     std::size_t RowsPerTask(std::size_t rows, std::size_t threads) const;

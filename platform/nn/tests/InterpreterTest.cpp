@@ -219,6 +219,60 @@ const std::vector<OpCase> kOpCases = {
          m.SetInputs({x});
          m.SetOutputs({y});
      }},
+    {"PointwiseThenResidualAddAndPRelu",
+     // The ADD and PRELU after the 1x1 convolution are done as it stores its results; 21 output
+     // channels leave a short last panel.
+     [](TestModelBuilder& m) {
+         const int x = m.AddTensor({1, 5, 7, 12}, "x");
+         const int shortcut = m.AddTensor({1, 5, 7, 21}, "shortcut");
+         const int w = m.AddConstant({21, 1, 1, 12}, Pattern(252, 21));
+         const int b = m.AddConstant({21}, Pattern(21, 22));
+         const int conv = m.AddTensor({1, 5, 7, 21}, "conv");
+         const int slope = m.AddConstant({1, 1, 21}, Pattern(21, 23, -1.5f, 1.5f));
+         const int sum = m.AddTensor({1, 5, 7, 21}, "sum");
+         const int y = m.AddTensor({1, 5, 7, 21}, "y");
+         m.AddOperator(fb::BuiltinOperator::CONV_2D, {x, w, b}, {conv}, fb::BuiltinOptions::Conv2DOptions,
+                       ConvOptions(fb::Padding::VALID, 1, Act::RELU6));
+         m.AddOperator(fb::BuiltinOperator::ADD, {shortcut, conv}, {sum}, fb::BuiltinOptions::AddOptions,
+                       AddOptions(Act::RELU_N1_TO_1));
+         m.AddOperator(fb::BuiltinOperator::PRELU, {sum, slope}, {y});
+         m.SetInputs({x, shortcut});
+         m.SetOutputs({y});
+     }},
+    {"PointwiseThenChannelPaddedShortcutAdd",
+     // The shortcut's 6 channels padded to the convolution's 19 (the rest add 0), no PRELU; the
+     // shortcut is pooled after the convolution input is ready.
+     [](TestModelBuilder& m) {
+         const int x = m.AddTensor({1, 8, 8, 6}, "x");
+         const int pooled = m.AddTensor({1, 4, 4, 6}, "pooled");
+         const int pads = m.AddIntConstant({4, 2}, {0, 0, 0, 0, 0, 0, 0, 13});
+         const int padded = m.AddTensor({1, 4, 4, 19}, "padded");
+         const int w = m.AddConstant({19, 1, 1, 6}, Pattern(114, 24));
+         const int conv = m.AddTensor({1, 4, 4, 19}, "conv");
+         const int y = m.AddTensor({1, 4, 4, 19}, "y");
+         m.AddOperator(fb::BuiltinOperator::MAX_POOL_2D, {x}, {pooled}, fb::BuiltinOptions::Pool2DOptions,
+                       PoolOptions(fb::Padding::VALID, 2, 2));
+         m.AddOperator(fb::BuiltinOperator::CONV_2D, {pooled, w, -1}, {conv}, fb::BuiltinOptions::Conv2DOptions,
+                       ConvOptions(fb::Padding::VALID, 1, Act::NONE));
+         m.AddOperator(fb::BuiltinOperator::PAD, {pooled, pads}, {padded});
+         m.AddOperator(fb::BuiltinOperator::ADD, {conv, padded}, {y}, fb::BuiltinOptions::AddOptions, AddOptions(Act::RELU));
+         m.SetInputs({x});
+         m.SetOutputs({y});
+     }},
+    {"PointwiseReadTwiceThenAdd",
+     // The convolution's result is also a model output, so the ADD stays a step of its own.
+     [](TestModelBuilder& m) {
+         const int x = m.AddTensor({1, 3, 5, 9}, "x");
+         const int other = m.AddTensor({1, 3, 5, 10}, "other");
+         const int w = m.AddConstant({10, 1, 1, 9}, Pattern(90, 25));
+         const int conv = m.AddTensor({1, 3, 5, 10}, "conv");
+         const int y = m.AddTensor({1, 3, 5, 10}, "y");
+         m.AddOperator(fb::BuiltinOperator::CONV_2D, {x, w, -1}, {conv}, fb::BuiltinOptions::Conv2DOptions,
+                       ConvOptions(fb::Padding::VALID, 1, Act::NONE));
+         m.AddOperator(fb::BuiltinOperator::ADD, {conv, other}, {y}, fb::BuiltinOptions::AddOptions, AddOptions(Act::NONE));
+         m.SetInputs({x, other});
+         m.SetOutputs({y, conv});
+     }},
     {"PaddedImageReadTwiceThenConvAndPointwise",
      // The padded image is also a model output, so its PAD cannot be merged away; the 3x3
      // convolution of stride 2 reads it, a 1x1 one (on the host kernel) reads that, and another
@@ -483,7 +537,8 @@ TEST(InterpreterBatch, EveryItemEqualsItsOwnRun) {
                              "AddOfOneShapeClampedThenPRelu", "PRelu", "ResizeBilinearHalfPixel", "FullyConnectedFrom4DRelu",
                              "PadSpatialAndChannels", "PooledChannelsPaddedThenAddedAndPRelu",
                              "RowsAndColumnsPaddedThenDepthwiseStride2", "PaddedImageReadTwiceThenConvAndPointwise",
-                             "Depthwise5x5SameOn37ChannelsThenPointwise"}) {
+                             "Depthwise5x5SameOn37ChannelsThenPointwise", "PointwiseThenResidualAddAndPRelu",
+                             "PointwiseThenChannelPaddedShortcutAdd", "PointwiseReadTwiceThenAdd"}) {
         SCOPED_TRACE(name);
         const auto model = BuildCase(name);
         if (model.empty()) continue;

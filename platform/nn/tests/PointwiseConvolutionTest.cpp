@@ -77,6 +77,40 @@ TEST(PointwiseConvolutionTest, BothKernelsMatchTheDirectSumsOnEveryShapeAndThrea
     }
 }
 
+TEST(PointwiseConvolutionTest, ResidualAddAndPReluAreAppliedToEveryStoredResult) {
+    // 37 output channels (three panels, the last short), a residual of 30 channels (the rest add
+    // 0, one panel partly covered, one not at all), the ADD's own clamp, then PRELU.
+    constexpr std::size_t rows = 11, in = 5, out = 37, residualChannels = 30;
+    const auto input = Pattern(rows * in, 7);
+    const auto weights = Pattern(out * in, 8);
+    const auto bias = Pattern(out, 9);
+    const auto residual = Pattern(rows * residualChannels, 10, -2.0f, 2.0f);
+    const auto slope = Pattern(48, 11, -1.0f, 1.0f);  // padded to whole panels
+    PointwiseConvolution::Residual fused;
+    fused.data = residual.data();
+    fused.channels = residualChannels;
+    fused.outputMin = -1.5f;
+    fused.outputMax = 1.0f;
+    fused.slope = slope.data();
+    std::unique_ptr<pthreadpool, PoolDeleter> pool(pthreadpool_create(3));
+    for (auto kernel : {PointwiseConvolution::Kernel::Best, PointwiseConvolution::Kernel::Portable}) {
+        const PointwiseConvolution conv(weights, bias, in, out, 0.0f, 6.0f, kernel);
+        std::vector<float> output(rows * out + 16, kGuard);
+        conv.Run(pool.get(), input.data(), output.data(), rows, 0, &fused);
+        for (std::size_t r = 0; r < rows; ++r)
+            for (std::size_t o = 0; o < out; ++o) {
+                double sum = bias[o];
+                for (std::size_t i = 0; i < in; ++i) sum += static_cast<double>(input[r * in + i]) * weights[o * in + i];
+                double x = std::min(std::max(sum, 0.0), 6.0) + (o < residualChannels ? residual[r * residualChannels + o] : 0.0);
+                x = std::min(std::max(x, -1.5), 1.0);
+                if (x < 0) x *= slope[o];
+                EXPECT_NEAR(output[r * out + o], x, 1e-5) << (conv.Vectorized() ? "avx2" : "portable") << " row " << r
+                                                          << " channel " << o;
+            }
+        for (std::size_t i = rows * out; i < output.size(); ++i) ASSERT_EQ(output[i], kGuard);
+    }
+}
+
 TEST(PointwiseConvolutionTest, BestKernelUsesAvx2WhereTheProcessorHasIt) {
 #if defined(__x86_64__)
     const std::vector<float> weights(4, 1.0f);
