@@ -260,6 +260,7 @@ void GameSetupView::SetupBindings(std::shared_ptr<GameSetupViewModel> model) {
     const bool skipsBoth = model->config.skipCalibratingStage && model->config.skipStablizingStage;
     SetActive(boxContainer.get(), !skipsBoth);
     SetActive(tipsLabel.get(), !skipsBoth);
+    SetActive(tipsBackdrop.get(), !skipsBoth);
     setupStartTime = RealNow();
     boundAt_ = engine::Time::time();
     calibratingSince_ = boundAt_;
@@ -315,6 +316,7 @@ void GameSetupView::SetMode(Mode mode) {
     const bool text = mode == Mode::Text;
     SetActive(boxContainer.get(), calibration);
     SetActive(tipsLabel.get(), calibration);
+    SetActive(tipsBackdrop.get(), calibration);
     SetActive(textLabel.get(), text);
     SetActive(textBackdrop.get(), text);
     SetActive(closeButton.get(), !text && !hideCloseButton);
@@ -519,14 +521,28 @@ engine::Prefab GameSetupView::DefaultTemplate(int players) {
             view.boxes.push_back(&box);
         }
 
+        // The tips on a dark band over the top of the screen, so the game's own labels there do
+        // not show through them.
+        engine::GameObject& band = engine::GameObject::Create("TipsBackdrop", &root);
+        auto& bandRect = engine::ui::RectTransform::Of(band);
+        bandRect.SetAnchorMin({0.0f, 1.0f});
+        bandRect.SetAnchorMax({1.0f, 1.0f});
+        bandRect.SetPivot({0.5f, 1.0f});
+        bandRect.SetSizeDelta({0.0f, 150.0f});
+        bandRect.SetAnchoredPosition({0.0f, 0.0f});
+        auto& bandImage = band.AddComponent<engine::ui::Image>();
+        bandImage.SetColor({0.06f, 0.05f, 0.14f, 1.0f});
+        bandImage.SetRaycastTarget(false);
+        view.tipsBackdrop = &band;
         engine::GameObject& tips = engine::GameObject::Create("Tips", &root);
         auto& tipsRect = engine::ui::RectTransform::Of(tips);
         tipsRect.SetAnchorMin({0.0f, 1.0f});
         tipsRect.SetAnchorMax({1.0f, 1.0f});
         tipsRect.SetPivot({0.5f, 1.0f});
-        tipsRect.SetSizeDelta({-160.0f, 130.0f});
-        tipsRect.SetAnchoredPosition({0.0f, -10.0f});
-        view.tipsLabel = &Label(tips, 52.0f, glm::vec4(1.0f));
+        // Three lines fit the band (the longer languages need them).
+        tipsRect.SetSizeDelta({-160.0f, 146.0f});
+        tipsRect.SetAnchoredPosition({0.0f, -2.0f});
+        view.tipsLabel = &Label(tips, 42.0f, glm::vec4(1.0f));
         Localize(*view.tipsLabel, LocalizedStringKey::MINIGAME_SETUP_TIP);
 
         // The rule on a dark card in the middle of the screen.

@@ -66,6 +66,8 @@ public:
     engine::Ref<engine::ui::Text> textLabel;
     // The card behind textLabel, shown with it so the text reads over the game; may be none.
     engine::Ref<engine::GameObject> textBackdrop;
+    // The dark band behind the tips, shown with them.
+    engine::Ref<engine::GameObject> tipsBackdrop;
     // Shown while calibrating.
     engine::Ref<engine::ui::Text> tipsLabel;
     // Its tap calls OnTapCloseButton.

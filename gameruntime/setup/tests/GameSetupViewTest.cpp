@@ -59,7 +59,7 @@ protected:
         return model;
     }
 
-    // Which parts of the screen are shown: boxes, tips, text, close button, backdrop.
+    // Which parts of the screen are shown: boxes, tips and their band, text, close button, backdrop.
     std::string Shown() const {
         std::string out;
         auto flag = [&](const char* name, engine::GameObject* object) {
@@ -67,6 +67,7 @@ protected:
         };
         flag("boxes", view->boxContainer.get());
         flag("tips", view->tipsLabel ? &view->tipsLabel->gameObject() : nullptr);
+        flag("band", view->tipsBackdrop.get());
         flag("text", view->textLabel ? &view->textLabel->gameObject() : nullptr);
         flag("close", view->closeButton.get());
         flag("backdrop", view->blackBackground.get());
@@ -117,7 +118,7 @@ protected:
 TEST_F(GameSetupViewTest, CalibrationShowsTheBoxesTipsAndBackdrop) {
     auto model = Bind(false);
     ASSERT_EQ(model->setupStage.Value(), Stage::Calibrating);
-    EXPECT_EQ(Shown(), "boxes tips backdrop") << "the close button stays hidden";
+    EXPECT_EQ(Shown(), "boxes tips band backdrop") << "the close button stays hidden";
     EXPECT_EQ(model->boxes.size(), 2u);
     EXPECT_EQ(model->containerRect, view->containerRect.get());
     EXPECT_EQ(view->bodyRects.size(), 2u);
@@ -168,7 +169,7 @@ TEST_F(GameSetupViewTest, TipsSayWhenThereIsNoPoseModelToTrackThePlayers) {
     detection->poseModelUnusable = true;
     engine.RunFrames(1, 0.25);
     EXPECT_EQ(view->tipsLabel->text(), noModel);
-    EXPECT_EQ(Shown(), "boxes tips backdrop");
+    EXPECT_EQ(Shown(), "boxes tips band backdrop");
     detection->poseModelUnusable = false;  // a model came back (another model chosen)
     engine.RunFrames(1, 0.25);
     EXPECT_EQ(view->tipsLabel->text(), tip);
@@ -199,7 +200,7 @@ TEST_F(GameSetupViewTest, AnInputThatCannotBePlayedIsNamedAndTheBackKeyLeaves) {
         EXPECT_TRUE(detection->InputUnplayable());
         EXPECT_EQ(view->setupProblem(), GameSetupView::SetupProblem::InputUnplayable);
         EXPECT_EQ(view->tipsLabel->text(), LocalizedStringKey::MINIGAME_SETUP_INPUT_UNPLAYABLE.GetLocalizedString());
-        EXPECT_EQ(Shown(), "boxes tips backdrop");
+        EXPECT_EQ(Shown(), "boxes tips band backdrop");
         EXPECT_TRUE(view->OnBackPressed());
         engine.RunFrames(1, 0.25);
         EXPECT_EQ(*closes, 1) << "the back key took the close path";
@@ -263,7 +264,7 @@ TEST_F(GameSetupViewTest, ACustomStepHidesTheHintRectanglesForGood) {
     model->setupStage = Stage::CustomMainSetupPostStep;
     EXPECT_EQ(Shown(), "");
     model->setupStage = Stage::Calibrating;
-    EXPECT_EQ(Shown(), "boxes tips backdrop");
+    EXPECT_EQ(Shown(), "boxes tips band backdrop");
     for (const auto& rect : view->bodyRects) EXPECT_FALSE(rect->gameObject().activeSelf());
 }
 
