@@ -294,7 +294,6 @@ void RunDedUvuveda(benchmark::State& state, Recording mode, RunFigures& figures)
         }
         cpuSeconds += ProcessCpuSeconds() - cpuBefore;
         if (!record) continue;
-        if (!recordingNow) recording.ResumeRecording();
         if (recording.sceneRecorder()) {
             committed = recording.sceneRecorder()->recorder->committedFrames();
         }

@@ -11,8 +11,10 @@ extern "C" {
 #include <libavutil/channel_layout.h>
 #include <libavutil/log.h>
 #include <libavutil/opt.h>
-#include <libswscale/swscale.h>
 }
+
+#include <opencv2/core.hpp>
+#include <opencv2/imgproc.hpp>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -27,6 +29,36 @@ extern "C" {
 
 namespace platform {
 namespace {
+
+// RGBA to the encoder's 4:2:0 picture (BT.601, limited range, each chroma sample the mean of its
+// 2x2 pixels), bottom-up rows turned upright. Done in bands small enough that OpenCV converts
+// them on this thread: its thread pool would compete with the game's threads for the cores.
+void RgbaToI420(const uint8_t* rgba, int width, int height, bool bottomUp, AVFrame& picture, cv::Mat& band) {
+    constexpr int kSerialPixels = 320 * 240;  // OpenCV spreads larger conversions over its threads
+    const int bandRows = std::max(2, ((kSerialPixels - 1) / width) & ~1);
+    const size_t rowBytes = static_cast<size_t>(width) * 4;
+    const size_t chromaWidth = static_cast<size_t>(width) / 2;
+    for (int first = 0; first < height; first += bandRows) {
+        const int rows = std::min(bandRows, height - first);
+        const cv::Mat source(rows, width, CV_8UC4, const_cast<uint8_t*>(rgba) + first * rowBytes);
+        band.create(rows * 3 / 2, width, CV_8UC1);
+        cv::cvtColor(source, band, cv::COLOR_RGBA2YUV_I420);
+        const uint8_t* y = band.data;
+        const uint8_t* u = y + static_cast<size_t>(rows) * width;
+        const uint8_t* v = u + static_cast<size_t>(rows / 2) * chromaWidth;
+        // Memory row m is picture row m, or height - 1 - m when the rows run bottom-up.
+        for (int i = 0; i < rows; ++i) {
+            const int row = bottomUp ? height - 1 - (first + i) : first + i;
+            std::memcpy(picture.data[0] + static_cast<ptrdiff_t>(row) * picture.linesize[0], y + static_cast<size_t>(i) * width,
+                        static_cast<size_t>(width));
+        }
+        for (int i = 0; i < rows / 2; ++i) {
+            const int row = bottomUp ? height / 2 - 1 - (first / 2 + i) : first / 2 + i;
+            std::memcpy(picture.data[1] + static_cast<ptrdiff_t>(row) * picture.linesize[1], u + i * chromaWidth, chromaWidth);
+            std::memcpy(picture.data[2] + static_cast<ptrdiff_t>(row) * picture.linesize[2], v + i * chromaWidth, chromaWidth);
+        }
+    }
+}
 
 constexpr const char* kLogPrefix = "MP4Writer: ";
 constexpr const char* kNothingRecorded = "no picture was recorded";
@@ -76,8 +108,8 @@ struct MP4Writer::Encoder {
     AVCodecContext* audio = nullptr;
     AVStream* videoStream = nullptr;
     AVStream* audioStream = nullptr;
-    SwsContext* scaler = nullptr;
     AVFrame* picture = nullptr;
+    cv::Mat band;  // the colour conversion's scratch
     AVFrame* sound = nullptr;
     AVPacket* packet = nullptr;
     bool headerWritten = false;
@@ -90,7 +122,6 @@ struct MP4Writer::Encoder {
     std::vector<std::vector<float>> planes;  // buffered samples per channel
 
     ~Encoder() {
-        sws_freeContext(scaler);
         av_frame_free(&picture);
         av_frame_free(&sound);
         av_packet_free(&packet);
@@ -163,9 +194,6 @@ struct MP4Writer::Encoder {
         picture->width = width;
         picture->height = height;
         Check(av_frame_get_buffer(picture, 0), "picture buffer");
-        scaler = sws_getContext(width, height, AV_PIX_FMT_RGBA, width, height, AV_PIX_FMT_YUV420P, SWS_BILINEAR,
-                                nullptr, nullptr, nullptr);
-        if (!scaler) throw std::runtime_error("no RGBA to YUV conversion");
 
         Check(avio_open(&format->pb, path.c_str(), AVIO_FLAG_WRITE), "opening the file");
         Check(avformat_write_header(format, nullptr), "writing the header");
@@ -202,11 +230,7 @@ struct MP4Writer::Encoder {
         }
         lastSlot = slot;
         Check(av_frame_make_writable(picture), "picture buffer");
-        // Bottom-up rows: start at the last row and step backwards.
-        const int rowBytes = video->width * 4;
-        const uint8_t* source[1] = {bottomUp ? rgba + static_cast<size_t>(video->height - 1) * rowBytes : rgba};
-        int stride[1] = {bottomUp ? -rowBytes : rowBytes};
-        sws_scale(scaler, source, stride, 0, video->height, picture->data, picture->linesize);
+        RgbaToI420(rgba, video->width, video->height, bottomUp, *picture, band);
         picture->pts = slot;
         Check(avcodec_send_frame(video, picture), "encoding a picture");
         Drain(video, videoStream);

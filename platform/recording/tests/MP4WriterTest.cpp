@@ -142,6 +142,42 @@ TEST_F(MP4WriterTest, ASharedPictureIsKeptUntilEncodedAndComesOutUpright) {
     EXPECT_LT(rgb[bottom], 55) << "black at the bottom";
 }
 
+// Colours come out as they went in, where they went in: four quadrants of different colours,
+// committed with rows top-down and bottom-up, decoded by ffmpeg.
+TEST_F(MP4WriterTest, ColoursComeOutInTheirPlacesTopDownAndBottomUp) {
+    constexpr int kSize = 64;
+    struct Rgb {
+        uint8_t r, g, b;
+    };
+    // Upper left, upper right, lower left, lower right, as the picture is seen.
+    const Rgb quadrants[4] = {{220, 30, 30}, {30, 200, 40}, {40, 50, 220}, {230, 220, 60}};
+    auto at = [&](int x, int y) { return quadrants[(y < kSize / 2 ? 0 : 2) + (x < kSize / 2 ? 0 : 1)]; };
+    for (const bool bottomUp : {false, true}) {
+        SCOPED_TRACE(bottomUp ? "bottom-up rows" : "top-down rows");
+        auto picture = std::make_shared<std::vector<uint8_t>>(static_cast<size_t>(kSize) * kSize * 4);
+        for (int row = 0; row < kSize; ++row) {
+            const int y = bottomUp ? kSize - 1 - row : row;  // the picture's row held in memory row `row`
+            for (int x = 0; x < kSize; ++x) {
+                const Rgb c = at(x, y);
+                uint8_t* p = &(*picture)[(static_cast<size_t>(row) * kSize + x) * 4];
+                p[0] = c.r, p[1] = c.g, p[2] = c.b, p[3] = 255;
+            }
+        }
+        auto writer = std::make_shared<MP4Writer>(kSize, kSize, 10.0f, 0, 0, 2000000, 2, 0, InFolder());
+        for (int i = 0; i < 3; ++i) writer->CommitFrameShared(picture, bottomUp, i * kSecond / 10);
+        const std::string path = WaitFor(writer->FinishWriting());
+        const std::vector<uint8_t> rgb = FirstPictureRgb(path, kSize, kSize);
+        ASSERT_FALSE(rgb.empty());
+        for (const auto [x, y] : {std::pair{16, 16}, {48, 16}, {16, 48}, {48, 48}}) {
+            const Rgb want = at(x, y);
+            const uint8_t* got = &rgb[(static_cast<size_t>(y) * kSize + x) * 3];
+            EXPECT_NEAR(got[0], want.r, 24) << "red at " << x << "," << y;
+            EXPECT_NEAR(got[1], want.g, 24) << "green at " << x << "," << y;
+            EXPECT_NEAR(got[2], want.b, 24) << "blue at " << x << "," << y;
+        }
+    }
+}
+
 struct FailureCase {
     const char* name;
     int width;
