@@ -1,10 +1,11 @@
 // The top-down pose runner's two-player step at 4 interpreter threads, in milliseconds per
-// frame: with both people tracked (two body-landmark runs and the node mapping; the detector
-// checks the regions every 15th frame) and with the person detector run first (tracking lost),
-// for the lite and the full landmark models; and the palm-detection network in the same run for
-// comparison. The per-frame cases report the mean frame (ms_per_frame), its 95th percentile
-// (p95_ms) and the worst frame (worst_ms): the mean hides the frames that run the detector. Reads assets/mlModels and the
-// photograph messi5.jpg of Debian's opencv-doc (two copies side by side make the two players).
+// frame: with both people tracked (two body-landmark runs and the node mapping; every 15th frame
+// the detector checks a region the landmark network is unsure of) and with the person detector
+// run first (tracking lost), for the lite and the full landmark models; and the palm-detection
+// network in the same run for comparison. The per-frame cases report the mean frame
+// (ms_per_frame), its 95th percentile (p95_ms) and the worst frame (worst_ms): the mean hides the
+// frames that run the detector. Reads assets/mlModels and the photograph messi5.jpg of Debian's
+// opencv-doc (two copies side by side make the two players).
 // Also, on stills of Debian's opencv-doc pictures with two slots: the per-frame cost with one
 // person (one slot free) and with two people tracked, at the engine's process sizes; the jitter of
 // a still player's nodes at the picture's own size; and the lag of the landmark filter.
