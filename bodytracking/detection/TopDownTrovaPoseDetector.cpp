@@ -171,15 +171,13 @@ void TopDownTrovaPoseDetector::Initialize(std::span<const std::uint8_t> detector
     anchors = SsdAnchorsCalculator::Generate(AnchorOptions());
     const int anchorCount = static_cast<int>(anchors.size());
 
-    // The persons' landmark runs go one after the other on one interpreter with all the threads:
-    // two interpreters of half the threads side by side took longer (the two networks' tensors
-    // compete for the shared cache and memory; network_time_bench --two). With two or more slots
-    // the detector, which runs beside the landmark runs, keeps half the threads.
-    const int workers = 1;
-    platform::nn::InterpreterOptions detectorOptions = options;
-    if (maxPersons >= 2 && options.threads >= 2) detectorOptions.threads = options.threads / 2;
-    const platform::nn::InterpreterOptions& workerOptions = options;
-    detector = std::make_unique<platform::nn::Interpreter>(detectorModel, detectorOptions);
+    // With two landmark workers the detector runs beside one of them, on the other's half of the threads.
+    // Side by side the two landmark runs beat one interpreter of all the threads running them in
+    // turn or as a batch of two, unless other work keeps the processor busy (network_time_bench --two).
+    const int workers = maxPersons >= 2 && options.threads >= 2 ? 2 : 1;
+    platform::nn::InterpreterOptions workerOptions = options;
+    workerOptions.threads = std::max(1, options.threads / workers);
+    detector = std::make_unique<platform::nn::Interpreter>(detectorModel, workerOptions);
     InterpreterUtils::LogIOInfo(*detector);
     const std::vector<int> detectorInput{1, kDetectorInputSize, kDetectorInputSize, 3};
     if (detector->GetInputTensorCount() != 1 || detector->GetInputTensorInfo(0).shape != detectorInput ||
@@ -688,8 +686,25 @@ PoseResult TopDownTrovaPoseDetector::Predict(const cv::Mat& frame, double frameT
 
 std::vector<std::optional<TopDownTrovaPoseDetector::Landmarks>> TopDownTrovaPoseDetector::RunAllLandmarks(
     const std::vector<Region>& targets) {
+    // The second person's run beside the first's when there is a second worker.
     std::vector<std::optional<Landmarks>> found(targets.size());
-    for (std::size_t i = 0; i < targets.size(); ++i) found[i] = RunLandmarks(rgbFrame_, targets[i], 0);
+    std::size_t first = 0;
+    while (first < targets.size()) {
+        if (landmarkers.size() >= 2 && first + 1 < targets.size()) {
+            auto second = std::async(std::launch::async, [&, index = first + 1] { return RunLandmarks(rgbFrame_, targets[index], 1); });
+            try {
+                found[first] = RunLandmarks(rgbFrame_, targets[first], 0);
+            } catch (...) {
+                second.wait();
+                throw;
+            }
+            found[first + 1] = second.get();
+            first += 2;
+        } else {
+            found[first] = RunLandmarks(rgbFrame_, targets[first], 0);
+            first += 1;
+        }
+    }
     return found;
 }
 

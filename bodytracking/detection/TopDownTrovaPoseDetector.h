@@ -117,7 +117,8 @@ public:
     std::string landmarkModelName;
     std::vector<SsdAnchor> anchors;
     std::unique_ptr<platform::nn::Interpreter> detector;
-    // The landmark interpreter, run on the calling thread for one person after another.
+    // One landmark interpreter per person run side by side (two with two or more slots, each on
+    // half the threads); the first runs on the calling thread.
     struct LandmarkWorker {
         std::unique_ptr<platform::nn::Interpreter> interpreter;
         cv::Mat input;
