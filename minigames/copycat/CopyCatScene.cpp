@@ -27,6 +27,8 @@
 #include "minigames/copycat/CopyCatStage.h"
 #include "minigames/copycat/CopyCatStageLifecycleManager.h"
 #include "minigames/copycat/PhotoCapturedEffect.h"
+#include "media/capture/ThumbnailCapturer.h"
+#include "engine/core/LayerMask.h"
 
 #include <algorithm>
 #include <cmath>
@@ -217,6 +219,9 @@ void CopyCatScene::Build(engine::Scene& scene, const CopyCatSceneSettings& setti
     // The hint card and the camera in the middle column, between the players.
     engine::GameObject& hintObject = scene.CreateGameObject("Hint");
     hintObject.transform().SetPosition({0.0f, 8.0f, 0.0f});
+    // The photo shows the players, not the card cut in half at each polaroid's edge.
+    engine::LayerMask::SetLayerName(CopyCatScene::kLeftOutOfPhotoLayer, Fizzmoor::Common::ThumbnailCapturer::kExcludedLayer);
+    hintObject.SetLayer(CopyCatScene::kLeftOutOfPhotoLayer);
     auto& hint = hintObject.AddComponent<engine::SpriteRenderer>();
     hint.sortingOrder = 20;
     engine::GameObject& cameraObject = scene.CreateGameObject("StageCamera");

@@ -33,6 +33,8 @@ public:
     static constexpr float kTurnSeconds = 3.5f;
     static constexpr float kVerdictSeconds = 3.0f;
     static constexpr float kAwaitSeconds = 1.0f;
+    // The layer of what the round's photo leaves out (the hint card): named for the capturers.
+    static constexpr int kLeftOutOfPhotoLayer = 25;
 
     static void Register(CopyCatSceneSettings settings = {});
     static void Build(engine::Scene& scene, const CopyCatSceneSettings& settings);

@@ -49,6 +49,7 @@ TEST_F(CopyCatSceneTest, BundledRecordingPlaysAGameToTheEndWithAWinnerAndRealPol
     std::set<const engine::Texture*> judged;
     // Samples of each polaroid's player near each player's colour.
     std::map<std::pair<int, int>, int> colourSamples;
+    int hintCardSamples = 0;
     bool sawBothPolaroids = false;
     bool playing = false;
     int snaps = 0;
@@ -77,6 +78,7 @@ TEST_F(CopyCatSceneTest, BundledRecordingPlaysAGameToTheEndWithAWinnerAndRealPol
                         ++samples;
                         for (int p = 0; p < 2; ++p)
                             if (Near(c, Common::RecordedPlayersPicture::PlayerColor(p))) ++colourSamples[std::pair{player, p}];
+                        if (Near(c, engine::Color::FromBytes(255, 243, 214))) ++hintCardSamples;
                     }
                 // A polaroid's half holds its own player, drawn from the recording in its colour.
                 const int own = colourSamples[std::pair{player, player}];
@@ -92,6 +94,7 @@ TEST_F(CopyCatSceneTest, BundledRecordingPlaysAGameToTheEndWithAWinnerAndRealPol
     EXPECT_TRUE(sawBothPolaroids);
     EXPECT_GT(varied.size(), 2u) << "the polaroids show the captured scene";
     EXPECT_EQ(judged.size(), static_cast<std::size_t>(2 * snaps)) << "every round's two polaroids were looked at";
+    EXPECT_EQ(hintCardSamples, 0) << "the photos leave the hint card out";
     EXPECT_NE(Score(0), Score(1)) << "the game has a winner";
     EXPECT_GT(Score(0), Score(1)) << "the player who copies wins";
     EXPECT_EQ(engine.log().Count(engine::LogLevel::Error, ""), 0) << "a clean run logs no error";
