@@ -52,13 +52,7 @@ void Illustration(GameObject& panel) {
 }
 
 void GameInstructionsViewTemplateBuild(GameObject& screen) {
-    engine::ui::RectTransform& screenRect = engine::ui::RectTransform::Of(screen);
-    screenRect.SetAnchorMin({0.0f, 0.0f});
-    screenRect.SetAnchorMax({1.0f, 1.0f});
-    screenRect.SetSizeDelta({0.0f, 0.0f});
-    screenRect.SetAnchoredPosition({0.0f, 0.0f});
-    screen.AddComponent<engine::ui::Canvas>();
-    screen.AddComponent<engine::ui::CanvasGroup>();
+    Kit::ScreenRoot(screen);
     auto& view = screen.AddComponent<GameInstructionsView>();
     // The backdrop covers the whole screen (the loading screen is under it) and takes its taps.
     Kit::Fill(screen, "Backdrop", Kit::kBackground).SetRaycastTarget(true);

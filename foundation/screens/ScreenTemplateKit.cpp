@@ -1,5 +1,7 @@
 #include "foundation/screens/ScreenTemplateKit.h"
 
+#include "engine/ui/Canvas.h"
+#include "engine/ui/CanvasGroup.h"
 #include "engine/ui/RectTransform.h"
 #include "foundation/localisation/LocalizedStringComponent.h"
 
@@ -12,6 +14,16 @@ GameObject& ScreenTemplateKit::Element(GameObject& parent, const std::string& na
     rect.SetSizeDelta(size);
     rect.SetAnchoredPosition(position);
     return object;
+}
+
+void ScreenTemplateKit::ScreenRoot(GameObject& screen) {
+    RectTransform& rect = RectTransform::Of(screen);
+    rect.SetAnchorMin({0.0f, 0.0f});
+    rect.SetAnchorMax({1.0f, 1.0f});
+    rect.SetSizeDelta({0.0f, 0.0f});
+    rect.SetAnchoredPosition({0.0f, 0.0f});
+    screen.AddComponent<engine::ui::Canvas>();
+    screen.AddComponent<engine::ui::CanvasGroup>();
 }
 
 engine::ui::ProceduralImage& ScreenTemplateKit::Fill(GameObject& parent, const std::string& name, glm::vec4 color) {

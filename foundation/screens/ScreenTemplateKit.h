@@ -23,6 +23,8 @@ public:
 
     static engine::GameObject& Element(engine::GameObject& parent, const std::string& name, glm::vec2 size,
                                        glm::vec2 position);
+    // The root of a screen: stretched over its parent, with its own canvas and canvas group.
+    static void ScreenRoot(engine::GameObject& screen);
     // A full-size child of `parent` filled with `color`.
     static engine::ui::ProceduralImage& Fill(engine::GameObject& parent, const std::string& name, glm::vec4 color);
     static engine::ui::Text& Label(engine::GameObject& parent, const std::string& name, glm::vec2 size, glm::vec2 position,

@@ -74,13 +74,7 @@ GameObject& Frame(GameObject& parent, const std::string& name, glm::vec2 size, g
 constexpr glm::vec2 kLayout{1280.0f, 720.0f};
 
 void Build(GameObject& screen) {
-    engine::ui::RectTransform& screenRect = engine::ui::RectTransform::Of(screen);
-    screenRect.SetAnchorMin({0.0f, 0.0f});
-    screenRect.SetAnchorMax({1.0f, 1.0f});
-    screenRect.SetSizeDelta({0.0f, 0.0f});
-    screenRect.SetAnchoredPosition({0.0f, 0.0f});
-    screen.AddComponent<engine::ui::Canvas>();
-    screen.AddComponent<engine::ui::CanvasGroup>();
+    Kit::ScreenRoot(screen);
     // The backdrop covers the whole screen (the match's summary is under it) and takes its taps.
     Kit::Fill(screen, "Backdrop", Kit::kBackground).SetRaycastTarget(true);
     GameObject& root = Kit::Element(screen, "Content", kLayout, {0.0f, 0.0f});
