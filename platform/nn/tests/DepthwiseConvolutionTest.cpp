@@ -27,7 +27,10 @@ struct DepthwiseCase {
 
 // Odd channel counts (a short last group of 8, groups of 32 and leftovers, more than one block
 // of 64), strides 1 and 2, no, even and uneven padding, images narrower than one block of eight
-// pixels, one column short of two blocks inside the borders and wider, and two images at once.
+// pixels, one column short of two blocks inside the borders and wider, and two images at once;
+// rows of eight and nine columns and rows whose last border block starts inside the blocks
+// before it, a 7x7 window, a left padding wider than one block, and a window too large to copy
+// (13x13, stride 4: one pixel at a time).
 const DepthwiseCase kDepthwiseCases[] = {
     {1, 5, 5, 1, 5, 1, 2, 2, 2, 2, false, -kNoLimit, kNoLimit},
     {1, 7, 7, 13, 5, 1, 2, 2, 2, 2, true, 0.0f, 6.0f},
@@ -38,6 +41,14 @@ const DepthwiseCase kDepthwiseCases[] = {
     {1, 10, 11, 5, 3, 2, 1, 1, 1, 1, true, -kNoLimit, kNoLimit},
     {1, 6, 30, 130, 5, 2, 0, 0, 0, 0, true, -kNoLimit, kNoLimit},
     {1, 4, 3, 3, 5, 1, 2, 2, 2, 2, true, -kNoLimit, kNoLimit},
+    {1, 5, 8, 11, 5, 1, 2, 2, 2, 2, true, -kNoLimit, kNoLimit},
+    {1, 5, 9, 24, 5, 1, 2, 2, 2, 2, true, -kNoLimit, kNoLimit},
+    {1, 6, 23, 33, 5, 1, 2, 2, 2, 2, true, -1.0f, 1.0f},
+    {1, 7, 17, 9, 5, 2, 2, 2, 2, 2, true, -kNoLimit, kNoLimit},
+    {1, 5, 40, 16, 5, 2, 1, 2, 1, 2, false, -kNoLimit, kNoLimit},
+    {1, 9, 20, 19, 7, 1, 3, 3, 3, 3, true, -kNoLimit, kNoLimit},
+    {1, 6, 27, 10, 5, 1, 4, 4, 12, 4, true, -kNoLimit, kNoLimit},
+    {1, 14, 30, 9, 13, 4, 6, 6, 6, 6, true, -kNoLimit, kNoLimit},
 };
 
 struct DepthwisePoolDeleter {
