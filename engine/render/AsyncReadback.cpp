@@ -26,9 +26,7 @@ void AsyncReadback::Release(Read& read) {
     if (read.picture) free_.push_back(std::move(read.picture));
 }
 
-bool AsyncReadback::Start(RenderTexture& source, glm::ivec4 rect, int64_t tag) {
-    GlFunctions* gl = CurrentGl();
-    if (!gl || full() || rect.z <= 0 || rect.w <= 0) return false;
+AsyncReadback::Read AsyncReadback::NewRead(int64_t tag) {
     Read read;
     read.tag = tag;
     read.generation = CurrentGlGeneration();
@@ -38,6 +36,13 @@ bool AsyncReadback::Start(RenderTexture& source, glm::ivec4 rect, int64_t tag) {
     } else {
         read.picture = std::make_shared<RenderTexture>(width_, height_);
     }
+    return read;
+}
+
+bool AsyncReadback::Start(RenderTexture& source, glm::ivec4 rect, int64_t tag) {
+    GlFunctions* gl = CurrentGl();
+    if (!gl || full() || rect.z <= 0 || rect.w <= 0) return false;
+    Read read = NewRead(tag);
     GLint previousRead = 0, previousDraw = 0;
     gl->GetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &previousRead);
     gl->GetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &previousDraw);
@@ -69,15 +74,7 @@ bool AsyncReadback::StartDrawn(const std::function<void(const std::shared_ptr<Re
                                int64_t tag) {
     GlFunctions* gl = CurrentGl();
     if (!gl || full()) return false;
-    Read read;
-    read.tag = tag;
-    read.generation = CurrentGlGeneration();
-    if (!free_.empty()) {
-        read.picture = std::move(free_.back());
-        free_.pop_back();
-    } else {
-        read.picture = std::make_shared<RenderTexture>(width_, height_);
-    }
+    Read read = NewRead(tag);
     try {
         draw(read.picture);
     } catch (...) {

@@ -55,6 +55,8 @@ private:
         unsigned generation = 0;
     };
     void Release(Read& read);
+    // A read with `tag` of this context, its picture taken from the free ones when there is one.
+    Read NewRead(int64_t tag);
 
     int width_;
     int height_;

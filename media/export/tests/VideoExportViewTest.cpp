@@ -25,6 +25,8 @@
 #include "media/upload/UploadManager.h"
 
 #include <httplib.h>
+#include "media/testing/BackendFileServer.h"
+
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -49,43 +51,6 @@ using Location = SessionFileManager::Location;
 using PermissionState = PermissionsManager::PermissionState;
 
 constexpr int64_t kMiB = 1024 * 1024;
-
-// The backend's file store on the loopback: GET of /files/<app>/<name> from a map, 404 otherwise.
-class FileServer {
-public:
-    FileServer() {
-        server_.Get(R"(/files/[^/]*/(.+))", [this](const httplib::Request& request, httplib::Response& response) {
-            std::lock_guard lock(mutex_);
-            ++requests;
-            auto found = files_.find(request.matches[1]);
-            if (found == files_.end()) {
-                response.status = 404;
-                return;
-            }
-            response.set_content(found->second, "image/jpeg");
-        });
-        port_ = server_.bind_to_any_port("127.0.0.1");
-        thread_ = std::thread([this] { server_.listen_after_bind(); });
-        while (!server_.is_running()) std::this_thread::yield();
-    }
-    ~FileServer() {
-        server_.stop();
-        thread_.join();
-    }
-    std::string root() const { return "http://127.0.0.1:" + std::to_string(port_); }
-    void Put(const std::string& name, std::string bytes) {
-        std::lock_guard lock(mutex_);
-        files_[name] = std::move(bytes);
-    }
-    int requests = 0;
-
-private:
-    httplib::Server server_;
-    int port_ = 0;
-    std::thread thread_;
-    std::mutex mutex_;
-    std::map<std::string, std::string> files_;
-};
 
 class VideoExportViewTest : public ::testing::Test {
 protected:
@@ -183,7 +148,7 @@ protected:
     }
 
     engine::testing::TestEngine test_;
-    FileServer server_;
+    BackendFileServer server_;
     fs::path root_;
     std::unique_ptr<engine::PreferenceStore> prefs_;
     std::unique_ptr<engine::SaveFileStore> saveFile_;

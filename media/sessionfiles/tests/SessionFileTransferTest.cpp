@@ -15,6 +15,8 @@
 #include "platform/devicestatus/FakeDeviceStatus.h"
 
 #include <httplib.h>
+#include "media/testing/BackendFileServer.h"
+
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -34,45 +36,9 @@ using Location = SessionFileManager::Location;
 using Quality = SceneRecorder::Quality;
 using Utils::Upload::UploadManager;
 using Utils::Upload::UploadTask;
+using testing::BackendFileServer;
 
 constexpr const char* kAppId = "testApp";
-
-// Serves GET and HEAD of /files/testApp/<name> from a map; 404 for anything else.
-class FileServer {
-public:
-    FileServer() {
-        server_.Get(R"(/files/testApp/(.+))", [this](const httplib::Request& request, httplib::Response& response) {
-            std::lock_guard lock(mutex_);
-            ++requests;
-            auto found = files_.find(request.matches[1]);
-            if (found == files_.end()) {
-                response.status = 404;
-                return;
-            }
-            response.set_content(found->second, "application/octet-stream");
-        });
-        port_ = server_.bind_to_any_port("127.0.0.1");
-        thread_ = std::thread([this] { server_.listen_after_bind(); });
-        while (!server_.is_running()) std::this_thread::yield();
-    }
-    ~FileServer() {
-        server_.stop();
-        thread_.join();
-    }
-    std::string root() const { return "http://127.0.0.1:" + std::to_string(port_); }
-    void Put(const std::string& name, std::string bytes) {
-        std::lock_guard lock(mutex_);
-        files_[name] = std::move(bytes);
-    }
-    int requests = 0;
-
-private:
-    httplib::Server server_;
-    int port_ = 0;
-    std::thread thread_;
-    std::mutex mutex_;
-    std::map<std::string, std::string> files_;
-};
 
 class SessionFileTransferTest : public ::testing::Test {
 protected:
@@ -147,7 +113,7 @@ protected:
         return SessionFileManager::GetLocalSessionVideoThumbnailPath(id, Quality::P720, location);
     }
 
-    FileServer server;
+    BackendFileServer server;
     engine::testing::TestEngine test;
     fs::path root;
     std::unique_ptr<GlobalConfig> savedProduction;

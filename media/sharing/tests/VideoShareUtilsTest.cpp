@@ -9,6 +9,8 @@
 #include "platform/analytics/RecordingEngagement.h"
 #include "platform/analytics/RecordingProductAnalytics.h"
 
+#include "media/testing/BackendFileServer.h"
+
 #include <gtest/gtest.h>
 #include <httplib.h>
 
@@ -30,41 +32,6 @@ namespace {
 namespace fs = std::filesystem;
 using Location = SessionFileManager::Location;
 using Permission = VideoShareUtils::GalleryPermission;
-
-// The backend's file server on the loopback: GET of /files/<app id>/<name> from a map, 404 otherwise.
-class BackendFiles {
-public:
-    BackendFiles() {
-        server_.Get(R"(/files/[^/]*/(.+))", [this](const httplib::Request& request, httplib::Response& response) {
-            std::lock_guard lock(mutex_);
-            auto found = files_.find(request.matches[1]);
-            if (found == files_.end()) {
-                response.status = 404;
-                return;
-            }
-            response.set_content(found->second, "application/octet-stream");
-        });
-        port_ = server_.bind_to_any_port("127.0.0.1");
-        thread_ = std::thread([this] { server_.listen_after_bind(); });
-        while (!server_.is_running()) std::this_thread::yield();
-    }
-    ~BackendFiles() {
-        server_.stop();
-        thread_.join();
-    }
-    std::string root() const { return "http://127.0.0.1:" + std::to_string(port_); }
-    void Put(const std::string& name, std::string bytes) {
-        std::lock_guard lock(mutex_);
-        files_[name] = std::move(bytes);
-    }
-
-private:
-    httplib::Server server_;
-    int port_ = 0;
-    std::thread thread_;
-    std::mutex mutex_;
-    std::map<std::string, std::string> files_;
-};
 
 class VideoShareUtilsTest : public ::testing::Test {
 protected:
@@ -134,7 +101,7 @@ protected:
     }
 
     engine::testing::TestEngine test_;
-    BackendFiles backend_;
+    BackendFileServer backend_;
     fs::path root_;
     std::unique_ptr<engine::PreferenceStore> prefs_;
     std::shared_ptr<platform::RecordingProductAnalytics> product_ = std::make_shared<platform::RecordingProductAnalytics>();
