@@ -3,6 +3,7 @@
 #include "engine/base/Log.h"
 #include "engine/storage/AppPaths.h"
 #include "engine/storage/AtomicFile.h"
+#include "engine/storage/FileDescriptor.h"
 
 #include <fmt/format.h>
 
@@ -41,33 +42,14 @@ std::string Reason(int error, const fs::path& destination) {
     throw std::runtime_error(fmt::format("{}cannot move {} to {}: {}", kLogPrefix, from.string(), to.string(), Reason(error, to)));
 }
 
-class Descriptor {
-public:
-    explicit Descriptor(int fd) : fd_(fd) {}
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    ~Descriptor() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    int get() const { return fd_; }
-    int release() {
-        int fd = fd_;
-        fd_ = -1;
-        return fd;
-    }
-
-private:
-    int fd_;
-};
-
 // Copies `from` to a hidden temporary beside `to` and places it whole under `to` (never over an
 // existing file); errno on failure, 0 on success. The temporary is gone either way.
 int CopyWhole(const fs::path& from, const fs::path& to) {
-    Descriptor source(::open(from.c_str(), O_RDONLY | O_CLOEXEC));
+    engine::FileDescriptor source(::open(from.c_str(), O_RDONLY | O_CLOEXEC));
     if (source.get() < 0) return errno;
     const fs::path temporary = to.parent_path() / fmt::format(".{}.part-{}-{}", to.filename().string(), ::getpid(),
                                                               gCounter.fetch_add(1));
-    Descriptor target(::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644));
+    engine::FileDescriptor target(::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644));
     if (target.get() < 0) return errno;
     auto failed = [&](int error) {
         ::close(target.release());
