@@ -1,6 +1,6 @@
 // Times one network on the CPU interpreter, the way scripts/network-times compares it with another
 // runtime: the input is i % 251 / 250 for every element, 5 warm-up runs, then ITERS timed runs.
-//   network_time_bench MODEL.tflite THREADS [ITERS [OUTPUTS]] [--dump PREFIX] [--compare PREFIX] [--two]
+//   network_time_bench MODEL.tflite THREADS [ITERS [OUTPUTS]] [--dump PREFIX] [--compare PREFIX] [--two] [--steps]
 // prints "median M min A max B n ITERS threads T" in milliseconds. --two times two inputs instead
 // (two players' landmark runs), three ways, each a median: side by side on two interpreters of
 // THREADS / 2 threads (the second on a thread started per run, as the pose detector does), as
@@ -10,7 +10,8 @@
 // --compare reads such files and prints the largest difference of each output, absolute and
 // relative to the larger of 1 and the value (exit 1 when that exceeds 1e-3: landmark outputs are
 // pixel positions in the hundreds), so a change can be checked against the results of an
-// earlier build or of another runtime on the same input.
+// earlier build or of another runtime on the same input. --steps also prints each planned step's
+// mean time over the timed runs, its share and its convolutions' GFLOP/s.
 
 #include "platform/nn/Interpreter.h"
 
@@ -110,8 +111,23 @@ int TimeTwo(const std::vector<std::uint8_t>& model, int threads, int iters, cons
     return 0;
 }
 
+// Mean time of each step over the timed runs, its share of the whole and its convolutions' rate.
+void PrintSteps(const std::vector<platform::nn::Interpreter::StepTime>& steps) {
+    double total = 0.0;
+    for (const auto& step : steps) total += step.invokes ? step.milliseconds / step.invokes : 0.0;
+    std::printf("step runner      ms  share  GFLOP/s  operators  input -> output\n");
+    for (std::size_t i = 0; i < steps.size(); ++i) {
+        const auto& step = steps[i];
+        const double ms = step.invokes ? step.milliseconds / step.invokes : 0.0;
+        const std::string rate = step.flops > 0.0 && ms > 0.0 ? std::to_string(static_cast<int>(step.flops / ms / 1e6)) : "-";
+        std::printf("%4zu %-7s %7.3f %5.1f%% %8s  %s  %s -> %s\n", i, step.runner.c_str(), ms, total > 0.0 ? 100.0 * ms / total : 0.0,
+                    rate.c_str(), step.operators.c_str(), step.input.c_str(), step.output.c_str());
+    }
+    std::printf("steps total %.3f ms\n", total);
+}
+
 int Usage() {
-    std::fprintf(stderr, "usage: network_time_bench MODEL.tflite THREADS [ITERS [OUTPUTS]] [--dump PREFIX] [--compare PREFIX]\n");
+    std::fprintf(stderr, "usage: network_time_bench MODEL.tflite THREADS [ITERS [OUTPUTS]] [--dump PREFIX] [--compare PREFIX] [--two] [--steps]\n");
     return 2;
 }
 
@@ -120,11 +136,12 @@ int Usage() {
 int main(int argc, char** argv) {
     std::vector<std::string> positional;
     std::string dumpPrefix, comparePrefix;
-    bool two = false;
+    bool two = false, steps = false;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if ((arg == "--dump" || arg == "--compare") && i + 1 < argc) (arg == "--dump" ? dumpPrefix : comparePrefix) = argv[++i];
         else if (arg == "--two") two = true;
+        else if (arg == "--steps") steps = true;
         else positional.push_back(arg);
     }
     if (positional.size() < 2 || positional.size() > 4) return Usage();
@@ -189,6 +206,7 @@ int main(int argc, char** argv) {
         }
 
         for (int i = 0; i < 5; ++i) net.Invoke();
+        if (steps) net.SetStepTiming(true);
         std::vector<double> ms;
         for (int i = 0; i < iters; ++i) {
             const auto start = std::chrono::steady_clock::now();
@@ -201,6 +219,7 @@ int main(int argc, char** argv) {
             std::printf("median %.3f min %.3f max %.3f n %d threads %d\n", ms[ms.size() / 2], ms.front(), ms.back(), iters,
                         net.ThreadCount());
         }
+        if (steps) PrintSteps(net.StepTimes());
         return mismatch ? 1 : 0;
     } catch (const std::exception& error) {
         std::fprintf(stderr, "network_time_bench: %s\n", error.what());

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <fmt/format.h>
@@ -82,6 +83,9 @@ struct Interpreter::Impl {
     // share them.
     std::vector<std::vector<float>> staticData;
     std::vector<Step> steps;
+    bool timeSteps = false;
+    std::vector<Interpreter::StepTime> stepTimes;  // by step, while timeSteps
+    Interpreter::StepTime DescribeStep(const Step& step) const;
 
     void IndexProducers();
     void FoldSpatialPads();
@@ -895,15 +899,61 @@ void Interpreter::Invoke(int items) {
     impl_->RequireAllocated("Invoke");
     if (items < 1 || items > impl_->maxItems)
         InterpreterFail(fmt::format("Invoke of {} items; the batch holds 1 to {} (SetMaxBatchSize)", items, impl_->maxItems));
+    const bool timed = impl_->timeSteps;
     for (size_t s = 0; s < impl_->steps.size(); ++s) {
         const auto& step = impl_->steps[s];
+        const auto start = timed ? std::chrono::steady_clock::now() : std::chrono::steady_clock::time_point{};
         if (step.onHost) {
             impl_->RunOnHost(step, s, static_cast<size_t>(items));
-            continue;
+        } else {
+            const xnn_status status = xnn_invoke_runtime(step.runtimes[static_cast<size_t>(items - 1)].get());
+            if (status != xnn_status_success)
+                InterpreterFail(fmt::format("XNNPACK failed to run (status {})", static_cast<int>(status)));
         }
-        const xnn_status status = xnn_invoke_runtime(step.runtimes[static_cast<size_t>(items - 1)].get());
-        if (status != xnn_status_success) InterpreterFail(fmt::format("XNNPACK failed to run (status {})", static_cast<int>(status)));
+        if (timed) {
+            auto& time = impl_->stepTimes[s];
+            time.milliseconds += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+            ++time.invokes;
+        }
     }
+}
+
+void Interpreter::SetStepTiming(bool on) {
+    impl_->RequireAllocated("SetStepTiming");
+    impl_->timeSteps = on;
+    if (!on) return;
+    impl_->stepTimes.clear();
+    for (const auto& step : impl_->steps) impl_->stepTimes.push_back(impl_->DescribeStep(step));
+}
+
+std::vector<Interpreter::StepTime> Interpreter::StepTimes() const { return impl_->stepTimes; }
+
+Interpreter::StepTime Interpreter::Impl::DescribeStep(const Step& step) const {
+    StepTime time;
+    time.runner = step.onHost ? "host" : "XNNPACK";
+    auto shape = [&](int tensor) { return fmt::format("{}", fmt::join(graph.tensors[tensor].shape, "x")); };
+    for (int index : step.operators) {
+        const auto& op = graph.operators[index];
+        if (!time.operators.empty()) time.operators += " + ";
+        time.operators += op.name;
+        if (op.kind != ModelGraph::OpKind::Conv2D && op.kind != ModelGraph::OpKind::DepthwiseConv2D) continue;
+        time.operators += fmt::format(" {}x{}{}", op.filterH, op.filterW, op.strideH > 1 ? fmt::format("/{}", op.strideH) : "");
+        // Weights: [out, h, w, in] for CONV_2D, [1, h, w, channels] for DEPTHWISE_CONV_2D.
+        const auto& weights = graph.tensors[op.inputs[1]].shape;
+        const double outputs = static_cast<double>(graph.tensors[op.outputs[0]].ElementCount());
+        if (weights.size() != 4) continue;
+        double taps = static_cast<double>(weights[1] * weights[2]);
+        if (op.kind == ModelGraph::OpKind::Conv2D) taps *= static_cast<double>(weights[3]);
+        time.flops += 2.0 * outputs * taps;
+    }
+    const auto& first = graph.operators[step.operators.front()];
+    for (int t : first.inputs)
+        if (t >= 0 && !graph.tensors[t].isConstant) {
+            time.input = shape(t);
+            break;
+        }
+    time.output = shape(graph.operators[step.operators.back()].outputs[0]);
+    return time;
 }
 
 void Interpreter::GetOutputTensorData(int index, std::span<float> data) const { GetOutputTensorData(index, 0, data); }

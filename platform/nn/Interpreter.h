@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <memory>
 #include <span>
+#include <string>
+#include <vector>
 
 #include "platform/nn/InterpreterOptions.h"
 #include "platform/nn/TensorInfo.h"
@@ -55,6 +57,20 @@ public:
 
     // Threads Invoke uses.
     int ThreadCount() const;
+
+    // Where an Invoke's time goes: one entry per planned step (the operators run as one pass,
+    // on our kernels or in one XNNPACK runtime), summed over the Invokes since SetStepTiming(true).
+    struct StepTime {
+        std::string operators;  // "CONV_2D 1x1 + ADD"
+        std::string runner;     // "host" or "XNNPACK"
+        std::string input, output;  // shapes: "1x56x56x24"
+        double flops = 0.0;     // multiply-adds x 2 of its convolutions, per Invoke of one item
+        double milliseconds = 0.0;
+        int invokes = 0;
+    };
+    // After AllocateTensors; off by default (timing each step costs two clock reads a step).
+    void SetStepTiming(bool on);
+    std::vector<StepTime> StepTimes() const;
 
 private:
     struct Impl;

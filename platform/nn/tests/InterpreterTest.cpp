@@ -963,6 +963,48 @@ std::string ErrorOf(const std::function<void()>& call) {
     return "no error";
 }
 
+TEST(InterpreterCalls, StepTimesNameEachStepAndCountItsWork) {
+    // A 1x1 convolution (our kernel) then a LOGISTIC (XNNPACK): two steps.
+    TestModelBuilder m;
+    const int x = m.AddTensor({1, 4, 5, 6}, "x");
+    const int w = m.AddConstant({8, 1, 1, 6}, Pattern(8 * 6, 1));
+    const int y = m.AddTensor({1, 4, 5, 8}, "y");
+    const int z = m.AddTensor({1, 4, 5, 8}, "z");
+    m.AddOperator(fb::BuiltinOperator::CONV_2D, {x, w}, {y}, fb::BuiltinOptions::Conv2DOptions,
+                  ConvOptions(fb::Padding::VALID, 1, Act::NONE));
+    m.AddOperator(fb::BuiltinOperator::LOGISTIC, {y}, {z});
+    m.SetInputs({x});
+    m.SetOutputs({z});
+    Interpreter interpreter(m.Finish());
+    EXPECT_NE(ErrorOf([&] { interpreter.SetStepTiming(true); }).find("AllocateTensors"), std::string::npos);
+    interpreter.AllocateTensors();
+    interpreter.SetInputTensorData(0, Pattern(4 * 5 * 6, 3));
+    interpreter.Invoke();
+    EXPECT_TRUE(interpreter.StepTimes().empty());  // off until asked
+    interpreter.SetStepTiming(true);
+    for (int i = 0; i < 3; ++i) interpreter.Invoke();
+    const auto steps = interpreter.StepTimes();
+    ASSERT_EQ(steps.size(), 2u);
+    EXPECT_EQ(steps[0].operators, "CONV_2D 1x1");
+    EXPECT_EQ(steps[0].runner, "host");
+    EXPECT_EQ(steps[0].input, "1x4x5x6");
+    EXPECT_EQ(steps[0].output, "1x4x5x8");
+    EXPECT_DOUBLE_EQ(steps[0].flops, 2.0 * 4 * 5 * 8 * 6);
+    EXPECT_EQ(steps[1].operators, "LOGISTIC");
+    EXPECT_EQ(steps[1].runner, "XNNPACK");
+    EXPECT_DOUBLE_EQ(steps[1].flops, 0.0);
+    for (const auto& step : steps) {
+        EXPECT_EQ(step.invokes, 3);
+        EXPECT_GT(step.milliseconds, 0.0);
+    }
+    // Turned on again, the sums start over; turned off, they stay as they were.
+    interpreter.SetStepTiming(true);
+    interpreter.Invoke();
+    interpreter.SetStepTiming(false);
+    interpreter.Invoke();
+    EXPECT_EQ(interpreter.StepTimes()[0].invokes, 1);
+}
+
 TEST(InterpreterGraph, OutputsLeftOutAreNotComputedAndTheOthersAreUnchanged) {
     const auto model = TwoHeadModel();
     const auto inputs = InputsFor(model);
