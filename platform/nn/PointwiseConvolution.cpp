@@ -17,7 +17,7 @@ constexpr std::size_t kRowBlock = 6;  // rows per kernel call
 constexpr std::size_t kChunkBytes = 96 * 1024;
 
 struct PanelCall {
-    std::size_t rows;  // 1..kRowBlock
+    std::size_t rows;
     std::size_t depth;
     const float* input;
     std::size_t inStride;
@@ -105,7 +105,7 @@ __attribute__((target("avx2,fma"), always_inline)) inline void FinishRow(const P
 // accumulators, two weight vectors and one broadcast input stay in the 16 registers (each
 // broadcast is used right away, so none is kept live across the others).
 template <int Rows, bool Half>
-__attribute__((target("avx2,fma"))) void PanelAvx2(const PanelCall& call) {
+__attribute__((target("avx2,fma"), always_inline)) inline void PanelAvx2(const PanelCall& call) {
     const float* a[6];
     float* o[6];
     for (int r = 0; r < Rows; ++r) {
@@ -158,15 +158,25 @@ __attribute__((target("avx2,fma"))) void PanelAvx2(const PanelCall& call) {
     if (Rows > 5) FinishRow(call, o[5], 5, Clamp(c50, low, high), Clamp(c51, low, high));
 }
 
+// Every row of the call, six at a time, then the rest: one call per task and panel, so the
+// setup is paid once and not per block of rows.
 template <bool Half>
-__attribute__((target("avx2,fma"))) void PanelRowsAvx2(const PanelCall& call) {
-    switch (call.rows) {
-    case 6: PanelAvx2<6, Half>(call); break;
+__attribute__((target("avx2,fma"))) void PanelRowsAvx2(PanelCall call) {
+    std::size_t rows = call.rows;
+    const std::size_t residualStep = kRowBlock * call.residualStride;
+    for (; rows >= kRowBlock; rows -= kRowBlock) {
+        PanelAvx2<6, Half>(call);
+        call.input += kRowBlock * call.inStride;
+        call.output += kRowBlock * call.outStride;
+        if (call.residual) call.residual += residualStep;
+    }
+    switch (rows) {
     case 5: PanelAvx2<5, Half>(call); break;
     case 4: PanelAvx2<4, Half>(call); break;
     case 3: PanelAvx2<3, Half>(call); break;
     case 2: PanelAvx2<2, Half>(call); break;
-    default: PanelAvx2<1, Half>(call); break;
+    case 1: PanelAvx2<1, Half>(call); break;
+    default: break;
     }
 }
 
@@ -238,20 +248,18 @@ void PointwiseConvolution::RunTask(void* context, std::size_t chunk, std::size_t
         call.addMax = residual->outputMax;
         call.slope = residual->slope ? residual->slope + panel * kPanel : nullptr;
     }
-    for (std::size_t row = first; row < end; row += kRowBlock) {
-        call.rows = std::min(kRowBlock, end - row);
-        call.input = task.input + row * self.inChannels_;
-        call.output = task.output + row * self.outChannels_ + panel * kPanel;
-        if (residual) call.residual = residual->data + row * residual->channels + panel * kPanel;
+    call.rows = end - first;
+    call.input = task.input + first * self.inChannels_;
+    call.output = task.output + first * self.outChannels_ + panel * kPanel;
+    if (residual) call.residual = residual->data + first * residual->channels + panel * kPanel;
 #if defined(__x86_64__)
-        if (self.vectorized_) {
-            if (call.columns > 8) PanelRowsAvx2<false>(call);
-            else PanelRowsAvx2<true>(call);
-            continue;
-        }
-#endif
-        PanelPortable(call);
+    if (self.vectorized_) {
+        if (call.columns > 8) PanelRowsAvx2<false>(call);
+        else PanelRowsAvx2<true>(call);
+        return;
     }
+#endif
+    PanelPortable(call);
 }
 
 void PointwiseConvolution::Run(pthreadpool* pool, const float* input, float* output, std::size_t rows,
