@@ -25,6 +25,7 @@ namespace {
 constexpr int kMaxThreads = 64;
 // XNNPACK kernels may read (never write) this far past the end of any tensor they are given.
 constexpr size_t kPaddingFloats = (XNN_EXTRA_BYTES + sizeof(float) - 1) / sizeof(float);
+constexpr size_t kLineFloats = 64 / sizeof(float);
 
 [[noreturn]] void InterpreterFail(const std::string& message) { throw InterpreterError(message); }
 
@@ -74,7 +75,9 @@ struct Interpreter::Impl {
     std::unique_ptr<pthreadpool, PoolDeleter> pool;
     // Memory for model inputs and outputs and for tensors passed between steps: hostData by tensor
     // index (null for the others) into hostBuffers. Tensors passed between steps share buffers
-    // when their lifetimes do not overlap.
+    // when their lifetimes do not overlap. Each buffer starts on a cache line (kLineFloats), so a
+    // kernel's 64-byte stores of one channel panel fill whole lines and threads writing adjacent
+    // panels never share one.
     std::vector<float*> hostData;
     std::vector<std::vector<float>> hostBuffers;
     // Index of the last step that uses the worker threads; it lets them sleep when it ends.
@@ -627,9 +630,14 @@ void Interpreter::Impl::PlaceHostTensors() {
         busy.emplace_back(buffer, std::max(lastReader[t], producerStep[t]));
     }
     hostBuffers.resize(capacity.size());
-    for (size_t b = 0; b < capacity.size(); ++b) hostBuffers[b].assign(capacity[b] + kPaddingFloats, 0.0f);
+    std::vector<float*> lineStart(capacity.size());
+    for (size_t b = 0; b < capacity.size(); ++b) {
+        hostBuffers[b].assign(capacity[b] + kPaddingFloats + kLineFloats, 0.0f);
+        const auto address = reinterpret_cast<std::uintptr_t>(hostBuffers[b].data());
+        lineStart[b] = hostBuffers[b].data() + (kLineFloats - address / sizeof(float) % kLineFloats) % kLineFloats;
+    }
     for (size_t t = 0; t < count; ++t)
-        if (host[t] || own[t]) hostData[t] = hostBuffers[bufferOf[t]].data();
+        if (host[t] || own[t]) hostData[t] = lineStart[bufferOf[t]];
 }
 
 void Interpreter::Impl::RunOnHost(const Step& step, size_t stepIndex, size_t items) {
