@@ -15,6 +15,7 @@
 #endif
 
 #include "platform/nn/DepthwiseConvolution.h"
+#include "platform/nn/DirectConvolution.h"
 #include "platform/nn/InterpreterError.h"
 #include "platform/nn/ModelGraph.h"
 #include "platform/nn/PointwiseConvolution.h"
@@ -52,15 +53,17 @@ struct PoolDeleter {
 struct Interpreter::Impl {
     // One step of Invoke: an XNNPACK runtime for a run of operators (one per batch size), or
     // operators run here: a CONCATENATION, a 1x1 CONV_2D of stride 1, a DEPTHWISE_CONV_2D of
-    // multiplier 1 and a window of 5x5 or more, or an ADD of two tensors of one shape, alone or
-    // with the PRELU that is its only reader, and with the PAD of zero channels that feeds it
-    // (such an ADD may follow the 1x1 CONV_2D whose result it reads, in its step).
+    // multiplier 1 and a window of 5x5 or more, a CONV_2D of a few input channels (with the PRELU
+    // that is its only reader), or an ADD of two tensors of one shape, alone or with the PRELU that
+    // is its only reader, and with the PAD of zero channels that feeds it (such an ADD may follow
+    // the 1x1 CONV_2D whose result it reads, in its step).
     struct Step {
         std::vector<int> operators;
         bool onHost = false;
         std::vector<std::unique_ptr<xnn_runtime, RuntimeDeleter>> runtimes;  // by items - 1
         std::unique_ptr<PointwiseConvolution> pointwise;
         std::unique_ptr<DepthwiseConvolution> depthwise;
+        std::unique_ptr<DirectConvolution> direct;
         // A 1x1 CONV_2D may be followed by the [PAD,] ADD[, PRELU] it does as it stores its results;
         // the PRELU's slopes padded to whole panels.
         std::vector<float> slope;
@@ -106,6 +109,9 @@ struct Interpreter::Impl {
     bool AddRunsOnHost(const ModelGraph::Operator& op) const;
     bool IsPointwise(const ModelGraph::Operator& op) const;
     bool IsHostDepthwise(const ModelGraph::Operator& op) const;
+    bool IsHostDirect(const ModelGraph::Operator& op) const;
+    // The convolution, with the PRELU after it when prelu >= 0.
+    std::unique_ptr<DirectConvolution> MakeDirect(const ModelGraph::Operator& op, int prelu) const;
     std::unique_ptr<DepthwiseConvolution> MakeDepthwise(const ModelGraph::Operator& op) const;
     void PlaceHostTensors();
     std::vector<size_t> XnnShape(int tensor, size_t items) const;
@@ -188,9 +194,9 @@ void Interpreter::Impl::IndexProducers() {
 }
 
 void Interpreter::Impl::FoldSpatialPads() {
-    // A PAD of zero rows and columns read by nothing but a depthwise convolution run here without
-    // padding of its own becomes that convolution's padding, which it reads as zeros in place of
-    // a copy. (XNNPACK does the same for its own convolutions.)
+    // A PAD of zero rows and columns read by nothing but a depthwise or few-channel convolution
+    // run here without padding of its own becomes that convolution's padding, which it reads as
+    // zeros in place of a copy. (XNNPACK does the same for its own convolutions.)
     std::vector<int> readers(graph.tensors.size(), 0);
     for (const auto& op : graph.operators)
         for (int t : op.inputs)
@@ -199,7 +205,7 @@ void Interpreter::Impl::FoldSpatialPads() {
     auto& ops = graph.operators;
     std::vector<bool> folded(ops.size(), false);
     for (auto& op : ops) {
-        if (!IsHostDepthwise(op) || op.samePadding || !op.padBefore.empty()) continue;
+        if ((!IsHostDepthwise(op) && !IsHostDirect(op)) || op.samePadding || !op.padBefore.empty()) continue;
         const int padded = op.inputs[0];
         const int producer = producerOp[padded];
         if (producer < 0 || readers[padded] != 1) continue;
@@ -251,6 +257,47 @@ bool Interpreter::Impl::IsHostDepthwise(const ModelGraph::Operator& op) const {
     const int bias = op.inputs.size() > 2 ? op.inputs[2] : -1;
     return !input.isConstant && input.shape.size() == 4 && weights.isConstant && weights.shape.size() == 4 &&
            weights.shape[0] == 1 && weights.shape[3] == input.shape[3] && (bias < 0 || graph.tensors[bias].isConstant);
+}
+
+bool Interpreter::Impl::IsHostDirect(const ModelGraph::Operator& op) const {
+    // XNNPACK runs these as a matrix product of a few channels per tap, at a tenth of the
+    // processor's speed; ours broadcasts each input value to all the output channels.
+    if (op.kind != ModelGraph::OpKind::Conv2D || op.filterH * op.filterW < 2 || op.dilationH != 1 || op.dilationW != 1)
+        return false;
+    const auto& input = graph.tensors[op.inputs[0]];
+    const auto& weights = graph.tensors[op.inputs[1]];
+    const int bias = op.inputs.size() > 2 ? op.inputs[2] : -1;
+    return !input.isConstant && input.shape.size() == 4 && input.shape[3] >= 1 && input.shape[3] <= 4 && weights.isConstant &&
+           weights.shape.size() == 4 && weights.shape[3] == input.shape[3] && (bias < 0 || graph.tensors[bias].isConstant);
+}
+
+std::unique_ptr<DirectConvolution> Interpreter::Impl::MakeDirect(const ModelGraph::Operator& op, int prelu) const {
+    const auto& in = graph.tensors[op.inputs[0]].shape;
+    const auto& out = graph.tensors[op.outputs[0]].shape;
+    DirectConvolution::Shape shape;
+    shape.inHeight = in[1];
+    shape.inWidth = in[2];
+    shape.inChannels = in[3];
+    shape.outChannels = out[3];
+    shape.kernelHeight = static_cast<size_t>(op.filterH);
+    shape.kernelWidth = static_cast<size_t>(op.filterW);
+    shape.strideH = static_cast<size_t>(op.strideH);
+    shape.strideW = static_cast<size_t>(op.strideW);
+    shape.outHeight = out[1];
+    shape.outWidth = out[2];
+    if (!op.padBefore.empty()) {
+        shape.padTop = op.padBefore[1];
+        shape.padLeft = op.padBefore[2];
+    } else if (op.samePadding) {
+        shape.padTop = SamePadding(in[1], out[1], op.filterH, op.strideH, 1).first;
+        shape.padLeft = SamePadding(in[2], out[2], op.filterW, op.strideW, 1).first;
+    }
+    const int bias = op.inputs.size() > 2 ? op.inputs[2] : -1;
+    return std::make_unique<DirectConvolution>(
+        shape, graph.tensors[op.inputs[1]].floatData,
+        bias >= 0 ? std::span<const float>(graph.tensors[bias].floatData) : std::span<const float>(), op.outputMin,
+        op.outputMax,
+        prelu >= 0 ? std::span<const float>(graph.tensors[graph.operators[prelu].inputs[1]].floatData) : std::span<const float>());
 }
 
 std::unique_ptr<DepthwiseConvolution> Interpreter::Impl::MakeDepthwise(const ModelGraph::Operator& op) const {
@@ -325,16 +372,23 @@ void Interpreter::Impl::Plan() {
     for (size_t i = 0; i < graph.operators.size(); ++i) {
         if (fused[i]) continue;
         const auto& op = graph.operators[i];
-        if (op.kind == ModelGraph::OpKind::Concatenation || AddRunsOnHost(op) || IsPointwise(op) || IsHostDepthwise(op)) {
+        if (op.kind == ModelGraph::OpKind::Concatenation || AddRunsOnHost(op) || IsPointwise(op) || IsHostDepthwise(op) ||
+            IsHostDirect(op)) {
             Step host;
             host.onHost = true;
             if (padFor[i] >= 0) host.operators.push_back(padFor[i]);
             host.operators.push_back(static_cast<int>(i));
-            if (op.kind == ModelGraph::OpKind::Add && readers[op.outputs[0]] == 1) {
+            const bool direct = IsHostDirect(op);
+            if ((op.kind == ModelGraph::OpKind::Add || direct) && readers[op.outputs[0]] == 1) {
                 for (size_t j = i + 1; j < graph.operators.size(); ++j) {
                     const auto& next = graph.operators[j];
                     if (std::find(next.inputs.begin(), next.inputs.end(), op.outputs[0]) == next.inputs.end()) continue;
-                    if (next.kind == ModelGraph::OpKind::PRelu && next.inputs[0] == op.outputs[0]) {
+                    // The convolution takes one constant slope per output channel.
+                    auto perChannel = [&] {
+                        const auto& slope = graph.tensors[next.inputs[1]];
+                        return slope.isConstant && slope.ElementCount() == graph.tensors[op.outputs[0]].shape.back();
+                    };
+                    if (next.kind == ModelGraph::OpKind::PRelu && next.inputs[0] == op.outputs[0] && (!direct || perChannel())) {
                         host.operators.push_back(static_cast<int>(j));
                         fused[j] = true;
                     }
@@ -670,6 +724,13 @@ void Interpreter::Impl::RunOnHost(const Step& step, size_t stepIndex, size_t ite
                             rows, flags, &fused);
         return;
     }
+    if (step.direct) {
+        uint32_t flags = PTHREADPOOL_FLAG_DISABLE_DENORMALS;
+        if (stepIndex == lastParallelStep) flags |= PTHREADPOOL_FLAG_YIELD_WORKERS;
+        step.direct->Run(pool.get(), hostData[op.inputs[0]], hostData[graph.operators[step.operators.back()].outputs[0]], items,
+                         flags);
+        return;
+    }
     if (step.depthwise) {
         uint32_t flags = PTHREADPOOL_FLAG_DISABLE_DENORMALS;
         if (stepIndex == lastParallelStep) flags |= PTHREADPOOL_FLAG_YIELD_WORKERS;
@@ -866,6 +927,10 @@ void Interpreter::AllocateTensors() {
     for (auto& step : impl.steps) {
         const auto& op = impl.graph.operators[step.operators[0]];
         if (step.onHost && op.kind == ModelGraph::OpKind::DepthwiseConv2D) step.depthwise = impl.MakeDepthwise(op);
+        if (step.onHost && impl.IsHostDirect(op)) {
+            step.direct = impl.MakeDirect(op, step.operators.size() > 1 ? step.operators.back() : -1);
+            continue;
+        }
         if (!step.onHost || op.kind != ModelGraph::OpKind::Conv2D) continue;
         const auto& weights = impl.graph.tensors[op.inputs[1]];
         const int bias = op.inputs.size() > 2 ? op.inputs[2] : -1;

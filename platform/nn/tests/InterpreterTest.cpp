@@ -273,6 +273,41 @@ const std::vector<OpCase> kOpCases = {
          m.SetInputs({x, other});
          m.SetOutputs({y, conv});
      }},
+    {"RowsAndColumnsPaddedThenFewChannelConvStride2AndPRelu",
+     // As a camera network starts: a PAD of one row below and one column after becomes the 3x3
+     // convolution's padding, and the PRELU is done as it stores; 3 channels in, 27 out (a short
+     // last vector), 11 columns leave pixels over after the blocks inside the borders.
+     [](TestModelBuilder& m) {
+         const int x = m.AddTensor({1, 13, 22, 3}, "x");
+         const int pads = m.AddIntConstant({4, 2}, {0, 0, 0, 1, 0, 1, 0, 0});
+         const int padded = m.AddTensor({1, 14, 23, 3}, "padded");
+         const int w = m.AddConstant({27, 3, 3, 3}, Pattern(729, 26));
+         const int b = m.AddConstant({27}, Pattern(27, 27));
+         const int conv = m.AddTensor({1, 6, 11, 27}, "conv");
+         const int slope = m.AddConstant({1, 1, 27}, Pattern(27, 28, -1.5f, 1.5f));
+         const int y = m.AddTensor({1, 6, 11, 27}, "y");
+         m.AddOperator(fb::BuiltinOperator::PAD, {x, pads}, {padded});
+         m.AddOperator(fb::BuiltinOperator::CONV_2D, {padded, w, b}, {conv}, fb::BuiltinOptions::Conv2DOptions,
+                       ConvOptions(fb::Padding::VALID, 2, Act::NONE));
+         m.AddOperator(fb::BuiltinOperator::PRELU, {conv, slope}, {y});
+         m.SetInputs({x});
+         m.SetOutputs({y});
+     }},
+    {"FewChannelConv7x7SameReadTwiceThenPRelu",
+     // The convolution's result is also a model output, so the PRELU stays a step of its own;
+     // 4 channels in, 37 out (a block of 32 and a short one), stride 1.
+     [](TestModelBuilder& m) {
+         const int x = m.AddTensor({1, 9, 12, 4}, "x");
+         const int w = m.AddConstant({37, 7, 7, 4}, Pattern(7252, 29));
+         const int conv = m.AddTensor({1, 9, 12, 37}, "conv");
+         const int slope = m.AddConstant({37}, Pattern(37, 30, -1.0f, 1.0f));
+         const int y = m.AddTensor({1, 9, 12, 37}, "y");
+         m.AddOperator(fb::BuiltinOperator::CONV_2D, {x, w, -1}, {conv}, fb::BuiltinOptions::Conv2DOptions,
+                       ConvOptions(fb::Padding::SAME, 1, Act::RELU_N1_TO_1));
+         m.AddOperator(fb::BuiltinOperator::PRELU, {conv, slope}, {y});
+         m.SetInputs({x});
+         m.SetOutputs({y, conv});
+     }},
     {"PaddedImageReadTwiceThenConvAndPointwise",
      // The padded image is also a model output, so its PAD cannot be merged away; the 3x3
      // convolution of stride 2 reads it, a 1x1 one (on the host kernel) reads that, and another
@@ -538,7 +573,8 @@ TEST(InterpreterBatch, EveryItemEqualsItsOwnRun) {
                              "PadSpatialAndChannels", "PooledChannelsPaddedThenAddedAndPRelu",
                              "RowsAndColumnsPaddedThenDepthwiseStride2", "PaddedImageReadTwiceThenConvAndPointwise",
                              "Depthwise5x5SameOn37ChannelsThenPointwise", "PointwiseThenResidualAddAndPRelu",
-                             "PointwiseThenChannelPaddedShortcutAdd", "PointwiseReadTwiceThenAdd"}) {
+                             "PointwiseThenChannelPaddedShortcutAdd", "PointwiseReadTwiceThenAdd",
+                             "RowsAndColumnsPaddedThenFewChannelConvStride2AndPRelu", "FewChannelConv7x7SameReadTwiceThenPRelu"}) {
         SCOPED_TRACE(name);
         const auto model = BuildCase(name);
         if (model.empty()) continue;
@@ -1003,6 +1039,27 @@ TEST(InterpreterCalls, StepTimesNameEachStepAndCountItsWork) {
     interpreter.SetStepTiming(false);
     interpreter.Invoke();
     EXPECT_EQ(interpreter.StepTimes()[0].invokes, 1);
+}
+
+TEST(InterpreterCalls, FewChannelConvolutionsRunHereWithTheirPadAndTheirOnlyPRelu) {
+    auto stepsOf = [](const std::vector<std::uint8_t>& model) {
+        Interpreter interpreter(model);
+        interpreter.AllocateTensors();
+        interpreter.SetStepTiming(true);
+        std::vector<std::string> steps;
+        for (const auto& step : interpreter.StepTimes())
+            steps.push_back(step.runner + " " + step.operators + " " + step.input + " -> " + step.output);
+        return steps;
+    };
+    EXPECT_EQ(stepsOf(BuildCase("RowsAndColumnsPaddedThenFewChannelConvStride2AndPRelu")),
+              std::vector<std::string>{"host CONV_2D 3x3/2 + PRELU 1x13x22x3 -> 1x6x11x27"});
+    EXPECT_EQ(stepsOf(BuildCase("FewChannelConv7x7SameReadTwiceThenPRelu")),
+              (std::vector<std::string>{"host CONV_2D 7x7 1x9x12x4 -> 1x9x12x37", "XNNPACK PRELU 1x9x12x37 -> 1x9x12x37"}));
+    // A dilated window, and more than four input channels, stay on XNNPACK.
+    EXPECT_EQ(stepsOf(BuildCase("Conv2DValidDilated")), std::vector<std::string>{"XNNPACK CONV_2D 3x3 1x8x9x2 -> 1x4x5x3"});
+    TestModelBuilder wide;
+    Conv(wide, {1, 6, 6, 5}, 8, 3, fb::Padding::SAME, 1, Act::NONE, true);
+    EXPECT_EQ(stepsOf(wide.Finish()), std::vector<std::string>{"XNNPACK CONV_2D 3x3 1x6x6x5 -> 1x6x6x8"});
 }
 
 TEST(InterpreterGraph, OutputsLeftOutAreNotComputedAndTheOthersAreUnchanged) {
