@@ -71,6 +71,21 @@ constexpr int kFirstRegionPasses = 4;
 
 float Sigmoid(float value) { return 1.0f / (1.0f + std::exp(-value)); }
 
+// An 8-bit RGBA (or RGB) image into float RGB values v * scale + offset of `out` (CV_32FC3, the
+// image's size); the alpha channel is dropped.
+void ToNetworkInput(const cv::Mat& image, float scale, float offset, cv::Mat& out) {
+    const int channels = image.channels();
+    for (int y = 0; y < image.rows; ++y) {
+        const std::uint8_t* in = image.ptr<std::uint8_t>(y);
+        float* to = out.ptr<float>(y);
+        for (int x = 0; x < image.cols; ++x, in += channels, to += 3) {
+            to[0] = static_cast<float>(in[0]) * scale + offset;
+            to[1] = static_cast<float>(in[1]) * scale + offset;
+            to[2] = static_cast<float>(in[2]) * scale + offset;
+        }
+    }
+}
+
 float NormalizeRadians(float angle) {
     const float twoPi = 2.0f * std::numbers::pi_v<float>;
     return angle - twoPi * std::floor((angle + std::numbers::pi_v<float>) / twoPi);
@@ -270,20 +285,20 @@ std::vector<TopDownTrovaPoseDetector::PersonDetection> TopDownTrovaPoseDetector:
     return kept;
 }
 
-std::vector<TopDownTrovaPoseDetector::PersonDetection> TopDownTrovaPoseDetector::DetectPersons(const cv::Mat& rgbFrame) {
-    if (rgbFrame.empty()) return {};
+std::vector<TopDownTrovaPoseDetector::PersonDetection> TopDownTrovaPoseDetector::DetectPersons(const cv::Mat& image) {
+    if (image.empty()) return {};
     // Letterboxed into the square input, values in [-1, 1], padding 0.
     const float size = static_cast<float>(kDetectorInputSize);
-    const float scale = std::min(size / static_cast<float>(rgbFrame.cols), size / static_cast<float>(rgbFrame.rows));
-    const int width = std::clamp(static_cast<int>(std::lround(rgbFrame.cols * scale)), 1, kDetectorInputSize);
-    const int height = std::clamp(static_cast<int>(std::lround(rgbFrame.rows * scale)), 1, kDetectorInputSize);
+    const float scale = std::min(size / static_cast<float>(image.cols), size / static_cast<float>(image.rows));
+    const int width = std::clamp(static_cast<int>(std::lround(image.cols * scale)), 1, kDetectorInputSize);
+    const int height = std::clamp(static_cast<int>(std::lround(image.rows * scale)), 1, kDetectorInputSize);
     const int padX = (kDetectorInputSize - width) / 2;
     const int padY = (kDetectorInputSize - height) / 2;
     detectorInput_.create(kDetectorInputSize, kDetectorInputSize, CV_32FC3);
     detectorInput_.setTo(cv::Scalar::all(0));
-    cv::Mat resized;
-    cv::resize(rgbFrame, resized, cv::Size(width, height), 0, 0, cv::INTER_LINEAR);
-    resized.convertTo(detectorInput_(cv::Rect(padX, padY, width, height)), CV_32FC3, 1.0 / 127.5, -1.0);
+    cv::resize(image, detectorScaled_, cv::Size(width, height), 0, 0, cv::INTER_LINEAR);
+    cv::Mat inside = detectorInput_(cv::Rect(padX, padY, width, height));
+    ToNetworkInput(detectorScaled_, 1.0f / 127.5f, -1.0f, inside);
     detector->SetInputTensorData(0, std::span<const float>(detectorInput_.ptr<float>(), detectorInput_.total() * 3));
     ++detectorRuns;
     detector->Invoke();
@@ -335,9 +350,9 @@ std::size_t TopDownTrovaPoseDetector::CoarseTileCount(cv::Size frameSize) {
     return count;
 }
 
-std::vector<TopDownTrovaPoseDetector::PersonDetection> TopDownTrovaPoseDetector::DetectInTile(const cv::Mat& rgbFrame,
+std::vector<TopDownTrovaPoseDetector::PersonDetection> TopDownTrovaPoseDetector::DetectInTile(const cv::Mat& frame,
                                                                                            const cv::Rect& tile) {
-    std::vector<PersonDetection> persons = DetectPersons(rgbFrame(tile));
+    std::vector<PersonDetection> persons = DetectPersons(frame(tile));
     const cv::Point2f offset(static_cast<float>(tile.x), static_cast<float>(tile.y));
     for (PersonDetection& person : persons) {
         person.box.x += offset.x;
@@ -347,28 +362,28 @@ std::vector<TopDownTrovaPoseDetector::PersonDetection> TopDownTrovaPoseDetector:
     return persons;
 }
 
-std::vector<TopDownTrovaPoseDetector::PersonDetection> TopDownTrovaPoseDetector::ScanForPersons(const cv::Mat& rgbFrame) {
+std::vector<TopDownTrovaPoseDetector::PersonDetection> TopDownTrovaPoseDetector::ScanForPersons(const cv::Mat& frame) {
     // The whole frame every other run, the other tiles in turn in between.
-    const std::vector<cv::Rect> tiles = DetectionTiles(rgbFrame.size());
+    const std::vector<cv::Rect> tiles = DetectionTiles(frame.size());
     const std::size_t scan = nextScan_++;
     const std::size_t others = tiles.size() - 1;
     const cv::Rect tile = scan % 2 == 0 || others == 0 ? tiles[0] : tiles[1 + (scan / 2) % others];
-    return DetectInTile(rgbFrame, tile);
+    return DetectInTile(frame, tile);
 }
 
-std::vector<TopDownTrovaPoseDetector::PersonDetection> TopDownTrovaPoseDetector::DetectAround(const cv::Mat& rgbFrame,
+std::vector<TopDownTrovaPoseDetector::PersonDetection> TopDownTrovaPoseDetector::DetectAround(const cv::Mat& frame,
                                                                                            const Region& region) {
     // The smallest tile holding the region's centre that still sees most of the region, else (or
     // when that finds nobody) the whole frame.
-    const std::vector<cv::Rect> tiles = DetectionTiles(rgbFrame.size());
+    const std::vector<cv::Rect> tiles = DetectionTiles(frame.size());
     std::size_t best = 0;
     for (std::size_t i = 1; i < tiles.size(); ++i) {
         const cv::Rect2f tile = tiles[i];
         if (!tile.contains(region.center) || tile.width < kAroundShare * region.size) continue;
         if (best == 0 || tile.width < tiles[best].width) best = i;
     }
-    std::vector<PersonDetection> persons = DetectInTile(rgbFrame, tiles[best]);
-    if (persons.empty() && best != 0) persons = DetectInTile(rgbFrame, tiles[0]);
+    std::vector<PersonDetection> persons = DetectInTile(frame, tiles[best]);
+    if (persons.empty() && best != 0) persons = DetectInTile(frame, tiles[0]);
     return persons;
 }
 
@@ -381,7 +396,7 @@ TopDownTrovaPoseDetector::Region TopDownTrovaPoseDetector::RegionFromPoints(cv::
     return region;
 }
 
-std::optional<TopDownTrovaPoseDetector::Landmarks> TopDownTrovaPoseDetector::RunLandmarks(const cv::Mat& rgbFrame,
+std::optional<TopDownTrovaPoseDetector::Landmarks> TopDownTrovaPoseDetector::RunLandmarks(const cv::Mat& frame,
                                                                                           const Region& region,
                                                                                           std::size_t workerIndex) {
     LandmarkWorker& worker = landmarkers.at(workerIndex);
@@ -390,10 +405,10 @@ std::optional<TopDownTrovaPoseDetector::Landmarks> TopDownTrovaPoseDetector::Run
                                    region.ToFrame({0, crop}, crop)};
     const cv::Point2f target[3] = {{0, 0}, {crop, 0}, {0, crop}};
     const cv::Mat transform = cv::getAffineTransform(source, target);
-    cv::Mat cropped;
-    cv::warpAffine(rgbFrame, cropped, transform, cv::Size(kLandmarkInputSize, kLandmarkInputSize), cv::INTER_LINEAR,
+    cv::warpAffine(frame, worker.crop, transform, cv::Size(kLandmarkInputSize, kLandmarkInputSize), cv::INTER_LINEAR,
                    cv::BORDER_REPLICATE);
-    cropped.convertTo(worker.input, CV_32FC3, 1.0 / 255.0);
+    worker.input.create(kLandmarkInputSize, kLandmarkInputSize, CV_32FC3);
+    ToNetworkInput(worker.crop, 1.0f / 255.0f, 0.0f, worker.input);
     worker.interpreter->SetInputTensorData(0, std::span<const float>(worker.input.ptr<float>(), worker.input.total() * 3));
     worker.interpreter->Invoke();
     worker.interpreter->GetOutputTensorData(landmarkValuesOutput_, worker.values);
@@ -532,7 +547,6 @@ PoseResult TopDownTrovaPoseDetector::Predict(const cv::Mat& frame, double frameT
         engine::LogError("TopDownTrovaPoseDetector: the process frame must be a non-empty RGBA image");
         return result;
     }
-    cv::cvtColor(frame, rgbFrame_, cv::COLOR_RGBA2RGB);
     const cv::Size frameSize = frame.size();
     const cv::Rect2f frameRect(0, 0, static_cast<float>(frame.cols), static_cast<float>(frame.rows));
     auto usable = [&](const Region& region) {
@@ -553,12 +567,12 @@ PoseResult TopDownTrovaPoseDetector::Predict(const cv::Mat& frame, double frameT
     const bool search = static_cast<int>(regions.size()) < maxPersons;
     std::future<std::vector<PersonDetection>> detection;
     if (checked || search) {
-        auto detect = [this, checked, region = checked ? regions[*checked] : Region{}] {
-            return checked ? DetectAround(rgbFrame_, region) : ScanForPersons(rgbFrame_);
+        auto detect = [this, &frame, checked, region = checked ? regions[*checked] : Region{}] {
+            return checked ? DetectAround(frame, region) : ScanForPersons(frame);
         };
         detection = std::async(regions.empty() ? std::launch::deferred : std::launch::async, detect);
     }
-    const std::vector<std::optional<Landmarks>> found = RunAllLandmarks(regions);
+    const std::vector<std::optional<Landmarks>> found = RunAllLandmarks(frame, regions);
     std::vector<PersonDetection> persons = detection.valid() ? detection.get() : std::vector<PersonDetection>{};
     if (stopRequested_) return {};
 
@@ -621,7 +635,7 @@ PoseResult TopDownTrovaPoseDetector::Predict(const cv::Mat& frame, double frameT
         // detector's person on it, the landmark filters go on.
         std::optional<Region> rebuilt;
         const cv::Rect2f bounds = regions[r].Bounds();
-        for (const PersonDetection& person : DetectAround(rgbFrame_, regions[r])) {
+        for (const PersonDetection& person : DetectAround(frame, regions[r])) {
             const cv::Point2f face(person.box.x + person.box.width / 2, person.box.y + person.box.height / 2);
             if (!bounds.contains(face) && !IsTrackedPerson(person, regions[r])) continue;
             if (const std::optional<Region> region = fromDetection(person)) {
@@ -634,7 +648,7 @@ PoseResult TopDownTrovaPoseDetector::Predict(const cv::Mat& frame, double frameT
             }
         }
         if (!rebuilt) continue;
-        const std::optional<Landmarks> again = RunLandmarks(rgbFrame_, *rebuilt, 0);
+        const std::optional<Landmarks> again = RunLandmarks(frame, *rebuilt, 0);
         if (again && again->presence >= minPresence && IsUpright(*again)) follow(*rebuilt, *again);
     }
 
@@ -655,7 +669,7 @@ PoseResult TopDownTrovaPoseDetector::Predict(const cv::Mat& frame, double frameT
         auto fits = [&](const std::optional<Landmarks>& landmarks) {
             return landmarks && landmarks->presence >= minPresence && IsUpright(*landmarks);
         };
-        std::vector<std::optional<Landmarks>> landmarks = RunAllLandmarks(candidates);
+        std::vector<std::optional<Landmarks>> landmarks = RunAllLandmarks(frame, candidates);
         // Landmarks on a person already tracked: that person, not a new one.
         for (std::size_t c = 0; c < candidates.size(); ++c) {
             if (!landmarks[c]) continue;
@@ -672,7 +686,7 @@ PoseResult TopDownTrovaPoseDetector::Predict(const cv::Mat& frame, double frameT
                 Region region = RegionFromPoints(landmarks[c]->points[kBodyLandmarkCount], landmarks[c]->points[kBodyLandmarkCount + 1]);
                 if (usable(region)) refined.push_back(region), which.push_back(c);
             }
-            const std::vector<std::optional<Landmarks>> again = RunAllLandmarks(refined);
+            const std::vector<std::optional<Landmarks>> again = RunAllLandmarks(frame, refined);
             for (std::size_t i = 0; i < which.size(); ++i)
                 if (fits(again[i])) candidates[which[i]] = refined[i], landmarks[which[i]] = again[i];
         }
@@ -685,15 +699,15 @@ PoseResult TopDownTrovaPoseDetector::Predict(const cv::Mat& frame, double frameT
 }
 
 std::vector<std::optional<TopDownTrovaPoseDetector::Landmarks>> TopDownTrovaPoseDetector::RunAllLandmarks(
-    const std::vector<Region>& targets) {
+    const cv::Mat& frame, const std::vector<Region>& targets) {
     // The second person's run beside the first's when there is a second worker.
     std::vector<std::optional<Landmarks>> found(targets.size());
     std::size_t first = 0;
     while (first < targets.size()) {
         if (landmarkers.size() >= 2 && first + 1 < targets.size()) {
-            auto second = std::async(std::launch::async, [&, index = first + 1] { return RunLandmarks(rgbFrame_, targets[index], 1); });
+            auto second = std::async(std::launch::async, [&, index = first + 1] { return RunLandmarks(frame, targets[index], 1); });
             try {
-                found[first] = RunLandmarks(rgbFrame_, targets[first], 0);
+                found[first] = RunLandmarks(frame, targets[first], 0);
             } catch (...) {
                 second.wait();
                 throw;
@@ -701,7 +715,7 @@ std::vector<std::optional<TopDownTrovaPoseDetector::Landmarks>> TopDownTrovaPose
             found[first + 1] = second.get();
             first += 2;
         } else {
-            found[first] = RunLandmarks(rgbFrame_, targets[first], 0);
+            found[first] = RunLandmarks(frame, targets[first], 0);
             first += 1;
         }
     }

@@ -121,7 +121,7 @@ public:
     // half the threads); the first runs on the calling thread.
     struct LandmarkWorker {
         std::unique_ptr<platform::nn::Interpreter> interpreter;
-        cv::Mat input;
+        cv::Mat crop, input;
         std::vector<float> values, flag;
     };
     std::vector<LandmarkWorker> landmarkers;
@@ -165,15 +165,16 @@ public:
     // next tile of the frame; DetectAround on the smallest tile holding the region's centre that
     // sees most of the region, then on the whole frame when that finds nobody. Persons in frame
     // pixels, best first.
-    std::vector<PersonDetection> DetectPersons(const cv::Mat& rgbImage);
-    std::vector<PersonDetection> ScanForPersons(const cv::Mat& rgbFrame);
-    std::vector<PersonDetection> DetectAround(const cv::Mat& rgbFrame, const Region& region);
+    // Images and frames are RGBA (RGB also does), sampled straight into the networks' inputs.
+    std::vector<PersonDetection> DetectPersons(const cv::Mat& image);
+    std::vector<PersonDetection> ScanForPersons(const cv::Mat& frame);
+    std::vector<PersonDetection> DetectAround(const cv::Mat& frame, const Region& region);
     // Raw detector outputs to persons in detector-input pixels (224 square), best first.
     std::vector<PersonDetection> DecodeDetections(const std::vector<float>& boxes, const std::vector<float>& scores) const;
     // Centre from key point `center`, side twice its distance to `scalePoint`, enlarged 1.25
     // times; rotation so that the scale point is up.
     static Region RegionFromPoints(cv::Point2f center, cv::Point2f scalePoint);
-    std::optional<Landmarks> RunLandmarks(const cv::Mat& rgbFrame, const Region& region, std::size_t worker = 0);
+    std::optional<Landmarks> RunLandmarks(const cv::Mat& frame, const Region& region, std::size_t worker = 0);
     // The 18 nodes from the 33 body landmarks; nodes outside the frame are not detected.
     std::shared_ptr<Pose> ToPose(const Landmarks& landmarks, cv::Size frameSize) const;
 
@@ -190,13 +191,12 @@ public:
     static bool SamePerson(const Region& a, const Region& b);
 
 private:
-    std::vector<PersonDetection> DetectInTile(const cv::Mat& rgbFrame, const cv::Rect& tile);
-    std::vector<std::optional<Landmarks>> RunAllLandmarks(const std::vector<Region>& targets);
+    std::vector<PersonDetection> DetectInTile(const cv::Mat& frame, const cv::Rect& tile);
+    std::vector<std::optional<Landmarks>> RunAllLandmarks(const cv::Mat& frame, const std::vector<Region>& targets);
     void Initialize(std::span<const std::uint8_t> detectorModel, std::span<const std::uint8_t> landmarkModel,
                     const platform::nn::InterpreterOptions& options);
 
-    cv::Mat rgbFrame_;
-    cv::Mat detectorInput_;
+    cv::Mat detectorScaled_, detectorInput_;
     std::vector<float> detectorBoxes_, detectorScores_;
     int landmarkValuesOutput_ = 0;
     int landmarkFlagOutput_ = 1;
