@@ -45,9 +45,11 @@ std::optional<std::vector<std::uint8_t>> ModelBytes(const std::string& name) {
 
 // A network whose outputs are the given constants whatever the image: the mean of the input
 // feeds fully connected layers with zero weights and the constants as biases. slowLayers
-// convolutions of the whole image come first, to make a slow network.
+// convolutions of the whole image come first, to make a slow network. colourWeights (units x 3 per
+// output, when given) make an output weigh the input's mean red, green and blue.
 std::vector<std::uint8_t> ConstantModel(int inputSize, const std::vector<std::vector<int>>& outputShapes,
-                                        const std::vector<std::vector<float>>& outputs, int slowLayers = 0) {
+                                        const std::vector<std::vector<float>>& outputs, int slowLayers = 0,
+                                        const std::vector<std::vector<float>>& colourWeights = {}) {
     TestModelBuilder m;
     int x = m.AddTensor({1, inputSize, inputSize, 3}, "input");
     const int input = x;
@@ -65,7 +67,8 @@ std::vector<std::uint8_t> ConstantModel(int inputSize, const std::vector<std::ve
     std::vector<int> outs;
     for (size_t o = 0; o < outputs.size(); ++o) {
         const int units = static_cast<int>(outputs[o].size());
-        const int w = m.AddConstant({units, 3}, std::vector<float>(static_cast<size_t>(units) * 3, 0.0f));
+        const int w = m.AddConstant({units, 3}, o < colourWeights.size() ? colourWeights[o]
+                                                                   : std::vector<float>(static_cast<size_t>(units) * 3, 0.0f));
         const int bias = m.AddConstant({units}, outputs[o]);
         const int flat = m.AddTensor({1, units}, "flat" + std::to_string(o));
         m.AddOperator(fb::BuiltinOperator::FULLY_CONNECTED, {mean, w, bias}, {flat});
@@ -113,6 +116,29 @@ std::vector<std::uint8_t> FakeLandmarks(float presence, float reach = 100.0f, fl
     values[34 * 5 + 0] = 128, values[34 * 5 + 1] = 128 - reach;
     if (value != 0.0f) values[6] = value;  // landmark 1, y
     return ConstantModel(256, {{1, 195}, {1, 1}}, {values, {presence}});
+}
+
+// Networks that tell the mean colour of their input. The detector finds one person at anchor
+// 1000 whose box is 50 * red + 100 detector pixels wide and 50 * green + 100 high, hips 100 *
+// blue right of the anchor. The landmark network's person flag is the mean red, and the first
+// two landmarks' visibilities are sigmoid(10 * green - 5) and sigmoid(10 * blue - 5).
+std::vector<std::uint8_t> ColourDetector() {
+    std::vector<float> boxes(static_cast<size_t>(kAnchors) * 12, 0.0f), scores(kAnchors, kLow);
+    std::vector<float> boxWeights(boxes.size() * 3, 0.0f);
+    const size_t box = 1000 * 12;
+    boxes[box + 2] = boxes[box + 3] = 100.0f;
+    boxWeights[(box + 2) * 3 + 0] = boxWeights[(box + 3) * 3 + 1] = 50.0f;
+    boxWeights[(box + 4) * 3 + 2] = 100.0f;
+    scores[1000] = 10.0f;
+    return ConstantModel(224, {{1, kAnchors, 12}, {1, kAnchors, 1}}, {boxes, scores}, 0,
+                         {boxWeights, std::vector<float>(scores.size() * 3, 0.0f)});
+}
+
+std::vector<std::uint8_t> ColourLandmarks() {
+    std::vector<float> values(39 * 5, 0.0f), weights(values.size() * 3, 0.0f);
+    values[3] = values[8] = -5.0f;
+    weights[3 * 3 + 1] = weights[8 * 3 + 2] = 10.0f;
+    return ConstantModel(256, {{1, 195}, {1, 1}}, {values, {0.0f}}, 0, {weights, {1.0f, 0.0f, 0.0f}});
 }
 
 platform::nn::InterpreterOptions FourThreads() {
@@ -400,6 +426,72 @@ TEST_F(TopDownFixtureTest, APersonHalfOutsideTheFrameHasNoNodeOutsideIt) {
         const auto result = detector->Predict(frame);
         ExpectNodesInside(result, frame.size());
         for (const auto& pose : result.poses) EXPECT_LT(pose->ValidNodeCount(), Pose::nodeNumber);
+    }
+}
+
+TEST_F(TopDownFixtureTest, TheLandmarkNetworkSeesTheRegionInRgbOfTheUnitRange) {
+    // An RGBA frame, its left half one colour and its right half another, alpha 7.
+    const cv::Vec4b left(200, 100, 20, 7), right(30, 60, 250, 7);
+    cv::Mat frame(144, 256, CV_8UC4, cv::Scalar(right[0], right[1], right[2], right[3]));
+    frame(cv::Rect(0, 0, 128, 144)).setTo(cv::Scalar(left[0], left[1], left[2], left[3]));
+    struct Case {
+        const char* name;
+        cv::Point2f center;
+        float size, rotation;
+        cv::Vec4b colour;
+    };
+    const Case cases[] = {
+        {"left half", {64, 72}, 60, 0, left},
+        {"right half, turned", {192, 72}, 60, 0.7f, right},
+        // The part outside the frame repeats the frame's edge.
+        {"over the left edge", {10, 72}, 100, 0, left},
+        {"over the top and right edges", {250, 5}, 80, 0.3f, right},
+    };
+    auto detector = Make(FakeDetector(1000, 40), ColourLandmarks(), 2);
+    auto logit = [](float p) { return std::log(p / (1 - p)); };
+    for (const Case& c : cases) {
+        for (std::size_t worker = 0; worker < detector->landmarkers.size(); ++worker) {
+            SCOPED_TRACE(std::string(c.name) + ", worker " + std::to_string(worker));
+            Detector::Region region;
+            region.center = c.center;
+            region.size = c.size;
+            region.rotation = c.rotation;
+            const auto landmarks = detector->RunLandmarks(frame, region, worker);
+            ASSERT_TRUE(landmarks.has_value());
+            // Within a quarter of one level of 255.
+            EXPECT_NEAR(landmarks->presence, c.colour[0] / 255.0f, 1e-3f);
+            EXPECT_NEAR((logit(landmarks->visibility[0]) + 5) / 10, c.colour[1] / 255.0f, 1e-3f);
+            EXPECT_NEAR((logit(landmarks->visibility[1]) + 5) / 10, c.colour[2] / 255.0f, 1e-3f);
+        }
+    }
+}
+
+TEST_F(TopDownFixtureTest, TheDetectorSeesTheImageLetterboxedInRgbOfMinusOneToOne) {
+    // The input's mean is the image's values (v / 127.5 - 1) times the share of the input the
+    // letterboxed image covers, the padding being 0.
+    const cv::Vec4b colour(230, 40, 160, 7);
+    const cv::Mat frame(144, 256, CV_8UC4, cv::Scalar(colour[0], colour[1], colour[2], colour[3]));
+    struct Case {
+        const char* name;
+        cv::Mat image;
+        float scale, share;  // detector pixels per image pixel; covered share of the input
+    };
+    const Case cases[] = {
+        {"16:9 frame", frame, 224.0f / 256, 126.0f / 224},
+        {"square tile", frame(cv::Rect(100, 0, 144, 144)), 224.0f / 144, 1.0f},
+        {"tall strip", frame(cv::Rect(0, 0, 72, 144)), 224.0f / 144, 112.0f / 224},
+    };
+    auto detector = Make(ColourDetector(), FakeLandmarks(1.0f), 1);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto persons = detector->DetectPersons(c.image);
+        ASSERT_EQ(persons.size(), 1u);
+        auto mean = [&](int channel) { return (colour[channel] / 127.5f - 1) * c.share; };
+        EXPECT_NEAR(persons[0].box.width * c.scale, 50 * mean(0) + 100, 0.05f);
+        EXPECT_NEAR(persons[0].box.height * c.scale, 50 * mean(1) + 100, 0.05f);
+        const float anchorX = detector->anchors[1000].x * 224;
+        const float padX = (224 - std::lround(c.image.cols * c.scale)) / 2;
+        EXPECT_NEAR(persons[0].keypoints[0].x * c.scale + padX - anchorX, 100 * mean(2), 0.05f);
     }
 }
 
