@@ -10,20 +10,11 @@ namespace platform::nn {
 namespace {
 
 constexpr std::size_t kLanes = 8;
-constexpr std::size_t kPixels = 8;          // output pixels per vector step
-constexpr std::size_t kChannelBlock = 64;   // channels per task
-
-struct DepthwiseRow {
-    const DepthwiseConvolution::Shape* shape;
-    const float* image;    // the input image
-    float* out;            // the output row
-    const float* weights;  // kernelHeight x kernelWidth x paddedChannels
-    const float* bias;
-    std::size_t paddedChannels;
-    std::size_t y;
-    std::size_t firstChannel, endChannel;
-    float outputMin, outputMax;
-};
+constexpr std::size_t kChannelBlock = 64;     // channels per task of the portable kernel
+constexpr std::size_t kBandFloats = 32768;    // a band's zero-padded copy on the stack (128 KB)
+constexpr std::size_t kTasksPerThread = 4;     // bands are made smaller until there are this many
+constexpr std::size_t kMaxGroupsPerTask = 8;   // groups of eight channels copied together
+constexpr std::size_t kWantedBandRows = 8;     // output rows a band of many groups should still have
 
 // The window rows inside the image: [first, end) of 0..kernelHeight.
 void WindowRange(std::ptrdiff_t origin, std::size_t kernel, std::size_t size, std::size_t& first, std::size_t& end) {
@@ -33,8 +24,27 @@ void WindowRange(std::ptrdiff_t origin, std::size_t kernel, std::size_t size, st
     if (end < first) end = first;
 }
 
-void RowPortable(const DepthwiseRow& row) {
+// The columns a band's copy holds: every column the output row's windows read, padding included.
+std::size_t BandColumns(const DepthwiseConvolution::Shape& s) { return (s.outWidth - 1) * s.strideW + s.kernelWidth; }
+
+std::size_t BandInputRows(const DepthwiseConvolution::Shape& s, std::size_t outRows) {
+    return (outRows - 1) * s.strideH + s.kernelHeight;
+}
+
+struct PortableRow {
+    const DepthwiseConvolution::Shape* shape;
+    const float* image;    // the input image
+    float* out;            // the output row
+    const float* weights;  // by group of eight channels: kernelHeight x kernelWidth x 8
+    const float* bias;
+    std::size_t y;
+    std::size_t firstChannel, endChannel;
+    float outputMin, outputMax;
+};
+
+void RowPortable(const PortableRow& row) {
     const auto& s = *row.shape;
+    const std::size_t taps = s.kernelHeight * s.kernelWidth;
     const std::ptrdiff_t originY = static_cast<std::ptrdiff_t>(row.y * s.strideH) - static_cast<std::ptrdiff_t>(s.padTop);
     std::size_t ky0, ky1;
     WindowRange(originY, s.kernelHeight, s.inHeight, ky0, ky1);
@@ -43,12 +53,14 @@ void RowPortable(const DepthwiseRow& row) {
         std::size_t kx0, kx1;
         WindowRange(originX, s.kernelWidth, s.inWidth, kx0, kx1);
         for (std::size_t c = row.firstChannel; c < row.endChannel; ++c) {
+            const float* w = row.weights + (c / kLanes) * taps * kLanes + c % kLanes;
             float sum = row.bias[c];
+            // Taps column by column, as XNNPACK sums them.
             for (std::size_t kx = kx0; kx < kx1; ++kx) {
                 const float* in = row.image + static_cast<std::size_t>(originX + static_cast<std::ptrdiff_t>(kx)) * s.channels + c;
                 for (std::size_t ky = ky0; ky < ky1; ++ky)
                     sum += in[static_cast<std::size_t>(originY + static_cast<std::ptrdiff_t>(ky)) * s.inWidth * s.channels] *
-                           row.weights[(ky * s.kernelWidth + kx) * row.paddedChannels + c];
+                           w[(ky * s.kernelWidth + kx) * kLanes];
             }
             row.out[x * s.channels + c] = std::min(std::max(sum, row.outputMin), row.outputMax);
         }
@@ -78,146 +90,258 @@ __attribute__((target("avx2,fma"))) inline void Store(float* p, __m256 v, const 
     else _mm256_maskstore_ps(p, m.mask, v);
 }
 
-// One output pixel, eight channels, the window clipped to the image.
-__attribute__((target("avx2,fma"))) inline __m256 PixelAvx2(const DepthwiseRow& row, std::ptrdiff_t originY, std::size_t ky0,
-                                                             std::size_t ky1, std::size_t x, std::size_t c,
-                                                             const LaneMask& m) {
-    const auto& s = *row.shape;
-    const std::ptrdiff_t originX = static_cast<std::ptrdiff_t>(x * s.strideW) - static_cast<std::ptrdiff_t>(s.padLeft);
-    std::size_t kx0, kx1;
-    WindowRange(originX, s.kernelWidth, s.inWidth, kx0, kx1);
-    const std::size_t rowStride = s.inWidth * s.channels;
-    __m256 sum = _mm256_loadu_ps(row.bias + c);
-    for (std::size_t kx = kx0; kx < kx1; ++kx) {
-        const float* in = row.image + static_cast<std::size_t>(originX + static_cast<std::ptrdiff_t>(kx)) * s.channels + c;
-        const float* w = row.weights + kx * row.paddedChannels + c;
-        for (std::size_t ky = ky0; ky < ky1; ++ky)
-            sum = _mm256_fmadd_ps(Load(in + static_cast<std::size_t>(originY + static_cast<std::ptrdiff_t>(ky)) * rowStride, m),
-                                  _mm256_loadu_ps(w + ky * s.kernelWidth * row.paddedChannels), sum);
-    }
-    return sum;
-}
+// A copy of input rows and columns of a few groups of eight channels, each group apart and eight
+// channels to a pixel, with the padding (and the channels past the last) as zeros, so that every
+// window over it is whole and every load a plain one; a zero tap adds nothing to a sum.
+struct Copy {
+    const DepthwiseConvolution::Shape* shape;
+    const float* image;
+    std::size_t channel, groups;  // the first channel, groups of eight from it
+    std::ptrdiff_t firstRow;      // the input row of the copy's first
+    std::size_t firstColumn;      // the padded column of the copy's first
+    std::size_t columns;
+    float* to;                    // by group: rows x columns x 8
+    std::size_t groupStride;      // floats from one group's copy to the next
+};
 
-__attribute__((target("avx2,fma"))) void EdgeAvx2(const DepthwiseRow& row, std::ptrdiff_t originY, std::size_t ky0,
-                                                   std::size_t ky1, std::size_t x, std::size_t c, const LaneMask& m,
-                                                   __m256 low, __m256 high) {
-    const __m256 v = PixelAvx2(row, originY, ky0, ky1, x, c, m);
-    Store(row.out + x * row.shape->channels + c, _mm256_min_ps(_mm256_max_ps(v, low), high), m);
-}
-
-// One output pixel (its window clipped to the image), 32 channels at a time in four independent
-// sums, the rest eight at a time.
-__attribute__((target("avx2,fma"))) void EdgePixelAvx2(const DepthwiseRow& row, std::ptrdiff_t originY, std::size_t ky0,
-                                                        std::size_t ky1, std::size_t x, __m256 low, __m256 high) {
-    const auto& s = *row.shape;
-    const std::ptrdiff_t originX = static_cast<std::ptrdiff_t>(x * s.strideW) - static_cast<std::ptrdiff_t>(s.padLeft);
-    std::size_t kx0, kx1;
-    WindowRange(originX, s.kernelWidth, s.inWidth, kx0, kx1);
-    const std::size_t rowStride = s.inWidth * s.channels, tapRowStride = s.kernelWidth * row.paddedChannels;
-    std::size_t c = row.firstChannel;
-    for (; c + 4 * kLanes <= row.endChannel; c += 4 * kLanes) {
-        __m256 a0 = _mm256_loadu_ps(row.bias + c), a1 = _mm256_loadu_ps(row.bias + c + 8);
-        __m256 a2 = _mm256_loadu_ps(row.bias + c + 16), a3 = _mm256_loadu_ps(row.bias + c + 24);
-        for (std::size_t kx = kx0; kx < kx1; ++kx) {
-            const float* in = row.image + (static_cast<std::size_t>(originY + static_cast<std::ptrdiff_t>(ky0)) * s.inWidth +
-                                           static_cast<std::size_t>(originX + static_cast<std::ptrdiff_t>(kx))) * s.channels + c;
-            const float* w = row.weights + (ky0 * s.kernelWidth + kx) * row.paddedChannels + c;
-            for (std::size_t ky = ky0; ky < ky1; ++ky, in += rowStride, w += tapRowStride) {
-                a0 = _mm256_fmadd_ps(_mm256_loadu_ps(in), _mm256_loadu_ps(w), a0);
-                a1 = _mm256_fmadd_ps(_mm256_loadu_ps(in + 8), _mm256_loadu_ps(w + 8), a1);
-                a2 = _mm256_fmadd_ps(_mm256_loadu_ps(in + 16), _mm256_loadu_ps(w + 16), a2);
-                a3 = _mm256_fmadd_ps(_mm256_loadu_ps(in + 24), _mm256_loadu_ps(w + 24), a3);
+// Copied rows [first, first + count) of every group.
+__attribute__((target("avx2,fma"))) void CopyRowsAvx2(const Copy& c, std::size_t first, std::size_t count) {
+    const auto& s = *c.shape;
+    const std::size_t columns = c.columns, groups = c.groups, groupStride = c.groupStride, channels = s.channels;
+    const std::size_t rowStride = columns * kLanes;
+    // Copied columns [left, inside) are in the image.
+    const std::size_t left = std::min(columns, s.padLeft > c.firstColumn ? s.padLeft - c.firstColumn : 0);
+    const std::size_t inside =
+        std::max(left, std::min(columns, s.padLeft + s.inWidth > c.firstColumn ? s.padLeft + s.inWidth - c.firstColumn : 0));
+    const __m256 zero = _mm256_setzero_ps();
+    const std::size_t last = groups - 1;
+    const LaneMask lastMask = MaskFor(channels - c.channel - last * kLanes);
+    for (std::size_t r = first; r < first + count; ++r) {
+        float* const to = c.to + r * rowStride;
+        const std::ptrdiff_t iy = c.firstRow + static_cast<std::ptrdiff_t>(r);
+        if (iy < 0 || iy >= static_cast<std::ptrdiff_t>(s.inHeight)) {
+            for (std::size_t g = 0; g < groups; ++g) {
+                float* plane = to + g * groupStride;
+                for (std::size_t x = 0; x < columns; ++x) _mm256_storeu_ps(plane + x * kLanes, zero);
             }
+            continue;
         }
-        float* out = row.out + x * s.channels + c;
-        _mm256_storeu_ps(out, _mm256_min_ps(_mm256_max_ps(a0, low), high));
-        _mm256_storeu_ps(out + 8, _mm256_min_ps(_mm256_max_ps(a1, low), high));
-        _mm256_storeu_ps(out + 16, _mm256_min_ps(_mm256_max_ps(a2, low), high));
-        _mm256_storeu_ps(out + 24, _mm256_min_ps(_mm256_max_ps(a3, low), high));
-    }
-    for (; c < row.endChannel; c += kLanes) EdgeAvx2(row, originY, ky0, ky1, x, c, MaskFor(row.endChannel - c), low, high);
-}
-
-// Eight pixels whose windows lie inside the image, eight channels. Window is the window's side
-// when every tap is inside (unrolled), else 0.
-template <bool Full, std::size_t Window>
-__attribute__((target("avx2,fma"))) void InteriorAvx2(const DepthwiseRow& row, std::ptrdiff_t originY, std::size_t ky0,
-                                                       std::size_t ky1, std::size_t x, std::size_t c, const LaneMask& m,
-                                                       __m256 low, __m256 high) {
-    const auto& s = *row.shape;
-    const std::size_t kernelWidth = Window ? Window : s.kernelWidth;
-    if (Window) ky0 = 0, ky1 = Window;
-    const std::size_t pixelStep = s.strideW * s.channels;
-    auto load = [&m](const float* p) __attribute__((target("avx2,fma"))) {
-        return Full ? _mm256_loadu_ps(p) : _mm256_maskload_ps(p, m.mask);
-    };
-    const __m256 b = _mm256_loadu_ps(row.bias + c);
-    __m256 a0 = b, a1 = b, a2 = b, a3 = b, a4 = b, a5 = b, a6 = b, a7 = b;
-    const std::size_t left = x * s.strideW - s.padLeft;
-    // Taps column by column, as XNNPACK sums them, so the results stay the same.
-    const std::size_t rowStride = s.inWidth * s.channels, tapRowStride = kernelWidth * row.paddedChannels;
-#pragma GCC unroll 5
-    for (std::size_t kx = 0; kx < kernelWidth; ++kx) {
-        const float* in = row.image +
-                          (static_cast<std::size_t>(originY + static_cast<std::ptrdiff_t>(ky0)) * s.inWidth + left + kx) * s.channels + c;
-        const float* w = row.weights + (ky0 * kernelWidth + kx) * row.paddedChannels + c;
-#pragma GCC unroll 5
-        for (std::size_t ky = ky0; ky < ky1; ++ky, in += rowStride, w += tapRowStride) {
-            const __m256 wv = _mm256_loadu_ps(w);
-            a0 = _mm256_fmadd_ps(load(in), wv, a0);
-            a1 = _mm256_fmadd_ps(load(in + pixelStep), wv, a1);
-            a2 = _mm256_fmadd_ps(load(in + 2 * pixelStep), wv, a2);
-            a3 = _mm256_fmadd_ps(load(in + 3 * pixelStep), wv, a3);
-            a4 = _mm256_fmadd_ps(load(in + 4 * pixelStep), wv, a4);
-            a5 = _mm256_fmadd_ps(load(in + 5 * pixelStep), wv, a5);
-            a6 = _mm256_fmadd_ps(load(in + 6 * pixelStep), wv, a6);
-            a7 = _mm256_fmadd_ps(load(in + 7 * pixelStep), wv, a7);
+        for (std::size_t g = 0; g < groups; ++g) {
+            float* plane = to + g * groupStride;
+            for (std::size_t x = 0; x < left; ++x) _mm256_storeu_ps(plane + x * kLanes, zero);
+            for (std::size_t x = inside; x < columns; ++x) _mm256_storeu_ps(plane + x * kLanes, zero);
+        }
+        if (left == inside) continue;
+        const float* from =
+            c.image + (static_cast<std::size_t>(iy) * s.inWidth + c.firstColumn + left - s.padLeft) * channels + c.channel;
+        for (std::size_t x = left; x < inside; ++x, from += channels) {
+            float* column = to + x * kLanes;
+            for (std::size_t g = 0; g < last; ++g) _mm256_storeu_ps(column + g * groupStride, _mm256_loadu_ps(from + g * kLanes));
+            _mm256_storeu_ps(column + last * groupStride, Load(from + last * kLanes, lastMask));
         }
     }
-    float* out = row.out + x * s.channels + c;
-    Store(out, _mm256_min_ps(_mm256_max_ps(a0, low), high), m);
-    Store(out + s.channels, _mm256_min_ps(_mm256_max_ps(a1, low), high), m);
-    Store(out + 2 * s.channels, _mm256_min_ps(_mm256_max_ps(a2, low), high), m);
-    Store(out + 3 * s.channels, _mm256_min_ps(_mm256_max_ps(a3, low), high), m);
-    Store(out + 4 * s.channels, _mm256_min_ps(_mm256_max_ps(a4, low), high), m);
-    Store(out + 5 * s.channels, _mm256_min_ps(_mm256_max_ps(a5, low), high), m);
-    Store(out + 6 * s.channels, _mm256_min_ps(_mm256_max_ps(a6, low), high), m);
-    Store(out + 7 * s.channels, _mm256_min_ps(_mm256_max_ps(a7, low), high), m);
 }
 
-__attribute__((target("avx2,fma"))) void RowAvx2(const DepthwiseRow& row) {
-    const auto& s = *row.shape;
-    const std::ptrdiff_t originY = static_cast<std::ptrdiff_t>(row.y * s.strideH) - static_cast<std::ptrdiff_t>(s.padTop);
-    std::size_t ky0, ky1;
-    WindowRange(originY, s.kernelHeight, s.inHeight, ky0, ky1);
-    const __m256 low = _mm256_set1_ps(row.outputMin), high = _mm256_set1_ps(row.outputMax);
-    // Output columns whose whole window lies inside the image: [inside0, inside1); they go eight
-    // at a time, the others (and those left over) one at a time.
-    const std::size_t inside0 = std::min(s.outWidth, (s.padLeft + s.strideW - 1) / s.strideW);
-    std::size_t inside1 = inside0;
-    if (s.inWidth + s.padLeft >= s.kernelWidth)
-        inside1 = std::max(inside0, std::min(s.outWidth, (s.inWidth + s.padLeft - s.kernelWidth) / s.strideW + 1));
-    const std::size_t blocksEnd = inside0 + (inside1 - inside0) / kPixels * kPixels;
-    for (std::size_t x = 0; x < inside0; ++x) EdgePixelAvx2(row, originY, ky0, ky1, x, low, high);
-    const bool wholeRows = ky0 == 0 && ky1 == s.kernelHeight && s.kernelHeight == s.kernelWidth;
-    const std::size_t window = wholeRows && (s.kernelWidth == 3 || s.kernelWidth == 5) ? s.kernelWidth : 0;
-    for (std::size_t c = row.firstChannel; c < row.endChannel; c += kLanes) {
-        const LaneMask m = MaskFor(row.endChannel - c);
-        for (std::size_t x = inside0; x < blocksEnd; x += kPixels) {
-            if (window == 3) {
-                if (m.full) InteriorAvx2<true, 3>(row, originY, ky0, ky1, x, c, m, low, high);
-                else InteriorAvx2<false, 3>(row, originY, ky0, ky1, x, c, m, low, high);
-            } else if (window == 5) {
-                if (m.full) InteriorAvx2<true, 5>(row, originY, ky0, ky1, x, c, m, low, high);
-                else InteriorAvx2<false, 5>(row, originY, ky0, ky1, x, c, m, low, high);
-            } else if (m.full) {
-                InteriorAvx2<true, 0>(row, originY, ky0, ky1, x, c, m, low, high);
-            } else {
-                InteriorAvx2<false, 0>(row, originY, ky0, ky1, x, c, m, low, high);
+// Asks for the image pixels of copied rows [first, first + count) ahead of their copy.
+__attribute__((target("avx2,fma"))) void PrefetchRows(const Copy& c, std::size_t first, std::size_t count) {
+    const auto& s = *c.shape;
+    for (std::size_t r = first; r < first + count; ++r) {
+        const std::ptrdiff_t iy = c.firstRow + static_cast<std::ptrdiff_t>(r);
+        if (iy < 0 || iy >= static_cast<std::ptrdiff_t>(s.inHeight)) continue;
+        const float* from = c.image + static_cast<std::size_t>(iy) * s.inWidth * s.channels + c.channel;
+        for (std::size_t x = 0; x < s.inWidth; ++x)
+            for (std::size_t f = 0; f < c.groups * kLanes; f += 16)
+                _mm_prefetch(reinterpret_cast<const char*>(from + x * s.channels + f), _MM_HINT_T0);
+    }
+}
+
+// One group of eight channels: its weights (kernelHeight x kernelWidth x 8), bias and clamp.
+struct Group {
+    const float* weights;
+    __m256 bias, low, high;
+    LaneMask mask;  // of the output's channels
+};
+
+// Rows x P output pixels of a K x K window at stride S over a copy (its rows `rowStride` floats
+// apart): a window column's K weights stay in registers while the pixels' input columns pass,
+// and each input row loaded serves every output row whose window covers it. Each sum takes its
+// taps column by column, as XNNPACK sums them, so the results stay the same.
+template <std::size_t K, std::size_t S, std::size_t Rows, std::size_t P>
+__attribute__((target("avx2,fma"), noinline)) void BlockAvx2(const Group& g, const float* in, std::size_t rowStride, float* out,
+                                                             std::size_t outRowStride, std::size_t outPixelStride) {
+    constexpr std::size_t inRows = (Rows - 1) * S + K;
+    __m256 acc[Rows][P];
+#pragma GCC unroll 8
+    for (std::size_t o = 0; o < Rows; ++o)
+#pragma GCC unroll 8
+        for (std::size_t p = 0; p < P; ++p) acc[o][p] = g.bias;
+#pragma GCC unroll 8
+    for (std::size_t kx = 0; kx < K; ++kx) {
+        __m256 w[K];
+#pragma GCC unroll 8
+        for (std::size_t ky = 0; ky < K; ++ky) w[ky] = _mm256_loadu_ps(g.weights + (ky * K + kx) * kLanes);
+#pragma GCC unroll 8
+        for (std::size_t r = 0; r < inRows; ++r) {
+            const float* row = in + r * rowStride + kx * kLanes;
+#pragma GCC unroll 8
+            for (std::size_t p = 0; p < P; ++p) {
+                const __m256 v = _mm256_loadu_ps(row + p * S * kLanes);
+#pragma GCC unroll 8
+                for (std::size_t o = 0; o < Rows; ++o)
+                    if (r >= o * S && r - o * S < K) acc[o][p] = _mm256_fmadd_ps(v, w[r - o * S], acc[o][p]);
             }
         }
     }
-    for (std::size_t x = blocksEnd; x < s.outWidth; ++x) EdgePixelAvx2(row, originY, ky0, ky1, x, low, high);
+#pragma GCC unroll 8
+    for (std::size_t o = 0; o < Rows; ++o)
+#pragma GCC unroll 8
+        for (std::size_t p = 0; p < P; ++p)
+            Store(out + o * outRowStride + p * outPixelStride, _mm256_min_ps(_mm256_max_ps(acc[o][p], g.low), g.high), g.mask);
+}
+
+// `count` output pixels of Rows rows, four at a time.
+template <std::size_t K, std::size_t S, std::size_t Rows>
+__attribute__((target("avx2,fma"))) void PixelsAvx2(const Group& g, const float* in, std::size_t rowStride, std::size_t count,
+                                                     float* out, std::size_t outRowStride, std::size_t outPixelStride) {
+    constexpr std::size_t P = 4;
+    std::size_t x = 0;
+    for (; x + P <= count; x += P, in += P * S * kLanes, out += P * outPixelStride)
+        BlockAvx2<K, S, Rows, P>(g, in, rowStride, out, outRowStride, outPixelStride);
+    switch (count - x) {
+        case 3: BlockAvx2<K, S, Rows, 3>(g, in, rowStride, out, outRowStride, outPixelStride); break;
+        case 2: BlockAvx2<K, S, Rows, 2>(g, in, rowStride, out, outRowStride, outPixelStride); break;
+        case 1: BlockAvx2<K, S, Rows, 1>(g, in, rowStride, out, outRowStride, outPixelStride); break;
+        default: break;
+    }
+}
+
+// The task of one band of output rows and a few groups of eight channels.
+struct Band {
+    const DepthwiseConvolution::Shape* shape;
+    const float* image;
+    float* out;  // the band's first output row, at its first channel
+    std::size_t y0, rows, channel, groups;
+    const Group* group;
+    float* scratch;  // room for the band's copy
+};
+
+// The band copied whole (the rows of each pair just before it, those of the next pair fetched
+// while it runs), its rows two at a time (one when a single row is left).
+template <std::size_t K, std::size_t S>
+__attribute__((target("avx2,fma"))) void CopiedBandAvx2(const Band& band) {
+    const auto& s = *band.shape;
+    Copy copy{&s, band.image, band.channel, band.groups, 0, 0, BandColumns(s), band.scratch, 0};
+    copy.firstRow = static_cast<std::ptrdiff_t>(band.y0 * S) - static_cast<std::ptrdiff_t>(s.padTop);
+    const std::size_t inRows = BandInputRows(s, band.rows), rowStride = copy.columns * kLanes;
+    copy.groupStride = inRows * rowStride;
+    const std::size_t outRowStride = s.outWidth * s.channels;
+    std::size_t copied = 0;
+    for (std::size_t y = 0; y < band.rows; y += 2) {
+        const std::size_t pair = std::min<std::size_t>(2, band.rows - y), needed = (y + pair - 1) * S + K;
+        CopyRowsAvx2(copy, copied, needed - copied);
+        copied = needed;
+        PrefetchRows(copy, copied, std::min(2 * S, inRows - copied));
+        if (y + 2 >= band.rows && band.channel + band.groups * kLanes < s.channels) {
+            // The last pair: the first rows of the next channels, likely this thread's next task.
+            Copy next = copy;
+            next.channel += band.groups * kLanes;
+            next.groups = std::min(band.groups, (s.channels - next.channel + kLanes - 1) / kLanes);
+            PrefetchRows(next, 0, std::min(K + S, inRows));
+        }
+        for (std::size_t g = 0; g < band.groups; ++g) {
+            const float* in = band.scratch + g * copy.groupStride + y * S * rowStride;
+            float* to = band.out + y * outRowStride + g * kLanes;
+            if (pair == 2) PixelsAvx2<K, S, 2>(band.group[g], in, rowStride, s.outWidth, to, outRowStride, s.channels);
+            else PixelsAvx2<K, S, 1>(band.group[g], in, rowStride, s.outWidth, to, outRowStride, s.channels);
+        }
+    }
+}
+
+// Any other window or stride: the band copied whole, one row, four pixels at a time.
+template <std::size_t P>
+__attribute__((target("avx2,fma"))) inline void AnyBlockAvx2(const DepthwiseConvolution::Shape& s, const Group& g,
+                                                              const float* in, std::size_t rowStride, float* out) {
+    __m256 acc[P];
+#pragma GCC unroll 4
+    for (std::size_t p = 0; p < P; ++p) acc[p] = g.bias;
+    for (std::size_t kx = 0; kx < s.kernelWidth; ++kx)
+        for (std::size_t ky = 0; ky < s.kernelHeight; ++ky) {
+            const __m256 w = _mm256_loadu_ps(g.weights + (ky * s.kernelWidth + kx) * kLanes);
+            const float* tap = in + ky * rowStride + kx * kLanes;
+#pragma GCC unroll 4
+            for (std::size_t p = 0; p < P; ++p)
+                acc[p] = _mm256_fmadd_ps(_mm256_loadu_ps(tap + p * s.strideW * kLanes), w, acc[p]);
+        }
+#pragma GCC unroll 4
+    for (std::size_t p = 0; p < P; ++p) Store(out + p * s.channels, _mm256_min_ps(_mm256_max_ps(acc[p], g.low), g.high), g.mask);
+}
+
+__attribute__((target("avx2,fma"))) void AnyBandAvx2(const Band& band) {
+    const auto& s = *band.shape;
+    Copy copy{&s, band.image, band.channel, band.groups, 0, 0, BandColumns(s), band.scratch, 0};
+    copy.firstRow = static_cast<std::ptrdiff_t>(band.y0 * s.strideH) - static_cast<std::ptrdiff_t>(s.padTop);
+    const std::size_t rowStride = copy.columns * kLanes;
+    copy.groupStride = BandInputRows(s, band.rows) * rowStride;
+    CopyRowsAvx2(copy, 0, BandInputRows(s, band.rows));
+    for (std::size_t g = 0; g < band.groups; ++g)
+        for (std::size_t y = 0; y < band.rows; ++y) {
+            const float* in = band.scratch + g * copy.groupStride + y * s.strideH * rowStride;
+            float* row = band.out + y * s.outWidth * s.channels + g * kLanes;
+            std::size_t x = 0;
+            for (; x + 4 <= s.outWidth; x += 4)
+                AnyBlockAvx2<4>(s, band.group[g], in + x * s.strideW * kLanes, rowStride, row + x * s.channels);
+            for (; x < s.outWidth; ++x) AnyBlockAvx2<1>(s, band.group[g], in + x * s.strideW * kLanes, rowStride, row + x * s.channels);
+        }
+}
+
+struct BandJob {
+    const DepthwiseConvolution::Shape* shape;
+    const float* input;
+    float* output;
+    const float* weights;  // by group of eight channels
+    const float* bias;
+    std::size_t bandRows, bands, groupsPerTask, groups;
+    float outputMin, outputMax;
+};
+
+__attribute__((target("avx2,fma"))) void RunBandAvx2(void* context, std::size_t bandIndex, std::size_t task) {
+    const BandJob& job = *static_cast<const BandJob*>(context);
+    const auto& s = *job.shape;
+    const std::size_t image = bandIndex / job.bands, firstGroup = task * job.groupsPerTask;
+    Band band;
+    band.shape = &s;
+    band.image = job.input + image * s.inHeight * s.inWidth * s.channels;
+    band.y0 = bandIndex % job.bands * job.bandRows;
+    band.rows = std::min(s.outHeight - band.y0, job.bandRows);
+    band.channel = firstGroup * kLanes;
+    band.groups = std::min(job.groupsPerTask, job.groups - firstGroup);
+    band.out = job.output + ((image * s.outHeight + band.y0) * s.outWidth) * s.channels + band.channel;
+    const std::size_t scratch = band.groups * BandInputRows(s, band.rows) * BandColumns(s) * kLanes;
+    alignas(32) float local[kBandFloats];
+    std::vector<float> large;  // a copy too large for the stack
+    band.scratch = local;
+    if (scratch > kBandFloats) {
+        large.resize(scratch);
+        band.scratch = large.data();
+    }
+    Group groups[kMaxGroupsPerTask];
+    const std::size_t taps = s.kernelHeight * s.kernelWidth;
+    for (std::size_t g = 0; g < band.groups; ++g) {
+        const std::size_t channel = band.channel + g * kLanes;
+        groups[g].weights = job.weights + (firstGroup + g) * taps * kLanes;
+        groups[g].bias = _mm256_loadu_ps(job.bias + channel);
+        groups[g].low = _mm256_set1_ps(job.outputMin);
+        groups[g].high = _mm256_set1_ps(job.outputMax);
+        groups[g].mask = MaskFor(s.channels - channel);
+    }
+    band.group = groups;
+    const bool square = s.kernelHeight == s.kernelWidth && s.strideH == s.strideW;
+    const std::size_t k = square ? s.kernelWidth : 0, stride = s.strideW;
+    if (k == 3 && stride == 1) CopiedBandAvx2<3, 1>(band);
+    else if (k == 3 && stride == 2) CopiedBandAvx2<3, 2>(band);
+    else if (k == 5 && stride == 1) CopiedBandAvx2<5, 1>(band);
+    else if (k == 5 && stride == 2) CopiedBandAvx2<5, 2>(band);
+    else AnyBandAvx2(band);
 }
 
 bool DepthwiseHasAvx2Fma() {
@@ -243,10 +367,38 @@ DepthwiseConvolution::DepthwiseConvolution(const Shape& shape, std::span<const f
     const std::size_t taps = shape.kernelHeight * shape.kernelWidth;
     weights_.assign(taps * paddedChannels_, 0.0f);
     for (std::size_t t = 0; t < taps; ++t)
-        std::copy_n(weights.begin() + static_cast<std::ptrdiff_t>(t * shape.channels), shape.channels,
-                    weights_.begin() + static_cast<std::ptrdiff_t>(t * paddedChannels_));
+        for (std::size_t c = 0; c < shape.channels; ++c)
+            weights_[(c / kLanes * taps + t) * kLanes + c % kLanes] = weights[t * shape.channels + c];
     bias_.assign(paddedChannels_, 0.0f);
     if (!bias.empty()) std::copy_n(bias.begin(), shape.channels, bias_.begin());
+}
+
+DepthwiseConvolution::Bands DepthwiseConvolution::PlanBands(std::size_t threads) const {
+    // As many groups of eight channels to a task as fit on the stack with several rows (the
+    // copy then reads whole cache lines of each pixel), and as many output rows as fit with
+    // them; smaller when that leaves too few tasks to keep every thread busy. An even number of
+    // rows when more than one, as rows go two at a time.
+    const std::size_t groups = paddedChannels_ / kLanes, columns = BandColumns(shape_);
+    auto fitRows = [&](std::size_t perTask) {
+        const std::size_t fit = kBandFloats / (perTask * columns * kLanes);
+        const std::size_t rows = fit > shape_.kernelHeight ? (fit - shape_.kernelHeight) / shape_.strideH + 1 : 1;
+        return std::min(rows, shape_.outHeight);
+    };
+    Bands plan;
+    plan.groupsPerTask = std::min(kMaxGroupsPerTask, groups);
+    while (plan.groupsPerTask > 1 && fitRows(plan.groupsPerTask) < std::min(kWantedBandRows, shape_.outHeight))
+        plan.groupsPerTask /= 2;
+    plan.rows = fitRows(plan.groupsPerTask);
+    auto tasks = [&] {
+        return (groups + plan.groupsPerTask - 1) / plan.groupsPerTask * ((shape_.outHeight + plan.rows - 1) / plan.rows);
+    };
+    while (threads > 1 && tasks() < kTasksPerThread * threads) {
+        if (plan.groupsPerTask > 1) plan.groupsPerTask /= 2;
+        else if (plan.rows > 2) --plan.rows;
+        else break;
+    }
+    if (plan.rows > 2) plan.rows &= ~std::size_t{1};
+    return plan;
 }
 
 void DepthwiseConvolution::RunTask(void* context, std::size_t row, std::size_t block) {
@@ -254,30 +406,34 @@ void DepthwiseConvolution::RunTask(void* context, std::size_t row, std::size_t b
     const DepthwiseConvolution& self = *task.self;
     const Shape& s = self.shape_;
     const std::size_t image = row / s.outHeight;
-    DepthwiseRow call{};
+    PortableRow call{};
     call.shape = &s;
     call.image = task.input + image * s.inHeight * s.inWidth * s.channels;
     call.out = task.output + row * s.outWidth * s.channels;
     call.weights = self.weights_.data();
     call.bias = self.bias_.data();
-    call.paddedChannels = self.paddedChannels_;
     call.y = row % s.outHeight;
     call.firstChannel = block * kChannelBlock;
     call.endChannel = std::min(s.channels, call.firstChannel + kChannelBlock);
     call.outputMin = self.outputMin_;
     call.outputMax = self.outputMax_;
-#if defined(__x86_64__)
-    if (self.vectorized_) {
-        RowAvx2(call);
-        return;
-    }
-#endif
     RowPortable(call);
 }
 
 void DepthwiseConvolution::Run(pthreadpool* pool, const float* input, float* output, std::size_t images,
                                std::uint32_t flags) const {
     if (images == 0 || shape_.outHeight == 0 || shape_.outWidth == 0 || shape_.channels == 0) return;
+#if defined(__x86_64__)
+    if (vectorized_) {
+        const Bands plan = PlanBands(pthreadpool_get_threads_count(pool));
+        BandJob job{&shape_, input, output, weights_.data(), bias_.data(), plan.rows, 0, plan.groupsPerTask,
+                    paddedChannels_ / kLanes, outputMin_, outputMax_};
+        job.bands = (shape_.outHeight + plan.rows - 1) / plan.rows;
+        pthreadpool_parallelize_2d(pool, RunBandAvx2, &job, images * job.bands,
+                                   (job.groups + plan.groupsPerTask - 1) / plan.groupsPerTask, flags);
+        return;
+    }
+#endif
     Task task{this, input, output};
     pthreadpool_parallelize_2d(pool, RunTask, &task, images * shape_.outHeight,
                                (shape_.channels + kChannelBlock - 1) / kChannelBlock, flags);

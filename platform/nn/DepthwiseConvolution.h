@@ -13,9 +13,10 @@ namespace platform::nn {
 // with zero padding around the input:
 //   output[y][x][c] = clamp(bias[c] + sum over the window of input[y*strideH - padTop + i]
 //                                        [x*strideW - padLeft + j][c] * weights[i][j][c]).
-// Eight output pixels by eight channels at a time on AVX2/FMA (eight independent sums); a
-// portable kernel computes the same sums elsewhere. Run splits rows and channel blocks over the
-// pool's threads.
+// On AVX2/FMA each task copies a band of input rows of eight channels with its padding and slides
+// the window over it, two output rows by four pixels at a time (eight independent sums); a
+// portable kernel computes the same sums elsewhere. Run splits bands (rows, for the portable
+// kernel) and channel groups over the pool's threads.
 class DepthwiseConvolution {
 public:
     enum class Kernel { Best, Portable };
@@ -41,12 +42,16 @@ public:
 private:
     struct Task;
     static void RunTask(void* context, std::size_t row, std::size_t block);
+    struct Bands {
+        std::size_t rows = 1, groupsPerTask = 1;  // output rows and groups of eight channels per task
+    };
+    Bands PlanBands(std::size_t threads) const;
 
     Shape shape_;
     std::size_t paddedChannels_;  // channels rounded up to 8
     float outputMin_, outputMax_;
     bool vectorized_;
-    std::vector<float> weights_;  // kernelHeight x kernelWidth x paddedChannels (zeros past channels)
+    std::vector<float> weights_;  // by group of 8 channels: kernelHeight x kernelWidth x 8 (zeros past channels)
     std::vector<float> bias_;     // paddedChannels
 };
 

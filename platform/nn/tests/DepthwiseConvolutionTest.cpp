@@ -49,7 +49,47 @@ const DepthwiseCase kDepthwiseCases[] = {
     {1, 9, 20, 19, 7, 1, 3, 3, 3, 3, true, -kNoLimit, kNoLimit},
     {1, 6, 27, 10, 5, 1, 4, 4, 12, 4, true, -kNoLimit, kNoLimit},
     {1, 14, 30, 9, 13, 4, 6, 6, 6, 6, true, -kNoLimit, kNoLimit},
+    // 3x3 windows at strides 1 and 2 with odd widths and channel counts, padding on one side at
+    // a time (as a folded PAD gives), and an odd number of output rows.
+    {1, 13, 17, 21, 3, 1, 1, 1, 1, 1, true, 0.0f, 6.0f},
+    {1, 9, 15, 12, 3, 1, 1, 0, 0, 0, true, -kNoLimit, kNoLimit},
+    {1, 9, 15, 12, 3, 1, 0, 1, 0, 0, true, -kNoLimit, kNoLimit},
+    {1, 9, 15, 12, 3, 1, 0, 0, 1, 0, true, -kNoLimit, kNoLimit},
+    {1, 9, 15, 12, 3, 1, 0, 0, 0, 1, true, -kNoLimit, kNoLimit},
+    {1, 16, 16, 64, 3, 2, 0, 1, 0, 1, true, -kNoLimit, kNoLimit},
+    {1, 15, 23, 27, 3, 2, 1, 1, 1, 1, false, -kNoLimit, kNoLimit},
+    {2, 11, 13, 6, 3, 2, 1, 0, 1, 0, true, -kNoLimit, kNoLimit},
+    // 5x5 at stride 2 with the padding of TensorFlow's SAME (one before, two after) and its mirror.
+    {1, 14, 14, 40, 5, 2, 1, 2, 1, 2, true, -kNoLimit, kNoLimit},
+    {1, 13, 19, 44, 5, 2, 2, 1, 2, 1, true, -kNoLimit, kNoLimit},
+    // Many channels (more than one task of channel groups, the last one short), a tall image (more
+    // than one band of rows), a 1x1 output, and rows too wide for a band's copy on the stack.
+    {1, 7, 7, 1155, 5, 1, 2, 2, 2, 2, true, -kNoLimit, kNoLimit},
+    {1, 61, 37, 72, 5, 1, 2, 2, 2, 2, true, -kNoLimit, kNoLimit},
+    {1, 45, 29, 20, 3, 1, 1, 1, 1, 1, true, -kNoLimit, kNoLimit},
+    {1, 3, 3, 16, 3, 1, 0, 0, 0, 0, true, -kNoLimit, kNoLimit},
+    {1, 6, 900, 3, 5, 1, 2, 2, 2, 2, true, -kNoLimit, kNoLimit},
 };
+
+DepthwiseConvolution::Shape ShapeOf(const DepthwiseCase& c) {
+    DepthwiseConvolution::Shape shape;
+    shape.inHeight = c.height;
+    shape.inWidth = c.width;
+    shape.channels = c.channels;
+    shape.kernelHeight = shape.kernelWidth = c.kernel;
+    shape.strideH = shape.strideW = c.stride;
+    shape.padTop = c.padTop;
+    shape.padLeft = c.padLeft;
+    shape.outHeight = (c.height + c.padTop + c.padBottom - c.kernel) / c.stride + 1;
+    shape.outWidth = (c.width + c.padLeft + c.padRight - c.kernel) / c.stride + 1;
+    return shape;
+}
+
+std::string LabelOf(const DepthwiseCase& c) {
+    return std::to_string(c.height) + "x" + std::to_string(c.width) + "x" + std::to_string(c.channels) + " kernel " +
+           std::to_string(c.kernel) + " stride " + std::to_string(c.stride) + " pads " + std::to_string(c.padTop) + "," +
+           std::to_string(c.padBottom) + "," + std::to_string(c.padLeft) + "," + std::to_string(c.padRight);
+}
 
 struct DepthwisePoolDeleter {
     void operator()(pthreadpool* pool) const { pthreadpool_destroy(pool); }
@@ -59,16 +99,7 @@ TEST(DepthwiseConvolutionTest, BothKernelsMatchTheDirectSumsOnEveryShapeAndThrea
     std::unique_ptr<pthreadpool, DepthwisePoolDeleter> pool(pthreadpool_create(4));
     ASSERT_TRUE(pool);
     for (const auto& c : kDepthwiseCases) {
-        DepthwiseConvolution::Shape shape;
-        shape.inHeight = c.height;
-        shape.inWidth = c.width;
-        shape.channels = c.channels;
-        shape.kernelHeight = shape.kernelWidth = c.kernel;
-        shape.strideH = shape.strideW = c.stride;
-        shape.padTop = c.padTop;
-        shape.padLeft = c.padLeft;
-        shape.outHeight = (c.height + c.padTop + c.padBottom - c.kernel) / c.stride + 1;
-        shape.outWidth = (c.width + c.padLeft + c.padRight - c.kernel) / c.stride + 1;
+        const DepthwiseConvolution::Shape shape = ShapeOf(c);
         const auto input = Pattern(c.images * c.height * c.width * c.channels, 4);
         const auto weights = Pattern(c.kernel * c.kernel * c.channels, 5);
         const auto bias = Pattern(c.channels, 6);
@@ -95,10 +126,8 @@ TEST(DepthwiseConvolutionTest, BothKernelsMatchTheDirectSumsOnEveryShapeAndThrea
         for (auto kernel : {DepthwiseConvolution::Kernel::Best, DepthwiseConvolution::Kernel::Portable}) {
             const DepthwiseConvolution conv(shape, weights, c.bias ? bias : noBias, c.low, c.high, kernel);
             for (pthreadpool* threads : {static_cast<pthreadpool*>(nullptr), pool.get()}) {
-                const std::string label = std::to_string(c.height) + "x" + std::to_string(c.width) + "x" +
-                                          std::to_string(c.channels) + " kernel " + std::to_string(c.kernel) + " stride " +
-                                          std::to_string(c.stride) + (conv.Vectorized() ? " avx2" : " portable") +
-                                          (threads ? " 4 threads" : " 1 thread");
+                const std::string label =
+                    LabelOf(c) + (conv.Vectorized() ? " avx2" : " portable") + (threads ? " 4 threads" : " 1 thread");
                 // Values after the output catch a store past its end.
                 std::vector<float> output(outCount + 16, kUnwritten);
                 conv.Run(threads, input.data(), output.data(), c.images);
@@ -107,6 +136,52 @@ TEST(DepthwiseConvolutionTest, BothKernelsMatchTheDirectSumsOnEveryShapeAndThrea
                 EXPECT_LE(worst, 1e-5) << label;
                 for (std::size_t i = outCount; i < output.size(); ++i) ASSERT_EQ(output[i], kUnwritten) << label << " at " << i;
             }
+        }
+    }
+}
+
+// The vector kernel's sums are the chains of multiply-adds XNNPACK computes (taps column by column,
+// each rounded once, from the bias), so a network's results do not move when a convolution
+// changes runtime: every value is the same bits as that chain's.
+TEST(DepthwiseConvolutionTest, VectorKernelSumsTheTapsColumnByColumnInOneChainLikeXnnpack) {
+    std::unique_ptr<pthreadpool, DepthwisePoolDeleter> pool(pthreadpool_create(4));
+    ASSERT_TRUE(pool);
+    for (const auto& c : kDepthwiseCases) {
+        const DepthwiseConvolution::Shape shape = ShapeOf(c);
+        const auto input = Pattern(c.images * c.height * c.width * c.channels, 7, -2.0f, 2.0f);
+        const auto weights = Pattern(c.kernel * c.kernel * c.channels, 8, -1.0f, 1.0f);
+        const auto bias = Pattern(c.channels, 9, -1.0f, 1.0f);
+        const DepthwiseConvolution conv(shape, weights, bias, c.low, c.high);
+        if (!conv.Vectorized()) GTEST_SKIP() << "no AVX2/FMA on this machine";
+        const std::size_t outCount = c.images * shape.outHeight * shape.outWidth * c.channels;
+        std::vector<float> expected(outCount);
+        for (std::size_t n = 0; n < c.images; ++n)
+            for (std::size_t y = 0; y < shape.outHeight; ++y)
+                for (std::size_t x = 0; x < shape.outWidth; ++x)
+                    for (std::size_t ch = 0; ch < c.channels; ++ch) {
+                        float sum = bias[ch];
+                        for (std::size_t j = 0; j < c.kernel; ++j)
+                            for (std::size_t i = 0; i < c.kernel; ++i) {
+                                const long iy = static_cast<long>(y * c.stride + i) - static_cast<long>(c.padTop);
+                                const long ix = static_cast<long>(x * c.stride + j) - static_cast<long>(c.padLeft);
+                                if (iy < 0 || ix < 0 || iy >= static_cast<long>(c.height) || ix >= static_cast<long>(c.width))
+                                    continue;
+                                sum = std::fma(input[((n * c.height + iy) * c.width + ix) * c.channels + ch],
+                                               weights[(i * c.kernel + j) * c.channels + ch], sum);
+                            }
+                        expected[((n * shape.outHeight + y) * shape.outWidth + x) * c.channels + ch] =
+                            std::min(std::max(sum, c.low), c.high);
+                    }
+        for (pthreadpool* threads : {static_cast<pthreadpool*>(nullptr), pool.get()}) {
+            std::vector<float> output(outCount);
+            conv.Run(threads, input.data(), output.data(), c.images);
+            std::size_t differing = 0, first = outCount;
+            for (std::size_t i = 0; i < outCount; ++i)
+                if (output[i] != expected[i]) {
+                    ++differing;
+                    first = std::min(first, i);
+                }
+            EXPECT_EQ(differing, 0u) << LabelOf(c) << (threads ? " 4 threads" : " 1 thread") << ": first at " << first;
         }
     }
 }
