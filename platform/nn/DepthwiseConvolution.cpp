@@ -392,9 +392,13 @@ DepthwiseConvolution::Bands DepthwiseConvolution::PlanBands(std::size_t threads)
     auto tasks = [&] {
         return (groups + plan.groupsPerTask - 1) / plan.groupsPerTask * ((shape_.outHeight + plan.rows - 1) / plan.rows);
     };
+    // Shorter bands first, down to four rows; then fewer groups, down to two (a pixel's whole
+    // cache line); then the rest.
     while (threads > 1 && tasks() < kTasksPerThread * threads) {
-        if (plan.groupsPerTask > 1) plan.groupsPerTask /= 2;
+        if (plan.rows > 4) plan.rows -= 2;
+        else if (plan.groupsPerTask > 2) plan.groupsPerTask /= 2;
         else if (plan.rows > 2) --plan.rows;
+        else if (plan.groupsPerTask > 1) plan.groupsPerTask /= 2;
         else break;
     }
     if (plan.rows > 2) plan.rows &= ~std::size_t{1};
