@@ -8,6 +8,7 @@
 #include <future>
 #include <limits>
 #include <numbers>
+#include <type_traits>
 #include <stdexcept>
 
 #include <fmt/format.h>
@@ -70,6 +71,24 @@ constexpr float kRegionSliver = 0.02f;
 constexpr int kFirstRegionPasses = 4;
 
 float Sigmoid(float value) { return 1.0f / (1.0f + std::exp(-value)); }
+
+// Work on a helper thread; the future gives its result or its exception.
+template <class Work>
+std::future<std::invoke_result_t<Work&>> RunOn(DedicatedThreadExecutor& thread, Work work) {
+    auto task = std::make_shared<std::packaged_task<std::invoke_result_t<Work&>()>>(std::move(work));
+    auto result = task->get_future();
+    thread.Execute([task] { (*task)(); });
+    return result;
+}
+
+// Waits for a helper thread's job before what it reads goes, also when an exception leaves.
+template <class T>
+struct JoinedJob {
+    std::future<T>& job;
+    ~JoinedJob() {
+        if (job.valid()) job.wait();
+    }
+};
 
 // An 8-bit RGBA (or RGB) image into float RGB values v * scale + offset of `out` (CV_32FC3, the
 // image's size); the alpha channel is dropped.
@@ -565,15 +584,16 @@ PoseResult TopDownTrovaPoseDetector::Predict(const cv::Mat& frame, double frameT
             if (!regions[r].sure) checked = r;
     }
     const bool search = static_cast<int>(regions.size()) < maxPersons;
+    auto detect = [this, &frame, checked, region = checked ? regions[*checked] : Region{}] {
+        return checked ? DetectAround(frame, region) : ScanForPersons(frame);
+    };
     std::future<std::vector<PersonDetection>> detection;
-    if (checked || search) {
-        auto detect = [this, &frame, checked, region = checked ? regions[*checked] : Region{}] {
-            return checked ? DetectAround(frame, region) : ScanForPersons(frame);
-        };
-        detection = std::async(regions.empty() ? std::launch::deferred : std::launch::async, detect);
-    }
+    if ((checked || search) && !regions.empty()) detection = RunOn(detectorThread_, detect);
+    const JoinedJob joinDetection{detection};
     const std::vector<std::optional<Landmarks>> found = RunAllLandmarks(frame, regions);
-    std::vector<PersonDetection> persons = detection.valid() ? detection.get() : std::vector<PersonDetection>{};
+    std::vector<PersonDetection> persons;
+    if (detection.valid()) persons = detection.get();
+    else if (checked || search) persons = detect();
     if (stopRequested_) return {};
 
     if (checked) {
@@ -705,13 +725,10 @@ std::vector<std::optional<TopDownTrovaPoseDetector::Landmarks>> TopDownTrovaPose
     std::size_t first = 0;
     while (first < targets.size()) {
         if (landmarkers.size() >= 2 && first + 1 < targets.size()) {
-            auto second = std::async(std::launch::async, [&, index = first + 1] { return RunLandmarks(frame, targets[index], 1); });
-            try {
-                found[first] = RunLandmarks(frame, targets[first], 0);
-            } catch (...) {
-                second.wait();
-                throw;
-            }
+            std::future<std::optional<Landmarks>> second =
+                RunOn(landmarkThread_, [&, index = first + 1] { return RunLandmarks(frame, targets[index], 1); });
+            const JoinedJob joinSecond{second};
+            found[first] = RunLandmarks(frame, targets[first], 0);
             found[first + 1] = second.get();
             first += 2;
         } else {

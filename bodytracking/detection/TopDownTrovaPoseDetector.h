@@ -14,6 +14,7 @@
 #include <opencv2/core/types.hpp>
 
 #include "bodytracking/detection/LandmarkSmoother.h"
+#include "bodytracking/pose/DedicatedThreadExecutor.h"
 #include "bodytracking/hands/SsdAnchor.h"
 #include "bodytracking/hands/SsdAnchorsCalculator.h"
 #include "bodytracking/pose/MlProcessorUtils.h"
@@ -202,6 +203,10 @@ private:
     int landmarkFlagOutput_ = 1;
     std::size_t nextScan_ = 0;
     std::int32_t framesSinceCheck_ = 0;
+    // The detector's run beside the landmark runs, and the second person's landmark run beside
+    // the first's: threads kept from frame to frame, not started for each. After the
+    // interpreters, so that they end first.
+    DedicatedThreadExecutor detectorThread_{1}, landmarkThread_{1};
     // Held by Predict and CleanUp; CleanUp asks a running Predict to stop.
     std::mutex runMutex_;
     std::atomic<bool> stopRequested_{false};
