@@ -91,17 +91,14 @@ struct JoinedJob {
 };
 
 // An 8-bit RGBA (or RGB) image into float RGB values v * scale + offset of `out` (CV_32FC3, the
-// image's size); the alpha channel is dropped.
-void ToNetworkInput(const cv::Mat& image, float scale, float offset, cv::Mat& out) {
-    const int channels = image.channels();
-    for (int y = 0; y < image.rows; ++y) {
-        const std::uint8_t* in = image.ptr<std::uint8_t>(y);
-        float* to = out.ptr<float>(y);
-        for (int x = 0; x < image.cols; ++x, in += channels, to += 3) {
-            to[0] = static_cast<float>(in[0]) * scale + offset;
-            to[1] = static_cast<float>(in[1]) * scale + offset;
-            to[2] = static_cast<float>(in[2]) * scale + offset;
-        }
+// image's size), through `rgb`; the alpha channel is dropped. The network inputs are small enough
+// for OpenCV to convert them on the calling thread.
+void ToNetworkInput(const cv::Mat& image, float scale, float offset, cv::Mat& rgb, cv::Mat& out) {
+    if (image.channels() == 4) {
+        cv::cvtColor(image, rgb, cv::COLOR_RGBA2RGB);
+        rgb.convertTo(out, CV_32FC3, scale, offset);
+    } else {
+        image.convertTo(out, CV_32FC3, scale, offset);
     }
 }
 
@@ -317,7 +314,7 @@ std::vector<TopDownTrovaPoseDetector::PersonDetection> TopDownTrovaPoseDetector:
     detectorInput_.setTo(cv::Scalar::all(0));
     cv::resize(image, detectorScaled_, cv::Size(width, height), 0, 0, cv::INTER_LINEAR);
     cv::Mat inside = detectorInput_(cv::Rect(padX, padY, width, height));
-    ToNetworkInput(detectorScaled_, 1.0f / 127.5f, -1.0f, inside);
+    ToNetworkInput(detectorScaled_, 1.0f / 127.5f, -1.0f, detectorRgb_, inside);
     detector->SetInputTensorData(0, std::span<const float>(detectorInput_.ptr<float>(), detectorInput_.total() * 3));
     ++detectorRuns;
     detector->Invoke();
@@ -426,8 +423,7 @@ std::optional<TopDownTrovaPoseDetector::Landmarks> TopDownTrovaPoseDetector::Run
     const cv::Mat transform = cv::getAffineTransform(source, target);
     cv::warpAffine(frame, worker.crop, transform, cv::Size(kLandmarkInputSize, kLandmarkInputSize), cv::INTER_LINEAR,
                    cv::BORDER_REPLICATE);
-    worker.input.create(kLandmarkInputSize, kLandmarkInputSize, CV_32FC3);
-    ToNetworkInput(worker.crop, 1.0f / 255.0f, 0.0f, worker.input);
+    ToNetworkInput(worker.crop, 1.0f / 255.0f, 0.0f, worker.rgb, worker.input);
     worker.interpreter->SetInputTensorData(0, std::span<const float>(worker.input.ptr<float>(), worker.input.total() * 3));
     worker.interpreter->Invoke();
     worker.interpreter->GetOutputTensorData(landmarkValuesOutput_, worker.values);

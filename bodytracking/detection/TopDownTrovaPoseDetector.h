@@ -122,7 +122,7 @@ public:
     // half the threads); the first runs on the calling thread.
     struct LandmarkWorker {
         std::unique_ptr<platform::nn::Interpreter> interpreter;
-        cv::Mat crop, input;
+        cv::Mat crop, rgb, input;
         std::vector<float> values, flag;
     };
     std::vector<LandmarkWorker> landmarkers;
@@ -197,7 +197,7 @@ private:
     void Initialize(std::span<const std::uint8_t> detectorModel, std::span<const std::uint8_t> landmarkModel,
                     const platform::nn::InterpreterOptions& options);
 
-    cv::Mat detectorScaled_, detectorInput_;
+    cv::Mat detectorScaled_, detectorRgb_, detectorInput_;
     std::vector<float> detectorBoxes_, detectorScores_;
     int landmarkValuesOutput_ = 0;
     int landmarkFlagOutput_ = 1;
