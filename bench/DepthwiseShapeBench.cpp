@@ -1,0 +1,147 @@
+// Our depthwise convolution kernel against XNNPACK's on the depthwise shapes of the game's
+// networks, the two alternating run by run on the same input, at the given thread count:
+//   depthwise_shape_bench [THREADS [RUNS]]            (1 thread, 200 runs)
+//   depthwise_shape_bench THREADS RUNS H W C K S ...  (shapes of your own, five numbers each)
+// Each row is one shape (TensorFlow's SAME padding), the medians in ms, ours over XNNPACK's and
+// the largest difference between the two results. The interpreter runs 3x3 windows on ours only
+// where this shows ours faster; in a network the input may come straight from the cache, so check
+// a choice with network_time_bench --steps too.
+#include <xnnpack.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <pthreadpool.h>
+#include <vector>
+
+#include "platform/nn/DepthwiseConvolution.h"
+
+namespace {
+
+using platform::nn::DepthwiseConvolution;
+
+struct DepthwiseShape {
+    std::size_t height, width, channels, kernel, stride;
+};
+
+// The depthwise layers of pose_detection, hand_landmark_224_full, palm_detection_192_full and
+// pose_landmark_heavy.
+const DepthwiseShape kNetworkShapes[] = {
+    {112, 112, 24, 3, 1}, {112, 112, 64, 3, 2}, {56, 56, 144, 3, 1}, {28, 28, 96, 3, 1},  {28, 28, 240, 3, 2},
+    {14, 14, 480, 3, 1},  {14, 14, 192, 3, 1},  {128, 128, 96, 3, 2}, {64, 64, 32, 3, 1},  {64, 64, 128, 3, 1},
+    {64, 64, 192, 3, 1},  {32, 32, 96, 3, 1},   {16, 16, 672, 3, 1}, {16, 16, 192, 3, 1},  {8, 8, 288, 3, 1},
+    {56, 56, 144, 5, 2},  {28, 28, 240, 5, 1},  {14, 14, 480, 5, 1}, {14, 14, 672, 5, 1},  {14, 14, 672, 5, 2},
+    {7, 7, 1152, 5, 1},   {96, 96, 32, 5, 1},   {96, 96, 32, 5, 2},  {48, 48, 64, 5, 1},   {48, 48, 64, 5, 2},
+    {24, 24, 128, 5, 1},  {12, 12, 256, 5, 1},  {6, 6, 256, 5, 1},   {64, 64, 192, 5, 2},  {32, 32, 336, 5, 1},
+    {16, 16, 960, 5, 1},  {8, 8, 1632, 5, 1},
+};
+
+struct PoolDeleter {
+    void operator()(pthreadpool* pool) const { pthreadpool_destroy(pool); }
+};
+
+double Median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+template <class F>
+double Milliseconds(F&& run) {
+    const auto start = std::chrono::steady_clock::now();
+    run();
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+}
+
+bool Compare(const DepthwiseShape& c, pthreadpool* pool, int runs) {
+    DepthwiseConvolution::Shape shape;
+    shape.inHeight = c.height;
+    shape.inWidth = c.width;
+    shape.channels = c.channels;
+    shape.kernelHeight = shape.kernelWidth = c.kernel;
+    shape.strideH = shape.strideW = c.stride;
+    shape.outHeight = (c.height + c.stride - 1) / c.stride;
+    shape.outWidth = (c.width + c.stride - 1) / c.stride;
+    const std::size_t padH = (shape.outHeight - 1) * c.stride + c.kernel - c.height;
+    const std::size_t padW = (shape.outWidth - 1) * c.stride + c.kernel - c.width;
+    shape.padTop = padH / 2;
+    shape.padLeft = padW / 2;
+    std::vector<float> input(c.height * c.width * c.channels), weights(c.kernel * c.kernel * c.channels), bias(c.channels);
+    for (std::size_t i = 0; i < input.size(); ++i) input[i] = std::sin(static_cast<float>(i) * 0.37f);
+    for (std::size_t i = 0; i < weights.size(); ++i) weights[i] = 0.2f * std::cos(static_cast<float>(i) * 0.11f);
+    for (std::size_t i = 0; i < bias.size(); ++i) bias[i] = 0.01f * static_cast<float>(i % 50);
+    const std::size_t outCount = shape.outHeight * shape.outWidth * c.channels;
+    std::vector<float> ours(outCount), theirs(outCount);
+    const DepthwiseConvolution conv(shape, weights, bias, 0.0f, 6.0f);
+    xnn_operator_t op = nullptr;
+    if (xnn_create_convolution2d_nhwc_f32(static_cast<uint32_t>(shape.padTop), static_cast<uint32_t>(padW - shape.padLeft),
+                                          static_cast<uint32_t>(padH - shape.padTop), static_cast<uint32_t>(shape.padLeft),
+                                          static_cast<uint32_t>(c.kernel), static_cast<uint32_t>(c.kernel),
+                                          static_cast<uint32_t>(c.stride), static_cast<uint32_t>(c.stride), 1, 1,
+                                          static_cast<uint32_t>(c.channels), 1, 1, c.channels, c.channels, weights.data(),
+                                          bias.data(), 0.0f, 6.0f, XNN_FLAG_DEPTHWISE_CONVOLUTION, &op) != xnn_status_success ||
+        xnn_setup_convolution2d_nhwc_f32(op, 1, c.height, c.width, input.data(), theirs.data(), pool) != xnn_status_success) {
+        std::fprintf(stderr, "depthwise_shape_bench: XNNPACK refused %zux%zux%zu %zux%zu/%zu\n", c.height, c.width, c.channels,
+                     c.kernel, c.kernel, c.stride);
+        if (op) xnn_delete_operator(op);
+        return false;
+    }
+    std::vector<double> oursMs, theirsMs;
+    for (int run = 0; run < runs; ++run) {
+        oursMs.push_back(Milliseconds(
+            [&] { conv.Run(pool, input.data(), ours.data(), 1, PTHREADPOOL_FLAG_DISABLE_DENORMALS); }));
+        theirsMs.push_back(Milliseconds([&] { xnn_run_operator(op, pool); }));
+    }
+    xnn_delete_operator(op);
+    double difference = 0.0;
+    for (std::size_t i = 0; i < outCount; ++i) difference = std::max(difference, static_cast<double>(std::fabs(ours[i] - theirs[i])));
+    const double a = Median(oursMs), b = Median(theirsMs);
+    std::printf("%4zux%4zux%5zu %zux%zu/%zu  %8.4f  %8.4f  %5.2f  %.1e\n", c.height, c.width, c.channels, c.kernel, c.kernel,
+                c.stride, a, b, a / b, difference);
+    return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const int threads = argc > 1 ? std::max(1, std::atoi(argv[1])) : 1;
+    const int runs = argc > 2 ? std::max(1, std::atoi(argv[2])) : 200;
+    std::vector<DepthwiseShape> shapes;
+    if (argc > 3) {
+        if ((argc - 3) % 5 != 0) {
+            std::fprintf(stderr, "usage: depthwise_shape_bench [THREADS [RUNS [H W C K S]...]]\n");
+            return 2;
+        }
+        for (int i = 3; i + 4 < argc; i += 5) {
+            DepthwiseShape s{};
+            s.height = static_cast<std::size_t>(std::atoi(argv[i]));
+            s.width = static_cast<std::size_t>(std::atoi(argv[i + 1]));
+            s.channels = static_cast<std::size_t>(std::atoi(argv[i + 2]));
+            s.kernel = static_cast<std::size_t>(std::atoi(argv[i + 3]));
+            s.stride = static_cast<std::size_t>(std::atoi(argv[i + 4]));
+            if (s.height == 0 || s.width == 0 || s.channels == 0 || s.kernel == 0 || s.stride == 0) {
+                std::fprintf(stderr, "depthwise_shape_bench: every number of a shape must be positive\n");
+                return 2;
+            }
+            shapes.push_back(s);
+        }
+    } else {
+        shapes.assign(std::begin(kNetworkShapes), std::end(kNetworkShapes));
+    }
+    if (xnn_initialize(nullptr) != xnn_status_success) {
+        std::fprintf(stderr, "depthwise_shape_bench: XNNPACK did not start\n");
+        return 1;
+    }
+    std::unique_ptr<pthreadpool, PoolDeleter> pool(threads > 1 ? pthreadpool_create(static_cast<std::size_t>(threads)) : nullptr);
+    if (threads > 1 && !pool) {
+        std::fprintf(stderr, "depthwise_shape_bench: could not start %d threads\n", threads);
+        return 1;
+    }
+    std::printf("%d thread(s), medians of %d runs each, ours and XNNPACK's alternating\n", threads, runs);
+    std::printf("    input        window   ours ms  XNNPACK ms  ratio  max difference\n");
+    bool ok = true;
+    for (const auto& shape : shapes) ok = Compare(shape, pool.get(), runs) && ok;
+    return ok ? 0 : 1;
+}
