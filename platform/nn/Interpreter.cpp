@@ -154,6 +154,37 @@ std::pair<uint32_t, uint32_t> SamePadding(size_t input, size_t output, int kerne
     return {static_cast<uint32_t>(total / 2), static_cast<uint32_t>(total - total / 2)};
 }
 
+// The fields the convolution kernels' shapes share, from a windowed operator: image sizes,
+// window, stride and the padding before (a folded PAD's, else SAME's smaller half).
+template <class Shape>
+Shape WindowShape(const ModelGraph& graph, const ModelGraph::Operator& op) {
+    const auto& in = graph.tensors[op.inputs[0]].shape;
+    const auto& out = graph.tensors[op.outputs[0]].shape;
+    Shape shape;
+    shape.inHeight = in[1];
+    shape.inWidth = in[2];
+    shape.kernelHeight = static_cast<size_t>(op.filterH);
+    shape.kernelWidth = static_cast<size_t>(op.filterW);
+    shape.strideH = static_cast<size_t>(op.strideH);
+    shape.strideW = static_cast<size_t>(op.strideW);
+    shape.outHeight = out[1];
+    shape.outWidth = out[2];
+    if (!op.padBefore.empty()) {
+        shape.padTop = op.padBefore[1];
+        shape.padLeft = op.padBefore[2];
+    } else if (op.samePadding) {
+        shape.padTop = SamePadding(in[1], out[1], op.filterH, op.strideH, 1).first;
+        shape.padLeft = SamePadding(in[2], out[2], op.filterW, op.strideW, 1).first;
+    }
+    return shape;
+}
+
+// A convolution's bias values, or none.
+std::span<const float> BiasOf(const ModelGraph& graph, const ModelGraph::Operator& op) {
+    const int bias = op.inputs.size() > 2 ? op.inputs[2] : -1;
+    return bias >= 0 ? std::span<const float>(graph.tensors[bias].floatData) : std::span<const float>();
+}
+
 }  // namespace
 
 std::vector<size_t> Interpreter::Impl::XnnShape(int tensor, size_t items) const {
@@ -277,59 +308,19 @@ bool Interpreter::Impl::IsHostDirect(const ModelGraph::Operator& op) const {
 }
 
 std::unique_ptr<DirectConvolution> Interpreter::Impl::MakeDirect(const ModelGraph::Operator& op, int prelu) const {
-    const auto& in = graph.tensors[op.inputs[0]].shape;
-    const auto& out = graph.tensors[op.outputs[0]].shape;
-    DirectConvolution::Shape shape;
-    shape.inHeight = in[1];
-    shape.inWidth = in[2];
-    shape.inChannels = in[3];
-    shape.outChannels = out[3];
-    shape.kernelHeight = static_cast<size_t>(op.filterH);
-    shape.kernelWidth = static_cast<size_t>(op.filterW);
-    shape.strideH = static_cast<size_t>(op.strideH);
-    shape.strideW = static_cast<size_t>(op.strideW);
-    shape.outHeight = out[1];
-    shape.outWidth = out[2];
-    if (!op.padBefore.empty()) {
-        shape.padTop = op.padBefore[1];
-        shape.padLeft = op.padBefore[2];
-    } else if (op.samePadding) {
-        shape.padTop = SamePadding(in[1], out[1], op.filterH, op.strideH, 1).first;
-        shape.padLeft = SamePadding(in[2], out[2], op.filterW, op.strideW, 1).first;
-    }
-    const int bias = op.inputs.size() > 2 ? op.inputs[2] : -1;
+    auto shape = WindowShape<DirectConvolution::Shape>(graph, op);
+    shape.inChannels = graph.tensors[op.inputs[0]].shape[3];
+    shape.outChannels = graph.tensors[op.outputs[0]].shape[3];
     return std::make_unique<DirectConvolution>(
-        shape, graph.tensors[op.inputs[1]].floatData,
-        bias >= 0 ? std::span<const float>(graph.tensors[bias].floatData) : std::span<const float>(), op.outputMin,
-        op.outputMax,
+        shape, graph.tensors[op.inputs[1]].floatData, BiasOf(graph, op), op.outputMin, op.outputMax,
         prelu >= 0 ? std::span<const float>(graph.tensors[graph.operators[prelu].inputs[1]].floatData) : std::span<const float>());
 }
 
 std::unique_ptr<DepthwiseConvolution> Interpreter::Impl::MakeDepthwise(const ModelGraph::Operator& op) const {
-    const auto& in = graph.tensors[op.inputs[0]].shape;
-    const auto& out = graph.tensors[op.outputs[0]].shape;
-    DepthwiseConvolution::Shape shape;
-    shape.inHeight = in[1];
-    shape.inWidth = in[2];
-    shape.channels = in[3];
-    shape.kernelHeight = static_cast<size_t>(op.filterH);
-    shape.kernelWidth = static_cast<size_t>(op.filterW);
-    shape.strideH = static_cast<size_t>(op.strideH);
-    shape.strideW = static_cast<size_t>(op.strideW);
-    shape.outHeight = out[1];
-    shape.outWidth = out[2];
-    if (!op.padBefore.empty()) {
-        shape.padTop = op.padBefore[1];
-        shape.padLeft = op.padBefore[2];
-    } else if (op.samePadding) {
-        shape.padTop = SamePadding(in[1], out[1], op.filterH, op.strideH, 1).first;
-        shape.padLeft = SamePadding(in[2], out[2], op.filterW, op.strideW, 1).first;
-    }
-    const int bias = op.inputs.size() > 2 ? op.inputs[2] : -1;
-    return std::make_unique<DepthwiseConvolution>(
-        shape, graph.tensors[op.inputs[1]].floatData,
-        bias >= 0 ? std::span<const float>(graph.tensors[bias].floatData) : std::span<const float>(), op.outputMin,
-        op.outputMax);
+    auto shape = WindowShape<DepthwiseConvolution::Shape>(graph, op);
+    shape.channels = graph.tensors[op.inputs[0]].shape[3];
+    return std::make_unique<DepthwiseConvolution>(shape, graph.tensors[op.inputs[1]].floatData, BiasOf(graph, op),
+                                                  op.outputMin, op.outputMax);
 }
 
 int Interpreter::Impl::ChannelPadOnlyFor(int tensor, const std::vector<int>& readers) const {
