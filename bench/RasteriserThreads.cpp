@@ -40,20 +40,19 @@ int RasteriserThreads::Running() {
     return running;
 }
 
+std::pair<std::string, int> RasteriserThreads::Probe() {
+    engine::testing::TestEngine test;
+    engine::WindowSettings settings;
+    settings.width = 64;
+    settings.height = 36;
+    settings.headless = true;
+    engine::RenderSystem render(test.engine(), settings);
+    return {render.window().description(), Running()};
+}
+
 void RasteriserThreads::DescribeInBenchOutput() {
     const std::string cleared = UseTheGamesSetting();
-    std::string renderer;
-    int running = 0;
-    {
-        engine::testing::TestEngine test;
-        engine::WindowSettings settings;
-        settings.width = 64;
-        settings.height = 36;
-        settings.headless = true;
-        engine::RenderSystem render(test.engine(), settings);
-        renderer = render.window().description();
-        running = Running();
-    }
+    const auto [renderer, running] = Probe();
     benchmark::AddCustomContext("renderer", renderer);
     benchmark::AddCustomContext("rasteriser threads", Description(running, cleared));
 }

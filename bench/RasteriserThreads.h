@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <utility>
 
 namespace jhbench {
 
@@ -15,6 +16,9 @@ public:
     // The rasteriser threads running in this process (Mesa names them "llvmpipe-N"); 0 for a
     // hardware renderer or while no context is alive.
     static int Running();
+    // Makes a small headless context like the benches' own: the driver's description and the
+    // rasteriser threads running while the context is alive.
+    static std::pair<std::string, int> Probe();
     // Clears LP_NUM_THREADS, makes a small headless context like the benches' own and adds to
     // the bench's output the lines "renderer" (the driver's own description) and "rasteriser
     // threads" (how many it started, and what was cleared). Before benchmark::Initialize.

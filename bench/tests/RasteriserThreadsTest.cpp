@@ -1,8 +1,5 @@
 #include "bench/RasteriserThreads.h"
 
-#include "engine/render/RenderSystem.h"
-#include "engine/testing/TestEngine.h"
-
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -11,17 +8,6 @@
 
 namespace jhbench {
 namespace {
-
-// The renderer's description and the rasteriser threads running while its context is alive.
-std::pair<std::string, int> MakeContext() {
-    engine::testing::TestEngine test;
-    engine::WindowSettings settings;
-    settings.width = 64;
-    settings.height = 36;
-    settings.headless = true;
-    engine::RenderSystem render(test.engine(), settings);
-    return {render.window().description(), RasteriserThreads::Running()};
-}
 
 bool MesaStartsThreads(const std::string& renderer) {
     return renderer.find("llvmpipe") != std::string::npos && std::thread::hardware_concurrency() > 1;
@@ -33,7 +19,7 @@ TEST(RasteriserThreadsTest, ABenchDrawsOnTheRasterisersThreadsAfterTheTestRunsSe
     EXPECT_EQ(RasteriserThreads::UseTheGamesSetting(), "0");
     EXPECT_EQ(std::getenv("LP_NUM_THREADS"), nullptr);
     EXPECT_EQ(RasteriserThreads::UseTheGamesSetting(), "");
-    const auto [renderer, running] = MakeContext();
+    const auto [renderer, running] = RasteriserThreads::Probe();
     if (MesaStartsThreads(renderer)) {
         EXPECT_GT(running, 0) << renderer;
     } else {
@@ -44,7 +30,7 @@ TEST(RasteriserThreadsTest, ABenchDrawsOnTheRasterisersThreadsAfterTheTestRunsSe
 TEST(RasteriserThreadsTest, TheTestRunsSettingDrawsOnTheCallingThread) {
     setenv("LP_NUM_THREADS", "0", 1);
     EXPECT_EQ(RasteriserThreads::Running(), 0);
-    const auto [renderer, running] = MakeContext();
+    const auto [renderer, running] = RasteriserThreads::Probe();
     EXPECT_EQ(running, 0) << renderer;
 }
 
