@@ -301,33 +301,44 @@ std::vector<TopDownTrovaPoseDetector::PersonDetection> TopDownTrovaPoseDetector:
     return kept;
 }
 
-std::vector<TopDownTrovaPoseDetector::PersonDetection> TopDownTrovaPoseDetector::DetectPersons(const cv::Mat& image) {
-    if (image.empty()) return {};
+TopDownTrovaPoseDetector::DetectorInput TopDownTrovaPoseDetector::SetDetectorInput(const cv::Mat& image, cv::Point2f offset) {
     // Letterboxed into the square input, values in [-1, 1], padding 0.
+    DetectorInput input;
+    input.offset = offset;
     const float size = static_cast<float>(kDetectorInputSize);
-    const float scale = std::min(size / static_cast<float>(image.cols), size / static_cast<float>(image.rows));
-    const int width = std::clamp(static_cast<int>(std::lround(image.cols * scale)), 1, kDetectorInputSize);
-    const int height = std::clamp(static_cast<int>(std::lround(image.rows * scale)), 1, kDetectorInputSize);
-    const int padX = (kDetectorInputSize - width) / 2;
-    const int padY = (kDetectorInputSize - height) / 2;
+    input.scale = std::min(size / static_cast<float>(image.cols), size / static_cast<float>(image.rows));
+    const int width = std::clamp(static_cast<int>(std::lround(image.cols * input.scale)), 1, kDetectorInputSize);
+    const int height = std::clamp(static_cast<int>(std::lround(image.rows * input.scale)), 1, kDetectorInputSize);
+    input.padX = (kDetectorInputSize - width) / 2;
+    input.padY = (kDetectorInputSize - height) / 2;
     detectorInput_.create(kDetectorInputSize, kDetectorInputSize, CV_32FC3);
     detectorInput_.setTo(cv::Scalar::all(0));
     cv::resize(image, detectorScaled_, cv::Size(width, height), 0, 0, cv::INTER_LINEAR);
-    cv::Mat inside = detectorInput_(cv::Rect(padX, padY, width, height));
+    cv::Mat inside = detectorInput_(cv::Rect(input.padX, input.padY, width, height));
     ToNetworkInput(detectorScaled_, 1.0f / 127.5f, -1.0f, detectorRgb_, inside);
     detector->SetInputTensorData(0, std::span<const float>(detectorInput_.ptr<float>(), detectorInput_.total() * 3));
     ++detectorRuns;
+    return input;
+}
+
+std::vector<TopDownTrovaPoseDetector::PersonDetection> TopDownTrovaPoseDetector::RunDetector(const DetectorInput& input) {
     detector->Invoke();
     detector->GetOutputTensorData(0, detectorBoxes_);
     detector->GetOutputTensorData(1, detectorScores_);
-
     std::vector<PersonDetection> persons = DecodeDetections(detectorBoxes_, detectorScores_);
-    auto toFrame = [&](cv::Point2f p) { return cv::Point2f((p.x - padX) / scale, (p.y - padY) / scale); };
+    auto toFrame = [&](cv::Point2f p) {
+        return cv::Point2f((p.x - input.padX) / input.scale, (p.y - input.padY) / input.scale) + input.offset;
+    };
     for (auto& person : persons) {
         person.box = cv::Rect2f(toFrame(person.box.tl()), toFrame(person.box.br()));
         for (auto& keypoint : person.keypoints) keypoint = toFrame(keypoint);
     }
     return persons;
+}
+
+std::vector<TopDownTrovaPoseDetector::PersonDetection> TopDownTrovaPoseDetector::DetectPersons(const cv::Mat& image) {
+    if (image.empty()) return {};
+    return RunDetector(SetDetectorInput(image, {0, 0}));
 }
 
 std::vector<cv::Rect> TopDownTrovaPoseDetector::DetectionTiles(cv::Size frameSize) {
@@ -368,23 +379,20 @@ std::size_t TopDownTrovaPoseDetector::CoarseTileCount(cv::Size frameSize) {
 
 std::vector<TopDownTrovaPoseDetector::PersonDetection> TopDownTrovaPoseDetector::DetectInTile(const cv::Mat& frame,
                                                                                            const cv::Rect& tile) {
-    std::vector<PersonDetection> persons = DetectPersons(frame(tile));
-    const cv::Point2f offset(static_cast<float>(tile.x), static_cast<float>(tile.y));
-    for (PersonDetection& person : persons) {
-        person.box.x += offset.x;
-        person.box.y += offset.y;
-        for (auto& keypoint : person.keypoints) keypoint += offset;
-    }
-    return persons;
+    if (tile.empty()) return {};
+    return RunDetector(SetDetectorInput(frame(tile), cv::Point2f(static_cast<float>(tile.x), static_cast<float>(tile.y))));
+}
+
+cv::Rect TopDownTrovaPoseDetector::NextScanTile(cv::Size frameSize) {
+    // The whole frame every other run, the other tiles in turn in between.
+    const std::vector<cv::Rect> tiles = DetectionTiles(frameSize);
+    const std::size_t scan = nextScan_++;
+    const std::size_t others = tiles.size() - 1;
+    return scan % 2 == 0 || others == 0 ? tiles[0] : tiles[1 + (scan / 2) % others];
 }
 
 std::vector<TopDownTrovaPoseDetector::PersonDetection> TopDownTrovaPoseDetector::ScanForPersons(const cv::Mat& frame) {
-    // The whole frame every other run, the other tiles in turn in between.
-    const std::vector<cv::Rect> tiles = DetectionTiles(frame.size());
-    const std::size_t scan = nextScan_++;
-    const std::size_t others = tiles.size() - 1;
-    const cv::Rect tile = scan % 2 == 0 || others == 0 ? tiles[0] : tiles[1 + (scan / 2) % others];
-    return DetectInTile(frame, tile);
+    return DetectInTile(frame, NextScanTile(frame.size()));
 }
 
 std::vector<TopDownTrovaPoseDetector::PersonDetection> TopDownTrovaPoseDetector::DetectAround(const cv::Mat& frame,
@@ -537,6 +545,7 @@ bool TopDownTrovaPoseDetector::SamePerson(const Region& a, const Region& b) {
 void TopDownTrovaPoseDetector::CleanUp() {
     stopRequested_ = true;
     std::lock_guard lock(runMutex_);
+    DropPendingSearch();
     regions.clear();
     nextScan_ = 0;
     framesSinceCheck_ = 0;
@@ -545,9 +554,16 @@ void TopDownTrovaPoseDetector::CleanUp() {
 
 void TopDownTrovaPoseDetector::ResetTracking() {
     std::lock_guard lock(runMutex_);
+    DropPendingSearch();
     regions.clear();
     nextScan_ = 0;
     framesSinceCheck_ = 0;
+}
+
+void TopDownTrovaPoseDetector::DropPendingSearch() {
+    if (!pendingSearch_.valid()) return;
+    pendingSearch_.wait();
+    pendingSearch_ = {};
 }
 
 PoseResult TopDownTrovaPoseDetector::Predict(const cv::Mat& frame) {
@@ -571,25 +587,38 @@ PoseResult TopDownTrovaPoseDetector::Predict(const cv::Mat& frame, double frameT
         return (region.Bounds() & frameRect).area() > 0;
     };
 
-    // The detector's one run of the frame, beside the landmark runs: the check of a region the
-    // landmark network is unsure of, or else the search for a free slot's player.
+    // The detector's one run of a frame: the check of a region the landmark network is unsure of,
+    // beside this frame's landmark runs; else, while a slot is free, the search for its player.
+    // With someone tracked the search goes on beside the landmark runs of this frame and of the
+    // next, which takes its persons, so that it never holds up the tracked players' poses (the
+    // next search starts on the frame after); with nobody tracked it runs at once.
+    std::vector<PersonDetection> persons;
+    auto takeSearch = [&] {
+        if (!pendingSearch_.valid()) return;
+        std::vector<PersonDetection> found = pendingSearch_.get();
+        persons.insert(persons.end(), found.begin(), found.end());
+    };
+    const bool searchStartedBefore = pendingSearch_.valid();
     std::optional<std::size_t> checked;
-    if (confirmEveryFrames > 0 && ++framesSinceCheck_ >= confirmEveryFrames) {
+    if (confirmEveryFrames > 0 && ++framesSinceCheck_ >= confirmEveryFrames && !searchStartedBefore) {
         framesSinceCheck_ = 0;
         for (std::size_t r = 0; r < regions.size() && !checked; ++r)
             if (!regions[r].sure) checked = r;
     }
-    const bool search = static_cast<int>(regions.size()) < maxPersons;
-    auto detect = [this, &frame, checked, region = checked ? regions[*checked] : Region{}] {
-        return checked ? DetectAround(frame, region) : ScanForPersons(frame);
-    };
-    std::future<std::vector<PersonDetection>> detection;
-    if ((checked || search) && !regions.empty()) detection = RunOn(detectorThread_, detect);
-    const JoinedJob joinDetection{detection};
+    const bool search = !checked && !searchStartedBefore && static_cast<int>(regions.size()) < maxPersons;
+    std::future<std::vector<PersonDetection>> check;
+    if (checked)
+        check = RunOn(detectorThread_, [this, &frame, region = regions[*checked]] { return DetectAround(frame, region); });
+    else if (search && !regions.empty()) {
+        const cv::Rect tile = NextScanTile(frameSize);
+        const DetectorInput input = SetDetectorInput(frame(tile), cv::Point2f(static_cast<float>(tile.x), static_cast<float>(tile.y)));
+        pendingSearch_ = RunOn(detectorThread_, [this, input] { return RunDetector(input); });
+    }
+    const JoinedJob joinCheck{check};
     const std::vector<std::optional<Landmarks>> found = RunAllLandmarks(frame, regions);
-    std::vector<PersonDetection> persons;
-    if (detection.valid()) persons = detection.get();
-    else if (checked || search) persons = detect();
+    if (check.valid()) persons = check.get();
+    else if (search && regions.empty()) persons = ScanForPersons(frame);
+    else if (searchStartedBefore) takeSearch();
     if (stopRequested_) return {};
 
     if (checked) {
@@ -651,6 +680,7 @@ PoseResult TopDownTrovaPoseDetector::Predict(const cv::Mat& frame, double frameT
         // detector's person on it, the landmark filters go on.
         std::optional<Region> rebuilt;
         const cv::Rect2f bounds = regions[r].Bounds();
+        takeSearch();  // the detector is free again
         for (const PersonDetection& person : DetectAround(frame, regions[r])) {
             const cv::Point2f face(person.box.x + person.box.width / 2, person.box.y + person.box.height / 2);
             if (!bounds.contains(face) && !IsTrackedPerson(person, regions[r])) continue;

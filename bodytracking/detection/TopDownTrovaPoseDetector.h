@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 #include <atomic>
+#include <future>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -111,7 +112,7 @@ public:
     // Detected persons kept per frame (the number of player slots).
     std::int32_t maxPersons = 1;
     // The detector sees small people only when they fill enough of its input: while a slot is
-    // free it runs once a frame, on the whole frame every other frame and in between on the next
+    // free each search runs it once, on the whole frame every other search and in between on the next
     // of the squares of the frame's shorter side and of a half and a third of it (none under
     // kMinTileSize pixels).
     static constexpr int kMinTileSize = 64;
@@ -192,7 +193,19 @@ public:
     static bool SamePerson(const Region& a, const Region& b);
 
 private:
+    // The detector's input from a tile of the frame, set on the calling thread; the run and the
+    // decoding (to frame pixels) may then go to the detector thread, the frame no longer read.
+    struct DetectorInput {
+        cv::Point2f offset;  // the tile's corner in the frame
+        float scale = 1;     // tile pixels to input pixels
+        int padX = 0, padY = 0;
+    };
+    DetectorInput SetDetectorInput(const cv::Mat& image, cv::Point2f offset);
+    std::vector<PersonDetection> RunDetector(const DetectorInput& input);
     std::vector<PersonDetection> DetectInTile(const cv::Mat& frame, const cv::Rect& tile);
+    cv::Rect NextScanTile(cv::Size frameSize);
+    // Waits for a search running on the detector thread and forgets it.
+    void DropPendingSearch();
     std::vector<std::optional<Landmarks>> RunAllLandmarks(const cv::Mat& frame, const std::vector<Region>& targets);
     void Initialize(std::span<const std::uint8_t> detectorModel, std::span<const std::uint8_t> landmarkModel,
                     const platform::nn::InterpreterOptions& options);
@@ -203,6 +216,9 @@ private:
     int landmarkFlagOutput_ = 1;
     std::size_t nextScan_ = 0;
     std::int32_t framesSinceCheck_ = 0;
+    // With someone tracked, a search for a free slot's player runs on the detector thread beside
+    // the landmark runs of the frame it starts on and of the next, which takes its persons.
+    std::future<std::vector<PersonDetection>> pendingSearch_;
     // The detector's run beside the landmark runs, and the second person's landmark run beside
     // the first's: threads kept from frame to frame, not started for each. After the
     // interpreters, so that they end first.

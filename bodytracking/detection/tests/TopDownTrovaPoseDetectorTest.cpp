@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -310,8 +311,9 @@ TEST_F(TopDownFixtureTest, TwoRegionsOnOnePersonAreMerged) {
     EXPECT_NEAR(detector->regions[0].size, size, 0.05f * size) << "the older region stays";
 }
 
-TEST_F(TopDownFixtureTest, WhileASlotIsFreeTheDetectorRunsOnceAFrame) {
-    // One person tracked, a second slot free, nobody else in view.
+TEST_F(TopDownFixtureTest, WhileASlotIsFreeTheSearchRunsBesideTwoFramesAndEveryTileInTurn) {
+    // One person tracked, a second slot free, nobody else in view: a search starts every other
+    // frame, and the whole frame and every tile are searched in turn.
     auto detector = Make(FakeDetector(1000, 40), FakeLandmarks(1.0f), 2);
     const cv::Mat frame = GrayFrame(256, 144);
     detector->Predict(frame, 0.0);
@@ -319,11 +321,67 @@ TEST_F(TopDownFixtureTest, WhileASlotIsFreeTheDetectorRunsOnceAFrame) {
     const auto nobody = FakeDetector(1000, 40, false);
     detector->detector = std::make_unique<platform::nn::Interpreter>(nobody, FourThreads());
     detector->detector->AllocateTensors();
-    const std::int64_t before = detector->detectorRuns;
     const std::size_t tiles = Detector::DetectionTiles(frame.size()).size();
-    const int frames = static_cast<int>(2 * tiles);
-    for (int i = 1; i <= frames; ++i) ASSERT_EQ(detector->Predict(frame, i / 30.0).poses.size(), 1u);
-    EXPECT_EQ(detector->detectorRuns - before, frames);
+    const int frames = static_cast<int>(4 * tiles);
+    for (int i = 1; i <= frames; ++i) {
+        const std::int64_t runs = detector->detectorRuns;
+        ASSERT_EQ(detector->Predict(frame, i / 30.0).poses.size(), 1u);
+        EXPECT_EQ(detector->detectorRuns - runs, i % 2 == 1 ? 1 : 0) << "frame " << i;
+    }
+}
+
+TEST_F(TopDownFixtureTest, WithNobodyTrackedTheDetectorSearchesEveryFrame) {
+    const auto nobody = FakeDetector(1000, 40, false);
+    auto detector = Make(nobody, FakeLandmarks(1.0f), 2);
+    const cv::Mat frame = GrayFrame(256, 144);
+    for (int i = 0; i < 6; ++i) EXPECT_TRUE(detector->Predict(frame, i / 30.0).poses.empty());
+    EXPECT_EQ(detector->detectorRuns, 6);
+    // The first player is found on the frame that first shows them.
+    const auto someone = FakeDetector(1000, 40);
+    detector->detector = std::make_unique<platform::nn::Interpreter>(someone, FourThreads());
+    detector->detector->AllocateTensors();
+    EXPECT_EQ(detector->Predict(frame, 6 / 30.0).poses.size(), 1u);
+}
+
+TEST_F(TopDownFixtureTest, ASearchFindsTheSecondPlayerOnTheNextFrame) {
+    // Player one at anchor 1000 (right of the middle), then the detector sees only a second
+    // person at anchor 960 (the left of the frame).
+    auto detector = Make(FakeDetector(1000, 40), FakeLandmarks(1.0f), 2);
+    const cv::Mat frame = GrayFrame(256, 144);
+    ASSERT_EQ(detector->Predict(frame, 0.0).poses.size(), 1u);
+    const auto second = FakeDetector(960, 40);
+    detector->detector = std::make_unique<platform::nn::Interpreter>(second, FourThreads());
+    detector->detector->AllocateTensors();
+    const std::int64_t runs = detector->detectorRuns;
+    EXPECT_EQ(detector->Predict(frame, 1 / 30.0).poses.size(), 1u) << "the search started on this frame";
+    EXPECT_EQ(detector->detectorRuns, runs + 1);
+    const auto result = detector->Predict(frame, 2 / 30.0);
+    ASSERT_EQ(result.poses.size(), 2u) << "the next frame takes what the search found";
+    EXPECT_NE(result.poses[0]->Chest().x < 128, result.poses[1]->Chest().x < 128) << "one player on each side";
+    EXPECT_EQ(detector->detectorRuns, runs + 1);
+    EXPECT_EQ(detector->Predict(frame, 3 / 30.0).poses.size(), 2u);
+    EXPECT_EQ(detector->detectorRuns, runs + 1) << "no slot is free";
+}
+
+TEST_F(TopDownFixtureTest, TheSearchNeverHoldsUpATrackedPlayersPose) {
+    auto detector = Make(FakeDetector(1000, 40), FakeLandmarks(1.0f), 2);
+    const cv::Mat frame = GrayFrame(256, 144);
+    detector->Predict(frame, 0.0);
+    ASSERT_EQ(detector->regions.size(), 1u);
+    // A detector slower than many frames of landmark runs.
+    const auto slow = FakeDetector(1000, 40, false, 150);
+    detector->detector = std::make_unique<platform::nn::Interpreter>(slow, FourThreads());
+    detector->detector->AllocateTensors();
+    const auto runStart = std::chrono::steady_clock::now();
+    detector->DetectPersons(frame);
+    const auto detectorRun = std::chrono::steady_clock::now() - runStart;
+    const auto frameStart = std::chrono::steady_clock::now();
+    EXPECT_EQ(detector->Predict(frame, 1 / 30.0).poses.size(), 1u);
+    const auto frameTime = std::chrono::steady_clock::now() - frameStart;
+    EXPECT_LT(frameTime, detectorRun / 2) << "the pose waited for the search";
+    // Ending the scene with the search still running waits for it.
+    detector->CleanUp();
+    EXPECT_TRUE(detector->regions.empty());
 }
 
 TEST_F(TopDownFixtureTest, AnUpsideDownRegionIsRebuiltFromTheDetector) {
