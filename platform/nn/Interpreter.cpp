@@ -280,14 +280,14 @@ bool Interpreter::Impl::IsPointwise(const ModelGraph::Operator& op) const {
 bool Interpreter::Impl::IsHostDepthwise(const ModelGraph::Operator& op) const {
     // XNNPACK's depthwise kernel of 25 taps chains them all through one sum; ours keeps eight
     // apart and is faster from 5x5 windows on. Of 3x3 windows ours wins at stride 1 on 32
-    // channels or fewer when the input fits in a core's cache (512 KB); XNNPACK's is faster on
-    // more channels, larger inputs and at stride 2.
+    // channels or fewer, up to the camera networks' first layers (112x112 and 128x128 images of
+    // 24 channels: 1.3-2x in the networks); XNNPACK's is faster on more channels and at stride 2.
     if (op.kind != ModelGraph::OpKind::DepthwiseConv2D || op.depthMultiplier != 1 || op.dilationH != 1 ||
         op.dilationW != 1)
         return false;
     const auto& input = graph.tensors[op.inputs[0]];
     const bool small3x3 = op.filterH == 3 && op.filterW == 3 && op.strideH == 1 && op.strideW == 1 &&
-                          input.shape.size() == 4 && input.shape[3] <= 32 && input.ElementCount() <= 128 * 1024;
+                          input.shape.size() == 4 && input.shape[3] <= 32 && input.ElementCount() <= 512 * 1024;
     if (op.filterH * op.filterW < 25 && !small3x3) return false;
     const auto& weights = graph.tensors[op.inputs[1]];
     const int bias = op.inputs.size() > 2 ? op.inputs[2] : -1;

@@ -69,6 +69,8 @@ const DepthwiseCase kDepthwiseCases[] = {
     {1, 45, 29, 20, 3, 1, 1, 1, 1, 1, true, -kNoLimit, kNoLimit},
     {1, 3, 3, 16, 3, 1, 0, 0, 0, 0, true, -kNoLimit, kNoLimit},
     {1, 6, 900, 3, 5, 1, 2, 2, 2, 2, true, -kNoLimit, kNoLimit},
+    // The camera networks' first depthwise layer.
+    {1, 112, 112, 24, 3, 1, 1, 1, 1, 1, true, -kNoLimit, kNoLimit},
 };
 
 DepthwiseConvolution::Shape ShapeOf(const DepthwiseCase& c) {
