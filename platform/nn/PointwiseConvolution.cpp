@@ -60,10 +60,13 @@ void PanelPortable(const PanelCall& call) {
 __attribute__((target("avx2,fma"))) inline void StorePanelRow(float* out, __m256 low, __m256 high, std::size_t columns) {
     // Eight ones then eight zeros: read from 8 - n, the first n lanes are set.
     alignas(32) static const std::int32_t kMask[16] = {-1, -1, -1, -1, -1, -1, -1, -1, 0, 0, 0, 0, 0, 0, 0, 0};
+    // A masked store costs many times a plain one: a last panel of exactly eight channels takes none.
     if (columns >= kPanel) {
         _mm256_storeu_ps(out, low);
         _mm256_storeu_ps(out + 8, high);
-    } else if (columns >= 8) {
+    } else if (columns == 8) {
+        _mm256_storeu_ps(out, low);
+    } else if (columns > 8) {
         _mm256_storeu_ps(out, low);
         _mm256_maskstore_ps(out + 8, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(kMask + 16 - columns)), high);
     } else {

@@ -61,6 +61,7 @@ TEST(PointwiseConvolutionTest, BothKernelsMatchTheDirectSumsOnEveryShapeAndThrea
         const std::vector<float> noBias;
         for (auto kernel : {PointwiseConvolution::Kernel::Best, PointwiseConvolution::Kernel::Portable}) {
             const PointwiseConvolution conv(weights, c.bias ? bias : noBias, c.in, c.out, c.low, c.high, kernel);
+            std::vector<float> single;
             for (pthreadpool* threads : {static_cast<pthreadpool*>(nullptr), pool.get()}) {
                 const std::string label = "rows " + std::to_string(c.rows) + " in " + std::to_string(c.in) + " out " +
                                           std::to_string(c.out) + (conv.Vectorized() ? " avx2" : " portable") +
@@ -72,42 +73,74 @@ TEST(PointwiseConvolutionTest, BothKernelsMatchTheDirectSumsOnEveryShapeAndThrea
                 for (std::size_t i = 0; i < expected.size(); ++i) worst = std::max(worst, std::fabs(output[i] - expected[i]));
                 EXPECT_LE(worst, 1e-4 * std::sqrt(static_cast<double>(c.in))) << label;
                 for (std::size_t i = expected.size(); i < output.size(); ++i) ASSERT_EQ(output[i], kGuard) << label << " at " << i;
+                // However the rows are split over threads, each result is the same sum in the same order.
+                if (!threads) single = output;
+                else EXPECT_EQ(output, single) << label;
             }
         }
     }
 }
 
+struct ResidualCase {
+    std::size_t rows, in, out, residualChannels;
+    bool prelu;
+};
+
+// Every row count up to two blocks of six and one more, then 49 and 196 (7x7 and 14x14 images);
+// output channels of whole panels, a last panel of exactly 8 and odd ones; residuals covering all
+// the channels or fewer (after a channel PAD: one panel partly covered, one not at all).
+const ResidualCase kResidualCases[] = {
+    {1, 5, 24, 24, true},     {2, 3, 37, 30, false},   {3, 7, 16, 16, true},    {4, 5, 40, 40, false},
+    {5, 9, 33, 17, true},     {6, 5, 24, 16, false},   {7, 16, 17, 17, true},   {8, 4, 8, 8, false},
+    {9, 6, 37, 30, true},     {10, 5, 48, 48, false},  {11, 5, 37, 30, true},   {12, 3, 24, 24, true},
+    {13, 11, 40, 24, false},  {49, 33, 72, 72, true},  {49, 19, 37, 37, false}, {196, 17, 37, 30, true},
+    {196, 12, 24, 16, false}, {196, 8, 8, 8, true},
+};
+
 TEST(PointwiseConvolutionTest, ResidualAddAndPReluAreAppliedToEveryStoredResult) {
-    // 37 output channels (three panels, the last short), a residual of 30 channels (the rest add
-    // 0, one panel partly covered, one not at all), the ADD's own clamp, then PRELU.
-    constexpr std::size_t rows = 11, in = 5, out = 37, residualChannels = 30;
-    const auto input = Pattern(rows * in, 7);
-    const auto weights = Pattern(out * in, 8);
-    const auto bias = Pattern(out, 9);
-    const auto residual = Pattern(rows * residualChannels, 10, -2.0f, 2.0f);
-    const auto slope = Pattern(48, 11, -1.0f, 1.0f);  // padded to whole panels
-    PointwiseConvolution::Residual fused;
-    fused.data = residual.data();
-    fused.channels = residualChannels;
-    fused.outputMin = -1.5f;
-    fused.outputMax = 1.0f;
-    fused.slope = slope.data();
-    std::unique_ptr<pthreadpool, PoolDeleter> pool(pthreadpool_create(3));
-    for (auto kernel : {PointwiseConvolution::Kernel::Best, PointwiseConvolution::Kernel::Portable}) {
-        const PointwiseConvolution conv(weights, bias, in, out, 0.0f, 6.0f, kernel);
-        std::vector<float> output(rows * out + 16, kGuard);
-        conv.Run(pool.get(), input.data(), output.data(), rows, 0, &fused);
-        for (std::size_t r = 0; r < rows; ++r)
-            for (std::size_t o = 0; o < out; ++o) {
+    std::unique_ptr<pthreadpool, PoolDeleter> pool(pthreadpool_create(4));
+    ASSERT_TRUE(pool);
+    for (const auto& c : kResidualCases) {
+        const auto input = Pattern(c.rows * c.in, 7);
+        const auto weights = Pattern(c.out * c.in, 8);
+        const auto bias = Pattern(c.out, 9);
+        const auto residual = Pattern(c.rows * c.residualChannels, 10, -2.0f, 2.0f);
+        const auto slope = Pattern((c.out + 15) / 16 * 16, 11, -1.0f, 1.0f);  // padded to whole panels
+        // The convolution's clamp, the residual (0 past its channels), the ADD's own clamp, then PRELU.
+        std::vector<double> expected(c.rows * c.out);
+        for (std::size_t r = 0; r < c.rows; ++r)
+            for (std::size_t o = 0; o < c.out; ++o) {
                 double sum = bias[o];
-                for (std::size_t i = 0; i < in; ++i) sum += static_cast<double>(input[r * in + i]) * weights[o * in + i];
-                double x = std::min(std::max(sum, 0.0), 6.0) + (o < residualChannels ? residual[r * residualChannels + o] : 0.0);
+                for (std::size_t i = 0; i < c.in; ++i) sum += static_cast<double>(input[r * c.in + i]) * weights[o * c.in + i];
+                double x = std::min(std::max(sum, 0.0), 6.0) + (o < c.residualChannels ? residual[r * c.residualChannels + o] : 0.0);
                 x = std::min(std::max(x, -1.5), 1.0);
-                if (x < 0) x *= slope[o];
-                EXPECT_NEAR(output[r * out + o], x, 1e-5) << (conv.Vectorized() ? "avx2" : "portable") << " row " << r
-                                                          << " channel " << o;
+                if (c.prelu && x < 0) x *= slope[o];
+                expected[r * c.out + o] = x;
             }
-        for (std::size_t i = rows * out; i < output.size(); ++i) ASSERT_EQ(output[i], kGuard);
+        PointwiseConvolution::Residual fused;
+        fused.data = residual.data();
+        fused.channels = c.residualChannels;
+        fused.outputMin = -1.5f;
+        fused.outputMax = 1.0f;
+        fused.slope = c.prelu ? slope.data() : nullptr;
+        for (auto kernel : {PointwiseConvolution::Kernel::Best, PointwiseConvolution::Kernel::Portable}) {
+            const PointwiseConvolution conv(weights, bias, c.in, c.out, 0.0f, 6.0f, kernel);
+            std::vector<float> single;
+            for (pthreadpool* threads : {static_cast<pthreadpool*>(nullptr), pool.get()}) {
+                const std::string label = "rows " + std::to_string(c.rows) + " in " + std::to_string(c.in) + " out " +
+                                          std::to_string(c.out) + " residual " + std::to_string(c.residualChannels) +
+                                          (c.prelu ? " prelu" : "") + (conv.Vectorized() ? " avx2" : " portable") +
+                                          (threads ? " 4 threads" : " 1 thread");
+                std::vector<float> output(c.rows * c.out + 16, kGuard);
+                conv.Run(threads, input.data(), output.data(), c.rows, 0, &fused);
+                double worst = 0.0;
+                for (std::size_t i = 0; i < expected.size(); ++i) worst = std::max(worst, std::fabs(output[i] - expected[i]));
+                EXPECT_LE(worst, 1e-4 * std::sqrt(static_cast<double>(c.in))) << label;
+                for (std::size_t i = expected.size(); i < output.size(); ++i) ASSERT_EQ(output[i], kGuard) << label << " at " << i;
+                if (!threads) single = output;
+                else EXPECT_EQ(output, single) << label;
+            }
+        }
     }
 }
 
