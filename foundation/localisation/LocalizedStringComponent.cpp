@@ -27,6 +27,18 @@ void LocalizedStringComponent::OnDeactivated() { ClearChangeHandler(); }
 
 void LocalizedStringComponent::RefreshString() {
     if (!HasString()) return;
+    // Before the tables are read a lookup gives the missing-entry text: the string comes once they are.
+    engine::LocalizationSystem& system = LocalizationExtensions::system();
+    if (!system.IsInitialized()) {
+        if (waitingForTables_) return;
+        waitingForTables_ = true;
+        system.OnInitialized([self = engine::Ref<LocalizedStringComponent>(this)] {
+            if (!self) return;
+            self->waitingForTables_ = false;
+            if (self->isActiveAndEnabled()) self->RefreshString();
+        });
+        return;
+    }
     updateString.Invoke(GetLocalizedString());
 }
 

@@ -12,7 +12,8 @@
 
 // A text bound to a string-table entry: raises `updateString` with the looked-up text whenever the
 // selected language, the entry or its arguments change while the component is active and enabled
-// (and once on activation). Main thread.
+// (and once on activation; before the localisation system has read its tables, once it has).
+// Main thread.
 class LocalizedStringComponent : public engine::Component {
 public:
     // Raised with the text in the selected language.
@@ -40,4 +41,5 @@ private:
     std::optional<LocalizedStringKey::LocalizationStringEntry> reference_;
     std::vector<engine::FormatArgument> arguments_;
     int changeHandler_ = 0;
+    bool waitingForTables_ = false;
 };

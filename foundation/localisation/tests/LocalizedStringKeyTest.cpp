@@ -2,6 +2,7 @@
 
 #include "engine/storage/AtomicFile.h"
 #include "foundation/localisation/LocalizationTableExtensions.h"
+#include "foundation/localisation/LocalizedStringComponent.h"
 #include "foundation/localisation/LocalizedStringKey.h"
 
 #include <nlohmann/json.hpp>
@@ -35,6 +36,25 @@ TEST_F(LocalizedStringKeyTest, TheKeyTableHoldsEveryKeyOnceInListOrderBoundToMai
     EXPECT_STREQ(LocalizedStringKey::ID_APPINFO_DISPLAY_SHORT_NAME, "appinfo_display_short_name");
     EXPECT_STREQ(LocalizedStringKey::ID_VIDEO_PERSISTENCE_ALERT_DESCRPITION, "video_persistence_alert_descrpition");
     EXPECT_EQ(LocalizedStringKey::VIEW_SAFETY_INSTRUCTION_COUNTDOWN.key, "view_safety_instruction_countdown");
+}
+
+TEST_F(LocalizedStringKeyTest, ATextShownBeforeTheTablesAreReadWaitsForThemInsteadOfShowingAMissingEntry) {
+    // The splash screen's labels are made before the localisation system has started.
+    engine::LocalizationSystem& system = NewSystem("ja_JP.UTF-8");
+    engine::testing::TestEngine engine;
+    std::vector<std::string> shown;
+    engine.LoadScene([&](engine::Scene& scene) {
+        auto& label = scene.CreateGameObject("Tagline").AddComponent<LocalizedStringComponent>();
+        label.updateString.Add([&](const std::string& text) { shown.push_back(text); });
+        label.SetStringReference(LocalizedStringKey::VIEW_SPLASH_TAGLINE);
+    });
+    engine.RunFrames(2);
+    EXPECT_TRUE(shown.empty()) << "shown before the tables were read: " << shown.front();
+    system.Initialize();
+    ASSERT_FALSE(shown.empty());
+    EXPECT_EQ(shown.back(), system.GetLocalizedString(kMain, "view_splash_tagline"));
+    EXPECT_EQ(shown.back().find("No translation"), std::string::npos) << shown.back();
+    EXPECT_NE(shown.back(), "Move your body, win the party!") << "the device language is Japanese";
 }
 
 TEST_F(LocalizedStringKeyTest, EveryKeyHasAnEnglishTextAndResolvesInEveryLanguage) {

@@ -3,6 +3,7 @@
 #include "bodytracking/detection/CvDetectionManager.h"
 #include "bodytracking/detection/DetectionInputSetup.h"
 #include "engine/core/GameObject.h"
+#include "engine/localization/LocalizationSystem.h"
 #include "engine/testing/TestEngine.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/EventSystem.h"
@@ -20,6 +21,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -105,10 +107,25 @@ protected:
         return text ? *text : "";
     }
 
+    // The app's tables, read before the screen is made as when the game runs, and installed while
+    // the screen lives (before the engine, so that it goes after it).
+    struct AppLocalization {
+        AppLocalization() {
+            const char* source = std::getenv("JH_SOURCE_DIR");
+            system = std::make_unique<engine::LocalizationSystem>(std::filesystem::path(source ? source : ".") / "assets" /
+                                                                  "localization");
+            system->Initialize();
+            LocalizationExtensions::UseSystem(system.get());
+        }
+        ~AppLocalization() { LocalizationExtensions::UseSystem(nullptr); }
+        std::unique_ptr<engine::LocalizationSystem> system;
+    };
+
     std::vector<std::shared_ptr<int>> closeCounts;
     std::vector<std::shared_ptr<GameSetupViewModel>> keptModels;
     std::vector<engine::Subscription> closeSubscriptions;
 
+    AppLocalization localization;
     engine::testing::TestEngine engine;
     std::shared_ptr<ActivityBase> activity = std::make_shared<ActivityBase>();
     Lumo::CvDetectionManager* detection = nullptr;
