@@ -15,6 +15,13 @@ constexpr std::size_t kPanel = 16;   // output channels per packed panel
 constexpr std::size_t kRowBlock = 6;  // rows per kernel call
 // Rows of input one task keeps in the level-2 cache while it runs every panel of its columns.
 constexpr std::size_t kChunkBytes = 96 * 1024;
+// Weights past this (half the level-2 cache) come from memory or the level-3 cache at each run:
+// while a call works through one panel, the next is fetched ahead, a share of it before each
+// block of rows, where the panels are shallow enough that a share stays short and the call has
+// rows enough to spread it over.
+constexpr std::size_t kFetchAheadWeightBytes = 256 * 1024;
+constexpr std::size_t kFetchAheadMaxDepth = 320;
+constexpr std::size_t kFetchAheadMinRows = 24;
 
 struct PanelCall {
     std::size_t rows;
@@ -32,6 +39,7 @@ struct PanelCall {
     std::size_t residualColumns;  // 0..kPanel of this panel's channels read from it
     float addMin, addMax;
     const float* slope;  // at this panel's channels, or null
+    const float* next;   // the panel the thread runs next, to fetch ahead, or null
 };
 
 // PRELU as the interpreter's other kernels compute it: the slope applies where the sign bit is set.
@@ -167,12 +175,23 @@ template <bool Half>
 __attribute__((target("avx2,fma"))) void PanelRowsAvx2(PanelCall call) {
     std::size_t rows = call.rows;
     const std::size_t residualStep = kRowBlock * call.residualStride;
+    // The next panel's lines (bias, then one per input channel), a share before each block.
+    const char* next = reinterpret_cast<const char*>(call.next);
+    const std::size_t lines = call.next ? call.depth + 1 : 0;
+    const std::size_t share = (lines * kRowBlock + rows - 1) / std::max<std::size_t>(rows, 1) + 1;
+    std::size_t fetched = 0;
+    auto fetchAhead = [&] {
+        for (const std::size_t end = std::min(lines, fetched + share); fetched < end; ++fetched)
+            _mm_prefetch(next + fetched * 64, _MM_HINT_T1);
+    };
     for (; rows >= kRowBlock; rows -= kRowBlock) {
+        fetchAhead();
         PanelAvx2<6, Half>(call);
         call.input += kRowBlock * call.inStride;
         call.output += kRowBlock * call.outStride;
         if (call.residual) call.residual += residualStep;
     }
+    fetchAhead();
     switch (rows) {
     case 5: PanelAvx2<5, Half>(call); break;
     case 4: PanelAvx2<4, Half>(call); break;
@@ -252,6 +271,9 @@ void PointwiseConvolution::RunTask(void* context, std::size_t chunk, std::size_t
         call.slope = residual->slope ? residual->slope + panel * kPanel : nullptr;
     }
     call.rows = end - first;
+    if (call.rows >= kFetchAheadMinRows && panel + 1 < self.panels_ && self.inChannels_ <= kFetchAheadMaxDepth &&
+        self.panels_ * kPanel * (self.inChannels_ + 1) * sizeof(float) > kFetchAheadWeightBytes)
+        call.next = call.panel + kPanel * (self.inChannels_ + 1);
     call.input = task.input + first * self.inChannels_;
     call.output = task.output + first * self.outChannels_ + panel * kPanel;
     if (residual) call.residual = residual->data + first * residual->channels + panel * kPanel;

@@ -25,13 +25,14 @@ struct PointwiseCase {
 };
 
 // Rows around the kernel's block of six (every remainder), channel counts around its panel of 16
-// (odd ones, last panels of 8 or fewer), depths from one to more than a chunk's worth, with and
-// without clamping.
+// (odd ones, last panels of 8 or fewer), depths from one to more than a chunk's worth, weights
+// large enough that each panel fetches the next ahead, with and without clamping.
 const PointwiseCase kPointwiseCases[] = {
     {1, 1, 1, false, -kInf, kInf},    {5, 3, 7, true, -kInf, kInf},    {6, 17, 16, true, 0.0f, 6.0f},
     {7, 16, 17, false, 0.0f, kInf},   {13, 24, 15, true, -0.5f, 0.5f}, {49, 9, 33, true, -kInf, kInf},
     {8, 11, 24, true, -kInf, kInf},   {9, 7, 40, false, 0.0f, 6.0f},
     {100, 5, 8, true, 0.0f, kInf},    {61, 2304, 9, true, -kInf, kInf}, {3136, 24, 48, true, 0.0f, 6.0f},
+    {49, 192, 400, true, 0.0f, 6.0f}, {25, 320, 233, false, -kInf, kInf},
 };
 
 std::vector<double> Expected(const PointwiseCase& c, const std::vector<float>& input, const std::vector<float>& weights,
