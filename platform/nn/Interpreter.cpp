@@ -696,10 +696,10 @@ void Interpreter::Impl::RunOnHost(const Step& step, size_t stepIndex, size_t ite
         Concatenate(op, items);
         return;
     }
+    uint32_t flags = PTHREADPOOL_FLAG_DISABLE_DENORMALS;
+    if (stepIndex == lastParallelStep) flags |= PTHREADPOOL_FLAG_YIELD_WORKERS;
     if (step.pointwise) {
         const size_t rows = graph.tensors[op.outputs[0]].ElementCount() / step.pointwise->OutChannels() * items;
-        uint32_t flags = PTHREADPOOL_FLAG_DISABLE_DENORMALS;
-        if (stepIndex == lastParallelStep) flags |= PTHREADPOOL_FLAG_YIELD_WORKERS;
         if (step.operators.size() == 1) {
             step.pointwise->Run(pool.get(), hostData[op.inputs[0]], hostData[op.outputs[0]], rows, flags);
             return;
@@ -721,15 +721,11 @@ void Interpreter::Impl::RunOnHost(const Step& step, size_t stepIndex, size_t ite
         return;
     }
     if (step.direct) {
-        uint32_t flags = PTHREADPOOL_FLAG_DISABLE_DENORMALS;
-        if (stepIndex == lastParallelStep) flags |= PTHREADPOOL_FLAG_YIELD_WORKERS;
         step.direct->Run(pool.get(), hostData[op.inputs[0]], hostData[graph.operators[step.operators.back()].outputs[0]], items,
                          flags);
         return;
     }
     if (step.depthwise) {
-        uint32_t flags = PTHREADPOOL_FLAG_DISABLE_DENORMALS;
-        if (stepIndex == lastParallelStep) flags |= PTHREADPOOL_FLAG_YIELD_WORKERS;
         step.depthwise->Run(pool.get(), hostData[op.inputs[0]], hostData[op.outputs[0]], items, flags);
         return;
     }
@@ -929,10 +925,8 @@ void Interpreter::AllocateTensors() {
         }
         if (!step.onHost || op.kind != ModelGraph::OpKind::Conv2D) continue;
         const auto& weights = impl.graph.tensors[op.inputs[1]];
-        const int bias = op.inputs.size() > 2 ? op.inputs[2] : -1;
-        step.pointwise = std::make_unique<PointwiseConvolution>(
-            weights.floatData, bias >= 0 ? std::span<const float>(impl.graph.tensors[bias].floatData) : std::span<const float>(),
-            weights.shape[3], weights.shape[0], op.outputMin, op.outputMax);
+        step.pointwise = std::make_unique<PointwiseConvolution>(weights.floatData, BiasOf(impl.graph, op), weights.shape[3],
+                                                                weights.shape[0], op.outputMin, op.outputMax);
         const auto& last = impl.graph.operators[step.operators.back()];
         if (step.operators.size() > 1 && last.kind == ModelGraph::OpKind::PRelu) {
             const auto& slope = impl.graph.tensors[last.inputs[1]].floatData;

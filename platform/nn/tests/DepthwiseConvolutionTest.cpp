@@ -93,12 +93,8 @@ std::string LabelOf(const DepthwiseCase& c) {
            std::to_string(c.padBottom) + "," + std::to_string(c.padLeft) + "," + std::to_string(c.padRight);
 }
 
-struct DepthwisePoolDeleter {
-    void operator()(pthreadpool* pool) const { pthreadpool_destroy(pool); }
-};
-
 TEST(DepthwiseConvolutionTest, BothKernelsMatchTheDirectSumsOnEveryShapeAndThreadCount) {
-    std::unique_ptr<pthreadpool, DepthwisePoolDeleter> pool(pthreadpool_create(4));
+    const auto pool = platform::nn::testing::MakeThreadPool(4);
     ASSERT_TRUE(pool);
     for (const auto& c : kDepthwiseCases) {
         const DepthwiseConvolution::Shape shape = ShapeOf(c);
@@ -146,7 +142,7 @@ TEST(DepthwiseConvolutionTest, BothKernelsMatchTheDirectSumsOnEveryShapeAndThrea
 // each rounded once, from the bias), so a network's results do not move when a convolution
 // changes runtime: every value is the same bits as that chain's.
 TEST(DepthwiseConvolutionTest, VectorKernelSumsTheTapsColumnByColumnInOneChainLikeXnnpack) {
-    std::unique_ptr<pthreadpool, DepthwisePoolDeleter> pool(pthreadpool_create(4));
+    const auto pool = platform::nn::testing::MakeThreadPool(4);
     ASSERT_TRUE(pool);
     for (const auto& c : kDepthwiseCases) {
         const DepthwiseConvolution::Shape shape = ShapeOf(c);

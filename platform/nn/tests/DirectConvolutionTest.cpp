@@ -48,12 +48,8 @@ const DirectCase kDirectCases[] = {
     {1, 192, 192, 3, 32, 5, 5, 2, 1, 2, 1, 2, true, true, -kDirectNoLimit, kDirectNoLimit},
 };
 
-struct DirectPoolDeleter {
-    void operator()(pthreadpool* pool) const { pthreadpool_destroy(pool); }
-};
-
 TEST(DirectConvolutionTest, BothKernelsMatchTheDirectSumsOnEveryShapeAndThreadCount) {
-    std::unique_ptr<pthreadpool, DirectPoolDeleter> pool(pthreadpool_create(4));
+    const auto pool = platform::nn::testing::MakeThreadPool(4);
     ASSERT_TRUE(pool);
     for (const auto& c : kDirectCases) {
         DirectConvolution::Shape shape;

@@ -47,12 +47,8 @@ std::vector<double> Expected(const PointwiseCase& c, const std::vector<float>& i
     return out;
 }
 
-struct PoolDeleter {
-    void operator()(pthreadpool* pool) const { pthreadpool_destroy(pool); }
-};
-
 TEST(PointwiseConvolutionTest, BothKernelsMatchTheDirectSumsOnEveryShapeAndThreadCount) {
-    std::unique_ptr<pthreadpool, PoolDeleter> pool(pthreadpool_create(4));
+    const auto pool = platform::nn::testing::MakeThreadPool(4);
     ASSERT_TRUE(pool);
     for (const auto& c : kPointwiseCases) {
         const auto input = Pattern(c.rows * c.in, 1);
@@ -99,7 +95,7 @@ const ResidualCase kResidualCases[] = {
 };
 
 TEST(PointwiseConvolutionTest, ResidualAddAndPReluAreAppliedToEveryStoredResult) {
-    std::unique_ptr<pthreadpool, PoolDeleter> pool(pthreadpool_create(4));
+    const auto pool = platform::nn::testing::MakeThreadPool(4);
     ASSERT_TRUE(pool);
     for (const auto& c : kResidualCases) {
         const auto input = Pattern(c.rows * c.in, 7);

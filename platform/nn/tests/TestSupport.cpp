@@ -3,8 +3,13 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <pthreadpool.h>
 
 namespace platform::nn::testing {
+
+void ThreadPoolDeleter::operator()(pthreadpool* pool) const { pthreadpool_destroy(pool); }
+
+ThreadPool MakeThreadPool(std::size_t threads) { return ThreadPool(pthreadpool_create(threads)); }
 
 std::vector<float> Pattern(size_t n, unsigned seed, float low, float high) {
     std::vector<float> values(n);
