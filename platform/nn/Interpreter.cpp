@@ -94,6 +94,7 @@ struct Interpreter::Impl {
     Interpreter::StepTime DescribeStep(const Step& step) const;
 
     void IndexProducers();
+    void MovePointwiseBeforeResize();
     void FoldSpatialPads();
     void Plan();
     void FuseResidualAdds();
@@ -222,6 +223,57 @@ void Interpreter::Impl::CheckBatchable() const {
 void Interpreter::Impl::IndexProducers() {
     producerOp.assign(graph.tensors.size(), -1);
     for (size_t i = 0; i < graph.operators.size(); ++i) producerOp[graph.operators[i].outputs[0]] = static_cast<int>(i);
+}
+
+void Interpreter::Impl::MovePointwiseBeforeResize() {
+    // A bilinear resize read by nothing but a 1x1 convolution is moved after it: each resized
+    // pixel is a blend of input pixels with weights summing to 1, so the convolution (bias
+    // included) gives the same values run on the smaller image and resized, with a fraction of
+    // the work. The convolution's clamp, which does not commute with the blend, moves to the
+    // resize's result.
+    std::vector<int> readers(graph.tensors.size(), 0);
+    for (const auto& op : graph.operators)
+        for (int t : op.inputs)
+            if (t >= 0) ++readers[t];
+    for (int t : graph.outputs) ++readers[t];
+    auto& ops = graph.operators;
+    for (size_t r = 0; r < ops.size(); ++r) {
+        if (ops[r].kind != ModelGraph::OpKind::ResizeBilinear || std::isfinite(ops[r].outputMin) ||
+            std::isfinite(ops[r].outputMax))
+            continue;
+        const int resized = ops[r].outputs[0];
+        if (readers[resized] != 1) continue;
+        size_t c = r + 1;
+        while (c < ops.size() && std::find(ops[c].inputs.begin(), ops[c].inputs.end(), resized) == ops[c].inputs.end()) ++c;
+        if (c == ops.size() || !IsPointwise(ops[c]) || ops[c].inputs[0] != resized || ops[c].dilationH != 1 ||
+            ops[c].dilationW != 1)
+            continue;
+        ModelGraph::Operator resize = ops[r], conv = ops[c];
+        const auto& source = graph.tensors[resize.inputs[0]];
+        ModelGraph::Tensor small;
+        small.name = graph.tensors[conv.outputs[0]].name + " before the resize";
+        small.shape = {source.shape[0], source.shape[1], source.shape[2], graph.tensors[conv.outputs[0]].shape[3]};
+        graph.tensors.push_back(std::move(small));
+        readers.push_back(1);
+        const int smallIndex = static_cast<int>(graph.tensors.size() - 1);
+        const int result = conv.outputs[0];
+        conv.inputs[0] = resize.inputs[0];
+        conv.outputs[0] = smallIndex;
+        resize.outputMin = conv.outputMin;
+        resize.outputMax = conv.outputMax;
+        conv.outputMin = -std::numeric_limits<float>::infinity();
+        conv.outputMax = std::numeric_limits<float>::infinity();
+        resize.inputs[0] = smallIndex;
+        resize.outputs[0] = result;
+        --readers[resized];
+        // The convolution reads only what the resize read, so it can take the resize's place; the
+        // resize follows it at once, still ahead of every reader of the convolution's result.
+        ops.erase(ops.begin() + static_cast<std::ptrdiff_t>(c));
+        ops[r] = std::move(conv);
+        ops.insert(ops.begin() + static_cast<std::ptrdiff_t>(r + 1), std::move(resize));
+        ++r;
+    }
+    IndexProducers();
 }
 
 void Interpreter::Impl::FoldSpatialPads() {
@@ -559,7 +611,19 @@ void Interpreter::Impl::BuildRuntime(Step& step, bool last, size_t items) {
             uint32_t flags = 0;
             if (op.alignCorners) flags = XNN_FLAG_ALIGN_CORNERS;
             else if (!op.halfPixelCenters) flags = XNN_FLAG_TENSORFLOW_LEGACY_MODE;
-            status = xnn_define_static_resize_bilinear_2d(subgraph.get(), op.newHeight, op.newWidth, in, out, flags);
+            if (!std::isfinite(op.outputMin) && !std::isfinite(op.outputMax)) {
+                status = xnn_define_static_resize_bilinear_2d(subgraph.get(), op.newHeight, op.newWidth, in, out, flags);
+                break;
+            }
+            // The clamp of the 1x1 convolution moved ahead of this resize (MovePointwiseBeforeResize).
+            const std::vector<size_t> dims = XnnShape(op.outputs[0], items);
+            uint32_t blended = XNN_INVALID_VALUE_ID;
+            status = xnn_define_tensor_value(subgraph.get(), xnn_datatype_fp32, dims.size(), dims.data(), nullptr,
+                                             XNN_INVALID_VALUE_ID, 0, &blended);
+            if (status == xnn_status_success)
+                status = xnn_define_static_resize_bilinear_2d(subgraph.get(), op.newHeight, op.newWidth, in, blended, flags);
+            if (status == xnn_status_success)
+                status = xnn_define_clamp(subgraph.get(), op.outputMin, op.outputMax, blended, out, 0);
             break;
         }
         case Kind::Reshape: {
@@ -910,6 +974,7 @@ void Interpreter::AllocateTensors() {
         if (!impl.pool) InterpreterFail(fmt::format("could not start {} interpreter threads", impl.threads));
     }
     impl.steps.clear();
+    impl.MovePointwiseBeforeResize();
     impl.staticData.assign(impl.graph.tensors.size(), {});
     impl.FoldSpatialPads();
     impl.Plan();

@@ -442,6 +442,55 @@ const std::vector<OpCase> kOpCases = {
          m.SetInputs({x});
          m.SetOutputs({y});
      }},
+    {"ResizeThenPointwiseClampedThenAdd",
+     // The convolution runs on the 3x4 image and its result is resized; its clamp, which bites
+     // here, applies after the resize.
+     [](TestModelBuilder& m) {
+         const int x = m.AddTensor({1, 3, 4, 12}, "x");
+         const int size = m.AddIntConstant({2}, {6, 8});
+         const int up = m.AddTensor({1, 6, 8, 12}, "up");
+         const int w = m.AddConstant({21, 1, 1, 12}, Pattern(252, 24));
+         const int b = m.AddConstant({21}, Pattern(21, 25));
+         const int conv = m.AddTensor({1, 6, 8, 21}, "conv");
+         const int shortcut = m.AddTensor({1, 6, 8, 21}, "shortcut");
+         const int y = m.AddTensor({1, 6, 8, 21}, "y");
+         m.AddOperator(fb::BuiltinOperator::RESIZE_BILINEAR, {x, size}, {up}, fb::BuiltinOptions::ResizeBilinearOptions,
+                       ResizeOptions(false, true));
+         m.AddOperator(fb::BuiltinOperator::CONV_2D, {up, w, b}, {conv}, fb::BuiltinOptions::Conv2DOptions,
+                       ConvOptions(fb::Padding::VALID, 1, Act::RELU_N1_TO_1));
+         m.AddOperator(fb::BuiltinOperator::ADD, {conv, shortcut}, {y}, fb::BuiltinOptions::AddOptions, AddOptions(Act::NONE));
+         m.SetInputs({x, shortcut});
+         m.SetOutputs({y});
+     }},
+    {"ResizeAlignCornersThenPointwise",
+     [](TestModelBuilder& m) {
+         const int x = m.AddTensor({1, 3, 4, 9}, "x");
+         const int size = m.AddIntConstant({2}, {5, 7});
+         const int up = m.AddTensor({1, 5, 7, 9}, "up");
+         const int w = m.AddConstant({5, 1, 1, 9}, Pattern(45, 26));
+         const int y = m.AddTensor({1, 5, 7, 5}, "y");
+         m.AddOperator(fb::BuiltinOperator::RESIZE_BILINEAR, {x, size}, {up}, fb::BuiltinOptions::ResizeBilinearOptions,
+                       ResizeOptions(true, false));
+         m.AddOperator(fb::BuiltinOperator::CONV_2D, {up, w}, {y}, fb::BuiltinOptions::Conv2DOptions,
+                       ConvOptions(fb::Padding::SAME, 1, Act::NONE));
+         m.SetInputs({x});
+         m.SetOutputs({y});
+     }},
+    {"ResizeReadTwiceThenPointwise",
+     // The resized image is an output too, so the convolution stays after the resize.
+     [](TestModelBuilder& m) {
+         const int x = m.AddTensor({1, 3, 4, 6}, "x");
+         const int size = m.AddIntConstant({2}, {6, 8});
+         const int up = m.AddTensor({1, 6, 8, 6}, "up");
+         const int w = m.AddConstant({7, 1, 1, 6}, Pattern(42, 27));
+         const int y = m.AddTensor({1, 6, 8, 7}, "y");
+         m.AddOperator(fb::BuiltinOperator::RESIZE_BILINEAR, {x, size}, {up}, fb::BuiltinOptions::ResizeBilinearOptions,
+                       ResizeOptions(false, false));
+         m.AddOperator(fb::BuiltinOperator::CONV_2D, {up, w}, {y}, fb::BuiltinOptions::Conv2DOptions,
+                       ConvOptions(fb::Padding::VALID, 1, Act::RELU6));
+         m.SetInputs({x});
+         m.SetOutputs({y, up});
+     }},
     {"ReshapeConcatenateThenLogistic",
      // The concatenation runs outside XNNPACK; its result feeds a later XNNPACK operator.
      [](TestModelBuilder& m) {
@@ -574,7 +623,8 @@ TEST(InterpreterBatch, EveryItemEqualsItsOwnRun) {
                              "RowsAndColumnsPaddedThenDepthwiseStride2", "PaddedImageReadTwiceThenConvAndPointwise",
                              "Depthwise5x5SameOn37ChannelsThenPointwise", "PointwiseThenResidualAddAndPRelu",
                              "PointwiseThenChannelPaddedShortcutAdd", "PointwiseReadTwiceThenAdd",
-                             "RowsAndColumnsPaddedThenFewChannelConvStride2AndPRelu", "FewChannelConv7x7SameReadTwiceThenPRelu"}) {
+                             "RowsAndColumnsPaddedThenFewChannelConvStride2AndPRelu", "FewChannelConv7x7SameReadTwiceThenPRelu",
+                             "ResizeThenPointwiseClampedThenAdd"}) {
         SCOPED_TRACE(name);
         const auto model = BuildCase(name);
         if (model.empty()) continue;
@@ -1039,6 +1089,23 @@ TEST(InterpreterCalls, StepTimesNameEachStepAndCountItsWork) {
     interpreter.SetStepTiming(false);
     interpreter.Invoke();
     EXPECT_EQ(interpreter.StepTimes()[0].invokes, 1);
+}
+
+TEST(InterpreterCalls, APointwiseConvolutionAfterAResizeRunsOnTheSmallerImage) {
+    auto stepsOf = [](const std::vector<std::uint8_t>& model) {
+        Interpreter interpreter(model);
+        interpreter.AllocateTensors();
+        interpreter.SetStepTiming(true);
+        std::vector<std::string> steps;
+        for (const auto& step : interpreter.StepTimes())
+            steps.push_back(step.runner + " " + step.operators + " " + step.input + " -> " + step.output);
+        return steps;
+    };
+    EXPECT_EQ(stepsOf(BuildCase("ResizeThenPointwiseClampedThenAdd")),
+              (std::vector<std::string>{"host CONV_2D 1x1 1x3x4x12 -> 1x3x4x21", "XNNPACK RESIZE_BILINEAR 1x3x4x21 -> 1x6x8x21",
+                                        "host ADD 1x6x8x21 -> 1x6x8x21"}));
+    EXPECT_EQ(stepsOf(BuildCase("ResizeReadTwiceThenPointwise")),
+              (std::vector<std::string>{"XNNPACK RESIZE_BILINEAR 1x3x4x6 -> 1x6x8x6", "host CONV_2D 1x1 1x6x8x6 -> 1x6x8x7"}));
 }
 
 TEST(InterpreterCalls, FewChannelConvolutionsRunHereWithTheirPadAndTheirOnlyPRelu) {
