@@ -15,6 +15,8 @@ constexpr std::size_t kBandFloats = 32768;    // a band's zero-padded copy on th
 constexpr std::size_t kTasksPerThread = 4;     // bands are made smaller until there are this many
 constexpr std::size_t kMaxGroupsPerTask = 8;   // groups of eight channels copied together
 constexpr std::size_t kWantedBandRows = 8;     // output rows a band of many groups should still have
+constexpr std::size_t kInPlaceGroups = 16;     // groups of eight channels a task reads in place, at most
+constexpr std::size_t kInPlaceMinWidth = 14;   // output columns an image read in place has at least
 
 // The window rows inside the image: [first, end) of 0..kernelHeight.
 void WindowRange(std::ptrdiff_t origin, std::size_t kernel, std::size_t size, std::size_t& first, std::size_t& end) {
@@ -166,10 +168,13 @@ struct Group {
 // apart): a window column's K weights stay in registers while the pixels' input columns pass,
 // and each input row loaded serves every output row whose window covers it. Each sum takes its
 // taps column by column, as XNNPACK sums them, so the results stay the same.
-template <std::size_t K, std::size_t S, std::size_t Rows, std::size_t P>
-__attribute__((target("avx2,fma"), noinline)) void BlockAvx2(const Group& g, const float* in, std::size_t rowStride, float* out,
-                                                             std::size_t outRowStride, std::size_t outPixelStride) {
+// In place, the input is the image itself, its pixels `pixelStride` floats apart.
+template <std::size_t K, std::size_t S, std::size_t Rows, std::size_t P, bool InPlace = false>
+__attribute__((target("avx2,fma"), noinline)) void BlockAvx2(const Group& g, const float* in, std::size_t rowStride,
+                                                             std::size_t pixelStride, float* out, std::size_t outRowStride,
+                                                             std::size_t outPixelStride) {
     constexpr std::size_t inRows = (Rows - 1) * S + K;
+    const std::size_t pixel = InPlace ? pixelStride : kLanes;
     __m256 acc[Rows][P];
 #pragma GCC unroll 8
     for (std::size_t o = 0; o < Rows; ++o)
@@ -182,10 +187,10 @@ __attribute__((target("avx2,fma"), noinline)) void BlockAvx2(const Group& g, con
         for (std::size_t ky = 0; ky < K; ++ky) w[ky] = _mm256_loadu_ps(g.weights + (ky * K + kx) * kLanes);
 #pragma GCC unroll 8
         for (std::size_t r = 0; r < inRows; ++r) {
-            const float* row = in + r * rowStride + kx * kLanes;
+            const float* row = in + r * rowStride + kx * pixel;
 #pragma GCC unroll 8
             for (std::size_t p = 0; p < P; ++p) {
-                const __m256 v = _mm256_loadu_ps(row + p * S * kLanes);
+                const __m256 v = _mm256_loadu_ps(row + p * S * pixel);
 #pragma GCC unroll 8
                 for (std::size_t o = 0; o < Rows; ++o)
                     if (r >= o * S && r - o * S < K) acc[o][p] = _mm256_fmadd_ps(v, w[r - o * S], acc[o][p]);
@@ -206,11 +211,11 @@ __attribute__((target("avx2,fma"))) void PixelsAvx2(const Group& g, const float*
     constexpr std::size_t P = 4;
     std::size_t x = 0;
     for (; x + P <= count; x += P, in += P * S * kLanes, out += P * outPixelStride)
-        BlockAvx2<K, S, Rows, P>(g, in, rowStride, out, outRowStride, outPixelStride);
+        BlockAvx2<K, S, Rows, P>(g, in, rowStride, kLanes, out, outRowStride, outPixelStride);
     switch (count - x) {
-        case 3: BlockAvx2<K, S, Rows, 3>(g, in, rowStride, out, outRowStride, outPixelStride); break;
-        case 2: BlockAvx2<K, S, Rows, 2>(g, in, rowStride, out, outRowStride, outPixelStride); break;
-        case 1: BlockAvx2<K, S, Rows, 1>(g, in, rowStride, out, outRowStride, outPixelStride); break;
+        case 3: BlockAvx2<K, S, Rows, 3>(g, in, rowStride, kLanes, out, outRowStride, outPixelStride); break;
+        case 2: BlockAvx2<K, S, Rows, 2>(g, in, rowStride, kLanes, out, outRowStride, outPixelStride); break;
+        case 1: BlockAvx2<K, S, Rows, 1>(g, in, rowStride, kLanes, out, outRowStride, outPixelStride); break;
         default: break;
     }
 }
@@ -254,6 +259,86 @@ __attribute__((target("avx2,fma"))) void CopiedBandAvx2(const Band& band) {
             if (pair == 2) PixelsAvx2<K, S, 2>(band.group[g], in, rowStride, s.outWidth, to, outRowStride, s.channels);
             else PixelsAvx2<K, S, 1>(band.group[g], in, rowStride, s.outWidth, to, outRowStride, s.channels);
         }
+    }
+}
+
+// `count` output pixels from x0 of Rows rows read in place (their windows inside the image), four
+// at a time, every group of the band at each.
+template <std::size_t K, std::size_t S, std::size_t Rows>
+__attribute__((target("avx2,fma"))) void InPlacePixelsAvx2(const Band& band, std::size_t y, std::size_t x0, std::size_t count) {
+    const auto& s = *band.shape;
+    const std::size_t c = s.channels, rowStride = s.inWidth * c, outRowStride = s.outWidth * c;
+    const std::size_t iy = (band.y0 + y) * S - s.padTop, ix = x0 * S - s.padLeft;
+    const float* in = band.image + (iy * s.inWidth + ix) * c + band.channel;
+    float* out = band.out + y * outRowStride + x0 * c;
+    constexpr std::size_t P = 4;
+    std::size_t x = 0;
+    for (; x + P <= count; x += P, in += P * S * c, out += P * c)
+        for (std::size_t g = 0; g < band.groups; ++g)
+            BlockAvx2<K, S, Rows, P, true>(band.group[g], in + g * kLanes, rowStride, c, out + g * kLanes, outRowStride, c);
+    const std::size_t left = count - x;
+    for (std::size_t g = 0; g < band.groups && left > 0; ++g) {
+        const float* from = in + g * kLanes;
+        float* to = out + g * kLanes;
+        if (left == 3) BlockAvx2<K, S, Rows, 3, true>(band.group[g], from, rowStride, c, to, outRowStride, c);
+        else if (left == 2) BlockAvx2<K, S, Rows, 2, true>(band.group[g], from, rowStride, c, to, outRowStride, c);
+        else BlockAvx2<K, S, Rows, 1, true>(band.group[g], from, rowStride, c, to, outRowStride, c);
+    }
+}
+
+// `count` output pixels from x0 of Rows rows from a copy of the input they read, with its padding:
+// as many groups copied at once as the scratch holds.
+template <std::size_t K, std::size_t S, std::size_t Rows>
+__attribute__((target("avx2,fma"))) void CopiedPixelsAvx2(const Band& band, std::size_t y, std::size_t x0, std::size_t count,
+                                                           std::size_t scratchFloats) {
+    const auto& s = *band.shape;
+    const std::size_t inRows = (Rows - 1) * S + K, columns = (count - 1) * S + K, rowStride = columns * kLanes;
+    const std::size_t outRowStride = s.outWidth * s.channels;
+    const std::size_t batch = std::max<std::size_t>(1, scratchFloats / (inRows * rowStride));
+    Copy copy{&s, band.image, 0, 0, 0, x0 * S, columns, band.scratch, inRows * rowStride};
+    copy.firstRow = static_cast<std::ptrdiff_t>((band.y0 + y) * S) - static_cast<std::ptrdiff_t>(s.padTop);
+    for (std::size_t first = 0; first < band.groups; first += batch) {
+        copy.channel = band.channel + first * kLanes;
+        copy.groups = std::min(batch, band.groups - first);
+        CopyRowsAvx2(copy, 0, inRows);
+        for (std::size_t g = 0; g < copy.groups; ++g)
+            PixelsAvx2<K, S, Rows>(band.group[first + g], band.scratch + g * copy.groupStride, rowStride, count,
+                                   band.out + y * outRowStride + x0 * s.channels + (first + g) * kLanes, outRowStride,
+                                   s.channels);
+    }
+}
+
+// The output columns whose windows lie inside the image's columns: [first, end).
+void InsideColumns(const DepthwiseConvolution::Shape& s, std::size_t& first, std::size_t& end) {
+    first = std::min(s.outWidth, (s.padLeft + s.strideW - 1) / s.strideW);
+    end = s.inWidth + s.padLeft >= s.kernelWidth ? std::min(s.outWidth, (s.inWidth + s.padLeft - s.kernelWidth) / s.strideW + 1) : 0;
+    end = std::max(end, first);
+}
+
+// The band read in place two rows at a time where the windows lie inside the image; the pixels
+// whose windows reach into the padding, and rows whose windows do, from small copies.
+template <std::size_t K, std::size_t S>
+__attribute__((target("avx2,fma"))) void InPlaceBandAvx2(const Band& band, std::size_t scratchFloats) {
+    const auto& s = *band.shape;
+    std::size_t first, end;
+    InsideColumns(s, first, end);
+    for (std::size_t y = 0; y < band.rows; y += 2) {
+        const std::size_t pair = std::min<std::size_t>(2, band.rows - y), inRows = (pair - 1) * S + K;
+        const std::ptrdiff_t iy = static_cast<std::ptrdiff_t>((band.y0 + y) * S) - static_cast<std::ptrdiff_t>(s.padTop);
+        const bool inside = iy >= 0 && iy + static_cast<std::ptrdiff_t>(inRows) <= static_cast<std::ptrdiff_t>(s.inHeight);
+        auto copied = [&](std::size_t x0, std::size_t count) {
+            if (count == 0) return;
+            if (pair == 2) CopiedPixelsAvx2<K, S, 2>(band, y, x0, count, scratchFloats);
+            else CopiedPixelsAvx2<K, S, 1>(band, y, x0, count, scratchFloats);
+        };
+        if (!inside || first == end) {
+            copied(0, s.outWidth);
+            continue;
+        }
+        copied(0, first);
+        if (pair == 2) InPlacePixelsAvx2<K, S, 2>(band, y, first, end - first);
+        else InPlacePixelsAvx2<K, S, 1>(band, y, first, end - first);
+        copied(end, s.outWidth - end);
     }
 }
 
@@ -302,6 +387,7 @@ struct BandJob {
     const float* bias;
     std::size_t bandRows, bands, groupsPerTask, groups;
     float outputMin, outputMax;
+    bool inPlace;
 };
 
 __attribute__((target("avx2,fma"))) void RunBandAvx2(void* context, std::size_t bandIndex, std::size_t task) {
@@ -316,7 +402,9 @@ __attribute__((target("avx2,fma"))) void RunBandAvx2(void* context, std::size_t 
     band.channel = firstGroup * kLanes;
     band.groups = std::min(job.groupsPerTask, job.groups - firstGroup);
     band.out = job.output + ((image * s.outHeight + band.y0) * s.outWidth) * s.channels + band.channel;
-    const std::size_t scratch = band.groups * BandInputRows(s, band.rows) * BandColumns(s) * kLanes;
+    // In place, a copy of one pair of rows of a group at least; otherwise the band's.
+    const std::size_t scratch = job.inPlace ? BandInputRows(s, std::min<std::size_t>(2, band.rows)) * BandColumns(s) * kLanes
+                                            : band.groups * BandInputRows(s, band.rows) * BandColumns(s) * kLanes;
     alignas(32) float local[kBandFloats];
     std::vector<float> large;  // a copy too large for the stack
     band.scratch = local;
@@ -324,7 +412,7 @@ __attribute__((target("avx2,fma"))) void RunBandAvx2(void* context, std::size_t 
         large.resize(scratch);
         band.scratch = large.data();
     }
-    Group groups[kMaxGroupsPerTask];
+    Group groups[std::max(kMaxGroupsPerTask, kInPlaceGroups)];
     const std::size_t taps = s.kernelHeight * s.kernelWidth;
     for (std::size_t g = 0; g < band.groups; ++g) {
         const std::size_t channel = band.channel + g * kLanes;
@@ -337,7 +425,11 @@ __attribute__((target("avx2,fma"))) void RunBandAvx2(void* context, std::size_t 
     band.group = groups;
     const bool square = s.kernelHeight == s.kernelWidth && s.strideH == s.strideW;
     const std::size_t k = square ? s.kernelWidth : 0, stride = s.strideW;
-    if (k == 3 && stride == 1) CopiedBandAvx2<3, 1>(band);
+    const std::size_t room = std::max(scratch, kBandFloats);
+    if (job.inPlace && k == 3 && stride == 1) InPlaceBandAvx2<3, 1>(band, room);
+    else if (job.inPlace && k == 3 && stride == 2) InPlaceBandAvx2<3, 2>(band, room);
+    else if (job.inPlace && k == 5 && stride == 2) InPlaceBandAvx2<5, 2>(band, room);
+    else if (k == 3 && stride == 1) CopiedBandAvx2<3, 1>(band);
     else if (k == 3 && stride == 2) CopiedBandAvx2<3, 2>(band);
     else if (k == 5 && stride == 1) CopiedBandAvx2<5, 1>(band);
     else if (k == 5 && stride == 2) CopiedBandAvx2<5, 2>(band);
@@ -371,6 +463,15 @@ DepthwiseConvolution::DepthwiseConvolution(const Shape& shape, std::span<const f
             weights_[(c / kLanes * taps + t) * kLanes + c % kLanes] = weights[t * shape.channels + c];
     bias_.assign(paddedChannels_, 0.0f);
     if (!bias.empty()) std::copy_n(bias.begin(), shape.channels, bias_.begin());
+    // The image read in place (its borders alone copied) where that is faster than a band's
+    // copy: 3x3 windows at stride 2, or at stride 1 on 32 channels or fewer, and 5x5 windows at
+    // stride 2 on 64 channels or fewer (on more, the seven rows a pair of output rows reads
+    // outgrow the level-2 cache), on images wide enough that few windows reach into the padding
+    // and whole groups of eight channels (a load past the last channel could leave the image).
+    const bool square = shape.kernelHeight == shape.kernelWidth && shape.strideH == shape.strideW;
+    const std::size_t k = square ? shape.kernelWidth : 0, stride = shape.strideW;
+    inPlace_ = vectorized_ && shape.channels % kLanes == 0 && shape.outWidth >= kInPlaceMinWidth &&
+               ((k == 3 && (stride == 2 || (stride == 1 && shape.channels <= 32))) || (k == 5 && stride == 2 && shape.channels <= 64));
 }
 
 DepthwiseConvolution::Bands DepthwiseConvolution::PlanBands(std::size_t threads) const {
@@ -379,6 +480,25 @@ DepthwiseConvolution::Bands DepthwiseConvolution::PlanBands(std::size_t threads)
     // them; smaller when that leaves too few tasks to keep every thread busy. An even number of
     // rows when more than one, as rows go two at a time.
     const std::size_t groups = paddedChannels_ / kLanes, columns = BandColumns(shape_);
+    if (inPlace_) {
+        // Nothing copied but the borders: every row, the groups split evenly into tasks of at
+        // most kInPlaceGroups; shorter bands (of two rows at least), then fewer groups, until
+        // every thread has several tasks.
+        Bands plan;
+        const std::size_t parts = (groups + kInPlaceGroups - 1) / kInPlaceGroups;
+        plan.groupsPerTask = (groups + parts - 1) / parts;
+        plan.rows = shape_.outHeight;
+        auto tasks = [&] {
+            return (groups + plan.groupsPerTask - 1) / plan.groupsPerTask * ((shape_.outHeight + plan.rows - 1) / plan.rows);
+        };
+        while (threads > 1 && tasks() < kTasksPerThread * threads) {
+            if (plan.rows > 2) plan.rows = std::max<std::size_t>(2, (plan.rows + 1) / 2);
+            else if (plan.groupsPerTask > 1) plan.groupsPerTask = (plan.groupsPerTask + 1) / 2;
+            else break;
+        }
+        if (plan.rows > 2) plan.rows = (plan.rows + 1) & ~std::size_t{1};
+        return plan;
+    }
     auto fitRows = [&](std::size_t perTask) {
         const std::size_t fit = kBandFloats / (perTask * columns * kLanes);
         const std::size_t rows = fit > shape_.kernelHeight ? (fit - shape_.kernelHeight) / shape_.strideH + 1 : 1;
@@ -431,7 +551,7 @@ void DepthwiseConvolution::Run(pthreadpool* pool, const float* input, float* out
     if (vectorized_) {
         const Bands plan = PlanBands(pthreadpool_get_threads_count(pool));
         BandJob job{&shape_, input, output, weights_.data(), bias_.data(), plan.rows, 0, plan.groupsPerTask,
-                    paddedChannels_ / kLanes, outputMin_, outputMax_};
+                    paddedChannels_ / kLanes, outputMin_, outputMax_, inPlace_};
         job.bands = (shape_.outHeight + plan.rows - 1) / plan.rows;
         pthreadpool_parallelize_2d(pool, RunBandAvx2, &job, images * job.bands,
                                    (job.groups + plan.groupsPerTask - 1) / plan.groupsPerTask, flags);

@@ -71,6 +71,23 @@ const DepthwiseCase kDepthwiseCases[] = {
     {1, 6, 900, 3, 5, 1, 2, 2, 2, 2, true, -kNoLimit, kNoLimit},
     // The camera networks' first depthwise layer.
     {1, 112, 112, 24, 3, 1, 1, 1, 1, 1, true, -kNoLimit, kNoLimit},
+    // Read in place (3x3 at stride 2, at stride 1 on few channels, 5x5 at stride 2 on 64 channels
+    // or fewer, 14 output columns or more): odd widths and an odd number of output rows, padding
+    // on one side at a time, none, two images, more groups than one task reads (the tasks split
+    // evenly), a left padding of two output columns, and a padding so wide that no window lies
+    // inside the image's columns.
+    {1, 29, 31, 24, 3, 2, 1, 1, 1, 1, true, 0.0f, 6.0f},
+    {2, 30, 33, 40, 3, 2, 0, 1, 0, 1, true, -kNoLimit, kNoLimit},
+    {1, 15, 31, 32, 3, 2, 0, 0, 0, 0, true, -kNoLimit, kNoLimit},
+    {1, 28, 29, 200, 3, 2, 1, 1, 1, 1, true, -kNoLimit, kNoLimit},
+    {1, 20, 35, 16, 3, 1, 1, 0, 0, 0, true, -kNoLimit, kNoLimit},
+    {1, 20, 35, 16, 3, 1, 0, 1, 0, 0, true, -kNoLimit, kNoLimit},
+    {1, 20, 35, 16, 3, 1, 0, 0, 1, 0, true, -kNoLimit, kNoLimit},
+    {1, 20, 35, 16, 3, 1, 0, 0, 0, 1, false, -kNoLimit, kNoLimit},
+    {1, 31, 37, 64, 5, 2, 1, 2, 1, 2, true, -kNoLimit, kNoLimit},
+    {1, 30, 29, 48, 5, 2, 2, 2, 2, 2, true, -1.0f, 1.0f},
+    {1, 17, 40, 8, 5, 2, 4, 0, 4, 3, true, -kNoLimit, kNoLimit},
+    {1, 6, 4, 8, 3, 2, 1, 1, 30, 1, true, -kNoLimit, kNoLimit},
 };
 
 DepthwiseConvolution::Shape ShapeOf(const DepthwiseCase& c) {
