@@ -22,6 +22,10 @@ constexpr std::size_t kChunkBytes = 96 * 1024;
 constexpr std::size_t kFetchAheadWeightBytes = 256 * 1024;
 constexpr std::size_t kFetchAheadMaxDepth = 320;
 constexpr std::size_t kFetchAheadMinRows = 24;
+// Weights past the level-2 cache are read from the level-3 cache once per chunk of rows: there a
+// chunk takes as many rows as fit this share of the level-2 cache beside one panel.
+constexpr std::size_t kLargeWeightBytes = 512 * 1024;
+constexpr std::size_t kLargeChunkBytes = 320 * 1024;
 
 struct PanelCall {
     std::size_t rows;
@@ -169,6 +173,42 @@ __attribute__((target("avx2,fma"), always_inline)) inline void PanelAvx2(const P
     if (Rows > 5) FinishRow(call, o[5], 5, Clamp(c50, low, high), Clamp(c51, low, high));
 }
 
+// Twelve rows by eight columns, for a last panel of at most eight channels: six rows of it would
+// leave six sums, too few to keep both FMA units busy. Four row pointers three rows apart and the
+// stride address all twelve rows, so no register is spilled.
+__attribute__((target("avx2,fma"))) void HalfPanelTwelveRows(const PanelCall& call) {
+    constexpr int kRows = 2 * kRowBlock;
+    const __m256 bias = _mm256_load_ps(call.panel);
+    __m256 c[kRows];
+#pragma GCC unroll 12
+    for (int r = 0; r < kRows; ++r) c[r] = bias;
+    const std::size_t s = call.inStride;
+    const float* p0 = call.input;
+    const float* p3 = p0 + 3 * s;
+    const float* p6 = p0 + 6 * s;
+    const float* p9 = p0 + 9 * s;
+    const float* w = call.panel + kPanel;
+    for (const float* const end = w + call.depth * kPanel; w != end; w += kPanel, ++p0, ++p3, ++p6, ++p9) {
+        const __m256 b = _mm256_load_ps(w);
+        c[0] = _mm256_fmadd_ps(_mm256_broadcast_ss(p0), b, c[0]);
+        c[1] = _mm256_fmadd_ps(_mm256_broadcast_ss(p0 + s), b, c[1]);
+        c[2] = _mm256_fmadd_ps(_mm256_broadcast_ss(p0 + 2 * s), b, c[2]);
+        c[3] = _mm256_fmadd_ps(_mm256_broadcast_ss(p3), b, c[3]);
+        c[4] = _mm256_fmadd_ps(_mm256_broadcast_ss(p3 + s), b, c[4]);
+        c[5] = _mm256_fmadd_ps(_mm256_broadcast_ss(p3 + 2 * s), b, c[5]);
+        c[6] = _mm256_fmadd_ps(_mm256_broadcast_ss(p6), b, c[6]);
+        c[7] = _mm256_fmadd_ps(_mm256_broadcast_ss(p6 + s), b, c[7]);
+        c[8] = _mm256_fmadd_ps(_mm256_broadcast_ss(p6 + 2 * s), b, c[8]);
+        c[9] = _mm256_fmadd_ps(_mm256_broadcast_ss(p9), b, c[9]);
+        c[10] = _mm256_fmadd_ps(_mm256_broadcast_ss(p9 + s), b, c[10]);
+        c[11] = _mm256_fmadd_ps(_mm256_broadcast_ss(p9 + 2 * s), b, c[11]);
+    }
+    const __m256 low = _mm256_set1_ps(call.outputMin), high = _mm256_set1_ps(call.outputMax);
+#pragma GCC unroll 12
+    for (int r = 0; r < kRows; ++r)
+        FinishRow(call, call.output + static_cast<std::size_t>(r) * call.outStride, r, Clamp(c[r], low, high), _mm256_setzero_ps());
+}
+
 // Every row of the call, six at a time, then the rest: one call per task and panel, so the
 // setup is paid once and not per block of rows.
 template <bool Half>
@@ -184,6 +224,15 @@ __attribute__((target("avx2,fma"))) void PanelRowsAvx2(PanelCall call) {
         for (const std::size_t end = std::min(lines, fetched + share); fetched < end; ++fetched)
             _mm_prefetch(next + fetched * 64, _MM_HINT_T1);
     };
+    // A half panel is the last one: nothing to fetch ahead.
+    if (Half) {
+        for (; rows >= 2 * kRowBlock; rows -= 2 * kRowBlock) {
+            HalfPanelTwelveRows(call);
+            call.input += 2 * kRowBlock * call.inStride;
+            call.output += 2 * kRowBlock * call.outStride;
+            if (call.residual) call.residual += 2 * residualStep;
+        }
+    }
     for (; rows >= kRowBlock; rows -= kRowBlock) {
         fetchAhead();
         PanelAvx2<6, Half>(call);
@@ -242,8 +291,19 @@ PointwiseConvolution::PointwiseConvolution(std::span<const float> weights, std::
 std::size_t PointwiseConvolution::RowsPerTask(std::size_t rows, std::size_t threads) const {
     // As many rows as fit the chunk, fewer when that leaves some threads without enough tasks.
     std::size_t perTask = std::max<std::size_t>(1, kChunkBytes / (inChannels_ * sizeof(float) * kRowBlock)) * kRowBlock;
-    perTask = std::min(perTask, (rows + kRowBlock - 1) / kRowBlock * kRowBlock);
     const std::size_t wanted = threads > 1 ? threads * 4 : 1;
+    const std::size_t rowBytes = inChannels_ * sizeof(float);
+    const std::size_t panelBytes = kPanel * (inChannels_ + 1) * sizeof(float);
+    if (panels_ * panelBytes > kLargeWeightBytes) {
+        // Fewer, larger chunks, the rows spread evenly over them (no short last chunk), as many as
+        // the threads need.
+        const std::size_t fit = kLargeChunkBytes > panelBytes + rowBytes * kRowBlock ? (kLargeChunkBytes - panelBytes) / rowBytes : 0;
+        std::size_t chunks = (rows + std::max(fit, perTask) - 1) / std::max(fit, perTask);
+        auto spread = [&] { return ((rows + chunks - 1) / chunks + kRowBlock - 1) / kRowBlock * kRowBlock; };
+        while (spread() > kRowBlock && ((rows + spread() - 1) / spread()) * panels_ < wanted) ++chunks;
+        return spread();
+    }
+    perTask = std::min(perTask, (rows + kRowBlock - 1) / kRowBlock * kRowBlock);
     while (perTask > kRowBlock && ((rows + perTask - 1) / perTask) * panels_ < wanted)
         perTask = std::max(kRowBlock, perTask / 2 / kRowBlock * kRowBlock);
     return perTask;
