@@ -478,7 +478,8 @@ DepthwiseConvolution::Bands DepthwiseConvolution::PlanBands(std::size_t threads)
     // As many groups of eight channels to a task as fit on the stack with several rows (the
     // copy then reads whole cache lines of each pixel), and as many output rows as fit with
     // them; smaller when that leaves too few tasks to keep every thread busy. An even number of
-    // rows when more than one, as rows go two at a time.
+    // rows when more than one and fewer than all, as rows go two at a time (a band of every row
+    // keeps an odd count: split, its last band would copy K input rows for one output row).
     const std::size_t groups = paddedChannels_ / kLanes, columns = BandColumns(shape_);
     if (inPlace_) {
         // Nothing copied but the borders: every row, the groups split evenly into tasks of at
@@ -521,7 +522,7 @@ DepthwiseConvolution::Bands DepthwiseConvolution::PlanBands(std::size_t threads)
         else if (plan.groupsPerTask > 1) plan.groupsPerTask /= 2;
         else break;
     }
-    if (plan.rows > 2) plan.rows &= ~std::size_t{1};
+    if (plan.rows > 2 && plan.rows < shape_.outHeight) plan.rows &= ~std::size_t{1};
     return plan;
 }
 
