@@ -13,7 +13,7 @@ constexpr std::size_t kLanes = 8;
 constexpr std::size_t kChannelBlock = 64;     // channels per task of the portable kernel
 constexpr std::size_t kBandFloats = 32768;    // a band's zero-padded copy on the stack (128 KB)
 constexpr std::size_t kTasksPerThread = 4;     // bands are made smaller until there are this many
-constexpr std::size_t kMaxGroupsPerTask = 8;   // groups of eight channels copied together
+constexpr std::size_t kMaxGroupsPerTask = 8;   // groups of eight channels copied together (or read in place)
 constexpr std::size_t kWantedBandRows = 8;     // output rows a band of many groups should still have
 constexpr std::size_t kInPlaceGroups = 16;     // groups of eight channels a task reads in place, at most
 constexpr std::size_t kInPlaceMinWidth = 14;   // output columns an image read in place has at least
@@ -168,13 +168,16 @@ struct Group {
 // apart): a window column's K weights stay in registers while the pixels' input columns pass,
 // and each input row loaded serves every output row whose window covers it. Each sum takes its
 // taps column by column, as XNNPACK sums them, so the results stay the same.
-// In place, the input is the image itself, its pixels `pixelStride` floats apart.
+// In place, the input is the image itself, its pixels as far apart as the output's.
+// Each starts on a cache line: placed as the code around it falls, the same block has run up to
+// 10% slower.
 template <std::size_t K, std::size_t S, std::size_t Rows, std::size_t P, bool InPlace = false>
-__attribute__((target("avx2,fma"), noinline)) void BlockAvx2(const Group& g, const float* in, std::size_t rowStride,
-                                                             std::size_t pixelStride, float* out, std::size_t outRowStride,
-                                                             std::size_t outPixelStride) {
+__attribute__((target("avx2,fma"), noinline, aligned(64))) void BlockAvx2(const Group& g, const float* in,
+                                                                          std::size_t rowStride, float* out,
+                                                                          std::size_t outRowStride,
+                                                                          std::size_t outPixelStride) {
     constexpr std::size_t inRows = (Rows - 1) * S + K;
-    const std::size_t pixel = InPlace ? pixelStride : kLanes;
+    const std::size_t pixel = InPlace ? outPixelStride : kLanes;
     __m256 acc[Rows][P];
 #pragma GCC unroll 8
     for (std::size_t o = 0; o < Rows; ++o)
@@ -206,16 +209,18 @@ __attribute__((target("avx2,fma"), noinline)) void BlockAvx2(const Group& g, con
 
 // `count` output pixels of Rows rows, four at a time.
 template <std::size_t K, std::size_t S, std::size_t Rows>
-__attribute__((target("avx2,fma"))) void PixelsAvx2(const Group& g, const float* in, std::size_t rowStride, std::size_t count,
-                                                     float* out, std::size_t outRowStride, std::size_t outPixelStride) {
+__attribute__((target("avx2,fma"), always_inline)) inline void PixelsAvx2(const Group& g, const float* in,
+                                                                           std::size_t rowStride, std::size_t count, float* out,
+                                                                           std::size_t outRowStride,
+                                                                           std::size_t outPixelStride) {
     constexpr std::size_t P = 4;
     std::size_t x = 0;
     for (; x + P <= count; x += P, in += P * S * kLanes, out += P * outPixelStride)
-        BlockAvx2<K, S, Rows, P>(g, in, rowStride, kLanes, out, outRowStride, outPixelStride);
+        BlockAvx2<K, S, Rows, P>(g, in, rowStride, out, outRowStride, outPixelStride);
     switch (count - x) {
-        case 3: BlockAvx2<K, S, Rows, 3>(g, in, rowStride, kLanes, out, outRowStride, outPixelStride); break;
-        case 2: BlockAvx2<K, S, Rows, 2>(g, in, rowStride, kLanes, out, outRowStride, outPixelStride); break;
-        case 1: BlockAvx2<K, S, Rows, 1>(g, in, rowStride, kLanes, out, outRowStride, outPixelStride); break;
+        case 3: BlockAvx2<K, S, Rows, 3>(g, in, rowStride, out, outRowStride, outPixelStride); break;
+        case 2: BlockAvx2<K, S, Rows, 2>(g, in, rowStride, out, outRowStride, outPixelStride); break;
+        case 1: BlockAvx2<K, S, Rows, 1>(g, in, rowStride, out, outRowStride, outPixelStride); break;
         default: break;
     }
 }
@@ -275,14 +280,14 @@ __attribute__((target("avx2,fma"))) void InPlacePixelsAvx2(const Band& band, std
     std::size_t x = 0;
     for (; x + P <= count; x += P, in += P * S * c, out += P * c)
         for (std::size_t g = 0; g < band.groups; ++g)
-            BlockAvx2<K, S, Rows, P, true>(band.group[g], in + g * kLanes, rowStride, c, out + g * kLanes, outRowStride, c);
+            BlockAvx2<K, S, Rows, P, true>(band.group[g], in + g * kLanes, rowStride, out + g * kLanes, outRowStride, c);
     const std::size_t left = count - x;
     for (std::size_t g = 0; g < band.groups && left > 0; ++g) {
         const float* from = in + g * kLanes;
         float* to = out + g * kLanes;
-        if (left == 3) BlockAvx2<K, S, Rows, 3, true>(band.group[g], from, rowStride, c, to, outRowStride, c);
-        else if (left == 2) BlockAvx2<K, S, Rows, 2, true>(band.group[g], from, rowStride, c, to, outRowStride, c);
-        else BlockAvx2<K, S, Rows, 1, true>(band.group[g], from, rowStride, c, to, outRowStride, c);
+        if (left == 3) BlockAvx2<K, S, Rows, 3, true>(band.group[g], from, rowStride, to, outRowStride, c);
+        else if (left == 2) BlockAvx2<K, S, Rows, 2, true>(band.group[g], from, rowStride, to, outRowStride, c);
+        else BlockAvx2<K, S, Rows, 1, true>(band.group[g], from, rowStride, to, outRowStride, c);
     }
 }
 
