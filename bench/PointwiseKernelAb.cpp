@@ -3,8 +3,9 @@
 // which builds and runs this file). Each 1x1 layer of the networks whose `network_time_bench
 // --steps` listings are given runs on both, call by call, the order swapped every call, each on
 // its own copies of the weights and output (about 8 MB of them, so a call finds its own out of the
-// level-2 cache, as in a network). Both see the same machine at the same moments, so a load that
-// moves one moves the other.
+// level-2 cache, as in a network), the two sides' copies allocated in turn. Both see the same
+// machine at the same moments, so a load that moves one moves the other: the same kernel against
+// itself came out within 1-3% per network, single shapes within 5% but for a few.
 //   pointwise_kernel_ab THREADS RUNS STEPS...
 // prints per layer shape the medians in ms and the working tree's over the baseline's, then per
 // network the sum over its layers (each shape as many times as the network has it). A fused ADD
@@ -88,13 +89,16 @@ struct Side {
     std::vector<double> ms;
 };
 
+// One more copy of the weights and output; the two sides take turns, so neither has all its
+// memory allocated first.
 template <class Conv>
-void Prepare(Side<Conv>& side, const Layer& layer, std::size_t copies, const std::vector<float>& weights,
-             const std::vector<float>& bias, const float* residual, const float* slope) {
-    for (std::size_t k = 0; k < copies; ++k) {
-        side.convs.push_back(std::make_unique<Conv>(weights, bias, layer.in, layer.out, 0.0f, 6.0f));
-        side.outputs.push_back(Aligned(layer.rows * layer.out));
-    }
+void AddCopy(Side<Conv>& side, const Layer& layer, const std::vector<float>& weights, const std::vector<float>& bias) {
+    side.convs.push_back(std::make_unique<Conv>(weights, bias, layer.in, layer.out, 0.0f, 6.0f));
+    side.outputs.push_back(Aligned(layer.rows * layer.out));
+}
+
+template <class Conv>
+void SetResidual(Side<Conv>& side, const Layer& layer, const float* residual, const float* slope) {
     side.residual.data = residual;
     side.residual.channels = layer.residualChannels;
     side.residual.outputMin = -1e30f;
@@ -129,8 +133,12 @@ Result Compare(const Layer& layer, pthreadpool* pool, int runs) {
     Side<platform::nn_baseline::PointwiseConvolution> baseline;
     Side<platform::nn::PointwiseConvolution> branch;
     const float* slopes = layer.prelu ? slope.data() : nullptr;
-    Prepare(baseline, layer, copies, weights, bias, residual.get(), slopes);
-    Prepare(branch, layer, copies, weights, bias, residual.get(), slopes);
+    for (std::size_t k = 0; k < copies; ++k) {
+        if (k % 2 == 0) AddCopy(baseline, layer, weights, bias), AddCopy(branch, layer, weights, bias);
+        else AddCopy(branch, layer, weights, bias), AddCopy(baseline, layer, weights, bias);
+    }
+    SetResidual(baseline, layer, residual.get(), slopes);
+    SetResidual(branch, layer, residual.get(), slopes);
     // Two unmeasured rounds over every copy first: the pool's threads awake, every page touched.
     for (int run = -2 * static_cast<int>(copies); run < runs; ++run) {
         const std::size_t k = static_cast<std::size_t>(run + 2 * static_cast<int>(copies)) % copies;
