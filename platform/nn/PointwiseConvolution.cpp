@@ -12,6 +12,11 @@ namespace platform::nn {
 namespace {
 
 constexpr std::size_t kPanel = 16;   // output channels per packed panel
+// A layer of 17 to 24 output channels takes one panel of 24: four rows by three vectors keep
+// twelve sums with one pass over the input, where panels of 16 and 8 read it twice and the
+// second runs with a broadcast per multiply.
+constexpr std::size_t kWidePanel = 24;
+constexpr std::size_t kWideRowBlock = 4;
 constexpr std::size_t kRowBlock = 6;  // rows per kernel call
 // Rows of input one task keeps in the level-2 cache while it runs every panel of its columns.
 constexpr std::size_t kChunkBytes = 96 * 1024;
@@ -32,15 +37,16 @@ struct PanelCall {
     std::size_t depth;
     const float* input;
     std::size_t inStride;
-    const float* panel;  // bias then depth x kPanel weights
+    const float* panel;  // bias then depth x width weights
+    std::size_t width;   // floats per packed row: kPanel or kWidePanel
     float* output;
     std::size_t outStride;
-    std::size_t columns;  // 1..kPanel
+    std::size_t columns;  // 1..width
     float outputMin, outputMax;
     // The fused ADD: null, or the residual of the block's first row at this panel's channels.
     const float* residual;
     std::size_t residualStride;
-    std::size_t residualColumns;  // 0..kPanel of this panel's channels read from it
+    std::size_t residualColumns;  // 0..width of this panel's channels read from it
     float addMin, addMax;
     const float* slope;  // at this panel's channels, or null
     const float* next;   // the panel the thread runs next, to fetch ahead, or null
@@ -56,12 +62,12 @@ float FinishPortable(const PanelCall& call, float value, std::size_t row, std::s
 
 void PanelPortable(const PanelCall& call) {
     for (std::size_t r = 0; r < call.rows; ++r) {
-        float sum[kPanel];
-        std::copy_n(call.panel, kPanel, sum);
+        float sum[kWidePanel];
+        std::copy_n(call.panel, call.width, sum);
         const float* in = call.input + r * call.inStride;
-        const float* w = call.panel + kPanel;
-        for (std::size_t i = 0; i < call.depth; ++i, w += kPanel)
-            for (std::size_t c = 0; c < kPanel; ++c) sum[c] += in[i] * w[c];
+        const float* w = call.panel + call.width;
+        for (std::size_t i = 0; i < call.depth; ++i, w += call.width)
+            for (std::size_t c = 0; c < call.width; ++c) sum[c] += in[i] * w[c];
         float* out = call.output + r * call.outStride;
         for (std::size_t c = 0; c < call.columns; ++c)
             out[c] = FinishPortable(call, std::min(std::max(sum[c], call.outputMin), call.outputMax), r, c);
@@ -209,6 +215,63 @@ __attribute__((target("avx2,fma"))) void HalfPanelTwelveRows(const PanelCall& ca
         FinishRow(call, call.output + static_cast<std::size_t>(r) * call.outStride, r, Clamp(c[r], low, high), _mm256_setzero_ps());
 }
 
+// Rows (up to four) by the 24 columns of a wide panel: twelve sums, three weight vectors and one
+// broadcast in the 16 registers.
+template <int Rows>
+__attribute__((target("avx2,fma"), always_inline)) inline void WidePanelAvx2(const PanelCall& call) {
+    alignas(32) static const std::int32_t kMask[16] = {-1, -1, -1, -1, -1, -1, -1, -1, 0, 0, 0, 0, 0, 0, 0, 0};
+    const float* a[kWideRowBlock];
+    for (int r = 0; r < Rows; ++r) a[r] = call.input + static_cast<std::size_t>(r) * call.inStride;
+    const float* w = call.panel;
+    __m256 c[kWideRowBlock][3];
+#pragma GCC unroll 4
+    for (int r = 0; r < Rows; ++r) {
+        c[r][0] = _mm256_load_ps(w);
+        c[r][1] = _mm256_load_ps(w + 8);
+        c[r][2] = _mm256_load_ps(w + 16);
+    }
+    w += kWidePanel;
+    for (std::size_t i = 0; i < call.depth; ++i, w += kWidePanel) {
+        const __m256 b0 = _mm256_load_ps(w), b1 = _mm256_load_ps(w + 8), b2 = _mm256_load_ps(w + 16);
+#pragma GCC unroll 4
+        for (int r = 0; r < Rows; ++r) {
+            const __m256 x = _mm256_broadcast_ss(a[r] + i);
+            c[r][0] = _mm256_fmadd_ps(x, b0, c[r][0]);
+            c[r][1] = _mm256_fmadd_ps(x, b1, c[r][1]);
+            c[r][2] = _mm256_fmadd_ps(x, b2, c[r][2]);
+        }
+    }
+    const __m256 low = _mm256_set1_ps(call.outputMin), high = _mm256_set1_ps(call.outputMax);
+#pragma GCC unroll 4
+    for (int r = 0; r < Rows; ++r) {
+        float* out = call.output + static_cast<std::size_t>(r) * call.outStride;
+#pragma GCC unroll 3
+        for (std::size_t v = 0; v < 3; ++v) {
+            __m256 x = Clamp(c[r][v], low, high);
+            if (call.residual) x = FinishAvx2(call, x, static_cast<std::size_t>(r), 8 * v);
+            if (call.columns >= 8 * (v + 1)) _mm256_storeu_ps(out + 8 * v, x);
+            else if (call.columns > 8 * v)
+                _mm256_maskstore_ps(out + 8 * v, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(kMask + 8 - (call.columns - 8 * v))), x);
+        }
+    }
+}
+
+__attribute__((target("avx2,fma"))) void WidePanelRowsAvx2(PanelCall call) {
+    std::size_t rows = call.rows;
+    for (; rows >= kWideRowBlock; rows -= kWideRowBlock) {
+        WidePanelAvx2<4>(call);
+        call.input += kWideRowBlock * call.inStride;
+        call.output += kWideRowBlock * call.outStride;
+        if (call.residual) call.residual += kWideRowBlock * call.residualStride;
+    }
+    switch (rows) {
+    case 3: WidePanelAvx2<3>(call); break;
+    case 2: WidePanelAvx2<2>(call); break;
+    case 1: WidePanelAvx2<1>(call); break;
+    default: break;
+    }
+}
+
 // Every row of the call, six at a time, then the rest: one call per task and panel, so the
 // setup is paid once and not per block of rows.
 template <bool Half>
@@ -272,18 +335,19 @@ struct PointwiseConvolution::Task {
 PointwiseConvolution::PointwiseConvolution(std::span<const float> weights, std::span<const float> bias,
                                            std::size_t inChannels, std::size_t outChannels, float outputMin,
                                            float outputMax, Kernel kernel)
-    : inChannels_(inChannels), outChannels_(outChannels), panels_((outChannels + kPanel - 1) / kPanel),
+    : inChannels_(inChannels), outChannels_(outChannels),
+      width_(outChannels > kPanel && outChannels <= kWidePanel ? kWidePanel : kPanel), panels_((outChannels + width_ - 1) / width_),
       outputMin_(outputMin), outputMax_(outputMax), vectorized_(kernel == Kernel::Best && HasAvx2Fma()) {
-    const std::size_t panelFloats = kPanel * (inChannels + 1);
+    const std::size_t panelFloats = width_ * (inChannels + 1);
     storage_.assign(panels_ * panelFloats + 16, 0.0f);
     const auto address = reinterpret_cast<std::uintptr_t>(storage_.data());
     packed_ = storage_.data() + ((64 - address % 64) % 64) / sizeof(float);
     for (std::size_t p = 0; p < panels_; ++p) {
         float* panel = packed_ + p * panelFloats;
-        for (std::size_t c = 0; c < kPanel && p * kPanel + c < outChannels; ++c) {
-            const std::size_t o = p * kPanel + c;
+        for (std::size_t c = 0; c < width_ && p * width_ + c < outChannels; ++c) {
+            const std::size_t o = p * width_ + c;
             if (!bias.empty()) panel[c] = bias[o];
-            for (std::size_t i = 0; i < inChannels; ++i) panel[kPanel + i * kPanel + c] = weights[o * inChannels + i];
+            for (std::size_t i = 0; i < inChannels; ++i) panel[width_ + i * width_ + c] = weights[o * inChannels + i];
         }
     }
 }
@@ -293,7 +357,7 @@ std::size_t PointwiseConvolution::RowsPerTask(std::size_t rows, std::size_t thre
     std::size_t perTask = std::max<std::size_t>(1, kChunkBytes / (inChannels_ * sizeof(float) * kRowBlock)) * kRowBlock;
     const std::size_t wanted = threads > 1 ? threads * 4 : 1;
     const std::size_t rowBytes = inChannels_ * sizeof(float);
-    const std::size_t panelBytes = kPanel * (inChannels_ + 1) * sizeof(float);
+    const std::size_t panelBytes = width_ * (inChannels_ + 1) * sizeof(float);
     if (panels_ * panelBytes > kLargeWeightBytes) {
         // Fewer, larger chunks, the rows spread evenly over them (no short last chunk), as many as
         // the threads need.
@@ -317,29 +381,32 @@ void PointwiseConvolution::RunTask(void* context, std::size_t chunk, std::size_t
     PanelCall call{};
     call.depth = self.inChannels_;
     call.inStride = self.inChannels_;
-    call.panel = self.packed_ + panel * kPanel * (self.inChannels_ + 1);
+    const std::size_t width = self.width_;
+    call.panel = self.packed_ + panel * width * (self.inChannels_ + 1);
+    call.width = width;
     call.outStride = self.outChannels_;
-    call.columns = std::min(kPanel, self.outChannels_ - panel * kPanel);
+    call.columns = std::min(width, self.outChannels_ - panel * width);
     call.outputMin = self.outputMin_;
     call.outputMax = self.outputMax_;
     const Residual* residual = task.residual;
     if (residual) {
         call.residualStride = residual->channels;
-        call.residualColumns = residual->channels > panel * kPanel ? std::min(kPanel, residual->channels - panel * kPanel) : 0;
+        call.residualColumns = residual->channels > panel * width ? std::min(width, residual->channels - panel * width) : 0;
         call.addMin = residual->outputMin;
         call.addMax = residual->outputMax;
-        call.slope = residual->slope ? residual->slope + panel * kPanel : nullptr;
+        call.slope = residual->slope ? residual->slope + panel * width : nullptr;
     }
     call.rows = end - first;
     if (call.rows >= kFetchAheadMinRows && panel + 1 < self.panels_ && self.inChannels_ <= kFetchAheadMaxDepth &&
-        self.panels_ * kPanel * (self.inChannels_ + 1) * sizeof(float) > kFetchAheadWeightBytes)
-        call.next = call.panel + kPanel * (self.inChannels_ + 1);
+        self.panels_ * width * (self.inChannels_ + 1) * sizeof(float) > kFetchAheadWeightBytes)
+        call.next = call.panel + width * (self.inChannels_ + 1);
     call.input = task.input + first * self.inChannels_;
-    call.output = task.output + first * self.outChannels_ + panel * kPanel;
-    if (residual) call.residual = residual->data + first * residual->channels + panel * kPanel;
+    call.output = task.output + first * self.outChannels_ + panel * width;
+    if (residual) call.residual = residual->data + first * residual->channels + panel * width;
 #if defined(__x86_64__)
     if (self.vectorized_) {
-        if (call.columns > 8) PanelRowsAvx2<false>(call);
+        if (width == kWidePanel) WidePanelRowsAvx2(call);
+        else if (call.columns > 8) PanelRowsAvx2<false>(call);
         else PanelRowsAvx2<true>(call);
         return;
     }

@@ -30,7 +30,8 @@ struct PointwiseCase {
 // 8 or fewer run twelve rows at a time: row counts of one, two and more such blocks with every
 // kind of remainder. Weights past the level-2 cache (over 512 KB) take larger chunks of rows,
 // spread evenly and split again for four threads: 64 rows 1632 deep, 49 rows with a last panel
-// of eight.
+// of eight. 17 to 24 output channels take one panel of 24, four rows at a time: 20 and 23 end
+// inside its second and third vectors.
 const PointwiseCase kPointwiseCases[] = {
     {1, 1, 1, false, -kInf, kInf},     {5, 3, 7, true, -kInf, kInf},       {6, 17, 16, true, 0.0f, 6.0f},
     {7, 16, 17, false, 0.0f, kInf},    {13, 24, 15, true, -0.5f, 0.5f},    {49, 9, 33, true, -kInf, kInf},
@@ -40,6 +41,7 @@ const PointwiseCase kPointwiseCases[] = {
     {12, 20, 8, true, -kInf, kInf},    {23, 9, 5, true, 0.0f, 6.0f},       {24, 144, 24, true, -kInf, kInf},
     {30, 7, 40, false, -0.5f, 0.5f},   {37, 33, 3, true, -kInf, kInf},     {785, 40, 56, true, 0.0f, 6.0f},
     {64, 1632, 96, true, 0.0f, 6.0f},  {49, 1152, 120, true, -kInf, kInf},
+    {5, 13, 20, true, -0.5f, 0.5f},    {3, 30, 23, false, -kInf, kInf},   {51, 144, 21, true, 0.0f, 6.0f},
 };
 
 std::vector<double> Expected(const PointwiseCase& c, const std::vector<float>& input, const std::vector<float>& weights,
@@ -95,14 +97,15 @@ struct ResidualCase {
 // the channels or fewer (after a channel PAD: one panel partly covered, one not at all). Past
 // twelve rows the last panels of 8 or fewer run twelve rows at a time: 25 and 30 rows take two
 // such blocks and a remainder. 64 rows 1632 deep have weights past the level-2 cache (larger
-// chunks of rows) and a last panel of eight.
+// chunks of rows) and a last panel of eight. A panel of 24 (17 to 24 channels) with a residual
+// ending inside its second vector.
 const ResidualCase kResidualCases[] = {
     {1, 5, 24, 24, true},     {2, 3, 37, 30, false},   {3, 7, 16, 16, true},    {4, 5, 40, 40, false},
     {5, 9, 33, 17, true},     {6, 5, 24, 16, false},   {7, 16, 17, 17, true},   {8, 4, 8, 8, false},
     {9, 6, 37, 30, true},     {10, 5, 48, 48, false},  {11, 5, 37, 30, true},   {12, 3, 24, 24, true},
     {13, 11, 40, 24, false},  {49, 33, 72, 72, true},  {49, 19, 37, 37, false}, {196, 17, 37, 30, true},
     {196, 12, 24, 16, false}, {196, 8, 8, 8, true},    {25, 9, 24, 24, true},   {30, 6, 37, 30, true},
-    {24, 5, 8, 8, false},     {64, 1632, 88, 88, true},
+    {24, 5, 8, 8, false},     {64, 1632, 88, 88, true},  {7, 9, 21, 13, true},    {10, 6, 19, 19, false},
 };
 
 TEST(PointwiseConvolutionTest, ResidualAddAndPReluAreAppliedToEveryStoredResult) {
