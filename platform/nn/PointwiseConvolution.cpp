@@ -12,9 +12,9 @@ namespace platform::nn {
 namespace {
 
 constexpr std::size_t kPanel = 16;   // output channels per packed panel
-// A layer of 17 to 24 output channels takes one panel of 24: four rows by three vectors keep
-// twelve sums with one pass over the input, where panels of 16 and 8 read it twice and the
-// second runs with a broadcast per multiply.
+// Channels ending 1 to 8 past a panel of 16 (17 to 24, 33 to 40...) end in one panel of 24: four
+// rows by three vectors keep twelve sums, where a last panel of 8 or fewer takes another pass over
+// the input with a broadcast per multiply.
 constexpr std::size_t kWidePanel = 24;
 constexpr std::size_t kWideRowBlock = 4;
 constexpr std::size_t kRowBlock = 6;  // rows per kernel call
@@ -50,6 +50,7 @@ struct PanelCall {
     float addMin, addMax;
     const float* slope;  // at this panel's channels, or null
     const float* next;   // the panel the thread runs next, to fetch ahead, or null
+    std::size_t nextWidth;
 };
 
 // PRELU as the interpreter's other kernels compute it: the slope applies where the sign bit is set.
@@ -280,7 +281,7 @@ __attribute__((target("avx2,fma"))) void PanelRowsAvx2(PanelCall call) {
     const std::size_t residualStep = kRowBlock * call.residualStride;
     // The next panel's lines (bias, then one per input channel), a share before each block.
     const char* next = reinterpret_cast<const char*>(call.next);
-    const std::size_t lines = call.next ? call.depth + 1 : 0;
+    const std::size_t lines = call.next ? (call.depth + 1) * call.nextWidth / kPanel : 0;
     const std::size_t share = (lines * kRowBlock + rows - 1) / std::max<std::size_t>(rows, 1) + 1;
     std::size_t fetched = 0;
     auto fetchAhead = [&] {
@@ -336,18 +337,20 @@ PointwiseConvolution::PointwiseConvolution(std::span<const float> weights, std::
                                            std::size_t inChannels, std::size_t outChannels, float outputMin,
                                            float outputMax, Kernel kernel)
     : inChannels_(inChannels), outChannels_(outChannels),
-      width_(outChannels > kPanel && outChannels <= kWidePanel ? kWidePanel : kPanel), panels_((outChannels + width_ - 1) / width_),
+      lastWidth_(outChannels > kPanel && (outChannels - 1) % kPanel < kWidePanel - kPanel ? kWidePanel : kPanel),
+      panels_(lastWidth_ == kWidePanel ? (outChannels - 1) / kPanel : (outChannels + kPanel - 1) / kPanel),
       outputMin_(outputMin), outputMax_(outputMax), vectorized_(kernel == Kernel::Best && HasAvx2Fma()) {
-    const std::size_t panelFloats = width_ * (inChannels + 1);
-    storage_.assign(panels_ * panelFloats + 16, 0.0f);
+    const std::size_t panelFloats = kPanel * (inChannels + 1);
+    storage_.assign(((panels_ - 1) * kPanel + lastWidth_) * (inChannels + 1) + 16, 0.0f);
     const auto address = reinterpret_cast<std::uintptr_t>(storage_.data());
     packed_ = storage_.data() + ((64 - address % 64) % 64) / sizeof(float);
     for (std::size_t p = 0; p < panels_; ++p) {
         float* panel = packed_ + p * panelFloats;
-        for (std::size_t c = 0; c < width_ && p * width_ + c < outChannels; ++c) {
-            const std::size_t o = p * width_ + c;
+        const std::size_t width = PanelWidth(p);
+        for (std::size_t c = 0; c < width && p * kPanel + c < outChannels; ++c) {
+            const std::size_t o = p * kPanel + c;
             if (!bias.empty()) panel[c] = bias[o];
-            for (std::size_t i = 0; i < inChannels; ++i) panel[width_ + i * width_ + c] = weights[o * inChannels + i];
+            for (std::size_t i = 0; i < inChannels; ++i) panel[width + i * width + c] = weights[o * inChannels + i];
         }
     }
 }
@@ -357,7 +360,7 @@ std::size_t PointwiseConvolution::RowsPerTask(std::size_t rows, std::size_t thre
     std::size_t perTask = std::max<std::size_t>(1, kChunkBytes / (inChannels_ * sizeof(float) * kRowBlock)) * kRowBlock;
     const std::size_t wanted = threads > 1 ? threads * 4 : 1;
     const std::size_t rowBytes = inChannels_ * sizeof(float);
-    const std::size_t panelBytes = width_ * (inChannels_ + 1) * sizeof(float);
+    const std::size_t panelBytes = kPanel * (inChannels_ + 1) * sizeof(float);
     if (panels_ * panelBytes > kLargeWeightBytes) {
         // Fewer, larger chunks, the rows spread evenly over them (no short last chunk), as many as
         // the threads need.
@@ -381,28 +384,30 @@ void PointwiseConvolution::RunTask(void* context, std::size_t chunk, std::size_t
     PanelCall call{};
     call.depth = self.inChannels_;
     call.inStride = self.inChannels_;
-    const std::size_t width = self.width_;
-    call.panel = self.packed_ + panel * width * (self.inChannels_ + 1);
+    const std::size_t width = self.PanelWidth(panel);
+    call.panel = self.packed_ + panel * kPanel * (self.inChannels_ + 1);
     call.width = width;
     call.outStride = self.outChannels_;
-    call.columns = std::min(width, self.outChannels_ - panel * width);
+    call.columns = std::min(width, self.outChannels_ - panel * kPanel);
     call.outputMin = self.outputMin_;
     call.outputMax = self.outputMax_;
     const Residual* residual = task.residual;
     if (residual) {
         call.residualStride = residual->channels;
-        call.residualColumns = residual->channels > panel * width ? std::min(width, residual->channels - panel * width) : 0;
+        call.residualColumns = residual->channels > panel * kPanel ? std::min(width, residual->channels - panel * kPanel) : 0;
         call.addMin = residual->outputMin;
         call.addMax = residual->outputMax;
-        call.slope = residual->slope ? residual->slope + panel * width : nullptr;
+        call.slope = residual->slope ? residual->slope + panel * kPanel : nullptr;
     }
     call.rows = end - first;
     if (call.rows >= kFetchAheadMinRows && panel + 1 < self.panels_ && self.inChannels_ <= kFetchAheadMaxDepth &&
-        self.panels_ * width * (self.inChannels_ + 1) * sizeof(float) > kFetchAheadWeightBytes)
-        call.next = call.panel + width * (self.inChannels_ + 1);
+        self.panels_ * kPanel * (self.inChannels_ + 1) * sizeof(float) > kFetchAheadWeightBytes) {
+        call.next = call.panel + kPanel * (self.inChannels_ + 1);
+        call.nextWidth = self.PanelWidth(panel + 1);
+    }
     call.input = task.input + first * self.inChannels_;
-    call.output = task.output + first * self.outChannels_ + panel * width;
-    if (residual) call.residual = residual->data + first * residual->channels + panel * width;
+    call.output = task.output + first * self.outChannels_ + panel * kPanel;
+    if (residual) call.residual = residual->data + first * residual->channels + panel * kPanel;
 #if defined(__x86_64__)
     if (self.vectorized_) {
         if (width == kWidePanel) WidePanelRowsAvx2(call);

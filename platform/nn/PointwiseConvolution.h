@@ -11,9 +11,9 @@ namespace platform::nn {
 
 // A 1x1 convolution of stride 1 over rows of channels (NHWC pixels one after another):
 //   output[r][o] = clamp(bias[o] + sum_i input[r][i] * weights[o][i], outputMin, outputMax).
-// The weights are packed once, in panels of 16 output channels (one panel of 24 for 17 to 24);
-// Run splits the rows and panels over the pool's threads. The AVX2/FMA kernel runs where the
-// processor has both, else a portable one computing the same sums.
+// The weights are packed once, in panels of 16 output channels (the last of 24 where 8 or fewer
+// would be left); Run splits the rows and panels over the pool's threads. The AVX2/FMA kernel runs
+// where the processor has both, else a portable one computing the same sums.
 class PointwiseConvolution {
 public:
     enum class Kernel { Best, Portable };
@@ -48,12 +48,15 @@ private:
     struct Task;
     static void RunTask(void* context, std::size_t chunk, std::size_t panel);
 
+    std::size_t PanelWidth(std::size_t panel) const { return panel + 1 == panels_ ? lastWidth_ : 16; }
+
     std::size_t inChannels_, outChannels_;
-    std::size_t width_;  // output channels per panel: 16, or 24 for a layer of 17 to 24
+    std::size_t lastWidth_;  // output channels of the last panel: 16, or 24 (8 or fewer past a panel of 16)
     std::size_t panels_;
     float outputMin_, outputMax_;
     bool vectorized_;
-    // Per panel: width_ bias values, then width_ weights per input channel (zeros past outChannels).
+    // Per panel (16 channels apart): its width of bias values, then as many weights per input
+    // channel (zeros past outChannels).
     std::vector<float> storage_;
     float* packed_ = nullptr;  // 64-byte aligned into storage_
 };

@@ -30,8 +30,8 @@ struct PointwiseCase {
 // 8 or fewer run twelve rows at a time: row counts of one, two and more such blocks with every
 // kind of remainder. Weights past the level-2 cache (over 512 KB) take larger chunks of rows,
 // spread evenly and split again for four threads: 64 rows 1632 deep, 49 rows with a last panel
-// of eight. 17 to 24 output channels take one panel of 24, four rows at a time: 20 and 23 end
-// inside its second and third vectors.
+// of eight. Channels ending 1 to 8 past a panel of 16 (17 to 24, 40, 56) end in a panel of 24,
+// four rows at a time: 20 and 23 end inside its second and third vectors.
 const PointwiseCase kPointwiseCases[] = {
     {1, 1, 1, false, -kInf, kInf},     {5, 3, 7, true, -kInf, kInf},       {6, 17, 16, true, 0.0f, 6.0f},
     {7, 16, 17, false, 0.0f, kInf},    {13, 24, 15, true, -0.5f, 0.5f},    {49, 9, 33, true, -kInf, kInf},
@@ -97,8 +97,8 @@ struct ResidualCase {
 // the channels or fewer (after a channel PAD: one panel partly covered, one not at all). Past
 // twelve rows the last panels of 8 or fewer run twelve rows at a time: 25 and 30 rows take two
 // such blocks and a remainder. 64 rows 1632 deep have weights past the level-2 cache (larger
-// chunks of rows) and a last panel of eight. A panel of 24 (17 to 24 channels) with a residual
-// ending inside its second vector.
+// chunks of rows) and a last panel of eight. Last panels of 24 (21, 19, 40, 72, 88 channels),
+// one with a residual ending inside its second vector.
 const ResidualCase kResidualCases[] = {
     {1, 5, 24, 24, true},     {2, 3, 37, 30, false},   {3, 7, 16, 16, true},    {4, 5, 40, 40, false},
     {5, 9, 33, 17, true},     {6, 5, 24, 16, false},   {7, 16, 17, 17, true},   {8, 4, 8, 8, false},
