@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "platform/nn/DepthwiseConvolution.h"
+#include "bench/AlignedBuffer.h"
 
 namespace {
 
@@ -52,19 +53,8 @@ struct PoolDeleter {
     void operator()(pthreadpool* pool) const { pthreadpool_destroy(pool); }
 };
 
-// 64-byte aligned floats, as the interpreter places its tensors.
-struct FreeDeleter {
-    void operator()(float* p) const { std::free(p); }
-};
-using Buffer = std::unique_ptr<float[], FreeDeleter>;
-
-Buffer Aligned(std::size_t count) {
-    const std::size_t bytes = (std::max<std::size_t>(count, 1) * sizeof(float) + 63) / 64 * 64;
-    Buffer buffer(static_cast<float*>(std::aligned_alloc(64, bytes)));
-    if (!buffer) throw std::bad_alloc();
-    std::fill_n(buffer.get(), bytes / sizeof(float), 0.0f);
-    return buffer;
-}
+using Buffer = bench::AlignedBuffer;
+using bench::MakeAligned;
 
 struct OperatorDeleter {
     void operator()(xnn_operator_t op) const { xnn_delete_operator(op); }
@@ -116,10 +106,10 @@ bool Time(const DepthwiseShape& c, pthreadpool* pool, int runs, std::size_t copi
     std::vector<Buffer> inputs, oursOut, theirsOut;
     std::vector<std::unique_ptr<xnn_operator, OperatorDeleter>> theirs;
     for (std::size_t k = 0; k < copies; ++k) {
-        inputs.push_back(Aligned(inCount));
+        inputs.push_back(MakeAligned(inCount));
         for (std::size_t i = 0; i < inCount; ++i) inputs[k][i] = std::sin(static_cast<float>(i) * 0.37f);
-        oursOut.push_back(Aligned(outCount));
-        theirsOut.push_back(Aligned(outCount));
+        oursOut.push_back(MakeAligned(outCount));
+        theirsOut.push_back(MakeAligned(outCount));
         xnn_operator_t op = nullptr;
         const bool made =
             xnn_create_convolution2d_nhwc_f32(static_cast<uint32_t>(shape.padTop), static_cast<uint32_t>(padW - shape.padLeft),

@@ -26,6 +26,7 @@
 
 #include "baseline/PointwiseConvolution.h"
 #include "platform/nn/PointwiseConvolution.h"
+#include "bench/AlignedBuffer.h"
 
 namespace {
 
@@ -35,19 +36,8 @@ struct Layer {
     int count;
 };
 
-struct FreeDeleter {
-    void operator()(float* p) const { std::free(p); }
-};
-using Buffer = std::unique_ptr<float[], FreeDeleter>;
-
-// 64-byte aligned and zeroed, as the interpreter places its tensors.
-Buffer Aligned(std::size_t count) {
-    const std::size_t bytes = (std::max<std::size_t>(count, 1) * sizeof(float) + 63) / 64 * 64;
-    Buffer buffer(static_cast<float*>(std::aligned_alloc(64, bytes)));
-    if (!buffer) throw std::bad_alloc();
-    std::memset(buffer.get(), 0, bytes);
-    return buffer;
-}
+using Buffer = bench::AlignedBuffer;
+using bench::MakeAligned;
 
 double Median(std::vector<double> values) {
     std::sort(values.begin(), values.end());
@@ -94,7 +84,7 @@ struct Side {
 template <class Conv>
 void AddCopy(Side<Conv>& side, const Layer& layer, const std::vector<float>& weights, const std::vector<float>& bias) {
     side.convs.push_back(std::make_unique<Conv>(weights, bias, layer.in, layer.out, 0.0f, 6.0f));
-    side.outputs.push_back(Aligned(layer.rows * layer.out));
+    side.outputs.push_back(MakeAligned(layer.rows * layer.out));
 }
 
 template <class Conv>
@@ -120,12 +110,12 @@ struct Result {
 };
 
 Result Compare(const Layer& layer, pthreadpool* pool, int runs) {
-    Buffer input = Aligned(layer.rows * layer.in);
+    Buffer input = MakeAligned(layer.rows * layer.in);
     for (std::size_t i = 0; i < layer.rows * layer.in; ++i) input[i] = std::sin(static_cast<float>(i) * 0.37f);
     std::vector<float> weights(layer.in * layer.out), bias(layer.out);
     for (std::size_t i = 0; i < weights.size(); ++i) weights[i] = 0.2f * std::cos(static_cast<float>(i) * 0.11f);
     for (std::size_t i = 0; i < bias.size(); ++i) bias[i] = 0.01f * static_cast<float>(i % 50);
-    Buffer residual = Aligned(layer.rows * layer.residualChannels);
+    Buffer residual = MakeAligned(layer.rows * layer.residualChannels);
     for (std::size_t i = 0; i < layer.rows * layer.residualChannels; ++i) residual[i] = std::cos(static_cast<float>(i) * 0.23f);
     std::vector<float> slope((layer.out + 15) / 16 * 16, 0.25f);
     const std::size_t bytes = (layer.in * layer.out + layer.rows * layer.out) * sizeof(float);

@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "platform/nn/PointwiseConvolution.h"
+#include "bench/AlignedBuffer.h"
 
 namespace {
 
@@ -104,20 +105,8 @@ struct PoolDeleter {
     void operator()(pthreadpool* pool) const { pthreadpool_destroy(pool); }
 };
 
-// 64-byte aligned floats, as the interpreter places its tensors (so a panel's 16 results fill one
-// cache line).
-struct FreeDeleter {
-    void operator()(float* p) const { std::free(p); }
-};
-using Buffer = std::unique_ptr<float[], FreeDeleter>;
-
-Buffer Aligned(std::size_t count) {
-    const std::size_t bytes = (std::max<std::size_t>(count, 1) * sizeof(float) + 63) / 64 * 64;
-    Buffer buffer(static_cast<float*>(std::aligned_alloc(64, bytes)));
-    if (!buffer) throw std::bad_alloc();
-    std::fill_n(buffer.get(), bytes / sizeof(float), 0.0f);
-    return buffer;
-}
+using Buffer = bench::AlignedBuffer;
+using bench::MakeAligned;
 
 struct OperatorDeleter {
     void operator()(xnn_operator_t op) const { xnn_delete_operator(op); }
@@ -154,12 +143,12 @@ const char* FusedName(const PointwiseShape& s) {
 // Ours and XNNPACK's alternating over `copies` copies of the weights and output; false when
 // XNNPACK refuses the shape.
 bool Time(const PointwiseShape& s, pthreadpool* pool, int runs, std::size_t copies, Timing& timing) {
-    Buffer input = Aligned(s.rows * s.in);
+    Buffer input = MakeAligned(s.rows * s.in);
     std::vector<float> weights(s.out * s.in), bias(s.out);
     for (std::size_t i = 0; i < s.rows * s.in; ++i) input[i] = std::sin(static_cast<float>(i) * 0.37f);
     for (std::size_t i = 0; i < weights.size(); ++i) weights[i] = 0.2f * std::cos(static_cast<float>(i) * 0.11f);
     for (std::size_t i = 0; i < bias.size(); ++i) bias[i] = 0.01f * static_cast<float>(i % 50);
-    Buffer residualData = Aligned(s.rows * s.residualChannels);
+    Buffer residualData = MakeAligned(s.rows * s.residualChannels);
     std::vector<float> slope;
     PointwiseConvolution::Residual residual;
     if (s.fused != Fused::None) {
@@ -179,8 +168,8 @@ bool Time(const PointwiseShape& s, pthreadpool* pool, int runs, std::size_t copi
     std::vector<Buffer> oursOut, theirsOut;
     for (std::size_t k = 0; k < copies; ++k) {
         ours.push_back(std::make_unique<PointwiseConvolution>(weights, bias, s.in, s.out, 0.0f, 6.0f));
-        oursOut.push_back(Aligned(outCount));
-        theirsOut.push_back(Aligned(outCount));
+        oursOut.push_back(MakeAligned(outCount));
+        theirsOut.push_back(MakeAligned(outCount));
         xnn_operator_t op = nullptr;
         const bool made = xnn_create_convolution2d_nhwc_f32(0, 0, 0, 0, 1, 1, 1, 1, 1, 1, 1, s.in, s.out, s.in, s.out,
                                                             weights.data(), bias.data(), 0.0f, 6.0f, 0, &op) == xnn_status_success;

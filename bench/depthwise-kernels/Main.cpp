@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "Runner.h"
+#include "bench/AlignedBuffer.h"
 
 namespace {
 
@@ -39,18 +40,8 @@ const Shape kNetworkShapes[] = {
 constexpr std::size_t kColdBytes = 8u << 20;
 constexpr std::size_t kMaxCopies = 64;
 
-struct FreeDeleter {
-    void operator()(float* p) const { std::free(p); }
-};
-using Buffer = std::unique_ptr<float[], FreeDeleter>;
-
-Buffer Aligned(std::size_t count) {
-    const std::size_t bytes = (std::max<std::size_t>(count, 1) * sizeof(float) + 63) / 64 * 64;
-    Buffer buffer(static_cast<float*>(std::aligned_alloc(64, bytes)));
-    if (!buffer) throw std::bad_alloc();
-    std::fill_n(buffer.get(), bytes / sizeof(float), 0.0f);
-    return buffer;
-}
+using Buffer = bench::AlignedBuffer;
+using bench::MakeAligned;
 
 double Median(std::vector<double> values) {
     std::sort(values.begin(), values.end());
@@ -68,10 +59,10 @@ Timing Time(const DepthwiseRunner& first, const DepthwiseRunner& second, const D
     const std::size_t outCount = call.outHeight * call.outWidth * call.channels;
     std::vector<Buffer> inputs, firstOut, secondOut;
     for (std::size_t k = 0; k < copies; ++k) {
-        inputs.push_back(Aligned(inCount));
+        inputs.push_back(MakeAligned(inCount));
         for (std::size_t i = 0; i < inCount; ++i) inputs[k][i] = std::sin(static_cast<float>(i) * 0.37f);
-        firstOut.push_back(Aligned(outCount));
-        secondOut.push_back(Aligned(outCount));
+        firstOut.push_back(MakeAligned(outCount));
+        secondOut.push_back(MakeAligned(outCount));
     }
     for (std::size_t k = 0; k < 2 * copies; ++k) {
         first.Run(pool, inputs[k % copies].get(), firstOut[k % copies].get());

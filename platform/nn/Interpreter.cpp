@@ -94,6 +94,8 @@ struct Interpreter::Impl {
     Interpreter::StepTime DescribeStep(const Step& step) const;
 
     void IndexProducers();
+    // How many operators read each tensor, a model output counting as one more.
+    std::vector<int> ReaderCounts() const;
     void MovePointwiseBeforeResize();
     void FoldSpatialPads();
     void Plan();
@@ -225,17 +227,22 @@ void Interpreter::Impl::IndexProducers() {
     for (size_t i = 0; i < graph.operators.size(); ++i) producerOp[graph.operators[i].outputs[0]] = static_cast<int>(i);
 }
 
+std::vector<int> Interpreter::Impl::ReaderCounts() const {
+    std::vector<int> readers(graph.tensors.size(), 0);
+    for (const auto& op : graph.operators)
+        for (int t : op.inputs)
+            if (t >= 0) ++readers[t];
+    for (int t : graph.outputs) ++readers[t];
+    return readers;
+}
+
 void Interpreter::Impl::MovePointwiseBeforeResize() {
     // A bilinear resize read by nothing but a 1x1 convolution is moved after it: each resized
     // pixel is a blend of input pixels with weights summing to 1, so the convolution (bias
     // included) gives the same values run on the smaller image and resized, with a fraction of
     // the work. The convolution's clamp, which does not commute with the blend, moves to the
     // resize's result.
-    std::vector<int> readers(graph.tensors.size(), 0);
-    for (const auto& op : graph.operators)
-        for (int t : op.inputs)
-            if (t >= 0) ++readers[t];
-    for (int t : graph.outputs) ++readers[t];
+    std::vector<int> readers = ReaderCounts();
     auto& ops = graph.operators;
     for (size_t r = 0; r < ops.size(); ++r) {
         if (ops[r].kind != ModelGraph::OpKind::ResizeBilinear || std::isfinite(ops[r].outputMin) ||
@@ -280,11 +287,7 @@ void Interpreter::Impl::FoldSpatialPads() {
     // A PAD of zero rows and columns read by nothing but a depthwise or few-channel convolution
     // run here without padding of its own becomes that convolution's padding, which it reads as
     // zeros in place of a copy. (XNNPACK does the same for its own convolutions.)
-    std::vector<int> readers(graph.tensors.size(), 0);
-    for (const auto& op : graph.operators)
-        for (int t : op.inputs)
-            if (t >= 0) ++readers[t];
-    for (int t : graph.outputs) ++readers[t];
+    std::vector<int> readers = ReaderCounts();
     auto& ops = graph.operators;
     std::vector<bool> folded(ops.size(), false);
     for (auto& op : ops) {
@@ -389,11 +392,7 @@ int Interpreter::Impl::ChannelPadOnlyFor(int tensor, const std::vector<int>& rea
 void Interpreter::Impl::Plan() {
     // Operators XNNPACK lacks run on the host. They are deferred until an XNNPACK operator needs
     // their result, so the XNNPACK operators stay in as few runtimes as possible.
-    std::vector<int> readers(graph.tensors.size(), 0);
-    for (const auto& op : graph.operators)
-        for (int t : op.inputs)
-            if (t >= 0) ++readers[t];
-    for (int t : graph.outputs) ++readers[t];
+    std::vector<int> readers = ReaderCounts();
     std::vector<bool> fused(graph.operators.size(), false);
     std::vector<int> padFor(graph.operators.size(), -1);  // by ADD: its fused PAD
     for (size_t i = 0; i < graph.operators.size(); ++i) {
@@ -465,11 +464,7 @@ void Interpreter::Impl::FuseResidualAdds() {
     // A host ADD of a 1x1 convolution's result that nothing else reads is done by the convolution
     // as it stores each result, when the ADD's other input is ready before the convolution runs:
     // one pass over memory and one wait for the threads fewer.
-    std::vector<int> readers(graph.tensors.size(), 0);
-    for (const auto& op : graph.operators)
-        for (int t : op.inputs)
-            if (t >= 0) ++readers[t];
-    for (int t : graph.outputs) ++readers[t];
+    std::vector<int> readers = ReaderCounts();
     std::vector<int> stepOf(graph.tensors.size(), -1);
     for (size_t s = 0; s < steps.size(); ++s)
         for (int op : steps[s].operators) stepOf[graph.operators[op].outputs[0]] = static_cast<int>(s);

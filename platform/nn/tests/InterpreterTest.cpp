@@ -118,6 +118,26 @@ void Conv(TestModelBuilder& m, std::vector<int> in, int outChannels, int kernel,
     m.SetOutputs({y});
 }
 
+// An input image resized to `size`, then a 1x1 convolution of it to `out` channels.
+struct ResizedPointwise {
+    int input, resized, conv;
+};
+ResizedPointwise ResizeThenPointwise(TestModelBuilder& m, std::vector<int> in, std::vector<int> size, int out,
+                                     TestModelBuilder::Options resize, Act act, bool bias) {
+    ResizedPointwise r;
+    r.input = m.AddTensor(in, "x");
+    const int sizes = m.AddIntConstant({2}, size);
+    r.resized = m.AddTensor({1, size[0], size[1], in[3]}, "up");
+    std::vector<int> inputs{r.resized, m.AddConstant({out, 1, 1, in[3]}, Pattern(static_cast<size_t>(out * in[3]), 24))};
+    if (bias) inputs.push_back(m.AddConstant({out}, Pattern(static_cast<size_t>(out), 25)));
+    r.conv = m.AddTensor({1, size[0], size[1], out}, "conv");
+    m.AddOperator(fb::BuiltinOperator::RESIZE_BILINEAR, {r.input, sizes}, {r.resized}, fb::BuiltinOptions::ResizeBilinearOptions,
+                  resize);
+    m.AddOperator(fb::BuiltinOperator::CONV_2D, inputs, {r.conv}, fb::BuiltinOptions::Conv2DOptions,
+                  ConvOptions(fb::Padding::VALID, 1, act));
+    return r;
+}
+
 const std::vector<OpCase> kOpCases = {
     {"Conv2DSameStride2Relu6", [](TestModelBuilder& m) { Conv(m, {1, 9, 7, 3}, 4, 5, fb::Padding::SAME, 2, Act::RELU6, true); }},
     {"Conv2DValidDilated", [](TestModelBuilder& m) { Conv(m, {1, 8, 9, 2}, 3, 3, fb::Padding::VALID, 1, Act::NONE, false, 2); }},
@@ -446,50 +466,25 @@ const std::vector<OpCase> kOpCases = {
      // The convolution runs on the 3x4 image and its result is resized; its clamp, which bites
      // here, applies after the resize.
      [](TestModelBuilder& m) {
-         const int x = m.AddTensor({1, 3, 4, 12}, "x");
-         const int size = m.AddIntConstant({2}, {6, 8});
-         const int up = m.AddTensor({1, 6, 8, 12}, "up");
-         const int w = m.AddConstant({21, 1, 1, 12}, Pattern(252, 24));
-         const int b = m.AddConstant({21}, Pattern(21, 25));
-         const int conv = m.AddTensor({1, 6, 8, 21}, "conv");
+         const ResizedPointwise r = ResizeThenPointwise(m, {1, 3, 4, 12}, {6, 8}, 21, ResizeOptions(false, true), Act::RELU_N1_TO_1, true);
          const int shortcut = m.AddTensor({1, 6, 8, 21}, "shortcut");
          const int y = m.AddTensor({1, 6, 8, 21}, "y");
-         m.AddOperator(fb::BuiltinOperator::RESIZE_BILINEAR, {x, size}, {up}, fb::BuiltinOptions::ResizeBilinearOptions,
-                       ResizeOptions(false, true));
-         m.AddOperator(fb::BuiltinOperator::CONV_2D, {up, w, b}, {conv}, fb::BuiltinOptions::Conv2DOptions,
-                       ConvOptions(fb::Padding::VALID, 1, Act::RELU_N1_TO_1));
-         m.AddOperator(fb::BuiltinOperator::ADD, {conv, shortcut}, {y}, fb::BuiltinOptions::AddOptions, AddOptions(Act::NONE));
-         m.SetInputs({x, shortcut});
+         m.AddOperator(fb::BuiltinOperator::ADD, {r.conv, shortcut}, {y}, fb::BuiltinOptions::AddOptions, AddOptions(Act::NONE));
+         m.SetInputs({r.input, shortcut});
          m.SetOutputs({y});
      }},
     {"ResizeAlignCornersThenPointwise",
      [](TestModelBuilder& m) {
-         const int x = m.AddTensor({1, 3, 4, 9}, "x");
-         const int size = m.AddIntConstant({2}, {5, 7});
-         const int up = m.AddTensor({1, 5, 7, 9}, "up");
-         const int w = m.AddConstant({5, 1, 1, 9}, Pattern(45, 26));
-         const int y = m.AddTensor({1, 5, 7, 5}, "y");
-         m.AddOperator(fb::BuiltinOperator::RESIZE_BILINEAR, {x, size}, {up}, fb::BuiltinOptions::ResizeBilinearOptions,
-                       ResizeOptions(true, false));
-         m.AddOperator(fb::BuiltinOperator::CONV_2D, {up, w}, {y}, fb::BuiltinOptions::Conv2DOptions,
-                       ConvOptions(fb::Padding::SAME, 1, Act::NONE));
-         m.SetInputs({x});
-         m.SetOutputs({y});
+         const ResizedPointwise r = ResizeThenPointwise(m, {1, 3, 4, 9}, {5, 7}, 5, ResizeOptions(true, false), Act::NONE, false);
+         m.SetInputs({r.input});
+         m.SetOutputs({r.conv});
      }},
     {"ResizeReadTwiceThenPointwise",
      // The resized image is an output too, so the convolution stays after the resize.
      [](TestModelBuilder& m) {
-         const int x = m.AddTensor({1, 3, 4, 6}, "x");
-         const int size = m.AddIntConstant({2}, {6, 8});
-         const int up = m.AddTensor({1, 6, 8, 6}, "up");
-         const int w = m.AddConstant({7, 1, 1, 6}, Pattern(42, 27));
-         const int y = m.AddTensor({1, 6, 8, 7}, "y");
-         m.AddOperator(fb::BuiltinOperator::RESIZE_BILINEAR, {x, size}, {up}, fb::BuiltinOptions::ResizeBilinearOptions,
-                       ResizeOptions(false, false));
-         m.AddOperator(fb::BuiltinOperator::CONV_2D, {up, w}, {y}, fb::BuiltinOptions::Conv2DOptions,
-                       ConvOptions(fb::Padding::VALID, 1, Act::RELU6));
-         m.SetInputs({x});
-         m.SetOutputs({y, up});
+         const ResizedPointwise r = ResizeThenPointwise(m, {1, 3, 4, 6}, {6, 8}, 7, ResizeOptions(false, false), Act::RELU6, false);
+         m.SetInputs({r.input});
+         m.SetOutputs({r.conv, r.resized});
      }},
     {"ReshapeConcatenateThenLogistic",
      // The concatenation runs outside XNNPACK; its result feeds a later XNNPACK operator.
