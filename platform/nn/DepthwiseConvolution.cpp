@@ -1,6 +1,7 @@
 #include "platform/nn/DepthwiseConvolution.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <pthreadpool.h>
 #if defined(__x86_64__)
 #include <immintrin.h>
@@ -13,10 +14,18 @@ constexpr std::size_t kLanes = 8;
 constexpr std::size_t kChannelBlock = 64;     // channels per task of the portable kernel
 constexpr std::size_t kBandFloats = 32768;    // a band's zero-padded copy on the stack (128 KB)
 constexpr std::size_t kTasksPerThread = 4;     // bands are made smaller until there are this many
+constexpr std::size_t kWholeTasksPerThread = 1;  // the same, for 3x3 windows at stride 1 (see PlanBands)
 constexpr std::size_t kMaxGroupsPerTask = 8;   // groups of eight channels copied together (or read in place)
 constexpr std::size_t kWantedBandRows = 8;     // output rows a band of many groups should still have
 constexpr std::size_t kInPlaceGroups = 16;     // groups of eight channels a task reads in place, at most
 constexpr std::size_t kInPlaceMinWidth = 14;   // output columns an image read in place has at least
+constexpr std::size_t kPrefetchBlocks = 2;     // blocks of whole pixels the input is fetched ahead
+constexpr std::size_t kInPlaceWholeGroups = 160;  // of 3x3 windows at stride 1, which read whole pixels
+
+// Groups of eight channels a task reads in place, at most.
+std::size_t InPlaceGroupCap(const DepthwiseConvolution::Shape& s) {
+    return s.kernelHeight == 3 && s.kernelWidth == 3 && s.strideH == 1 && s.strideW == 1 ? kInPlaceWholeGroups : kInPlaceGroups;
+}
 
 // The window rows inside the image: [first, end) of 0..kernelHeight.
 void WindowRange(std::ptrdiff_t origin, std::size_t kernel, std::size_t size, std::size_t& first, std::size_t& end) {
@@ -267,6 +276,85 @@ __attribute__((target("avx2,fma"))) void CopiedBandAvx2(const Band& band) {
     }
 }
 
+// Rows x P output pixels of a 3x3 window at stride 1 over whole pixels, `groups` groups of eight
+// channels one after another, so that the image is read in order. rows[r] is input row r at the
+// window's first column, each pixel `pixel` floats on; with ZeroFirst (ZeroLast) the first (last)
+// column is padding, taken as zeros without a load. The same sums as BlockAvx2's: the zero taps
+// are multiplied in. Each row's pointer passes an empty asm at every window column, which keeps
+// the compiler from holding the columns two window columns share in registers (it spills then).
+// A part of `ahead` (two lines of each of Rows rows aheadRowBytes apart) is fetched at each group.
+template <std::size_t Rows, std::size_t P, bool ZeroFirst, bool ZeroLast>
+__attribute__((target("avx2,fma"), noinline, aligned(64))) void WholeBlockAvx2(const Group* group, std::size_t groups,
+                                                                               const float* const* rows, std::size_t pixel,
+                                                                               float* out, std::size_t outRowStride,
+                                                                               std::size_t outPixel, const char* ahead,
+                                                                               std::size_t aheadRowBytes) {
+    constexpr std::size_t K = 3, inRows = Rows + K - 1;
+    const float* row[inRows];
+#pragma GCC unroll 4
+    for (std::size_t r = 0; r < inRows; ++r) row[r] = rows[r];
+    const __m256 zero = _mm256_setzero_ps();
+    for (std::size_t gi = 0; gi < groups; ++gi, out += kLanes, ahead += 128) {
+#pragma GCC unroll 2
+        for (std::size_t o = 0; o < Rows; ++o) {
+            _mm_prefetch(ahead + o * aheadRowBytes, _MM_HINT_T0);
+            _mm_prefetch(ahead + o * aheadRowBytes + 64, _MM_HINT_T0);
+        }
+        const Group& g = group[gi];
+        __m256 acc[Rows][P];
+#pragma GCC unroll 8
+        for (std::size_t o = 0; o < Rows; ++o)
+#pragma GCC unroll 8
+            for (std::size_t p = 0; p < P; ++p) acc[o][p] = g.bias;
+#pragma GCC unroll 8
+        for (std::size_t kx = 0; kx < K; ++kx) {
+            __m256 w[K];
+#pragma GCC unroll 8
+            for (std::size_t ky = 0; ky < K; ++ky) w[ky] = _mm256_loadu_ps(g.weights + (ky * K + kx) * kLanes);
+#pragma GCC unroll 8
+            for (std::size_t r = 0; r < inRows; ++r) {
+                const float* at = row[r] + kx * pixel;
+                asm("" : "+r"(at));
+#pragma GCC unroll 8
+                for (std::size_t p = 0; p < P; ++p) {
+                    const std::size_t q = p + kx;
+                    const __m256 v = (ZeroFirst && q == 0) || (ZeroLast && q == P + K - 2) ? zero : _mm256_loadu_ps(at + p * pixel);
+#pragma GCC unroll 8
+                    for (std::size_t o = 0; o < Rows; ++o)
+                        if (r >= o && r - o < K) acc[o][p] = _mm256_fmadd_ps(v, w[r - o], acc[o][p]);
+                }
+            }
+        }
+#pragma GCC unroll 8
+        for (std::size_t o = 0; o < Rows; ++o)
+#pragma GCC unroll 8
+            for (std::size_t p = 0; p < P; ++p)
+                _mm256_storeu_ps(out + o * outRowStride + p * outPixel, _mm256_min_ps(_mm256_max_ps(acc[o][p], g.low), g.high));
+#pragma GCC unroll 4
+        for (std::size_t r = 0; r < inRows; ++r) row[r] += kLanes;
+    }
+}
+
+using WholeBlock = void (*)(const Group*, std::size_t, const float* const*, std::size_t, float*, std::size_t, std::size_t,
+                            const char*, std::size_t);
+
+// The block of `rows` output rows (1 or 2) and `pixels` (1 to 4), its first or last column padding.
+template <std::size_t Rows, std::size_t P>
+WholeBlock WholeBlockOfColumns(bool zeroFirst, bool zeroLast) {
+    if (zeroFirst) return zeroLast ? WholeBlockAvx2<Rows, P, true, true> : WholeBlockAvx2<Rows, P, true, false>;
+    return zeroLast ? WholeBlockAvx2<Rows, P, false, true> : WholeBlockAvx2<Rows, P, false, false>;
+}
+
+template <std::size_t Rows>
+WholeBlock WholeBlockOf(std::size_t pixels, bool zeroFirst, bool zeroLast) {
+    switch (pixels) {
+        case 4: return WholeBlockOfColumns<Rows, 4>(zeroFirst, zeroLast);
+        case 3: return WholeBlockOfColumns<Rows, 3>(zeroFirst, zeroLast);
+        case 2: return WholeBlockOfColumns<Rows, 2>(zeroFirst, zeroLast);
+        default: return WholeBlockOfColumns<Rows, 1>(zeroFirst, zeroLast);
+    }
+}
+
 // `count` output pixels from x0 of Rows rows read in place (their windows inside the image), four
 // at a time, every group of the band at each.
 template <std::size_t K, std::size_t S, std::size_t Rows>
@@ -347,6 +435,80 @@ __attribute__((target("avx2,fma"))) void InPlaceBandAvx2(const Band& band, std::
     }
 }
 
+// 3x3 windows at stride 1 on whole pixels: two output rows by four pixels at a time, every group
+// of the band at each, read in place, so the image is read in order, pixel by pixel. Rows of
+// padding read a row of zeros, a column of it on either side is left out of the loads; a window
+// wider in padding than that reads a copy of its pixels, zero-padded.
+__attribute__((target("avx2,fma"))) void WholePixelsBandAvx2(const Band& band) {
+    constexpr std::size_t K = 3, P = 4;
+    const auto& s = *band.shape;
+    const std::size_t c = s.channels, width = band.groups * kLanes, rowStride = s.inWidth * c;
+    const std::size_t outRowStride = s.outWidth * c, pixels = s.inHeight * s.inWidth;
+    const auto height = static_cast<std::ptrdiff_t>(s.inHeight), inWidth = static_cast<std::ptrdiff_t>(s.inWidth);
+    // The scratch: a row of zeros as long as a block's window, then room for a window's copy.
+    float* const zeros = band.scratch;
+    float* const copy = band.scratch + (P + K - 1) * c;
+    if (band.y0 < s.padTop || band.y0 + band.rows + K - 1 > s.padTop + s.inHeight)
+        for (std::size_t q = 0; q < P + K - 1; ++q) std::fill_n(zeros + q * c, width, 0.0f);
+    for (std::size_t y = 0; y < band.rows; y += 2) {
+        const std::size_t pair = std::min<std::size_t>(2, band.rows - y), inRows = pair + K - 1;
+        const std::ptrdiff_t iy = static_cast<std::ptrdiff_t>(band.y0 + y) - static_cast<std::ptrdiff_t>(s.padTop);
+        float* out = band.out + y * outRowStride;
+        for (std::size_t x = 0; x < s.outWidth; x += P, out += P * c) {
+            const std::size_t n = std::min(P, s.outWidth - x), columns = n + K - 1;
+            const std::ptrdiff_t ix = static_cast<std::ptrdiff_t>(x) - static_cast<std::ptrdiff_t>(s.padLeft);
+            // The rows this pair reads first a few blocks ahead, a part at each group (all at once,
+            // the prefetches queue up in front of the block's loads); past the row's end, those of
+            // the next pair.
+            std::ptrdiff_t column = ix + static_cast<std::ptrdiff_t>(kPrefetchBlocks * P + K - 1), row = iy + K - 1;
+            if (column >= inWidth) column -= inWidth, row += 2;
+            const char* ahead = reinterpret_cast<const char*>(zeros);
+            std::size_t aheadRow = 0;
+            if (row >= 0 && column >= 0 &&
+                (static_cast<std::size_t>(row) + pair) * s.inWidth + static_cast<std::size_t>(column) + P <= pixels) {
+                ahead = reinterpret_cast<const char*>(
+                    band.image + (static_cast<std::size_t>(row) * s.inWidth + static_cast<std::size_t>(column)) * c + band.channel);
+                aheadRow = rowStride * sizeof(float);
+            }
+            const float* rows[4];
+            std::size_t pixel = c;
+            const bool zeroFirst = ix == -1, zeroLast = ix + static_cast<std::ptrdiff_t>(columns) == inWidth + 1;
+            WholeBlock block;
+            if (ix >= -1 && ix + static_cast<std::ptrdiff_t>(columns) <= inWidth + 1) {
+                for (std::size_t r = 0; r < inRows; ++r) {
+                    const std::ptrdiff_t sy = iy + static_cast<std::ptrdiff_t>(r);
+                    // The first column's address, never loaded when it is padding.
+                    rows[r] = sy < 0 || sy >= height
+                                  ? zeros
+                                  : reinterpret_cast<const float*>(
+                                        reinterpret_cast<std::uintptr_t>(band.image + static_cast<std::size_t>(sy) * rowStride + band.channel) +
+                                        static_cast<std::uintptr_t>(ix * static_cast<std::ptrdiff_t>(c * sizeof(float))));
+                }
+                block = pair == 2 ? WholeBlockOf<2>(n, zeroFirst, zeroLast) : WholeBlockOf<1>(n, zeroFirst, zeroLast);
+            } else {
+                // The window's pixels, the band's channels of each together, zeros for the padding.
+                float* to = copy;
+                for (std::size_t r = 0; r < inRows; ++r) {
+                    const std::ptrdiff_t sy = iy + static_cast<std::ptrdiff_t>(r);
+                    rows[r] = to;
+                    for (std::size_t q = 0; q < columns; ++q, to += width) {
+                        const std::ptrdiff_t sx = ix + static_cast<std::ptrdiff_t>(q);
+                        if (sy < 0 || sy >= height || sx < 0 || sx >= inWidth) {
+                            std::fill_n(to, width, 0.0f);
+                            continue;
+                        }
+                        std::copy_n(band.image + (static_cast<std::size_t>(sy) * s.inWidth + static_cast<std::size_t>(sx)) * c + band.channel,
+                                    width, to);
+                    }
+                }
+                pixel = width;
+                block = pair == 2 ? WholeBlockOf<2>(n, false, false) : WholeBlockOf<1>(n, false, false);
+            }
+            block(band.group, band.groups, rows, pixel, out, outRowStride, c, ahead, aheadRow);
+        }
+    }
+}
+
 // Any other window or stride: the band copied whole, one row, four pixels at a time.
 template <std::size_t P>
 __attribute__((target("avx2,fma"))) inline void AnyBlockAvx2(const DepthwiseConvolution::Shape& s, const Group& g,
@@ -408,8 +570,11 @@ __attribute__((target("avx2,fma"))) void RunBandAvx2(void* context, std::size_t 
     band.groups = std::min(job.groupsPerTask, job.groups - firstGroup);
     band.out = job.output + ((image * s.outHeight + band.y0) * s.outWidth) * s.channels + band.channel;
     // In place, a copy of one pair of rows of a group at least; otherwise the band's.
-    const std::size_t scratch = job.inPlace ? BandInputRows(s, std::min<std::size_t>(2, band.rows)) * BandColumns(s) * kLanes
-                                            : band.groups * BandInputRows(s, band.rows) * BandColumns(s) * kLanes;
+    // Whole pixels: a row of zeros and a window's copy, four rows of six pixels.
+    const bool whole = job.inPlace && s.kernelHeight == 3 && s.kernelWidth == 3 && s.strideH == 1 && s.strideW == 1;
+    const std::size_t scratch = whole          ? 6 * s.channels + 4 * 6 * band.groups * kLanes
+                                : job.inPlace ? BandInputRows(s, std::min<std::size_t>(2, band.rows)) * BandColumns(s) * kLanes
+                                              : band.groups * BandInputRows(s, band.rows) * BandColumns(s) * kLanes;
     alignas(32) float local[kBandFloats];
     std::vector<float> large;  // a copy too large for the stack
     band.scratch = local;
@@ -417,7 +582,7 @@ __attribute__((target("avx2,fma"))) void RunBandAvx2(void* context, std::size_t 
         large.resize(scratch);
         band.scratch = large.data();
     }
-    Group groups[std::max(kMaxGroupsPerTask, kInPlaceGroups)];
+    Group groups[std::max({kMaxGroupsPerTask, kInPlaceGroups, kInPlaceWholeGroups})];
     const std::size_t taps = s.kernelHeight * s.kernelWidth;
     for (std::size_t g = 0; g < band.groups; ++g) {
         const std::size_t channel = band.channel + g * kLanes;
@@ -431,7 +596,7 @@ __attribute__((target("avx2,fma"))) void RunBandAvx2(void* context, std::size_t 
     const bool square = s.kernelHeight == s.kernelWidth && s.strideH == s.strideW;
     const std::size_t k = square ? s.kernelWidth : 0, stride = s.strideW;
     const std::size_t room = std::max(scratch, kBandFloats);
-    if (job.inPlace && k == 3 && stride == 1) InPlaceBandAvx2<3, 1>(band, room);
+    if (job.inPlace && k == 3 && stride == 1) WholePixelsBandAvx2(band);
     else if (job.inPlace && k == 3 && stride == 2) InPlaceBandAvx2<3, 2>(band, room);
     else if (job.inPlace && k == 5 && stride == 2) InPlaceBandAvx2<5, 2>(band, room);
     else if (k == 3 && stride == 1) CopiedBandAvx2<3, 1>(band);
@@ -468,15 +633,17 @@ DepthwiseConvolution::DepthwiseConvolution(const Shape& shape, std::span<const f
             weights_[(c / kLanes * taps + t) * kLanes + c % kLanes] = weights[t * shape.channels + c];
     bias_.assign(paddedChannels_, 0.0f);
     if (!bias.empty()) std::copy_n(bias.begin(), shape.channels, bias_.begin());
-    // The image read in place (its borders alone copied) where that is faster than a band's
-    // copy: 3x3 windows at stride 2, or at stride 1 on 32 channels or fewer, and 5x5 windows at
-    // stride 2 on 64 channels or fewer (on more, the seven rows a pair of output rows reads
-    // outgrow the level-2 cache), on images wide enough that few windows reach into the padding
-    // and whole groups of eight channels (a load past the last channel could leave the image).
+    // The image read in place where that is faster than a band's copy, on whole groups of eight
+    // channels (a load past the last channel could leave the image): 3x3 windows at stride 1 on
+    // whole pixels, the padding as zeros; 3x3 windows at stride 2 and 5x5 windows at stride 2 on
+    // 64 channels or fewer (on more, the seven rows a pair of output rows reads outgrow the
+    // level-2 cache), their borders copied, on images wide enough that few windows reach into
+    // the padding.
     const bool square = shape.kernelHeight == shape.kernelWidth && shape.strideH == shape.strideW;
     const std::size_t k = square ? shape.kernelWidth : 0, stride = shape.strideW;
-    inPlace_ = vectorized_ && shape.channels % kLanes == 0 && shape.outWidth >= kInPlaceMinWidth &&
-               ((k == 3 && (stride == 2 || (stride == 1 && shape.channels <= 32))) || (k == 5 && stride == 2 && shape.channels <= 64));
+    inPlace_ = vectorized_ && shape.channels % kLanes == 0 &&
+               ((k == 3 && stride == 1) ||
+                (shape.outWidth >= kInPlaceMinWidth && ((k == 3 && stride == 2) || (k == 5 && stride == 2 && shape.channels <= 64))));
 }
 
 DepthwiseConvolution::Bands DepthwiseConvolution::PlanBands(std::size_t threads) const {
@@ -491,15 +658,20 @@ DepthwiseConvolution::Bands DepthwiseConvolution::PlanBands(std::size_t threads)
         // most kInPlaceGroups; shorter bands (of two rows at least), then fewer groups, until
         // every thread has several tasks.
         Bands plan;
-        const std::size_t parts = (groups + kInPlaceGroups - 1) / kInPlaceGroups;
+        const std::size_t cap = InPlaceGroupCap(shape_), parts = (groups + cap - 1) / cap;
         plan.groupsPerTask = (groups + parts - 1) / parts;
         plan.rows = shape_.outHeight;
         auto tasks = [&] {
             return (groups + plan.groupsPerTask - 1) / plan.groupsPerTask * ((shape_.outHeight + plan.rows - 1) / plan.rows);
         };
-        while (threads > 1 && tasks() < kTasksPerThread * threads) {
+        // 3x3 windows at stride 1 keep their pixels whole: bands down to two rows, one for each
+        // thread (more, shorter, came out slower: each reads its rows in order), and the groups
+        // split only when that leaves a thread without a band.
+        const bool whole = cap == kInPlaceWholeGroups;
+        const std::size_t wanted = (whole ? kWholeTasksPerThread : kTasksPerThread) * threads;
+        while (threads > 1 && tasks() < wanted) {
             if (plan.rows > 2) plan.rows = std::max<std::size_t>(2, (plan.rows + 1) / 2);
-            else if (plan.groupsPerTask > 1) plan.groupsPerTask = (plan.groupsPerTask + 1) / 2;
+            else if (plan.groupsPerTask > 1 && (!whole || tasks() < threads)) plan.groupsPerTask = (plan.groupsPerTask + 1) / 2;
             else break;
         }
         if (plan.rows > 2) plan.rows = (plan.rows + 1) & ~std::size_t{1};

@@ -15,10 +15,11 @@ namespace platform::nn {
 //                                        [x*strideW - padLeft + j][c] * weights[i][j][c]).
 // On AVX2/FMA each task copies a band of input rows of eight channels with its padding and slides
 // the window over it, two output rows by four pixels at a time (eight independent sums); where the
-// copy would cost more than it saves (3x3 windows at stride 2 or on few channels, 5x5 windows at
-// stride 2 on few channels) the window reads the image in place and only the pixels whose windows
-// reach into the padding come from small copies. A portable kernel computes the same sums
-// elsewhere. Run splits bands (rows, for the portable kernel) and channel groups over the pool's
+// copy would cost more than it saves (3x3 windows at stride 2, 5x5 windows at stride 2 on few
+// channels) the window reads the image in place and only the pixels whose windows reach into the
+// padding come from small copies. 3x3 windows at stride 1 read the image in place pixel by pixel,
+// every channel of a block of output pixels before the next block, with rows and columns of
+// padding taken as zeros. A portable kernel computes the same sums elsewhere. Run splits bands (rows, for the portable kernel) and channel groups over the pool's
 // threads.
 class DepthwiseConvolution {
 public:
@@ -54,7 +55,7 @@ private:
     std::size_t paddedChannels_;  // channels rounded up to 8
     float outputMin_, outputMax_;
     bool vectorized_;
-    bool inPlace_ = false;  // the vector kernel reads the image where it can, copying only its borders
+    bool inPlace_ = false;  // the vector kernel reads the image in place (see the constructor)
     std::vector<float> weights_;  // by group of 8 channels: kernelHeight x kernelWidth x 8 (zeros past channels)
     std::vector<float> bias_;     // paddedChannels
 };

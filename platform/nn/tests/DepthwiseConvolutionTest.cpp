@@ -88,6 +88,25 @@ const DepthwiseCase kDepthwiseCases[] = {
     {1, 30, 29, 48, 5, 2, 2, 2, 2, 2, true, -1.0f, 1.0f},
     {1, 17, 40, 8, 5, 2, 4, 0, 4, 3, true, -kNoLimit, kNoLimit},
     {1, 6, 4, 8, 3, 2, 1, 1, 30, 1, true, -kNoLimit, kNoLimit},
+    // 3x3 at stride 1 on whole groups of eight channels, read in place pixel by pixel: odd widths
+    // (a last block of one to three pixels), padding on one side at a time, two rows of padding at
+    // the top, two columns of it on each side (windows from a copy), rows one to three pixels wide
+    // (padding on both sides of one block), two images, one output row on four threads (the
+    // channels split), more channels than one task takes, and, not whole groups, a copy of bands.
+    {1, 11, 13, 48, 3, 1, 1, 1, 1, 1, true, 0.0f, 6.0f},
+    {1, 10, 9, 40, 3, 1, 1, 0, 0, 0, true, -kNoLimit, kNoLimit},
+    {1, 10, 9, 40, 3, 1, 0, 1, 0, 0, true, -kNoLimit, kNoLimit},
+    {1, 10, 9, 40, 3, 1, 0, 0, 1, 0, true, -kNoLimit, kNoLimit},
+    {1, 10, 9, 40, 3, 1, 0, 0, 0, 1, false, -kNoLimit, kNoLimit},
+    {1, 12, 15, 96, 3, 1, 2, 0, 0, 2, true, -1.0f, 1.0f},
+    {1, 6, 10, 32, 3, 1, 1, 1, 2, 2, true, -kNoLimit, kNoLimit},
+    {1, 5, 3, 24, 3, 1, 1, 1, 1, 1, true, -kNoLimit, kNoLimit},
+    {1, 4, 1, 16, 3, 1, 1, 1, 1, 1, true, -kNoLimit, kNoLimit},
+    {1, 5, 2, 64, 3, 1, 1, 1, 1, 1, true, -kNoLimit, kNoLimit},
+    {2, 7, 6, 64, 3, 1, 1, 1, 1, 1, true, -kNoLimit, kNoLimit},
+    {1, 3, 8, 200, 3, 1, 0, 0, 1, 1, true, -kNoLimit, kNoLimit},
+    {1, 9, 9, 1288, 3, 1, 1, 1, 1, 1, true, -kNoLimit, kNoLimit},
+    {1, 14, 14, 100, 3, 1, 1, 1, 1, 1, true, -kNoLimit, kNoLimit},
 };
 
 DepthwiseConvolution::Shape ShapeOf(const DepthwiseCase& c) {
