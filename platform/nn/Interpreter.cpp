@@ -336,14 +336,19 @@ bool Interpreter::Impl::IsHostDepthwise(const ModelGraph::Operator& op) const {
     // XNNPACK's depthwise kernel of 25 taps chains them all through one sum; ours keeps eight
     // apart and is faster from 5x5 windows on. Of 3x3 windows ours wins at stride 1 on 32
     // channels or fewer, up to the camera networks' first layers (112x112 and 128x128 images of
-    // 24 channels: 1.3-2x in the networks); XNNPACK's is faster on more channels and at stride 2.
+    // 24 channels: 2-2.5x), and on whole groups of eight channels, which it reads pixel by pixel
+    // in place, from 4x4 images up to those of 2 MB (in the networks 1.0-2.7x at 1 thread and
+    // 1.0-1.7x at 4). XNNPACK's is faster at stride 2, on other channel counts, on larger images
+    // (64x64x128 and x192: 10% at 1 and 4 threads), and on par on 2x2.
     if (op.kind != ModelGraph::OpKind::DepthwiseConv2D || op.depthMultiplier != 1 || op.dilationH != 1 ||
         op.dilationW != 1)
         return false;
     const auto& input = graph.tensors[op.inputs[0]];
-    const bool small3x3 = op.filterH == 3 && op.filterW == 3 && op.strideH == 1 && op.strideW == 1 &&
-                          input.shape.size() == 4 && input.shape[3] <= 32 && input.ElementCount() <= 512 * 1024;
-    if (op.filterH * op.filterW < 25 && !small3x3) return false;
+    const bool stride1 = op.filterH == 3 && op.filterW == 3 && op.strideH == 1 && op.strideW == 1 && input.shape.size() == 4;
+    const bool small3x3 = stride1 && input.shape[3] <= 32 && input.ElementCount() <= 512 * 1024;
+    const bool whole3x3 = stride1 && input.shape[3] % 8 == 0 && input.shape[1] >= 4 && input.shape[2] >= 4 &&
+                          input.ElementCount() < 512 * 1024;
+    if (op.filterH * op.filterW < 25 && !small3x3 && !whole3x3) return false;
     const auto& weights = graph.tensors[op.inputs[1]];
     const int bias = op.inputs.size() > 2 ? op.inputs[2] : -1;
     return !input.isConstant && input.shape.size() == 4 && weights.isConstant && weights.shape.size() == 4 &&
