@@ -22,10 +22,17 @@ constexpr std::size_t kInPlaceMinWidth = 14;   // output columns an image read i
 constexpr std::size_t kPrefetchBlocks = 2;     // blocks of whole pixels the input is fetched ahead
 constexpr std::size_t kInPlaceWholeGroups = 160;  // of 3x3 windows at stride 1, which read whole pixels
 
-// Groups of eight channels a task reads in place, at most.
-std::size_t InPlaceGroupCap(const DepthwiseConvolution::Shape& s) {
-    return s.kernelHeight == 3 && s.kernelWidth == 3 && s.strideH == 1 && s.strideW == 1 ? kInPlaceWholeGroups : kInPlaceGroups;
+constexpr std::size_t kWholeMinChannels = 24;  // on 8 or 16, reading the pixels whole was 1.1-1.4x slower
+
+// 3x3 windows at stride 1 on whole groups of eight channels, three groups or more: read in place
+// pixel by pixel.
+bool WholePixels(const DepthwiseConvolution::Shape& s) {
+    return s.kernelHeight == 3 && s.kernelWidth == 3 && s.strideH == 1 && s.strideW == 1 && s.channels % kLanes == 0 &&
+           s.channels >= kWholeMinChannels;
 }
+
+// Groups of eight channels a task reads in place, at most.
+std::size_t InPlaceGroupCap(const DepthwiseConvolution::Shape& s) { return WholePixels(s) ? kInPlaceWholeGroups : kInPlaceGroups; }
 
 // The window rows inside the image: [first, end) of 0..kernelHeight.
 void WindowRange(std::ptrdiff_t origin, std::size_t kernel, std::size_t size, std::size_t& first, std::size_t& end) {
@@ -571,7 +578,7 @@ __attribute__((target("avx2,fma"))) void RunBandAvx2(void* context, std::size_t 
     band.out = job.output + ((image * s.outHeight + band.y0) * s.outWidth) * s.channels + band.channel;
     // In place, a copy of one pair of rows of a group at least; otherwise the band's.
     // Whole pixels: a row of zeros and a window's copy, four rows of six pixels.
-    const bool whole = job.inPlace && s.kernelHeight == 3 && s.kernelWidth == 3 && s.strideH == 1 && s.strideW == 1;
+    const bool whole = job.inPlace && WholePixels(s);
     const std::size_t scratch = whole          ? 6 * s.channels + 4 * 6 * band.groups * kLanes
                                 : job.inPlace ? BandInputRows(s, std::min<std::size_t>(2, band.rows)) * BandColumns(s) * kLanes
                                               : band.groups * BandInputRows(s, band.rows) * BandColumns(s) * kLanes;
@@ -596,7 +603,8 @@ __attribute__((target("avx2,fma"))) void RunBandAvx2(void* context, std::size_t 
     const bool square = s.kernelHeight == s.kernelWidth && s.strideH == s.strideW;
     const std::size_t k = square ? s.kernelWidth : 0, stride = s.strideW;
     const std::size_t room = std::max(scratch, kBandFloats);
-    if (job.inPlace && k == 3 && stride == 1) WholePixelsBandAvx2(band);
+    if (whole) WholePixelsBandAvx2(band);
+    else if (job.inPlace && k == 3 && stride == 1) InPlaceBandAvx2<3, 1>(band, room);
     else if (job.inPlace && k == 3 && stride == 2) InPlaceBandAvx2<3, 2>(band, room);
     else if (job.inPlace && k == 5 && stride == 2) InPlaceBandAvx2<5, 2>(band, room);
     else if (k == 3 && stride == 1) CopiedBandAvx2<3, 1>(band);
@@ -635,15 +643,15 @@ DepthwiseConvolution::DepthwiseConvolution(const Shape& shape, std::span<const f
     if (!bias.empty()) std::copy_n(bias.begin(), shape.channels, bias_.begin());
     // The image read in place where that is faster than a band's copy, on whole groups of eight
     // channels (a load past the last channel could leave the image): 3x3 windows at stride 1 on
-    // whole pixels, the padding as zeros; 3x3 windows at stride 2 and 5x5 windows at stride 2 on
-    // 64 channels or fewer (on more, the seven rows a pair of output rows reads outgrow the
-    // level-2 cache), their borders copied, on images wide enough that few windows reach into
-    // the padding.
+    // whole pixels, the padding as zeros (WholePixels); 3x3 windows at stride 2 or at stride 1 on
+    // 16 channels or fewer, and 5x5 windows at stride 2 on 64 channels or fewer (on more, the
+    // seven rows a pair of output rows reads outgrow the level-2 cache), their borders copied, on
+    // images wide enough that few windows reach into the padding.
     const bool square = shape.kernelHeight == shape.kernelWidth && shape.strideH == shape.strideW;
     const std::size_t k = square ? shape.kernelWidth : 0, stride = shape.strideW;
     inPlace_ = vectorized_ && shape.channels % kLanes == 0 &&
-               ((k == 3 && stride == 1) ||
-                (shape.outWidth >= kInPlaceMinWidth && ((k == 3 && stride == 2) || (k == 5 && stride == 2 && shape.channels <= 64))));
+               (WholePixels(shape) || (shape.outWidth >= kInPlaceMinWidth && ((k == 3 && (stride == 2 || stride == 1)) ||
+                                                                (k == 5 && stride == 2 && shape.channels <= 64))));
 }
 
 DepthwiseConvolution::Bands DepthwiseConvolution::PlanBands(std::size_t threads) const {
