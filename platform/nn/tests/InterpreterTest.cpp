@@ -1086,42 +1086,35 @@ TEST(InterpreterCalls, StepTimesNameEachStepAndCountItsWork) {
     EXPECT_EQ(interpreter.StepTimes()[0].invokes, 1);
 }
 
+// Each planned step as "runner operators input -> output".
+std::vector<std::string> PlannedSteps(const std::vector<std::uint8_t>& model) {
+    Interpreter interpreter(model);
+    interpreter.AllocateTensors();
+    interpreter.SetStepTiming(true);
+    std::vector<std::string> steps;
+    for (const auto& step : interpreter.StepTimes())
+        steps.push_back(step.runner + " " + step.operators + " " + step.input + " -> " + step.output);
+    return steps;
+}
+
 TEST(InterpreterCalls, APointwiseConvolutionAfterAResizeRunsOnTheSmallerImage) {
-    auto stepsOf = [](const std::vector<std::uint8_t>& model) {
-        Interpreter interpreter(model);
-        interpreter.AllocateTensors();
-        interpreter.SetStepTiming(true);
-        std::vector<std::string> steps;
-        for (const auto& step : interpreter.StepTimes())
-            steps.push_back(step.runner + " " + step.operators + " " + step.input + " -> " + step.output);
-        return steps;
-    };
-    EXPECT_EQ(stepsOf(BuildCase("ResizeThenPointwiseClampedThenAdd")),
+    EXPECT_EQ(PlannedSteps(BuildCase("ResizeThenPointwiseClampedThenAdd")),
               (std::vector<std::string>{"host CONV_2D 1x1 1x3x4x12 -> 1x3x4x21", "XNNPACK RESIZE_BILINEAR 1x3x4x21 -> 1x6x8x21",
                                         "host ADD 1x6x8x21 -> 1x6x8x21"}));
-    EXPECT_EQ(stepsOf(BuildCase("ResizeReadTwiceThenPointwise")),
+    EXPECT_EQ(PlannedSteps(BuildCase("ResizeReadTwiceThenPointwise")),
               (std::vector<std::string>{"XNNPACK RESIZE_BILINEAR 1x3x4x6 -> 1x6x8x6", "host CONV_2D 1x1 1x6x8x6 -> 1x6x8x7"}));
 }
 
 TEST(InterpreterCalls, FewChannelConvolutionsRunHereWithTheirPadAndTheirOnlyPRelu) {
-    auto stepsOf = [](const std::vector<std::uint8_t>& model) {
-        Interpreter interpreter(model);
-        interpreter.AllocateTensors();
-        interpreter.SetStepTiming(true);
-        std::vector<std::string> steps;
-        for (const auto& step : interpreter.StepTimes())
-            steps.push_back(step.runner + " " + step.operators + " " + step.input + " -> " + step.output);
-        return steps;
-    };
-    EXPECT_EQ(stepsOf(BuildCase("RowsAndColumnsPaddedThenFewChannelConvStride2AndPRelu")),
+    EXPECT_EQ(PlannedSteps(BuildCase("RowsAndColumnsPaddedThenFewChannelConvStride2AndPRelu")),
               std::vector<std::string>{"host CONV_2D 3x3/2 + PRELU 1x13x22x3 -> 1x6x11x27"});
-    EXPECT_EQ(stepsOf(BuildCase("FewChannelConv7x7SameReadTwiceThenPRelu")),
+    EXPECT_EQ(PlannedSteps(BuildCase("FewChannelConv7x7SameReadTwiceThenPRelu")),
               (std::vector<std::string>{"host CONV_2D 7x7 1x9x12x4 -> 1x9x12x37", "XNNPACK PRELU 1x9x12x37 -> 1x9x12x37"}));
     // A dilated window, and more than four input channels, stay on XNNPACK.
-    EXPECT_EQ(stepsOf(BuildCase("Conv2DValidDilated")), std::vector<std::string>{"XNNPACK CONV_2D 3x3 1x8x9x2 -> 1x4x5x3"});
+    EXPECT_EQ(PlannedSteps(BuildCase("Conv2DValidDilated")), std::vector<std::string>{"XNNPACK CONV_2D 3x3 1x8x9x2 -> 1x4x5x3"});
     TestModelBuilder wide;
     Conv(wide, {1, 6, 6, 5}, 8, 3, fb::Padding::SAME, 1, Act::NONE, true);
-    EXPECT_EQ(stepsOf(wide.Finish()), std::vector<std::string>{"XNNPACK CONV_2D 3x3 1x6x6x5 -> 1x6x6x8"});
+    EXPECT_EQ(PlannedSteps(wide.Finish()), std::vector<std::string>{"XNNPACK CONV_2D 3x3 1x6x6x5 -> 1x6x6x8"});
 }
 
 TEST(InterpreterGraph, OutputsLeftOutAreNotComputedAndTheOthersAreUnchanged) {
