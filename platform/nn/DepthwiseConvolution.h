@@ -19,8 +19,8 @@ namespace platform::nn {
 // channels) the window reads the image in place and only the pixels whose windows reach into the
 // padding come from small copies. 3x3 windows at stride 1 read the image in place pixel by pixel,
 // every channel of a block of output pixels before the next block, with rows and columns of
-// padding taken as zeros. A portable kernel computes the same sums elsewhere. Run splits bands (rows, for the portable kernel) and channel groups over the pool's
-// threads.
+// padding taken as zeros. A portable kernel computes the same sums elsewhere. Run splits bands
+// (rows, for the portable kernel) and channel groups over the pool's threads.
 class DepthwiseConvolution {
 public:
     enum class Kernel { Best, Portable };

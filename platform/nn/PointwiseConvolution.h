@@ -33,8 +33,8 @@ public:
         const float* data = nullptr;  // rows x channels; channels past these add 0
         std::size_t channels = 0;
         float outputMin = 0.0f, outputMax = 0.0f;
-        // OutChannels values (PRELU: x < 0 becomes slope x), or null; read up to the end of the last
-        // panel of 16, so the array is padded to a multiple of 16 (the values past OutChannels unused)
+        // OutChannels values (PRELU: x < 0 becomes slope x), or null; read up to the next multiple
+        // of 16 past OutChannels, so the array is padded to one (the values past OutChannels unused)
         const float* slope = nullptr;
     };
 
