@@ -23,26 +23,13 @@
 
 #include "platform/nn/DepthwiseConvolution.h"
 #include "bench/AlignedBuffer.h"
+#include "bench/DepthwiseShape.h"
 
 namespace {
 
 using platform::nn::DepthwiseConvolution;
 
-struct DepthwiseShape {
-    std::size_t height, width, channels, kernel, stride;
-};
-
-// The depthwise layers of pose_detection, hand_landmark_224_full, palm_detection_192_full and
-// pose_landmark_heavy.
-const DepthwiseShape kNetworkShapes[] = {
-    {112, 112, 24, 3, 1}, {112, 112, 64, 3, 2}, {56, 56, 144, 3, 1}, {28, 28, 96, 3, 1},  {28, 28, 240, 3, 2},
-    {14, 14, 480, 3, 1},  {14, 14, 192, 3, 1},  {128, 128, 96, 3, 2}, {64, 64, 32, 3, 1},  {64, 64, 128, 3, 1},
-    {64, 64, 192, 3, 1},  {32, 32, 96, 3, 1},   {16, 16, 672, 3, 1}, {16, 16, 192, 3, 1},  {8, 8, 288, 3, 1},
-    {56, 56, 144, 5, 2},  {28, 28, 240, 5, 1},  {14, 14, 480, 5, 1}, {14, 14, 672, 5, 1},  {14, 14, 672, 5, 2},
-    {7, 7, 1152, 5, 1},   {96, 96, 32, 5, 1},   {96, 96, 32, 5, 2},  {48, 48, 64, 5, 1},   {48, 48, 64, 5, 2},
-    {24, 24, 128, 5, 1},  {12, 12, 256, 5, 1},  {6, 6, 256, 5, 1},   {64, 64, 192, 5, 2},  {32, 32, 336, 5, 1},
-    {16, 16, 960, 5, 1},  {8, 8, 1632, 5, 1},
-};
+using bench::DepthwiseShape;
 
 // What the cold runs cycle over: enough copies of the input and output that a copy is long gone
 // from every level-2 cache (512 KB a core here) when its turn comes again.
@@ -170,27 +157,7 @@ int main(int argc, char** argv) {
     const int threads = argc > 1 ? std::max(1, std::atoi(argv[1])) : 1;
     const int runs = argc > 2 ? std::max(1, std::atoi(argv[2])) : 200;
     std::vector<DepthwiseShape> shapes;
-    if (argc > 3) {
-        if ((argc - 3) % 5 != 0) {
-            std::fprintf(stderr, "usage: depthwise_shape_bench [THREADS [RUNS [H W C K S]...]]\n");
-            return 2;
-        }
-        for (int i = 3; i + 4 < argc; i += 5) {
-            DepthwiseShape s{};
-            s.height = static_cast<std::size_t>(std::atoi(argv[i]));
-            s.width = static_cast<std::size_t>(std::atoi(argv[i + 1]));
-            s.channels = static_cast<std::size_t>(std::atoi(argv[i + 2]));
-            s.kernel = static_cast<std::size_t>(std::atoi(argv[i + 3]));
-            s.stride = static_cast<std::size_t>(std::atoi(argv[i + 4]));
-            if (s.height == 0 || s.width == 0 || s.channels == 0 || s.kernel == 0 || s.stride == 0) {
-                std::fprintf(stderr, "depthwise_shape_bench: every number of a shape must be positive\n");
-                return 2;
-            }
-            shapes.push_back(s);
-        }
-    } else {
-        shapes.assign(std::begin(kNetworkShapes), std::end(kNetworkShapes));
-    }
+    if (!bench::DepthwiseShapesFromArguments(argc, argv, 3, "depthwise_shape_bench", shapes)) return 2;
     if (xnn_initialize(nullptr) != xnn_status_success) {
         std::fprintf(stderr, "depthwise_shape_bench: XNNPACK did not start\n");
         return 1;

@@ -16,26 +16,11 @@
 
 #include "Runner.h"
 #include "bench/AlignedBuffer.h"
+#include "bench/DepthwiseShape.h"
 
 namespace {
 
-struct Shape {
-    std::size_t height, width, channels, kernel, stride;
-};
-
-// The depthwise layers of the game's networks (pose_detection, pose_landmark_full and _heavy,
-// hand_landmark_224_full, palm_detection_192_full).
-const Shape kNetworkShapes[] = {
-    {112, 112, 24, 3, 1}, {128, 128, 24, 3, 1}, {64, 64, 32, 3, 1},   {112, 112, 64, 3, 2}, {28, 28, 240, 3, 2},
-    {128, 128, 96, 3, 2}, {56, 56, 144, 3, 1},  {64, 64, 128, 3, 1},  {64, 64, 192, 3, 1},  {32, 32, 96, 3, 1},
-    {28, 28, 96, 3, 1},   {16, 16, 672, 3, 1},  {16, 16, 192, 3, 1},  {14, 14, 480, 3, 1},  {14, 14, 192, 3, 1},
-    {8, 8, 288, 3, 1},    {56, 56, 144, 5, 2},  {64, 64, 144, 5, 2},  {64, 64, 192, 5, 2},  {96, 96, 32, 5, 2},
-    {48, 48, 64, 5, 2},   {24, 24, 128, 5, 2},  {16, 16, 528, 5, 2},  {16, 16, 960, 5, 2},  {14, 14, 672, 5, 2},
-    {12, 12, 256, 5, 2},  {96, 96, 32, 5, 1},   {48, 48, 64, 5, 1},   {32, 32, 192, 5, 1},  {32, 32, 336, 5, 1},
-    {28, 28, 240, 5, 1},  {24, 24, 128, 5, 1},  {16, 16, 384, 5, 1},  {16, 16, 528, 5, 1},  {16, 16, 672, 5, 1},
-    {16, 16, 960, 5, 1},  {14, 14, 480, 5, 1},  {14, 14, 672, 5, 1},  {12, 12, 256, 5, 1},  {8, 8, 864, 5, 1},
-    {8, 8, 1632, 5, 1},   {7, 7, 1152, 5, 1},   {6, 6, 256, 5, 1},
-};
+using bench::DepthwiseShape;
 
 constexpr std::size_t kColdBytes = 8u << 20;
 constexpr std::size_t kMaxCopies = 64;
@@ -92,28 +77,8 @@ Timing Time(const DepthwiseRunner& first, const DepthwiseRunner& second, const D
 int main(int argc, char** argv) {
     const int threads = argc > 1 ? std::max(1, std::atoi(argv[1])) : 1;
     const int runs = argc > 2 ? std::max(1, std::atoi(argv[2])) : 100;
-    std::vector<Shape> shapes;
-    if (argc > 3) {
-        if ((argc - 3) % 5 != 0) {
-            std::fprintf(stderr, "usage: depthwise-kernels [THREADS [RUNS [H W C K S]...]]\n");
-            return 2;
-        }
-        for (int i = 3; i + 4 < argc; i += 5) {
-            Shape s{};
-            s.height = static_cast<std::size_t>(std::atoi(argv[i]));
-            s.width = static_cast<std::size_t>(std::atoi(argv[i + 1]));
-            s.channels = static_cast<std::size_t>(std::atoi(argv[i + 2]));
-            s.kernel = static_cast<std::size_t>(std::atoi(argv[i + 3]));
-            s.stride = static_cast<std::size_t>(std::atoi(argv[i + 4]));
-            if (s.height == 0 || s.width == 0 || s.channels == 0 || s.kernel == 0 || s.stride == 0) {
-                std::fprintf(stderr, "depthwise-kernels: every number of a shape must be positive\n");
-                return 2;
-            }
-            shapes.push_back(s);
-        }
-    } else {
-        shapes.assign(std::begin(kNetworkShapes), std::end(kNetworkShapes));
-    }
+    std::vector<DepthwiseShape> shapes;
+    if (!bench::DepthwiseShapesFromArguments(argc, argv, 3, "depthwise-kernels", shapes)) return 2;
     pthreadpool* pool = threads > 1 ? pthreadpool_create(static_cast<std::size_t>(threads)) : nullptr;
     if (threads > 1 && !pool) {
         std::fprintf(stderr, "depthwise-kernels: could not start %d threads\n", threads);
