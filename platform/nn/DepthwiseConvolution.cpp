@@ -7,6 +7,8 @@
 #include <immintrin.h>
 #endif
 
+#include "platform/nn/PointwiseConvolution.h"
+
 namespace platform::nn {
 namespace {
 
@@ -15,6 +17,7 @@ constexpr std::size_t kChannelBlock = 64;     // channels per task of the portab
 constexpr std::size_t kBandFloats = 32768;    // a band's zero-padded copy on the stack (128 KB)
 constexpr std::size_t kTasksPerThread = 4;     // bands are made smaller until there are this many
 constexpr std::size_t kWholeTasksPerThread = 1;  // the same, for 3x3 windows at stride 1 (see PlanBands)
+constexpr std::size_t kPanelTasksPerThread = 2;  // the same, for small images split by channels
 constexpr std::size_t kMaxGroupsPerTask = 8;   // groups of eight channels copied together (or read in place)
 constexpr std::size_t kWantedBandRows = 8;     // output rows a band of many groups should still have
 constexpr std::size_t kInPlaceGroups = 16;     // groups of eight channels a task reads in place, at most
@@ -661,6 +664,19 @@ DepthwiseConvolution::Bands DepthwiseConvolution::PlanBands(std::size_t threads)
     // rows when more than one and fewer than all, as rows go two at a time (a band of every row
     // keeps an odd count: split, its last band would copy K input rows for one output row).
     const std::size_t groups = paddedChannels_ / kLanes, columns = BandColumns(shape_);
+    // Small images at more than one thread: every row of two groups to a task, one panel of the
+    // 1x1 kernel, which splits such images by panels. pthreadpool hands each thread one run of
+    // tasks in order, so thread t reads the channels it wrote in the step before. 3x3 windows at
+    // stride 1, which read whole pixels in order, keep their bands of rows while every thread has
+    // one (split by channels, they were up to 1.5x slower).
+    const bool whole = inPlace_ && WholePixels(shape_);
+    if (threads > 1 && shape_.inHeight * shape_.inWidth <= PointwiseConvolution::kStripeMinRows &&
+        (groups + 1) / 2 >= kPanelTasksPerThread * threads && (!whole || shape_.outHeight < 2 * threads)) {
+        Bands plan;
+        plan.rows = shape_.outHeight;
+        plan.groupsPerTask = 2;
+        return plan;
+    }
     if (inPlace_) {
         // Nothing copied but the borders: every row, the groups split evenly into tasks of at
         // most kInPlaceGroups; shorter bands (of two rows at least), then fewer groups, until
@@ -675,7 +691,6 @@ DepthwiseConvolution::Bands DepthwiseConvolution::PlanBands(std::size_t threads)
         // 3x3 windows at stride 1 keep their pixels whole: bands down to two rows, one for each
         // thread (more, shorter, came out slower: each reads its rows in order), and the groups
         // split only when that leaves a thread without a band.
-        const bool whole = cap == kInPlaceWholeGroups;
         const std::size_t wanted = (whole ? kWholeTasksPerThread : kTasksPerThread) * threads;
         while (threads > 1 && tasks() < wanted) {
             if (plan.rows > 2) plan.rows = std::max<std::size_t>(2, (plan.rows + 1) / 2);

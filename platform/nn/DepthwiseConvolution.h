@@ -20,7 +20,8 @@ namespace platform::nn {
 // padding come from small copies. 3x3 windows at stride 1 read the image in place pixel by pixel,
 // every channel of a block of output pixels before the next block, with rows and columns of
 // padding taken as zeros. A portable kernel computes the same sums elsewhere. Run splits bands
-// (rows, for the portable kernel) and channel groups over the pool's threads.
+// (rows, for the portable kernel) and channel groups over the pool's threads; on small images,
+// channels only, as the 1x1 kernel splits them (see PlanBands).
 class DepthwiseConvolution {
 public:
     enum class Kernel { Best, Portable };

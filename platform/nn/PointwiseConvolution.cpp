@@ -370,6 +370,15 @@ std::size_t PointwiseConvolution::RowsPerTask(std::size_t rows, std::size_t thre
         while (spread() > kRowBlock && ((rows + spread() - 1) / spread()) * panels_ < wanted) ++chunks;
         return spread();
     }
+    if (threads > 1 && rows > kStripeMinRows) {
+        // One stripe of rows per thread, cut into chunks: pthreadpool hands each thread one run of
+        // tasks in order, so thread t takes the t-th stripe and reads the rows it wrote in the step
+        // before, where that step split its rows alike, instead of lines another core holds.
+        std::size_t chunks = (rows + perTask - 1) / perTask;
+        chunks = (chunks + threads - 1) / threads * threads;
+        while ((rows + chunks - 1) / chunks > kRowBlock && chunks * panels_ < wanted) chunks += threads;
+        return (rows + chunks - 1) / chunks;
+    }
     perTask = std::min(perTask, (rows + kRowBlock - 1) / kRowBlock * kRowBlock);
     while (perTask > kRowBlock && ((rows + perTask - 1) / perTask) * panels_ < wanted)
         perTask = std::max(kRowBlock, perTask / 2 / kRowBlock * kRowBlock);

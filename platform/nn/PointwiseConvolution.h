@@ -18,6 +18,10 @@ class PointwiseConvolution {
 public:
     enum class Kernel { Best, Portable };
 
+    // At more than one thread, Run splits more rows than this into one stripe per thread, in order
+    // (a layer of weights past the level-2 cache excepted); fewer, it splits them by panels first.
+    static constexpr std::size_t kStripeMinRows = 256;
+
     // weights: outChannels x inChannels; bias: outChannels values or empty.
     PointwiseConvolution(std::span<const float> weights, std::span<const float> bias, std::size_t inChannels,
                          std::size_t outChannels, float outputMin, float outputMax, Kernel kernel = Kernel::Best);
