@@ -657,20 +657,21 @@ DepthwiseConvolution::DepthwiseConvolution(const Shape& shape, std::span<const f
                                                                 (k == 5 && stride == 2 && shape.channels <= 64))));
 }
 
-DepthwiseConvolution::Bands DepthwiseConvolution::PlanBands(std::size_t threads) const {
+DepthwiseConvolution::Bands DepthwiseConvolution::PlanBands(std::size_t threads, std::size_t images) const {
     // As many groups of eight channels to a task as fit on the stack with several rows (the
     // copy then reads whole cache lines of each pixel), and as many output rows as fit with
     // them; smaller when that leaves too few tasks to keep every thread busy. An even number of
     // rows when more than one and fewer than all, as rows go two at a time (a band of every row
     // keeps an odd count: split, its last band would copy K input rows for one output row).
     const std::size_t groups = paddedChannels_ / kLanes, columns = BandColumns(shape_);
-    // Small images at more than one thread: every row of two groups to a task, one panel of the
-    // 1x1 kernel, which splits such images by panels. pthreadpool hands each thread one run of
-    // tasks in order, so thread t reads the channels it wrote in the step before. 3x3 windows at
-    // stride 1, which read whole pixels in order, keep their bands of rows while every thread has
-    // one (split by channels, they were up to 1.5x slower).
+    // Small images at more than one thread (the pixels of every image no more than the rows the
+    // 1x1 kernel splits by panels): every row of two groups to a task, one panel of the 1x1
+    // kernel. pthreadpool hands each thread one run of tasks in order, so thread t reads the
+    // channels it wrote in the step before. 3x3 windows at stride 1, which read whole pixels in
+    // order, keep their bands of rows while every thread has one (split by channels, they were up
+    // to 1.5x slower).
     const bool whole = inPlace_ && WholePixels(shape_);
-    if (threads > 1 && shape_.inHeight * shape_.inWidth <= PointwiseConvolution::kStripeMinRows &&
+    if (threads > 1 && images * shape_.inHeight * shape_.inWidth <= PointwiseConvolution::kStripeMinRows &&
         (groups + 1) / 2 >= kPanelTasksPerThread * threads && (!whole || shape_.outHeight < 2 * threads)) {
         Bands plan;
         plan.rows = shape_.outHeight;
@@ -750,7 +751,7 @@ void DepthwiseConvolution::Run(pthreadpool* pool, const float* input, float* out
     if (images == 0 || shape_.outHeight == 0 || shape_.outWidth == 0 || shape_.channels == 0) return;
 #if defined(__x86_64__)
     if (vectorized_) {
-        const Bands plan = PlanBands(pthreadpool_get_threads_count(pool));
+        const Bands plan = PlanBands(pthreadpool_get_threads_count(pool), images);
         BandJob job{&shape_, input, output, weights_.data(), bias_.data(), plan.rows, 0, plan.groupsPerTask,
                     paddedChannels_ / kLanes, outputMin_, outputMax_, inPlace_};
         job.bands = (shape_.outHeight + plan.rows - 1) / plan.rows;

@@ -50,7 +50,7 @@ private:
     struct Bands {
         std::size_t rows = 1, groupsPerTask = 1;  // output rows and groups of eight channels per task
     };
-    Bands PlanBands(std::size_t threads) const;
+    Bands PlanBands(std::size_t threads, std::size_t images) const;
 
     Shape shape_;
     std::size_t paddedChannels_;  // channels rounded up to 8

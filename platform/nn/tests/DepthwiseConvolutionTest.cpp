@@ -70,8 +70,9 @@ const DepthwiseCase kDepthwiseCases[] = {
     {1, 3, 3, 16, 3, 1, 0, 0, 0, 0, true, -kNoLimit, kNoLimit},
     {1, 6, 900, 3, 5, 1, 2, 2, 2, 2, true, -kNoLimit, kNoLimit},
     // Small images split by channels on four threads, two groups to a task, the last one short:
-    // 5x5 at stride 2 on two images, 3x3 at stride 1 (whole pixels) with fewer rows than threads.
-    {2, 14, 14, 136, 5, 2, 1, 2, 1, 2, true, 0.0f, 6.0f},
+    // 5x5 at stride 2 on two images (of 200 pixels in all), 3x3 at stride 1 (whole pixels) with
+    // fewer rows than threads.
+    {2, 10, 10, 136, 5, 2, 1, 2, 1, 2, true, 0.0f, 6.0f},
     {1, 7, 7, 264, 3, 1, 1, 1, 1, 1, true, -kNoLimit, kNoLimit},
     // The camera networks' first depthwise layer.
     {1, 112, 112, 24, 3, 1, 1, 1, 1, 1, true, -kNoLimit, kNoLimit},
