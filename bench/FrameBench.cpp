@@ -30,9 +30,14 @@ void BM_FrameWithComponentsAndDelays(benchmark::State& state) {
     std::vector<engine::Task<>> sleepers;
     for (int i = 0; i < delays; ++i) sleepers.push_back(Sleeper(stop.Token()));
     test.RunFrames(2);
-    const auto start = std::chrono::steady_clock::now();
-    for (auto _ : state) test.RunFrames(1);
-    const double nanoseconds = std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count();
+    // Each frame timed on its own, as the library times the loop: a clock read around the whole
+    // loop also counted any pause of the thread just before or after it.
+    double nanoseconds = 0.0;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        test.RunFrames(1);
+        nanoseconds += std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count();
+    }
     stop.Cancel();
     const double frames = static_cast<double>(state.iterations());
     state.counters["ns_per_component"] = frames > 0 && components > 0 ? nanoseconds / (frames * components) : 0.0;
