@@ -30,13 +30,15 @@ void BM_FrameWithComponentsAndDelays(benchmark::State& state) {
     std::vector<engine::Task<>> sleepers;
     for (int i = 0; i < delays; ++i) sleepers.push_back(Sleeper(stop.Token()));
     test.RunFrames(2);
-    // Each frame timed on its own, as the library times the loop: a clock read around the whole
-    // loop also counted any pause of the thread just before or after it.
+    // Each frame's wall time, which the library reports as the time too: its own clock around the
+    // loop and one read here would count pauses of the thread between frames differently.
     double nanoseconds = 0.0;
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
         test.RunFrames(1);
-        nanoseconds += std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count();
+        const double frame = std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count();
+        state.SetIterationTime(frame * 1e-9);
+        nanoseconds += frame;
     }
     stop.Cancel();
     const double frames = static_cast<double>(state.iterations());
@@ -48,7 +50,7 @@ BENCHMARK(BM_FrameWithComponentsAndDelays)
     ->Args({10000, 1000})
     ->Args({10000, 0})
     ->Unit(benchmark::kMicrosecond)
-    ->UseRealTime();
+    ->UseManualTime();
 
 }  // namespace
 
