@@ -297,12 +297,34 @@ __attribute__((target("avx2,fma"))) void PanelRowsAvx2(PanelCall call) {
             if (call.residual) call.residual += 2 * residualStep;
         }
     }
-    for (; rows >= kRowBlock; rows -= kRowBlock) {
+    // Blocks of six rows, the last few of five or four where six would leave one to three rows
+    // over: a block of three rows or fewer keeps too few sums to hide the FMA latency (49 rows
+    // run as 6 x 6 + 5 + 4 + 4, not 8 x 6 + 1). shortRows: the rows those last blocks take.
+    const std::size_t over = rows % kRowBlock;
+    const std::size_t shortRows = over == 1 ? (rows >= 13 ? 13 : rows == 7 ? 7 : 0) : (over == 2 || over == 3) && rows >= 8 ? kRowBlock + over : 0;
+    for (const std::size_t stop = shortRows ? shortRows : kRowBlock - 1; rows > stop; rows -= kRowBlock) {
         fetchAhead();
         PanelAvx2<6, Half>(call);
         call.input += kRowBlock * call.inStride;
         call.output += kRowBlock * call.outStride;
         if (call.residual) call.residual += residualStep;
+    }
+    // 13 (5 + 4 + 4), 9 (5 + 4), 8 (4 + 4) or 7 (4 + 3) rows left.
+    if (shortRows) {
+        fetchAhead();
+        if (rows % 4 == 1) {
+            PanelAvx2<5, Half>(call);
+            call.input += 5 * call.inStride;
+            call.output += 5 * call.outStride;
+            if (call.residual) call.residual += 5 * call.residualStride;
+            rows -= 5;
+        }
+        for (; rows >= 7; rows -= 4) {
+            PanelAvx2<4, Half>(call);
+            call.input += 4 * call.inStride;
+            call.output += 4 * call.outStride;
+            if (call.residual) call.residual += 4 * call.residualStride;
+        }
     }
     fetchAhead();
     switch (rows) {

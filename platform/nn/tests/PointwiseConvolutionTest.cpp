@@ -92,7 +92,9 @@ struct ResidualCase {
     bool prelu;
 };
 
-// Every row count up to two blocks of six and one more, then 49 and 196 (7x7 and 14x14 images);
+// Every row count up to two blocks of six and one more, 14, 15 and 19 (the last blocks of five and
+// four rows that take the place of a remainder of one to three), then 49 and 196 (7x7 and 14x14
+// images);
 // output channels of whole panels, a last panel of exactly 8 and odd ones; residuals covering all
 // the channels or fewer (after a channel PAD: one panel partly covered, one not at all). Past
 // twelve rows the last panels of 8 or fewer run twelve rows at a time: 25 and 30 rows take two
@@ -106,6 +108,7 @@ const ResidualCase kResidualCases[] = {
     {13, 11, 40, 24, false},  {49, 33, 72, 72, true},  {49, 19, 37, 37, false}, {196, 17, 37, 30, true},
     {196, 12, 24, 16, false}, {196, 8, 8, 8, true},    {25, 9, 24, 24, true},   {30, 6, 37, 30, true},
     {24, 5, 8, 8, false},     {64, 1632, 88, 88, true},  {7, 9, 21, 13, true},    {10, 6, 19, 19, false},
+    {14, 10, 32, 32, true},   {15, 7, 17, 17, false},  {19, 12, 48, 40, true},
 };
 
 TEST(PointwiseConvolutionTest, ResidualAddAndPReluAreAppliedToEveryStoredResult) {
