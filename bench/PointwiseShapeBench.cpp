@@ -5,7 +5,7 @@
 // Each shape is timed twice: warm (the same weights and output every run) and cold (RUNS runs
 // cycling over enough copies of the weights and output, about 8 MB, that each run finds its
 // own evicted from the level-2 caches, as in a network, where each layer's weights are read once
-// per invoke). Each row shows the medians in ms, ours over XNNPACK's, our GFLOP/s and the largest
+// per invoke). The weights are IEEE halves, as the networks store theirs. Each row shows the medians in ms, ours over XNNPACK's, our GFLOP/s and the largest
 // difference between the two results; the last rows add the shapes up, each as many times as the
 // networks run it. XNNPACK has no fused ADD or PRELU: on those shapes it runs the convolution
 // alone. The machine's load moves both alike, so compare builds by their ratios, or run two
@@ -17,6 +17,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <immintrin.h>
 #include <memory>
 #include <new>
 #include <pthreadpool.h>
@@ -140,13 +141,16 @@ const char* FusedName(const PointwiseShape& s) {
     }
 }
 
+// The networks store their weights as IEEE halves, which our kernel then packs as halves: so do these.
+__attribute__((target("f16c"))) float AsHalf(float value) { return _cvtsh_ss(_cvtss_sh(value, _MM_FROUND_TO_NEAREST_INT)); }
+
 // Ours and XNNPACK's alternating over `copies` copies of the weights and output; false when
 // XNNPACK refuses the shape.
 bool Time(const PointwiseShape& s, pthreadpool* pool, int runs, std::size_t copies, Timing& timing) {
     Buffer input = MakeAligned(s.rows * s.in);
     std::vector<float> weights(s.out * s.in), bias(s.out);
     for (std::size_t i = 0; i < s.rows * s.in; ++i) input[i] = std::sin(static_cast<float>(i) * 0.37f);
-    for (std::size_t i = 0; i < weights.size(); ++i) weights[i] = 0.2f * std::cos(static_cast<float>(i) * 0.11f);
+    for (std::size_t i = 0; i < weights.size(); ++i) weights[i] = AsHalf(0.2f * std::cos(static_cast<float>(i) * 0.11f));
     for (std::size_t i = 0; i < bias.size(); ++i) bias[i] = 0.01f * static_cast<float>(i % 50);
     Buffer residualData = MakeAligned(s.rows * s.residualChannels);
     std::vector<float> slope;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <pthreadpool.h>
 #if defined(__x86_64__)
 #include <immintrin.h>
@@ -37,8 +38,8 @@ struct PanelCall {
     std::size_t depth;
     const float* input;
     std::size_t inStride;
-    const float* panel;  // bias then depth x width weights
-    std::size_t width;   // floats per packed row: kPanel or kWidePanel
+    const float* panel;  // width bias values, then depth x width weights (floats, or halves: see Weight)
+    std::size_t width;   // weights per packed row: kPanel or kWidePanel
     float* output;
     std::size_t outStride;
     std::size_t columns;  // 1..width
@@ -49,9 +50,17 @@ struct PanelCall {
     std::size_t residualColumns;  // 0..width of this panel's channels read from it
     float addMin, addMax;
     const float* slope;  // at this panel's channels, or null
-    const float* next;   // the panel the thread runs next, to fetch ahead, or null
-    std::size_t nextWidth;
+    const char* next;    // the panel the thread runs next, to fetch ahead, or null
+    std::size_t nextLines;  // its cache lines
 };
+
+// The packed weights of a panel after its bias: floats, or IEEE halves where every weight of the
+// layer is one exactly (the networks store theirs so), converted as they are loaded; the sums are
+// the same either way, and the halves take half the cache and memory traffic.
+template <class W>
+const W* WeightsOf(const PanelCall& call) {
+    return reinterpret_cast<const W*>(call.panel + call.width);
+}
 
 // PRELU as the interpreter's other kernels compute it: the slope applies where the sign bit is set.
 float FinishPortable(const PanelCall& call, float value, std::size_t row, std::size_t c) {
@@ -66,7 +75,7 @@ void PanelPortable(const PanelCall& call) {
         float sum[kWidePanel];
         std::copy_n(call.panel, call.width, sum);
         const float* in = call.input + r * call.inStride;
-        const float* w = call.panel + call.width;
+        const float* w = WeightsOf<float>(call);
         for (std::size_t i = 0; i < call.depth; ++i, w += call.width)
             for (std::size_t c = 0; c < call.width; ++c) sum[c] += in[i] * w[c];
         float* out = call.output + r * call.outStride;
@@ -76,7 +85,7 @@ void PanelPortable(const PanelCall& call) {
 }
 
 #if defined(__x86_64__)
-__attribute__((target("avx2,fma"))) inline void StorePanelRow(float* out, __m256 low, __m256 high, std::size_t columns) {
+__attribute__((target("avx2,fma,f16c"))) inline void StorePanelRow(float* out, __m256 low, __m256 high, std::size_t columns) {
     // Eight ones then eight zeros: read from 8 - n, the first n lanes are set.
     alignas(32) static const std::int32_t kMask[16] = {-1, -1, -1, -1, -1, -1, -1, -1, 0, 0, 0, 0, 0, 0, 0, 0};
     // A masked store costs many times a plain one: a last panel of exactly eight channels takes none.
@@ -93,12 +102,18 @@ __attribute__((target("avx2,fma"))) inline void StorePanelRow(float* out, __m256
     }
 }
 
-__attribute__((target("avx2,fma"))) inline __m256 Clamp(__m256 v, __m256 low, __m256 high) {
+__attribute__((target("avx2,fma,f16c"))) inline __m256 Clamp(__m256 v, __m256 low, __m256 high) {
     return _mm256_min_ps(_mm256_max_ps(v, low), high);
 }
 
+// Eight packed weights, 16- (halves) or 32-byte (floats) aligned.
+__attribute__((target("avx2,fma,f16c"), always_inline)) inline __m256 LoadWeights(const float* w) { return _mm256_load_ps(w); }
+__attribute__((target("avx2,fma,f16c"), always_inline)) inline __m256 LoadWeights(const std::uint16_t* w) {
+    return _mm256_cvtph_ps(_mm_load_si128(reinterpret_cast<const __m128i*>(w)));
+}
+
 // The fused ADD and PRELU on eight channels (from `first` of the panel) of one row.
-__attribute__((target("avx2,fma"), always_inline)) inline __m256 FinishAvx2(const PanelCall& call, __m256 v, std::size_t row,
+__attribute__((target("avx2,fma,f16c"), always_inline)) inline __m256 FinishAvx2(const PanelCall& call, __m256 v, std::size_t row,
                                                             std::size_t first) {
     alignas(32) static const std::int32_t kMask[16] = {-1, -1, -1, -1, -1, -1, -1, -1, 0, 0, 0, 0, 0, 0, 0, 0};
     const std::size_t lanes = call.residualColumns > first ? std::min<std::size_t>(8, call.residualColumns - first) : 0;
@@ -114,7 +129,7 @@ __attribute__((target("avx2,fma"), always_inline)) inline __m256 FinishAvx2(cons
     return _mm256_add_ps(_mm256_max_ps(x, zero), _mm256_mul_ps(_mm256_min_ps(x, zero), _mm256_loadu_ps(call.slope + first)));
 }
 
-__attribute__((target("avx2,fma"), always_inline)) inline void FinishRow(const PanelCall& call, float* out, std::size_t row, __m256 low,
+__attribute__((target("avx2,fma,f16c"), always_inline)) inline void FinishRow(const PanelCall& call, float* out, std::size_t row, __m256 low,
                                                           __m256 high) {
     if (call.residual) {
         low = FinishAvx2(call, low, row, 0);
@@ -126,22 +141,21 @@ __attribute__((target("avx2,fma"), always_inline)) inline void FinishRow(const P
 // Rows (up to six) by 16 columns, or 8 when Half (a last panel of at most 8 channels): up to 12
 // accumulators, two weight vectors and one broadcast input stay in the 16 registers (each
 // broadcast is used right away, so none is kept live across the others).
-template <int Rows, bool Half>
-__attribute__((target("avx2,fma"), always_inline)) inline void PanelAvx2(const PanelCall& call) {
+template <int Rows, bool Half, class W>
+__attribute__((target("avx2,fma,f16c"), always_inline)) inline void PanelAvx2(const PanelCall& call) {
     const float* a[6];
     float* o[6];
     for (int r = 0; r < Rows; ++r) {
         a[r] = call.input + static_cast<std::size_t>(r) * call.inStride;
         o[r] = call.output + static_cast<std::size_t>(r) * call.outStride;
     }
-    const float* w = call.panel;
-    __m256 c00 = _mm256_load_ps(w), c01 = Half ? _mm256_setzero_ps() : _mm256_load_ps(w + 8);
+    __m256 c00 = _mm256_load_ps(call.panel), c01 = Half ? _mm256_setzero_ps() : _mm256_load_ps(call.panel + 8);
     __m256 c10 = c00, c11 = c01, c20 = c00, c21 = c01, c30 = c00, c31 = c01, c40 = c00, c41 = c01, c50 = c00, c51 = c01;
-    w += kPanel;
+    const W* w = WeightsOf<W>(call);
     const std::size_t depth = call.depth;
     for (std::size_t i = 0; i < depth; ++i, w += kPanel) {
-        const __m256 b0 = _mm256_load_ps(w);
-        const __m256 b1 = Half ? b0 : _mm256_load_ps(w + 8);
+        const __m256 b0 = LoadWeights(w);
+        const __m256 b1 = Half ? b0 : LoadWeights(w + 8);
         __m256 x = _mm256_broadcast_ss(a[0] + i);
         c00 = _mm256_fmadd_ps(x, b0, c00);
         if (!Half) c01 = _mm256_fmadd_ps(x, b1, c01);
@@ -183,7 +197,8 @@ __attribute__((target("avx2,fma"), always_inline)) inline void PanelAvx2(const P
 // Twelve rows by eight columns, for a last panel of at most eight channels: six rows of it would
 // leave six sums, too few to keep both FMA units busy. Four row pointers three rows apart and the
 // stride address all twelve rows, so no register is spilled.
-__attribute__((target("avx2,fma"))) void HalfPanelTwelveRows(const PanelCall& call) {
+template <class W>
+__attribute__((target("avx2,fma,f16c"))) void HalfPanelTwelveRows(const PanelCall& call) {
     constexpr int kRows = 2 * kRowBlock;
     const __m256 bias = _mm256_load_ps(call.panel);
     __m256 c[kRows];
@@ -194,9 +209,9 @@ __attribute__((target("avx2,fma"))) void HalfPanelTwelveRows(const PanelCall& ca
     const float* p3 = p0 + 3 * s;
     const float* p6 = p0 + 6 * s;
     const float* p9 = p0 + 9 * s;
-    const float* w = call.panel + kPanel;
-    for (const float* const end = w + call.depth * kPanel; w != end; w += kPanel, ++p0, ++p3, ++p6, ++p9) {
-        const __m256 b = _mm256_load_ps(w);
+    const W* w = WeightsOf<W>(call);
+    for (const W* const end = w + call.depth * kPanel; w != end; w += kPanel, ++p0, ++p3, ++p6, ++p9) {
+        const __m256 b = LoadWeights(w);
         c[0] = _mm256_fmadd_ps(_mm256_broadcast_ss(p0), b, c[0]);
         c[1] = _mm256_fmadd_ps(_mm256_broadcast_ss(p0 + s), b, c[1]);
         c[2] = _mm256_fmadd_ps(_mm256_broadcast_ss(p0 + 2 * s), b, c[2]);
@@ -218,22 +233,21 @@ __attribute__((target("avx2,fma"))) void HalfPanelTwelveRows(const PanelCall& ca
 
 // Rows (up to four) by the 24 columns of a wide panel: twelve sums, three weight vectors and one
 // broadcast in the 16 registers.
-template <int Rows>
-__attribute__((target("avx2,fma"), always_inline)) inline void WidePanelAvx2(const PanelCall& call) {
+template <int Rows, class W>
+__attribute__((target("avx2,fma,f16c"), always_inline)) inline void WidePanelAvx2(const PanelCall& call) {
     alignas(32) static const std::int32_t kMask[16] = {-1, -1, -1, -1, -1, -1, -1, -1, 0, 0, 0, 0, 0, 0, 0, 0};
     const float* a[kWideRowBlock];
     for (int r = 0; r < Rows; ++r) a[r] = call.input + static_cast<std::size_t>(r) * call.inStride;
-    const float* w = call.panel;
     __m256 c[kWideRowBlock][3];
 #pragma GCC unroll 4
     for (int r = 0; r < Rows; ++r) {
-        c[r][0] = _mm256_load_ps(w);
-        c[r][1] = _mm256_load_ps(w + 8);
-        c[r][2] = _mm256_load_ps(w + 16);
+        c[r][0] = _mm256_load_ps(call.panel);
+        c[r][1] = _mm256_load_ps(call.panel + 8);
+        c[r][2] = _mm256_load_ps(call.panel + 16);
     }
-    w += kWidePanel;
+    const W* w = WeightsOf<W>(call);
     for (std::size_t i = 0; i < call.depth; ++i, w += kWidePanel) {
-        const __m256 b0 = _mm256_load_ps(w), b1 = _mm256_load_ps(w + 8), b2 = _mm256_load_ps(w + 16);
+        const __m256 b0 = LoadWeights(w), b1 = LoadWeights(w + 8), b2 = LoadWeights(w + 16);
 #pragma GCC unroll 4
         for (int r = 0; r < Rows; ++r) {
             const __m256 x = _mm256_broadcast_ss(a[r] + i);
@@ -257,31 +271,32 @@ __attribute__((target("avx2,fma"), always_inline)) inline void WidePanelAvx2(con
     }
 }
 
-__attribute__((target("avx2,fma"))) void WidePanelRowsAvx2(PanelCall call) {
+template <class W>
+__attribute__((target("avx2,fma,f16c"))) void WidePanelRowsAvx2(PanelCall call) {
     std::size_t rows = call.rows;
     for (; rows >= kWideRowBlock; rows -= kWideRowBlock) {
-        WidePanelAvx2<4>(call);
+        WidePanelAvx2<4, W>(call);
         call.input += kWideRowBlock * call.inStride;
         call.output += kWideRowBlock * call.outStride;
         if (call.residual) call.residual += kWideRowBlock * call.residualStride;
     }
     switch (rows) {
-    case 3: WidePanelAvx2<3>(call); break;
-    case 2: WidePanelAvx2<2>(call); break;
-    case 1: WidePanelAvx2<1>(call); break;
+    case 3: WidePanelAvx2<3, W>(call); break;
+    case 2: WidePanelAvx2<2, W>(call); break;
+    case 1: WidePanelAvx2<1, W>(call); break;
     default: break;
     }
 }
 
 // Every row of the call, six at a time, then the rest: one call per task and panel, so the
 // setup is paid once and not per block of rows.
-template <bool Half>
-__attribute__((target("avx2,fma"))) void PanelRowsAvx2(PanelCall call) {
+template <bool Half, class W>
+__attribute__((target("avx2,fma,f16c"))) void PanelRowsAvx2(PanelCall call) {
     std::size_t rows = call.rows;
     const std::size_t residualStep = kRowBlock * call.residualStride;
     // The next panel's lines (bias, then one per input channel), a share before each block.
-    const char* next = reinterpret_cast<const char*>(call.next);
-    const std::size_t lines = call.next ? (call.depth + 1) * call.nextWidth / kPanel : 0;
+    const char* next = call.next;
+    const std::size_t lines = call.next ? call.nextLines : 0;
     const std::size_t share = (lines * kRowBlock + rows - 1) / std::max<std::size_t>(rows, 1) + 1;
     std::size_t fetched = 0;
     auto fetchAhead = [&] {
@@ -291,7 +306,7 @@ __attribute__((target("avx2,fma"))) void PanelRowsAvx2(PanelCall call) {
     // A half panel is the last one: nothing to fetch ahead.
     if (Half) {
         for (; rows >= 2 * kRowBlock; rows -= 2 * kRowBlock) {
-            HalfPanelTwelveRows(call);
+            HalfPanelTwelveRows<W>(call);
             call.input += 2 * kRowBlock * call.inStride;
             call.output += 2 * kRowBlock * call.outStride;
             if (call.residual) call.residual += 2 * residualStep;
@@ -304,7 +319,7 @@ __attribute__((target("avx2,fma"))) void PanelRowsAvx2(PanelCall call) {
     const std::size_t shortRows = over == 1 ? (rows >= 13 ? 13 : rows == 7 ? 7 : 0) : (over == 2 || over == 3) && rows >= 8 ? kRowBlock + over : 0;
     for (const std::size_t stop = shortRows ? shortRows : kRowBlock - 1; rows > stop; rows -= kRowBlock) {
         fetchAhead();
-        PanelAvx2<6, Half>(call);
+        PanelAvx2<6, Half, W>(call);
         call.input += kRowBlock * call.inStride;
         call.output += kRowBlock * call.outStride;
         if (call.residual) call.residual += residualStep;
@@ -313,14 +328,14 @@ __attribute__((target("avx2,fma"))) void PanelRowsAvx2(PanelCall call) {
     if (shortRows) {
         fetchAhead();
         if (rows % 4 == 1) {
-            PanelAvx2<5, Half>(call);
+            PanelAvx2<5, Half, W>(call);
             call.input += 5 * call.inStride;
             call.output += 5 * call.outStride;
             if (call.residual) call.residual += 5 * call.residualStride;
             rows -= 5;
         }
         for (; rows >= 7; rows -= 4) {
-            PanelAvx2<4, Half>(call);
+            PanelAvx2<4, Half, W>(call);
             call.input += 4 * call.inStride;
             call.output += 4 * call.outStride;
             if (call.residual) call.residual += 4 * call.residualStride;
@@ -328,17 +343,35 @@ __attribute__((target("avx2,fma"))) void PanelRowsAvx2(PanelCall call) {
     }
     fetchAhead();
     switch (rows) {
-    case 5: PanelAvx2<5, Half>(call); break;
-    case 4: PanelAvx2<4, Half>(call); break;
-    case 3: PanelAvx2<3, Half>(call); break;
-    case 2: PanelAvx2<2, Half>(call); break;
-    case 1: PanelAvx2<1, Half>(call); break;
+    case 5: PanelAvx2<5, Half, W>(call); break;
+    case 4: PanelAvx2<4, Half, W>(call); break;
+    case 3: PanelAvx2<3, Half, W>(call); break;
+    case 2: PanelAvx2<2, Half, W>(call); break;
+    case 1: PanelAvx2<1, Half, W>(call); break;
     default: break;
     }
 }
 
+template <class W>
+__attribute__((target("avx2,fma,f16c"))) void RunPanelAvx2(const PanelCall& call) {
+    if (call.width == kWidePanel) WidePanelRowsAvx2<W>(call);
+    else if (call.columns > 8) PanelRowsAvx2<false, W>(call);
+    else PanelRowsAvx2<true, W>(call);
+}
+
+// True when the float is an IEEE half exactly (finite, or infinite), so packing it as one loses nothing.
+__attribute__((target("avx2,fma,f16c"))) bool IsHalf(float value) {
+    const __m128i half = _mm_cvtps_ph(_mm_set_ss(value), _MM_FROUND_TO_NEAREST_INT);
+    const float back = _mm_cvtss_f32(_mm_cvtph_ps(half));
+    return std::memcmp(&back, &value, sizeof value) == 0;
+}
+
+__attribute__((target("avx2,fma,f16c"))) std::uint16_t ToHalf(float value) {
+    return static_cast<std::uint16_t>(_mm_extract_epi16(_mm_cvtps_ph(_mm_set_ss(value), _MM_FROUND_TO_NEAREST_INT), 0));
+}
+
 bool HasAvx2Fma() {
-    static const bool has = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
+    static const bool has = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma") && __builtin_cpu_supports("f16c");
     return has;
 }
 #else
@@ -362,17 +395,33 @@ PointwiseConvolution::PointwiseConvolution(std::span<const float> weights, std::
       lastWidth_(outChannels > kPanel && (outChannels - 1) % kPanel < kWidePanel - kPanel ? kWidePanel : kPanel),
       panels_(lastWidth_ == kWidePanel ? (outChannels - 1) / kPanel : (outChannels + kPanel - 1) / kPanel),
       outputMin_(outputMin), outputMax_(outputMax), vectorized_(kernel == Kernel::Best && HasAvx2Fma()) {
-    const std::size_t panelFloats = kPanel * (inChannels + 1);
-    storage_.assign(((panels_ - 1) * kPanel + lastWidth_) * (inChannels + 1) + 16, 0.0f);
+#if defined(__x86_64__)
+    halfWeights_ = vectorized_ && std::all_of(weights.begin(), weights.end(), IsHalf);
+#endif
+    const std::size_t weightBytes = halfWeights_ ? sizeof(std::uint16_t) : sizeof(float);
+    panelBytes_ = kPanel * (sizeof(float) + inChannels * weightBytes);
+    const std::size_t lastBytes = lastWidth_ * (sizeof(float) + inChannels * weightBytes);
+    storage_.assign(((panels_ - 1) * panelBytes_ + lastBytes) / sizeof(float) + 16, 0.0f);
     const auto address = reinterpret_cast<std::uintptr_t>(storage_.data());
-    packed_ = storage_.data() + ((64 - address % 64) % 64) / sizeof(float);
+    packed_ = reinterpret_cast<char*>(storage_.data()) + (64 - address % 64) % 64;
     for (std::size_t p = 0; p < panels_; ++p) {
-        float* panel = packed_ + p * panelFloats;
+        auto* panel = reinterpret_cast<float*>(packed_ + p * panelBytes_);
         const std::size_t width = PanelWidth(p);
+        auto* halves = reinterpret_cast<std::uint16_t*>(panel + width);
+        float* floats = panel + width;
         for (std::size_t c = 0; c < width && p * kPanel + c < outChannels; ++c) {
             const std::size_t o = p * kPanel + c;
             if (!bias.empty()) panel[c] = bias[o];
-            for (std::size_t i = 0; i < inChannels; ++i) panel[width + i * width + c] = weights[o * inChannels + i];
+            for (std::size_t i = 0; i < inChannels; ++i) {
+                const float w = weights[o * inChannels + i];
+#if defined(__x86_64__)
+                if (halfWeights_) {
+                    halves[i * width + c] = ToHalf(w);
+                    continue;
+                }
+#endif
+                floats[i * width + c] = w;
+            }
         }
     }
 }
@@ -382,7 +431,7 @@ std::size_t PointwiseConvolution::RowsPerTask(std::size_t rows, std::size_t thre
     std::size_t perTask = std::max<std::size_t>(1, kChunkBytes / (inChannels_ * sizeof(float) * kRowBlock)) * kRowBlock;
     const std::size_t wanted = threads > 1 ? threads * 4 : 1;
     const std::size_t rowBytes = inChannels_ * sizeof(float);
-    const std::size_t panelBytes = kPanel * (inChannels_ + 1) * sizeof(float);
+    const std::size_t panelBytes = panelBytes_;
     if (panels_ * panelBytes > kLargeWeightBytes) {
         // Fewer, larger chunks, the rows spread evenly over them (no short last chunk), as many as
         // the threads need.
@@ -416,7 +465,7 @@ void PointwiseConvolution::RunTask(void* context, std::size_t chunk, std::size_t
     call.depth = self.inChannels_;
     call.inStride = self.inChannels_;
     const std::size_t width = self.PanelWidth(panel);
-    call.panel = self.packed_ + panel * kPanel * (self.inChannels_ + 1);
+    call.panel = reinterpret_cast<const float*>(self.packed_ + panel * self.panelBytes_);
     call.width = width;
     call.outStride = self.outChannels_;
     call.columns = std::min(width, self.outChannels_ - panel * kPanel);
@@ -432,18 +481,18 @@ void PointwiseConvolution::RunTask(void* context, std::size_t chunk, std::size_t
     }
     call.rows = end - first;
     if (call.rows >= kFetchAheadMinRows && panel + 1 < self.panels_ && self.inChannels_ <= kFetchAheadMaxDepth &&
-        self.panels_ * kPanel * (self.inChannels_ + 1) * sizeof(float) > kFetchAheadWeightBytes) {
-        call.next = call.panel + kPanel * (self.inChannels_ + 1);
-        call.nextWidth = self.PanelWidth(panel + 1);
+        self.panels_ * self.panelBytes_ > kFetchAheadWeightBytes) {
+        call.next = self.packed_ + (panel + 1) * self.panelBytes_;
+        const std::size_t nextBytes = self.panelBytes_ / kPanel * self.PanelWidth(panel + 1);
+        call.nextLines = (nextBytes + 63) / 64;
     }
     call.input = task.input + first * self.inChannels_;
     call.output = task.output + first * self.outChannels_ + panel * kPanel;
     if (residual) call.residual = residual->data + first * residual->channels + panel * kPanel;
 #if defined(__x86_64__)
     if (self.vectorized_) {
-        if (width == kWidePanel) WidePanelRowsAvx2(call);
-        else if (call.columns > 8) PanelRowsAvx2<false>(call);
-        else PanelRowsAvx2<true>(call);
+        if (self.halfWeights_) RunPanelAvx2<std::uint16_t>(call);
+        else RunPanelAvx2<float>(call);
         return;
     }
 #endif

@@ -12,7 +12,7 @@ namespace platform::nn {
 // A 1x1 convolution of stride 1 over rows of channels (NHWC pixels one after another):
 //   output[r][o] = clamp(bias[o] + sum_i input[r][i] * weights[o][i], outputMin, outputMax).
 // The weights are packed once, in panels of 16 output channels (the last of 24 where 8 or fewer
-// would be left); Run splits the rows and panels over the pool's threads. The AVX2/FMA kernel runs
+// would be left), as halves where each is one exactly; Run splits the rows and panels over the pool's threads. The AVX2/FMA kernel runs
 // where the processor has both, else a portable one computing the same sums.
 class PointwiseConvolution {
 public:
@@ -30,6 +30,9 @@ public:
     std::size_t OutChannels() const { return outChannels_; }
     // True when Run uses the AVX2/FMA kernel.
     bool Vectorized() const { return vectorized_; }
+    // True when the weights are packed as IEEE halves (every one is one exactly, and the AVX2
+    // kernel converts them as it loads them): the same sums in half the memory.
+    bool HalfWeights() const { return halfWeights_; }
 
     // An ADD (and PRELU) done in the same pass, as each result is stored:
     //   output = prelu(clamp(convolution + residual, outputMin, outputMax)).
@@ -59,10 +62,12 @@ private:
     std::size_t panels_;
     float outputMin_, outputMax_;
     bool vectorized_;
-    // Per panel (16 channels apart): its width of bias values, then as many weights per input
-    // channel (zeros past outChannels).
+    bool halfWeights_ = false;
+    // Per panel (panelBytes_ apart): its width of bias values (floats), then as many weights per
+    // input channel, floats or halves (zeros past outChannels).
     std::vector<float> storage_;
-    float* packed_ = nullptr;  // 64-byte aligned into storage_
+    std::size_t panelBytes_ = 0;  // a panel of 16 channels
+    char* packed_ = nullptr;      // 64-byte aligned into storage_
 };
 
 }  // namespace platform::nn

@@ -1,4 +1,7 @@
 #include <gtest/gtest.h>
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 #include <cmath>
 #include <limits>
@@ -17,6 +20,10 @@ using platform::nn::testing::Pattern;
 
 constexpr float kInf = std::numeric_limits<float>::infinity();
 constexpr float kGuard = 12345.0f;
+
+#if defined(__x86_64__)
+__attribute__((target("f16c"))) float AsHalf(float value) { return _cvtsh_ss(_cvtss_sh(value, _MM_FROUND_TO_NEAREST_INT)); }
+#endif
 
 struct PointwiseCase {
     std::size_t rows, in, out;
@@ -44,6 +51,19 @@ const PointwiseCase kPointwiseCases[] = {
     {5, 13, 20, true, -0.5f, 0.5f},    {3, 30, 23, false, -kInf, kInf},   {51, 144, 21, true, 0.0f, 6.0f},
 };
 
+// The weights both ways the kernel packs them: as given (floats), and rounded to IEEE halves, as
+// the networks store theirs, which the vector kernel then packs as halves.
+std::vector<std::vector<float>> BothWeightKinds(std::vector<float> weights) {
+    std::vector<std::vector<float>> kinds{weights};
+#if defined(__x86_64__)
+    if (__builtin_cpu_supports("f16c")) {
+        for (float& w : weights) w = AsHalf(w);
+        kinds.push_back(std::move(weights));
+    }
+#endif
+    return kinds;
+}
+
 std::vector<double> Expected(const PointwiseCase& c, const std::vector<float>& input, const std::vector<float>& weights,
                              const std::vector<float>& bias) {
     std::vector<double> out(c.rows * c.out);
@@ -61,27 +81,28 @@ TEST(PointwiseConvolutionTest, BothKernelsMatchTheDirectSumsOnEveryShapeAndThrea
     ASSERT_TRUE(pool);
     for (const auto& c : kPointwiseCases) {
         const auto input = Pattern(c.rows * c.in, 1);
-        const auto weights = Pattern(c.out * c.in, 2);
         const auto bias = Pattern(c.out, 3);
-        const auto expected = Expected(c, input, weights, bias);
         const std::vector<float> noBias;
-        for (auto kernel : {PointwiseConvolution::Kernel::Best, PointwiseConvolution::Kernel::Portable}) {
-            const PointwiseConvolution conv(weights, c.bias ? bias : noBias, c.in, c.out, c.low, c.high, kernel);
-            std::vector<float> single;
-            for (pthreadpool* threads : {static_cast<pthreadpool*>(nullptr), pool.get()}) {
-                const std::string label = "rows " + std::to_string(c.rows) + " in " + std::to_string(c.in) + " out " +
-                                          std::to_string(c.out) + (conv.Vectorized() ? " avx2" : " portable") +
-                                          (threads ? " 4 threads" : " 1 thread");
-                // Guards after the output catch a store past its last row or channel.
-                std::vector<float> output(c.rows * c.out + 16, kGuard);
-                conv.Run(threads, input.data(), output.data(), c.rows);
-                double worst = 0.0;
-                for (std::size_t i = 0; i < expected.size(); ++i) worst = std::max(worst, std::fabs(output[i] - expected[i]));
-                EXPECT_LE(worst, 1e-4 * std::sqrt(static_cast<double>(c.in))) << label;
-                for (std::size_t i = expected.size(); i < output.size(); ++i) ASSERT_EQ(output[i], kGuard) << label << " at " << i;
-                // However the rows are split over threads, each result is the same sum in the same order.
-                if (!threads) single = output;
-                else EXPECT_EQ(output, single) << label;
+        for (const auto& weights : BothWeightKinds(Pattern(c.out * c.in, 2))) {
+            const auto expected = Expected(c, input, weights, bias);
+            for (auto kernel : {PointwiseConvolution::Kernel::Best, PointwiseConvolution::Kernel::Portable}) {
+                const PointwiseConvolution conv(weights, c.bias ? bias : noBias, c.in, c.out, c.low, c.high, kernel);
+                std::vector<float> single;
+                for (pthreadpool* threads : {static_cast<pthreadpool*>(nullptr), pool.get()}) {
+                    const std::string label = "rows " + std::to_string(c.rows) + " in " + std::to_string(c.in) + " out " +
+                                              std::to_string(c.out) + (conv.Vectorized() ? " avx2" : " portable") +
+                                              (conv.HalfWeights() ? " halves" : "") + (threads ? " 4 threads" : " 1 thread");
+                    // Guards after the output catch a store past its last row or channel.
+                    std::vector<float> output(c.rows * c.out + 16, kGuard);
+                    conv.Run(threads, input.data(), output.data(), c.rows);
+                    double worst = 0.0;
+                    for (std::size_t i = 0; i < expected.size(); ++i) worst = std::max(worst, std::fabs(output[i] - expected[i]));
+                    EXPECT_LE(worst, 1e-4 * std::sqrt(static_cast<double>(c.in))) << label;
+                    for (std::size_t i = expected.size(); i < output.size(); ++i) ASSERT_EQ(output[i], kGuard) << label << " at " << i;
+                    // However the rows are split over threads, each result is the same sum in the same order.
+                    if (!threads) single = output;
+                    else EXPECT_EQ(output, single) << label;
+                }
             }
         }
     }
@@ -116,43 +137,44 @@ TEST(PointwiseConvolutionTest, ResidualAddAndPReluAreAppliedToEveryStoredResult)
     ASSERT_TRUE(pool);
     for (const auto& c : kResidualCases) {
         const auto input = Pattern(c.rows * c.in, 7);
-        const auto weights = Pattern(c.out * c.in, 8);
         const auto bias = Pattern(c.out, 9);
         const auto residual = Pattern(c.rows * c.residualChannels, 10, -2.0f, 2.0f);
         const auto slope = Pattern((c.out + 15) / 16 * 16, 11, -1.0f, 1.0f);  // padded to whole panels
-        // The convolution's clamp, the residual (0 past its channels), the ADD's own clamp, then PRELU.
-        std::vector<double> expected(c.rows * c.out);
-        for (std::size_t r = 0; r < c.rows; ++r)
-            for (std::size_t o = 0; o < c.out; ++o) {
-                double sum = bias[o];
-                for (std::size_t i = 0; i < c.in; ++i) sum += static_cast<double>(input[r * c.in + i]) * weights[o * c.in + i];
-                double x = std::min(std::max(sum, 0.0), 6.0) + (o < c.residualChannels ? residual[r * c.residualChannels + o] : 0.0);
-                x = std::min(std::max(x, -1.5), 1.0);
-                if (c.prelu && x < 0) x *= slope[o];
-                expected[r * c.out + o] = x;
-            }
-        PointwiseConvolution::Residual fused;
-        fused.data = residual.data();
-        fused.channels = c.residualChannels;
-        fused.outputMin = -1.5f;
-        fused.outputMax = 1.0f;
-        fused.slope = c.prelu ? slope.data() : nullptr;
-        for (auto kernel : {PointwiseConvolution::Kernel::Best, PointwiseConvolution::Kernel::Portable}) {
-            const PointwiseConvolution conv(weights, bias, c.in, c.out, 0.0f, 6.0f, kernel);
-            std::vector<float> single;
-            for (pthreadpool* threads : {static_cast<pthreadpool*>(nullptr), pool.get()}) {
-                const std::string label = "rows " + std::to_string(c.rows) + " in " + std::to_string(c.in) + " out " +
-                                          std::to_string(c.out) + " residual " + std::to_string(c.residualChannels) +
-                                          (c.prelu ? " prelu" : "") + (conv.Vectorized() ? " avx2" : " portable") +
-                                          (threads ? " 4 threads" : " 1 thread");
-                std::vector<float> output(c.rows * c.out + 16, kGuard);
-                conv.Run(threads, input.data(), output.data(), c.rows, 0, &fused);
-                double worst = 0.0;
-                for (std::size_t i = 0; i < expected.size(); ++i) worst = std::max(worst, std::fabs(output[i] - expected[i]));
-                EXPECT_LE(worst, 1e-4 * std::sqrt(static_cast<double>(c.in))) << label;
-                for (std::size_t i = expected.size(); i < output.size(); ++i) ASSERT_EQ(output[i], kGuard) << label << " at " << i;
-                if (!threads) single = output;
-                else EXPECT_EQ(output, single) << label;
+        for (const auto& weights : BothWeightKinds(Pattern(c.out * c.in, 8))) {
+            // The convolution's clamp, the residual (0 past its channels), the ADD's own clamp, then PRELU.
+            std::vector<double> expected(c.rows * c.out);
+            for (std::size_t r = 0; r < c.rows; ++r)
+                for (std::size_t o = 0; o < c.out; ++o) {
+                    double sum = bias[o];
+                    for (std::size_t i = 0; i < c.in; ++i) sum += static_cast<double>(input[r * c.in + i]) * weights[o * c.in + i];
+                    double x = std::min(std::max(sum, 0.0), 6.0) + (o < c.residualChannels ? residual[r * c.residualChannels + o] : 0.0);
+                    x = std::min(std::max(x, -1.5), 1.0);
+                    if (c.prelu && x < 0) x *= slope[o];
+                    expected[r * c.out + o] = x;
+                }
+            PointwiseConvolution::Residual fused;
+            fused.data = residual.data();
+            fused.channels = c.residualChannels;
+            fused.outputMin = -1.5f;
+            fused.outputMax = 1.0f;
+            fused.slope = c.prelu ? slope.data() : nullptr;
+            for (auto kernel : {PointwiseConvolution::Kernel::Best, PointwiseConvolution::Kernel::Portable}) {
+                const PointwiseConvolution conv(weights, bias, c.in, c.out, 0.0f, 6.0f, kernel);
+                std::vector<float> single;
+                for (pthreadpool* threads : {static_cast<pthreadpool*>(nullptr), pool.get()}) {
+                    const std::string label = "rows " + std::to_string(c.rows) + " in " + std::to_string(c.in) + " out " +
+                                              std::to_string(c.out) + " residual " + std::to_string(c.residualChannels) +
+                                              (c.prelu ? " prelu" : "") + (conv.Vectorized() ? " avx2" : " portable") +
+                                              (conv.HalfWeights() ? " halves" : "") + (threads ? " 4 threads" : " 1 thread");
+                    std::vector<float> output(c.rows * c.out + 16, kGuard);
+                    conv.Run(threads, input.data(), output.data(), c.rows, 0, &fused);
+                    double worst = 0.0;
+                    for (std::size_t i = 0; i < expected.size(); ++i) worst = std::max(worst, std::fabs(output[i] - expected[i]));
+                    EXPECT_LE(worst, 1e-4 * std::sqrt(static_cast<double>(c.in))) << label;
+                    for (std::size_t i = expected.size(); i < output.size(); ++i) ASSERT_EQ(output[i], kGuard) << label << " at " << i;
+                    if (!threads) single = output;
+                    else EXPECT_EQ(output, single) << label;
+                }
             }
         }
     }
@@ -160,11 +182,16 @@ TEST(PointwiseConvolutionTest, ResidualAddAndPReluAreAppliedToEveryStoredResult)
 
 TEST(PointwiseConvolutionTest, BestKernelUsesAvx2WhereTheProcessorHasIt) {
 #if defined(__x86_64__)
-    const std::vector<float> weights(4, 1.0f);
+    // Weights that are all halves exactly are packed as halves; one that is not keeps them floats.
+    const std::vector<float> weights{1.0f, -0.5f, 65504.0f, kInf}, inexact{1.0f, -0.5f, 0.1f, 2.0f};
     const PointwiseConvolution conv(weights, {}, 2, 2, -kInf, kInf);
-    EXPECT_EQ(conv.Vectorized(), __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma"));
+    EXPECT_EQ(conv.Vectorized(),
+              __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma") && __builtin_cpu_supports("f16c"));
+    EXPECT_EQ(conv.HalfWeights(), conv.Vectorized());
+    EXPECT_FALSE(PointwiseConvolution(inexact, {}, 2, 2, -kInf, kInf).HalfWeights());
     const PointwiseConvolution portable(weights, {}, 2, 2, -kInf, kInf, PointwiseConvolution::Kernel::Portable);
     EXPECT_FALSE(portable.Vectorized());
+    EXPECT_FALSE(portable.HalfWeights());
 #else
     GTEST_SKIP() << "no vector kernel on this processor family";
 #endif
