@@ -38,7 +38,7 @@ struct PanelCall {
     std::size_t depth;
     const float* input;
     std::size_t inStride;
-    const float* panel;  // width bias values, then depth x width weights (floats, or halves: see Weight)
+    const float* panel;  // width bias values, then depth x width weights (floats, or halves: see WeightsOf)
     std::size_t width;   // weights per packed row: kPanel or kWidePanel
     float* output;
     std::size_t outStride;
