@@ -226,13 +226,13 @@ __attribute__((target("avx2,fma"), noinline, aligned(64))) void BlockAvx2(const 
             Store(out + o * outRowStride + p * outPixelStride, _mm256_min_ps(_mm256_max_ps(acc[o][p], g.low), g.high), g.mask);
 }
 
-// `count` output pixels of Rows rows, four at a time.
+// `count` output pixels of Rows rows, four at a time (two for more than two rows).
 template <std::size_t K, std::size_t S, std::size_t Rows>
 __attribute__((target("avx2,fma"), always_inline)) inline void PixelsAvx2(const Group& g, const float* in,
                                                                            std::size_t rowStride, std::size_t count, float* out,
                                                                            std::size_t outRowStride,
                                                                            std::size_t outPixelStride) {
-    constexpr std::size_t P = 4;
+    constexpr std::size_t P = Rows > 2 ? 2 : 4;
     std::size_t x = 0;
     for (; x + P <= count; x += P, in += P * S * kLanes, out += P * outPixelStride)
         BlockAvx2<K, S, Rows, P>(g, in, rowStride, out, outRowStride, outPixelStride);
@@ -255,7 +255,9 @@ struct Band {
 };
 
 // The band copied whole (the rows of each pair just before it, those of the next pair fetched
-// while it runs), its rows two at a time (one when a single row is left).
+// while it runs), its rows two at a time (one when a single row is left); 5x5 windows at stride
+// 1 four rows by two pixels at a time, the same eight sums, each input row loaded serving four
+// output rows, not two.
 template <std::size_t K, std::size_t S>
 __attribute__((target("avx2,fma"))) void CopiedBandAvx2(const Band& band) {
     const auto& s = *band.shape;
@@ -265,12 +267,13 @@ __attribute__((target("avx2,fma"))) void CopiedBandAvx2(const Band& band) {
     copy.groupStride = inRows * rowStride;
     const std::size_t outRowStride = s.outWidth * s.channels;
     std::size_t copied = 0;
-    for (std::size_t y = 0; y < band.rows; y += 2) {
-        const std::size_t pair = std::min<std::size_t>(2, band.rows - y), needed = (y + pair - 1) * S + K;
+    constexpr std::size_t kStep = K == 5 && S == 1 ? 4 : 2;
+    for (std::size_t y = 0; y < band.rows; y += kStep) {
+        const std::size_t pair = std::min<std::size_t>(kStep, band.rows - y), needed = (y + pair - 1) * S + K;
         CopyRowsAvx2(copy, copied, needed - copied);
         copied = needed;
-        PrefetchRows(copy, copied, std::min(2 * S, inRows - copied));
-        if (y + 2 >= band.rows && band.channel + band.groups * kLanes < s.channels) {
+        PrefetchRows(copy, copied, std::min(kStep * S, inRows - copied));
+        if (y + kStep >= band.rows && band.channel + band.groups * kLanes < s.channels) {
             // The last pair: the first rows of the next channels, likely this thread's next task.
             Copy next = copy;
             next.channel += band.groups * kLanes;
@@ -280,8 +283,15 @@ __attribute__((target("avx2,fma"))) void CopiedBandAvx2(const Band& band) {
         for (std::size_t g = 0; g < band.groups; ++g) {
             const float* in = band.scratch + g * copy.groupStride + y * S * rowStride;
             float* to = band.out + y * outRowStride + g * kLanes;
-            if (pair == 2) PixelsAvx2<K, S, 2>(band.group[g], in, rowStride, s.outWidth, to, outRowStride, s.channels);
-            else PixelsAvx2<K, S, 1>(band.group[g], in, rowStride, s.outWidth, to, outRowStride, s.channels);
+            if constexpr (kStep == 4) {
+                if (pair == 4) PixelsAvx2<K, S, 4>(band.group[g], in, rowStride, s.outWidth, to, outRowStride, s.channels);
+                else if (pair == 3) PixelsAvx2<K, S, 3>(band.group[g], in, rowStride, s.outWidth, to, outRowStride, s.channels);
+                else if (pair == 2) PixelsAvx2<K, S, 2>(band.group[g], in, rowStride, s.outWidth, to, outRowStride, s.channels);
+                else PixelsAvx2<K, S, 1>(band.group[g], in, rowStride, s.outWidth, to, outRowStride, s.channels);
+            } else {
+                if (pair == 2) PixelsAvx2<K, S, 2>(band.group[g], in, rowStride, s.outWidth, to, outRowStride, s.channels);
+                else PixelsAvx2<K, S, 1>(band.group[g], in, rowStride, s.outWidth, to, outRowStride, s.channels);
+            }
         }
     }
 }
