@@ -64,6 +64,20 @@ std::vector<std::vector<float>> BothWeightKinds(std::vector<float> weights) {
     return kinds;
 }
 
+// One run's output (kGuard-filled past the results) against the direct sums, within the rounding
+// of `depth` products; the guards catch a store past the last row or channel. The run on one
+// thread is kept in `single`: however the rows are split over threads, each result is the same
+// sum in the same order, so the pooled run must match it bit for bit.
+void CheckOutput(const std::vector<float>& output, const std::vector<double>& expected, std::size_t depth,
+                 const std::string& label, bool pooled, std::vector<float>& single) {
+    double worst = 0.0;
+    for (std::size_t i = 0; i < expected.size(); ++i) worst = std::max(worst, std::fabs(output[i] - expected[i]));
+    EXPECT_LE(worst, 1e-4 * std::sqrt(static_cast<double>(depth))) << label;
+    for (std::size_t i = expected.size(); i < output.size(); ++i) ASSERT_EQ(output[i], kGuard) << label << " at " << i;
+    if (!pooled) single = output;
+    else EXPECT_EQ(output, single) << label;
+}
+
 std::vector<double> Expected(const PointwiseCase& c, const std::vector<float>& input, const std::vector<float>& weights,
                              const std::vector<float>& bias) {
     std::vector<double> out(c.rows * c.out);
@@ -92,16 +106,9 @@ TEST(PointwiseConvolutionTest, BothKernelsMatchTheDirectSumsOnEveryShapeAndThrea
                     const std::string label = "rows " + std::to_string(c.rows) + " in " + std::to_string(c.in) + " out " +
                                               std::to_string(c.out) + (conv.Vectorized() ? " avx2" : " portable") +
                                               (conv.HalfWeights() ? " halves" : "") + (threads ? " 4 threads" : " 1 thread");
-                    // Guards after the output catch a store past its last row or channel.
                     std::vector<float> output(c.rows * c.out + 16, kGuard);
                     conv.Run(threads, input.data(), output.data(), c.rows);
-                    double worst = 0.0;
-                    for (std::size_t i = 0; i < expected.size(); ++i) worst = std::max(worst, std::fabs(output[i] - expected[i]));
-                    EXPECT_LE(worst, 1e-4 * std::sqrt(static_cast<double>(c.in))) << label;
-                    for (std::size_t i = expected.size(); i < output.size(); ++i) ASSERT_EQ(output[i], kGuard) << label << " at " << i;
-                    // However the rows are split over threads, each result is the same sum in the same order.
-                    if (!threads) single = output;
-                    else EXPECT_EQ(output, single) << label;
+                    CheckOutput(output, expected, c.in, label, threads != nullptr, single);
                 }
             }
         }
@@ -168,12 +175,7 @@ TEST(PointwiseConvolutionTest, ResidualAddAndPReluAreAppliedToEveryStoredResult)
                                               (conv.HalfWeights() ? " halves" : "") + (threads ? " 4 threads" : " 1 thread");
                     std::vector<float> output(c.rows * c.out + 16, kGuard);
                     conv.Run(threads, input.data(), output.data(), c.rows, 0, &fused);
-                    double worst = 0.0;
-                    for (std::size_t i = 0; i < expected.size(); ++i) worst = std::max(worst, std::fabs(output[i] - expected[i]));
-                    EXPECT_LE(worst, 1e-4 * std::sqrt(static_cast<double>(c.in))) << label;
-                    for (std::size_t i = expected.size(); i < output.size(); ++i) ASSERT_EQ(output[i], kGuard) << label << " at " << i;
-                    if (!threads) single = output;
-                    else EXPECT_EQ(output, single) << label;
+                    CheckOutput(output, expected, c.in, label, threads != nullptr, single);
                 }
             }
         }
