@@ -5,11 +5,11 @@
 // Each shape is timed twice: warm (the same weights and output every run) and cold (RUNS runs
 // cycling over enough copies of the weights and output, about 8 MB, that each run finds its
 // own evicted from the level-2 caches, as in a network, where each layer's weights are read once
-// per invoke). The weights are IEEE halves, as the networks store theirs. Each row shows the medians in ms, ours over XNNPACK's, our GFLOP/s and the largest
-// difference between the two results; the last rows add the shapes up, each as many times as the
-// networks run it. XNNPACK has no fused ADD or PRELU: on those shapes it runs the convolution
-// alone. The machine's load moves both alike, so compare builds by their ratios, or run two
-// builds in turn several times.
+// per invoke). The weights are IEEE halves, as the networks store theirs. Each row shows the
+// medians in ms, ours over XNNPACK's, our GFLOP/s and the largest difference between the two
+// results; the last rows add the shapes up, each as many times as the networks run it. XNNPACK
+// has no fused ADD or PRELU: on those shapes it runs the convolution alone. The machine's load
+// moves both alike, so compare builds by their ratios, or run two builds in turn several times.
 #include <xnnpack.h>
 
 #include <algorithm>

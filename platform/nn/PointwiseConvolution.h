@@ -12,8 +12,9 @@ namespace platform::nn {
 // A 1x1 convolution of stride 1 over rows of channels (NHWC pixels one after another):
 //   output[r][o] = clamp(bias[o] + sum_i input[r][i] * weights[o][i], outputMin, outputMax).
 // The weights are packed once, in panels of 16 output channels (the last of 24 where 8 or fewer
-// would be left), as halves where each is one exactly; Run splits the rows and panels over the pool's threads. The AVX2/FMA kernel runs
-// where the processor has both, else a portable one computing the same sums.
+// would be left), as halves where each is one exactly; Run splits the rows and panels over the
+// pool's threads. The AVX2/FMA kernel runs where the processor has AVX2, FMA and F16C, else a
+// portable one computing the same sums.
 class PointwiseConvolution {
 public:
     enum class Kernel { Best, Portable };
