@@ -244,6 +244,17 @@ __attribute__((target("avx2,fma"), always_inline)) inline void PixelsAvx2(const 
     }
 }
 
+// PixelsAvx2 on `rows` rows, 1 to MaxRows.
+template <std::size_t K, std::size_t S, std::size_t MaxRows>
+__attribute__((target("avx2,fma"), always_inline)) inline void RowsAvx2(std::size_t rows, const Group& g, const float* in,
+                                                                         std::size_t rowStride, std::size_t count, float* out,
+                                                                         std::size_t outRowStride, std::size_t outPixelStride) {
+    if constexpr (MaxRows > 1) {
+        if (rows < MaxRows) return RowsAvx2<K, S, MaxRows - 1>(rows, g, in, rowStride, count, out, outRowStride, outPixelStride);
+    }
+    PixelsAvx2<K, S, MaxRows>(g, in, rowStride, count, out, outRowStride, outPixelStride);
+}
+
 // The task of one band of output rows and a few groups of eight channels.
 struct Band {
     const DepthwiseConvolution::Shape* shape;
@@ -283,15 +294,7 @@ __attribute__((target("avx2,fma"))) void CopiedBandAvx2(const Band& band) {
         for (std::size_t g = 0; g < band.groups; ++g) {
             const float* in = band.scratch + g * copy.groupStride + y * S * rowStride;
             float* to = band.out + y * outRowStride + g * kLanes;
-            if constexpr (kStep == 4) {
-                if (pair == 4) PixelsAvx2<K, S, 4>(band.group[g], in, rowStride, s.outWidth, to, outRowStride, s.channels);
-                else if (pair == 3) PixelsAvx2<K, S, 3>(band.group[g], in, rowStride, s.outWidth, to, outRowStride, s.channels);
-                else if (pair == 2) PixelsAvx2<K, S, 2>(band.group[g], in, rowStride, s.outWidth, to, outRowStride, s.channels);
-                else PixelsAvx2<K, S, 1>(band.group[g], in, rowStride, s.outWidth, to, outRowStride, s.channels);
-            } else {
-                if (pair == 2) PixelsAvx2<K, S, 2>(band.group[g], in, rowStride, s.outWidth, to, outRowStride, s.channels);
-                else PixelsAvx2<K, S, 1>(band.group[g], in, rowStride, s.outWidth, to, outRowStride, s.channels);
-            }
+            RowsAvx2<K, S, kStep>(pair, band.group[g], in, rowStride, s.outWidth, to, outRowStride, s.channels);
         }
     }
 }

@@ -17,11 +17,12 @@ namespace platform::nn {
 // the window over it, two output rows by four pixels at a time (four by two for 5x5 windows at
 // stride 1: eight independent sums either way); where the copy would cost more than it saves (3x3
 // windows at stride 2, 5x5 windows at stride 2 on few channels) the window reads the image in
-// place and only the pixels whose windows reach into the padding come from small copies. 3x3 windows at stride 1 read the image in place pixel by pixel,
-// every channel of a block of output pixels before the next block, with rows and columns of
-// padding taken as zeros. A portable kernel computes the same sums elsewhere. Run splits bands
-// (rows, for the portable kernel) and channel groups over the pool's threads; on small images,
-// channels only, as the 1x1 kernel splits them (see PlanBands).
+// place and only the pixels whose windows reach into the padding come from small copies. 3x3
+// windows at stride 1 read the image in place pixel by pixel, every channel of a block of output
+// pixels before the next block, with rows and columns of padding taken as zeros. A portable
+// kernel computes the same sums elsewhere. Run splits bands (rows, for the portable kernel) and
+// channel groups over the pool's threads; on small images, channels only, as the 1x1 kernel
+// splits them (see PlanBands).
 class DepthwiseConvolution {
 public:
     enum class Kernel { Best, Portable };
