@@ -16,6 +16,7 @@
 
 #include "platform/nn/DepthwiseConvolution.h"
 #include "platform/nn/DirectConvolution.h"
+#include "platform/nn/HugePageArena.h"
 #include "platform/nn/InterpreterError.h"
 #include "platform/nn/ModelGraph.h"
 #include "platform/nn/PointwiseConvolution.h"
@@ -26,7 +27,8 @@ namespace {
 constexpr int kMaxThreads = 64;
 // XNNPACK kernels may read (never write) this far past the end of any tensor they are given.
 constexpr size_t kPaddingFloats = (XNN_EXTRA_BYTES + sizeof(float) - 1) / sizeof(float);
-constexpr size_t kLineFloats = 64 / sizeof(float);
+constexpr size_t kLineBytes = 64;
+constexpr size_t kLineFloats = kLineBytes / sizeof(float);
 
 [[noreturn]] void InterpreterFail(const std::string& message) { throw InterpreterError(message); }
 
@@ -77,12 +79,14 @@ struct Interpreter::Impl {
     bool allocated = false;
     std::unique_ptr<pthreadpool, PoolDeleter> pool;
     // Memory for model inputs and outputs and for tensors passed between steps: hostData by tensor
-    // index (null for the others) into hostBuffers. Tensors passed between steps share buffers
-    // when their lifetimes do not overlap. Each buffer starts on a cache line (kLineFloats), so a
-    // kernel's 64-byte stores of one channel panel fill whole lines and threads writing adjacent
-    // panels never share one.
+    // index (null for the others) into buffers one after another in hostMemory. Tensors passed
+    // between steps share buffers when their lifetimes do not overlap. Each buffer starts on a
+    // cache line (kLineFloats), so a kernel's 64-byte stores of one channel panel fill whole lines
+    // and threads writing adjacent panels never share one.
     std::vector<float*> hostData;
-    std::vector<std::vector<float>> hostBuffers;
+    std::unique_ptr<HugePageArena> hostMemory;
+    // The host 1x1 convolutions' packed weights, one after another.
+    std::unique_ptr<HugePageArena> weightMemory;
     // Index of the last step that uses the worker threads; it lets them sleep when it ends.
     size_t lastParallelStep = 0;
     // Constants handed to XNNPACK, padded, by tensor index; they must outlive the runtimes, which
@@ -696,7 +700,6 @@ void Interpreter::Impl::PlaceHostTensors() {
     }
     const size_t items = static_cast<size_t>(maxItems);
     hostData.assign(count, nullptr);
-    hostBuffers.clear();
     std::vector<size_t> bufferOf(count, 0), capacity;
     for (size_t t = 0; t < count; ++t) {
         if (!own[t]) continue;
@@ -743,12 +746,16 @@ void Interpreter::Impl::PlaceHostTensors() {
         bufferOf[t] = buffer;
         busy.emplace_back(buffer, std::max(lastReader[t], producerStep[t]));
     }
-    hostBuffers.resize(capacity.size());
+    // Each buffer's floats, XNNPACK's reads past the end, rounded up to whole lines.
+    auto lines = [&](size_t b) { return (capacity[b] + kPaddingFloats + kLineFloats - 1) / kLineFloats * kLineFloats; };
+    size_t floats = 0;
+    for (size_t b = 0; b < capacity.size(); ++b) floats += lines(b);
+    hostMemory = std::make_unique<HugePageArena>(floats * sizeof(float));
     std::vector<float*> lineStart(capacity.size());
+    float* next = reinterpret_cast<float*>(hostMemory->Data());
     for (size_t b = 0; b < capacity.size(); ++b) {
-        hostBuffers[b].assign(capacity[b] + kPaddingFloats + kLineFloats, 0.0f);
-        const auto address = reinterpret_cast<std::uintptr_t>(hostBuffers[b].data());
-        lineStart[b] = hostBuffers[b].data() + (kLineFloats - address / sizeof(float) % kLineFloats) % kLineFloats;
+        lineStart[b] = next;
+        next += lines(b);
     }
     for (size_t t = 0; t < count; ++t)
         if (host[t] || own[t]) hostData[t] = lineStart[bufferOf[t]];
@@ -998,6 +1005,16 @@ void Interpreter::AllocateTensors() {
             step.slope.assign((slope.size() + 15) / 16 * 16, 0.0f);
             std::copy(slope.begin(), slope.end(), step.slope.begin());
         }
+    }
+    size_t weightBytes = 0;
+    for (const auto& step : impl.steps)
+        if (step.pointwise) weightBytes += (step.pointwise->PackedBytes() + kLineBytes - 1) / kLineBytes * kLineBytes;
+    impl.weightMemory = weightBytes ? std::make_unique<HugePageArena>(weightBytes) : nullptr;
+    char* weights = impl.weightMemory ? impl.weightMemory->Data() : nullptr;
+    for (auto& step : impl.steps) {
+        if (!step.pointwise) continue;
+        step.pointwise->MoveWeightsTo(weights);
+        weights += (step.pointwise->PackedBytes() + kLineBytes - 1) / kLineBytes * kLineBytes;
     }
     impl.lastParallelStep = 0;
     for (size_t s = 0; s < impl.steps.size(); ++s) {

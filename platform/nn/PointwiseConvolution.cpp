@@ -401,7 +401,8 @@ PointwiseConvolution::PointwiseConvolution(std::span<const float> weights, std::
     const std::size_t weightBytes = halfWeights_ ? sizeof(std::uint16_t) : sizeof(float);
     panelBytes_ = kPanel * (sizeof(float) + inChannels * weightBytes);
     const std::size_t lastBytes = lastWidth_ * (sizeof(float) + inChannels * weightBytes);
-    storage_.assign(((panels_ - 1) * panelBytes_ + lastBytes) / sizeof(float) + 16, 0.0f);
+    packedBytes_ = (panels_ - 1) * panelBytes_ + lastBytes;
+    storage_.assign(packedBytes_ / sizeof(float) + 16, 0.0f);
     const auto address = reinterpret_cast<std::uintptr_t>(storage_.data());
     packed_ = reinterpret_cast<char*>(storage_.data()) + (64 - address % 64) % 64;
     for (std::size_t p = 0; p < panels_; ++p) {
@@ -454,6 +455,12 @@ std::size_t PointwiseConvolution::RowsPerTask(std::size_t rows, std::size_t thre
     while (perTask > kRowBlock && ((rows + perTask - 1) / perTask) * panels_ < wanted)
         perTask = std::max(kRowBlock, perTask / 2 / kRowBlock * kRowBlock);
     return perTask;
+}
+
+void PointwiseConvolution::MoveWeightsTo(char* memory) {
+    std::memcpy(memory, packed_, packedBytes_);
+    packed_ = memory;
+    storage_ = {};
 }
 
 void PointwiseConvolution::RunTask(void* context, std::size_t chunk, std::size_t panel) {

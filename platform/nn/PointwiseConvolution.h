@@ -35,6 +35,11 @@ public:
     // kernel converts them as it loads them): the same sums in half the memory.
     bool HalfWeights() const { return halfWeights_; }
 
+    // The packed weights' size, and their move to `memory` (PackedBytes bytes on a 64-byte
+    // boundary, outliving this convolution; the Interpreter keeps every layer's in one arena).
+    std::size_t PackedBytes() const { return packedBytes_; }
+    void MoveWeightsTo(char* memory);
+
     // An ADD (and PRELU) done in the same pass, as each result is stored:
     //   output = prelu(clamp(convolution + residual, outputMin, outputMax)).
     struct Residual {
@@ -67,8 +72,9 @@ private:
     // Per panel (panelBytes_ apart): its width of bias values (floats), then as many weights per
     // input channel, floats or halves (zeros past outChannels).
     std::vector<float> storage_;
-    std::size_t panelBytes_ = 0;  // a panel of 16 channels
-    char* packed_ = nullptr;      // 64-byte aligned into storage_
+    std::size_t panelBytes_ = 0;   // a panel of 16 channels
+    std::size_t packedBytes_ = 0;  // every panel's
+    char* packed_ = nullptr;       // 64-byte aligned into storage_, or where MoveWeightsTo put them
 };
 
 }  // namespace platform::nn

@@ -4,6 +4,7 @@
 #endif
 
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <memory>
 #include <pthreadpool.h>
@@ -178,6 +179,29 @@ TEST(PointwiseConvolutionTest, ResidualAddAndPReluAreAppliedToEveryStoredResult)
                     CheckOutput(output, expected, c.in, label, threads != nullptr, single);
                 }
             }
+        }
+    }
+}
+
+TEST(PointwiseConvolutionTest, WeightsMovedElsewhereGiveTheSameResults) {
+    // Moved into memory whose bytes past PackedBytes are NaNs: a read past the packed weights, or
+    // a copy short of them, shows in the results.
+    const PointwiseCase cases[] = {{13, 24, 15, true, -0.5f, 0.5f}, {49, 144, 24, true, 0.0f, 6.0f}, {9, 7, 40, false, 0.0f, 6.0f}};
+    for (const auto& c : cases) {
+        const auto input = Pattern(c.rows * c.in, 1);
+        const auto bias = Pattern(c.out, 3);
+        for (const auto& weights : BothWeightKinds(Pattern(c.out * c.in, 2))) {
+            PointwiseConvolution conv(weights, c.bias ? bias : std::vector<float>{}, c.in, c.out, c.low, c.high);
+            const std::string label = "in " + std::to_string(c.in) + " out " + std::to_string(c.out) +
+                                      (conv.HalfWeights() ? " halves" : " floats");
+            std::vector<float> before(c.rows * c.out), after(c.rows * c.out);
+            conv.Run(nullptr, input.data(), before.data(), c.rows);
+            std::vector<float> memory((conv.PackedBytes() + 64) / sizeof(float) + 64, std::numeric_limits<float>::quiet_NaN());
+            char* aligned = reinterpret_cast<char*>(memory.data());
+            aligned += (64 - reinterpret_cast<std::uintptr_t>(aligned) % 64) % 64;
+            conv.MoveWeightsTo(aligned);
+            conv.Run(nullptr, input.data(), after.data(), c.rows);
+            EXPECT_EQ(after, before) << label;
         }
     }
 }
