@@ -43,16 +43,18 @@ void InitializeXnnpack() {
 struct SubgraphDeleter {
     void operator()(xnn_subgraph* subgraph) const { xnn_delete_subgraph(subgraph); }
 };
-struct RuntimeDeleter {
-    void operator()(xnn_runtime* runtime) const { xnn_delete_runtime(runtime); }
-};
-struct PoolDeleter {
-    void operator()(pthreadpool* pool) const { pthreadpool_destroy(pool); }
-};
 
 }  // namespace
 
 struct Interpreter::Impl {
+    // Members' types, outside the anonymous namespace: Impl itself is not in it.
+    struct RuntimeDeleter {
+        void operator()(xnn_runtime* runtime) const { xnn_delete_runtime(runtime); }
+    };
+    struct PoolDeleter {
+        void operator()(pthreadpool* pool) const { pthreadpool_destroy(pool); }
+    };
+
     // One step of Invoke: an XNNPACK runtime for a run of operators (one per batch size), or
     // operators run here: a CONCATENATION, a 1x1 CONV_2D of stride 1, a DEPTHWISE_CONV_2D of
     // multiplier 1 and a window of 5x5 or more, a CONV_2D of a few input channels (with the PRELU
