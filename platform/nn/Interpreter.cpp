@@ -1008,15 +1008,17 @@ void Interpreter::AllocateTensors() {
             std::copy(slope.begin(), slope.end(), step.slope.begin());
         }
     }
+    // Every 1x1 layer's packed weights on whole lines of one arena.
+    auto lines = [](const PointwiseConvolution& conv) { return (conv.PackedBytes() + kLineBytes - 1) / kLineBytes * kLineBytes; };
     size_t weightBytes = 0;
     for (const auto& step : impl.steps)
-        if (step.pointwise) weightBytes += (step.pointwise->PackedBytes() + kLineBytes - 1) / kLineBytes * kLineBytes;
+        if (step.pointwise) weightBytes += lines(*step.pointwise);
     impl.weightMemory = weightBytes ? std::make_unique<HugePageArena>(weightBytes) : nullptr;
     char* weights = impl.weightMemory ? impl.weightMemory->Data() : nullptr;
     for (auto& step : impl.steps) {
         if (!step.pointwise) continue;
         step.pointwise->MoveWeightsTo(weights);
-        weights += (step.pointwise->PackedBytes() + kLineBytes - 1) / kLineBytes * kLineBytes;
+        weights += lines(*step.pointwise);
     }
     impl.lastParallelStep = 0;
     for (size_t s = 0; s < impl.steps.size(); ++s) {

@@ -26,6 +26,9 @@ public:
     // weights: outChannels x inChannels; bias: outChannels values or empty.
     PointwiseConvolution(std::span<const float> weights, std::span<const float> bias, std::size_t inChannels,
                          std::size_t outChannels, float outputMin, float outputMax, Kernel kernel = Kernel::Best);
+    // Not copied: the packed weights would stay the original's.
+    PointwiseConvolution(const PointwiseConvolution&) = delete;
+    PointwiseConvolution& operator=(const PointwiseConvolution&) = delete;
 
     std::size_t InChannels() const { return inChannels_; }
     std::size_t OutChannels() const { return outChannels_; }
