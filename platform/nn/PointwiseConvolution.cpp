@@ -432,11 +432,10 @@ std::size_t PointwiseConvolution::RowsPerTask(std::size_t rows, std::size_t thre
     std::size_t perTask = std::max<std::size_t>(1, kChunkBytes / (inChannels_ * sizeof(float) * kRowBlock)) * kRowBlock;
     const std::size_t wanted = threads > 1 ? threads * 4 : 1;
     const std::size_t rowBytes = inChannels_ * sizeof(float);
-    const std::size_t panelBytes = panelBytes_;
-    if (panels_ * panelBytes > kLargeWeightBytes) {
+    if (panels_ * panelBytes_ > kLargeWeightBytes) {
         // Fewer, larger chunks, the rows spread evenly over them (no short last chunk), as many as
         // the threads need.
-        const std::size_t fit = kLargeChunkBytes > panelBytes + rowBytes * kRowBlock ? (kLargeChunkBytes - panelBytes) / rowBytes : 0;
+        const std::size_t fit = kLargeChunkBytes > panelBytes_ + rowBytes * kRowBlock ? (kLargeChunkBytes - panelBytes_) / rowBytes : 0;
         std::size_t chunks = (rows + std::max(fit, perTask) - 1) / std::max(fit, perTask);
         auto spread = [&] { return ((rows + chunks - 1) / chunks + kRowBlock - 1) / kRowBlock * kRowBlock; };
         while (spread() > kRowBlock && ((rows + spread() - 1) / spread()) * panels_ < wanted) ++chunks;
