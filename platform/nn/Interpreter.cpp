@@ -104,6 +104,9 @@ struct Interpreter::Impl {
     std::vector<int> ReaderCounts() const;
     void MovePointwiseBeforeResize();
     void FoldSpatialPads();
+    void DropUnreadChannels();
+    // A copy of a constant with only `kept` of its `axis` dimension, added to the graph; its index.
+    int KeepChannels(int tensor, size_t axis, const std::vector<size_t>& kept);
     void Plan();
     void FuseResidualAdds();
     // `last`: no XNNPACK step follows in an Invoke.
@@ -314,6 +317,75 @@ void Interpreter::Impl::FoldSpatialPads() {
     for (size_t i = 0; i < ops.size(); ++i)
         if (!folded[i]) kept.push_back(std::move(ops[i]));
     ops = std::move(kept);
+    IndexProducers();
+}
+
+int Interpreter::Impl::KeepChannels(int tensor, size_t axis, const std::vector<size_t>& kept) {
+    const ModelGraph::Tensor& from = graph.tensors[tensor];
+    size_t outer = 1, inner = 1;
+    for (size_t d = 0; d < axis; ++d) outer *= from.shape[d];
+    for (size_t d = axis + 1; d < from.shape.size(); ++d) inner *= from.shape[d];
+    const size_t count = from.shape[axis];
+    ModelGraph::Tensor to;
+    to.name = from.name + " (channels read)";
+    to.type = from.type;
+    to.shape = from.shape;
+    to.shape[axis] = kept.size();
+    to.isConstant = true;
+    to.floatData.reserve(outer * kept.size() * inner);
+    for (size_t i = 0; i < outer; ++i)
+        for (size_t c : kept) {
+            const auto first = from.floatData.begin() + static_cast<std::ptrdiff_t>((i * count + c) * inner);
+            to.floatData.insert(to.floatData.end(), first, first + static_cast<std::ptrdiff_t>(inner));
+        }
+    graph.tensors.push_back(std::move(to));
+    return static_cast<int>(graph.tensors.size() - 1);
+}
+
+void Interpreter::Impl::DropUnreadChannels() {
+    // Pruned networks leave 1x1 convolutions whose weights are zero for some input channels
+    // (hand_landmark's 1152-channel blocks, 41% of them). Where such channels come from a
+    // depthwise convolution fed by a 1x1 convolution, each result read by nothing else, none of
+    // the three computes them: every other channel is computed as before, and a zero weight
+    // times a finite value added nothing to a sum. The channels kept are a whole number of
+    // groups of eight, as the kernels take them (a few unread ones stay).
+    const std::vector<int> readers = ReaderCounts();
+    auto constant = [&](const ModelGraph::Operator& op, size_t input) {
+        return op.inputs.size() > input && op.inputs[input] >= 0 && graph.tensors[op.inputs[input]].isConstant;
+    };
+    for (auto& project : graph.operators) {
+        if (!IsPointwise(project)) continue;
+        const int mixed = project.inputs[0];
+        const int d = producerOp[mixed];
+        if (d < 0 || readers[mixed] != 1) continue;
+        auto& depthwise = graph.operators[static_cast<size_t>(d)];
+        if (depthwise.kind != ModelGraph::OpKind::DepthwiseConv2D || depthwise.depthMultiplier != 1 || !constant(depthwise, 1))
+            continue;
+        const int expanded = depthwise.inputs[0];
+        const int e = producerOp[expanded];
+        if (e < 0 || readers[expanded] != 1 || !IsPointwise(graph.operators[static_cast<size_t>(e)])) continue;
+        auto& expand = graph.operators[static_cast<size_t>(e)];
+        const auto& weights = graph.tensors[project.inputs[1]];
+        const size_t channels = weights.shape[3], outputs = weights.shape[0];
+        std::vector<bool> read(channels, false);
+        for (size_t o = 0; o < outputs; ++o)
+            for (size_t c = 0; c < channels; ++c) read[c] = read[c] || weights.floatData[o * channels + c] != 0.0f;
+        size_t count = static_cast<size_t>(std::count(read.begin(), read.end(), true));
+        const size_t wanted = std::min(channels, (count + 7) / 8 * 8);
+        if (wanted == channels) continue;
+        for (size_t c = 0; count < wanted; ++c)
+            if (!read[c]) read[c] = true, ++count;
+        std::vector<size_t> kept;
+        for (size_t c = 0; c < channels; ++c)
+            if (read[c]) kept.push_back(c);
+        expand.inputs[1] = KeepChannels(expand.inputs[1], 0, kept);
+        if (constant(expand, 2)) expand.inputs[2] = KeepChannels(expand.inputs[2], 0, kept);
+        depthwise.inputs[1] = KeepChannels(depthwise.inputs[1], 3, kept);
+        if (constant(depthwise, 2)) depthwise.inputs[2] = KeepChannels(depthwise.inputs[2], 0, kept);
+        project.inputs[1] = KeepChannels(project.inputs[1], 3, kept);
+        graph.tensors[expanded].shape[3] = kept.size();
+        graph.tensors[mixed].shape[3] = kept.size();
+    }
     IndexProducers();
 }
 
@@ -984,8 +1056,9 @@ void Interpreter::AllocateTensors() {
     }
     impl.steps.clear();
     impl.MovePointwiseBeforeResize();
-    impl.staticData.assign(impl.graph.tensors.size(), {});
     impl.FoldSpatialPads();
+    impl.DropUnreadChannels();
+    impl.staticData.assign(impl.graph.tensors.size(), {});
     impl.Plan();
     impl.FuseResidualAdds();
 

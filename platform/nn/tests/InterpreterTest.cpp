@@ -138,6 +138,40 @@ ResizedPointwise ResizeThenPointwise(TestModelBuilder& m, std::vector<int> in, s
     return r;
 }
 
+
+// A 1x1 convolution to `channels`, a depthwise convolution over them and a 1x1 convolution to 9
+// channels whose weights are zero for the channels in `unread`, as a pruned network leaves them;
+// with expandedIsOutput the first result is also a model output.
+void ExpandMixProject(TestModelBuilder& m, int kernel, int stride, int channels, const std::vector<int>& unread,
+                      bool expandedIsOutput = false) {
+    const int x = m.AddTensor({1, 6, 7, 10}, "x");
+    const int we = m.AddConstant({channels, 1, 1, 10}, Pattern(static_cast<size_t>(channels) * 10, 40));
+    const int be = m.AddConstant({channels}, Pattern(static_cast<size_t>(channels), 41));
+    const int expanded = m.AddTensor({1, 6, 7, channels}, "expanded");
+    const int wd = m.AddConstant({1, kernel, kernel, channels}, Pattern(static_cast<size_t>(kernel * kernel * channels), 42));
+    const int bd = m.AddConstant({channels}, Pattern(static_cast<size_t>(channels), 43));
+    const int size = stride == 1 ? 6 : 3, width = stride == 1 ? 7 : 4;
+    const int mixed = m.AddTensor({1, size, width, channels}, "mixed");
+    std::vector<float> projection = Pattern(9 * static_cast<size_t>(channels), 44);
+    for (int o = 0; o < 9; ++o)
+        for (int c : unread) projection[static_cast<size_t>(o * channels + c)] = 0.0f;
+    const int wp = m.AddConstant({9, 1, 1, channels}, projection);
+    const int y = m.AddTensor({1, size, width, 9}, "y");
+    m.AddOperator(fb::BuiltinOperator::CONV_2D, {x, we, be}, {expanded}, fb::BuiltinOptions::Conv2DOptions,
+                  ConvOptions(fb::Padding::VALID, 1, Act::RELU6));
+    m.AddOperator(fb::BuiltinOperator::DEPTHWISE_CONV_2D, {expanded, wd, bd}, {mixed},
+                  fb::BuiltinOptions::DepthwiseConv2DOptions, DepthwiseOptions(fb::Padding::SAME, stride, 1, Act::RELU6));
+    m.AddOperator(fb::BuiltinOperator::CONV_2D, {mixed, wp, -1}, {y}, fb::BuiltinOptions::Conv2DOptions,
+                  ConvOptions(fb::Padding::VALID, 1, Act::NONE));
+    m.SetInputs({x});
+    m.SetOutputs(expandedIsOutput ? std::vector<int>{y, expanded} : std::vector<int>{y});
+}
+
+// 13 of 24 channels unread: 11 read, 16 kept.
+const std::vector<int> kUnreadOf24 = {1, 2, 3, 5, 8, 13, 14, 15, 16, 17, 20, 22, 23};
+// 21 of 40 unread: 19 read, 24 kept.
+const std::vector<int> kUnreadOf40 = {0, 1, 4, 6, 7, 9, 10, 11, 15, 18, 19, 21, 24, 27, 28, 30, 32, 33, 35, 38, 39};
+
 const std::vector<OpCase> kOpCases = {
     {"Conv2DSameStride2Relu6", [](TestModelBuilder& m) { Conv(m, {1, 9, 7, 3}, 4, 5, fb::Padding::SAME, 2, Act::RELU6, true); }},
     {"Conv2DValidDilated", [](TestModelBuilder& m) { Conv(m, {1, 8, 9, 2}, 3, 3, fb::Padding::VALID, 1, Act::NONE, false, 2); }},
@@ -550,6 +584,13 @@ const std::vector<OpCase> kOpCases = {
          m.SetInputs({x});
          m.SetOutputs({y});
      }},
+    {"PointwiseDepthwisePointwiseWithUnreadChannels",
+     // The channels the last convolution has only zero weights for are computed by none of the
+     // three (our kernels: a 5x5 depthwise convolution).
+     [](TestModelBuilder& m) { ExpandMixProject(m, 5, 1, 24, kUnreadOf24); }},
+    {"PointwiseDepthwiseStride2PointwiseWithUnreadChannels",
+     // The same around XNNPACK's 3x3 depthwise convolution at stride 2.
+     [](TestModelBuilder& m) { ExpandMixProject(m, 3, 2, 40, kUnreadOf40); }},
     {"Float16WeightsDequantized",
      [](TestModelBuilder& m) {
          const int x = m.AddTensor({1, 4, 4, 2}, "x");
@@ -1115,6 +1156,28 @@ TEST(InterpreterCalls, FewChannelConvolutionsRunHereWithTheirPadAndTheirOnlyPRel
     TestModelBuilder wide;
     Conv(wide, {1, 6, 6, 5}, 8, 3, fb::Padding::SAME, 1, Act::NONE, true);
     EXPECT_EQ(PlannedSteps(wide.Finish()), std::vector<std::string>{"XNNPACK CONV_2D 3x3 1x6x6x5 -> 1x6x6x8"});
+}
+
+TEST(InterpreterGraph, ChannelsThatOnlyZeroWeightsReadAreNotComputed) {
+    auto planned = [](int kernel, int stride, int channels, const std::vector<int>& unread, bool expandedIsOutput) {
+        TestModelBuilder m;
+        ExpandMixProject(m, kernel, stride, channels, unread, expandedIsOutput);
+        return PlannedSteps(m.Finish());
+    };
+    EXPECT_EQ(planned(5, 1, 24, kUnreadOf24, false),
+              (std::vector<std::string>{"host CONV_2D 1x1 1x6x7x10 -> 1x6x7x16", "host DEPTHWISE_CONV_2D 5x5 1x6x7x16 -> 1x6x7x16",
+                                        "host CONV_2D 1x1 1x6x7x16 -> 1x6x7x9"}));
+    EXPECT_EQ(planned(3, 2, 40, kUnreadOf40, false),
+              (std::vector<std::string>{"host CONV_2D 1x1 1x6x7x10 -> 1x6x7x24", "XNNPACK DEPTHWISE_CONV_2D 3x3/2 1x6x7x24 -> 1x3x4x24",
+                                        "host CONV_2D 1x1 1x3x4x24 -> 1x3x4x9"}));
+    // Kept whole: the first result is also read as a model output; five channels unread of 24
+    // leave a whole number of groups of eight read.
+    EXPECT_EQ(planned(5, 1, 24, kUnreadOf24, true),
+              (std::vector<std::string>{"host CONV_2D 1x1 1x6x7x10 -> 1x6x7x24", "host DEPTHWISE_CONV_2D 5x5 1x6x7x24 -> 1x6x7x24",
+                                        "host CONV_2D 1x1 1x6x7x24 -> 1x6x7x9"}));
+    EXPECT_EQ(planned(5, 1, 24, {0, 3, 9, 10, 17}, false),
+              (std::vector<std::string>{"host CONV_2D 1x1 1x6x7x10 -> 1x6x7x24", "host DEPTHWISE_CONV_2D 5x5 1x6x7x24 -> 1x6x7x24",
+                                        "host CONV_2D 1x1 1x6x7x24 -> 1x6x7x9"}));
 }
 
 TEST(InterpreterGraph, OutputsLeftOutAreNotComputedAndTheOthersAreUnchanged) {
