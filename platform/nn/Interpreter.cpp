@@ -343,33 +343,60 @@ int Interpreter::Impl::KeepChannels(int tensor, size_t axis, const std::vector<s
 }
 
 void Interpreter::Impl::DropUnreadChannels() {
-    // Pruned networks leave 1x1 convolutions whose weights are zero for some input channels
-    // (hand_landmark's 1152-channel blocks, 41% of them). Where such channels come from a
-    // depthwise convolution fed by a 1x1 convolution, each result read by nothing else, none of
-    // the three computes them: every other channel is computed as before, and a zero weight
-    // times a finite value added nothing to a sum. The channels kept are a whole number of
-    // groups of eight, as the kernels take them (a few unread ones stay).
-    const std::vector<int> readers = ReaderCounts();
+    // Pruned networks leave channels that only zero weights read: hand_landmark's 1152-channel
+    // blocks have 41% of them, its head (a MEAN read by four FULLY_CONNECTEDs) 56%. Where such a
+    // channel is made by a 1x1 convolution and passes channel by channel (depthwise convolutions,
+    // a MEAN) to nothing but 1x1 convolutions and FULLY_CONNECTEDs, each result on the way read
+    // by nothing else, none of them computes it: every other channel is computed as before, and
+    // a zero weight times a finite value added nothing to a sum. The channels kept are a whole
+    // number of groups of eight, as the kernels take them (a few unread ones stay).
+    auto& ops = graph.operators;
+    std::vector<std::vector<size_t>> readersOf(graph.tensors.size());
+    for (size_t i = 0; i < ops.size(); ++i)
+        for (int t : ops[i].inputs)
+            if (t >= 0) readersOf[static_cast<size_t>(t)].push_back(i);
+    std::vector<bool> isOutput(graph.tensors.size(), false);
+    for (int t : graph.outputs) isOutput[static_cast<size_t>(t)] = true;
     auto constant = [&](const ModelGraph::Operator& op, size_t input) {
         return op.inputs.size() > input && op.inputs[input] >= 0 && graph.tensors[op.inputs[input]].isConstant;
     };
-    for (auto& project : graph.operators) {
-        if (!IsPointwise(project)) continue;
-        const int mixed = project.inputs[0];
-        const int d = producerOp[mixed];
-        if (d < 0 || readers[mixed] != 1) continue;
-        auto& depthwise = graph.operators[static_cast<size_t>(d)];
-        if (depthwise.kind != ModelGraph::OpKind::DepthwiseConv2D || depthwise.depthMultiplier != 1 || !constant(depthwise, 1))
-            continue;
-        const int expanded = depthwise.inputs[0];
-        const int e = producerOp[expanded];
-        if (e < 0 || readers[expanded] != 1 || !IsPointwise(graph.operators[static_cast<size_t>(e)])) continue;
-        auto& expand = graph.operators[static_cast<size_t>(e)];
-        const auto& weights = graph.tensors[project.inputs[1]];
-        const size_t channels = weights.shape[3], outputs = weights.shape[0];
+    for (size_t e = 0; e < ops.size(); ++e) {
+        if (!IsPointwise(ops[e])) continue;
+        std::vector<size_t> passes;  // the depthwise convolutions and MEANs on the way
+        std::vector<int> carried{ops[e].outputs[0]};
+        for (;;) {
+            const auto t = static_cast<size_t>(carried.back());
+            if (isOutput[t] || readersOf[t].size() != 1) break;
+            const auto& op = ops[readersOf[t][0]];
+            if (op.inputs[0] != carried.back() ||
+                !((op.kind == ModelGraph::OpKind::DepthwiseConv2D && op.depthMultiplier == 1 && constant(op, 1)) ||
+                  op.kind == ModelGraph::OpKind::Mean))
+                break;
+            passes.push_back(readersOf[t][0]);
+            carried.push_back(op.outputs[0]);
+        }
+        const int last = carried.back();
+        const auto& reaching = graph.tensors[last];
+        const size_t channels = reaching.shape.back();
+        if (isOutput[static_cast<size_t>(last)] || readersOf[static_cast<size_t>(last)].empty()) continue;
+        // The channels some weight of a final reader is not zero for; none when a reader is neither.
         std::vector<bool> read(channels, false);
-        for (size_t o = 0; o < outputs; ++o)
-            for (size_t c = 0; c < channels; ++c) read[c] = read[c] || weights.floatData[o * channels + c] != 0.0f;
+        bool readersKnown = true;
+        for (size_t r : readersOf[static_cast<size_t>(last)]) {
+            const auto& op = ops[r];
+            const bool conv = IsPointwise(op) && op.inputs[0] == last;
+            const bool dense = op.kind == ModelGraph::OpKind::FullyConnected && op.inputs[0] == last && constant(op, 1) &&
+                               reaching.ElementCount() == channels;
+            if (!conv && !dense) {
+                readersKnown = false;
+                break;
+            }
+            const auto& weights = graph.tensors[op.inputs[1]];
+            const size_t outputs = weights.shape[0];
+            for (size_t o = 0; o < outputs; ++o)
+                for (size_t c = 0; c < channels; ++c) read[c] = read[c] || weights.floatData[o * channels + c] != 0.0f;
+        }
+        if (!readersKnown) continue;
         size_t count = static_cast<size_t>(std::count(read.begin(), read.end(), true));
         const size_t wanted = std::min(channels, (count + 7) / 8 * 8);
         if (wanted == channels) continue;
@@ -378,13 +405,18 @@ void Interpreter::Impl::DropUnreadChannels() {
         std::vector<size_t> kept;
         for (size_t c = 0; c < channels; ++c)
             if (read[c]) kept.push_back(c);
-        expand.inputs[1] = KeepChannels(expand.inputs[1], 0, kept);
-        if (constant(expand, 2)) expand.inputs[2] = KeepChannels(expand.inputs[2], 0, kept);
-        depthwise.inputs[1] = KeepChannels(depthwise.inputs[1], 3, kept);
-        if (constant(depthwise, 2)) depthwise.inputs[2] = KeepChannels(depthwise.inputs[2], 0, kept);
-        project.inputs[1] = KeepChannels(project.inputs[1], 3, kept);
-        graph.tensors[expanded].shape[3] = kept.size();
-        graph.tensors[mixed].shape[3] = kept.size();
+        ops[e].inputs[1] = KeepChannels(ops[e].inputs[1], 0, kept);
+        if (constant(ops[e], 2)) ops[e].inputs[2] = KeepChannels(ops[e].inputs[2], 0, kept);
+        for (size_t p : passes) {
+            if (ops[p].kind != ModelGraph::OpKind::DepthwiseConv2D) continue;
+            ops[p].inputs[1] = KeepChannels(ops[p].inputs[1], 3, kept);
+            if (constant(ops[p], 2)) ops[p].inputs[2] = KeepChannels(ops[p].inputs[2], 0, kept);
+        }
+        for (size_t r : readersOf[static_cast<size_t>(last)]) {
+            const auto& weights = graph.tensors[ops[r].inputs[1]];
+            ops[r].inputs[1] = KeepChannels(ops[r].inputs[1], weights.shape.size() - 1, kept);
+        }
+        for (int t : carried) graph.tensors[t].shape.back() = kept.size();
     }
     IndexProducers();
 }

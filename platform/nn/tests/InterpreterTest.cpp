@@ -172,6 +172,41 @@ const std::vector<int> kUnreadOf24 = {1, 2, 3, 5, 8, 13, 14, 15, 16, 17, 20, 22,
 // 21 of 40 unread: 19 read, 24 kept.
 const std::vector<int> kUnreadOf40 = {0, 1, 4, 6, 7, 9, 10, 11, 15, 18, 19, 21, 24, 27, 28, 30, 32, 33, 35, 38, 39};
 
+// The same 1x1 and depthwise convolutions, then a MEAN read by two FULLY_CONNECTEDs to 5 values,
+// head h's weights zero for the channels in unread[h]; with pooledIsOutput the MEAN's result is
+// also a model output.
+void ExpandMixPoolHeads(TestModelBuilder& m, const std::vector<std::vector<int>>& unread, bool pooledIsOutput = false) {
+    const int x = m.AddTensor({1, 6, 7, 10}, "x");
+    const int we = m.AddConstant({24, 1, 1, 10}, Pattern(240, 45));
+    const int expanded = m.AddTensor({1, 6, 7, 24}, "expanded");
+    const int wd = m.AddConstant({1, 5, 5, 24}, Pattern(600, 46));
+    const int mixed = m.AddTensor({1, 6, 7, 24}, "mixed");
+    const int axes = m.AddIntConstant({2}, {1, 2});
+    const int pooled = m.AddTensor({1, 24}, "pooled");
+    m.AddOperator(fb::BuiltinOperator::CONV_2D, {x, we, -1}, {expanded}, fb::BuiltinOptions::Conv2DOptions,
+                  ConvOptions(fb::Padding::VALID, 1, Act::RELU6));
+    m.AddOperator(fb::BuiltinOperator::DEPTHWISE_CONV_2D, {expanded, wd, -1}, {mixed},
+                  fb::BuiltinOptions::DepthwiseConv2DOptions, DepthwiseOptions(fb::Padding::SAME, 1, 1, Act::RELU6));
+    m.AddOperator(fb::BuiltinOperator::MEAN, {mixed, axes}, {pooled}, fb::BuiltinOptions::ReducerOptions, ReducerOptions(false));
+    std::vector<int> outputs;
+    for (size_t h = 0; h < unread.size(); ++h) {
+        std::vector<float> weights = Pattern(5 * 24, 47 + static_cast<unsigned>(h));
+        for (int o = 0; o < 5; ++o)
+            for (int c : unread[h]) weights[static_cast<size_t>(o * 24 + c)] = 0.0f;
+        const int w = m.AddConstant({5, 24}, weights);
+        const int b = m.AddConstant({5}, Pattern(5, 49 + static_cast<unsigned>(h)));
+        outputs.push_back(m.AddTensor({1, 5}, "head"));
+        m.AddOperator(fb::BuiltinOperator::FULLY_CONNECTED, {pooled, w, b}, {outputs.back()},
+                      fb::BuiltinOptions::FullyConnectedOptions, FullyConnectedOptions(Act::NONE));
+    }
+    if (pooledIsOutput) outputs.push_back(pooled);
+    m.SetInputs({x});
+    m.SetOutputs(outputs);
+}
+
+// Head 0 leaves two more channels unread than head 1 (19 and 21): those two are still read.
+const std::vector<std::vector<int>> kUnreadByHeads = {{1, 2, 3, 5, 8, 13, 14, 15, 16, 17, 19, 20, 21, 22, 23}, kUnreadOf24};
+
 const std::vector<OpCase> kOpCases = {
     {"Conv2DSameStride2Relu6", [](TestModelBuilder& m) { Conv(m, {1, 9, 7, 3}, 4, 5, fb::Padding::SAME, 2, Act::RELU6, true); }},
     {"Conv2DValidDilated", [](TestModelBuilder& m) { Conv(m, {1, 8, 9, 2}, 3, 3, fb::Padding::VALID, 1, Act::NONE, false, 2); }},
@@ -591,6 +626,9 @@ const std::vector<OpCase> kOpCases = {
     {"PointwiseDepthwiseStride2PointwiseWithUnreadChannels",
      // The same around XNNPACK's 3x3 depthwise convolution at stride 2.
      [](TestModelBuilder& m) { ExpandMixProject(m, 3, 2, 40, kUnreadOf40); }},
+    {"PointwiseDepthwiseMeanIntoTwoHeadsWithUnreadChannels",
+     // Through the MEAN to the FULLY_CONNECTEDs (XNNPACK's) that read it.
+     [](TestModelBuilder& m) { ExpandMixPoolHeads(m, kUnreadByHeads); }},
     {"Float16WeightsDequantized",
      [](TestModelBuilder& m) {
          const int x = m.AddTensor({1, 4, 4, 2}, "x");
@@ -1178,6 +1216,22 @@ TEST(InterpreterGraph, ChannelsThatOnlyZeroWeightsReadAreNotComputed) {
     EXPECT_EQ(planned(5, 1, 24, {0, 3, 9, 10, 17}, false),
               (std::vector<std::string>{"host CONV_2D 1x1 1x6x7x10 -> 1x6x7x24", "host DEPTHWISE_CONV_2D 5x5 1x6x7x24 -> 1x6x7x24",
                                         "host CONV_2D 1x1 1x6x7x24 -> 1x6x7x9"}));
+    // Through a MEAN: the channels both heads leave unread are dropped; none where the MEAN's
+    // result is also a model output.
+    auto heads = [](bool pooledIsOutput) {
+        TestModelBuilder m;
+        ExpandMixPoolHeads(m, kUnreadByHeads, pooledIsOutput);
+        return PlannedSteps(m.Finish());
+    };
+    const auto dropped = heads(false), whole = heads(true);
+    ASSERT_EQ(dropped.size(), 3u);
+    ASSERT_EQ(whole.size(), 3u);
+    EXPECT_EQ(dropped[0], "host CONV_2D 1x1 1x6x7x10 -> 1x6x7x16");
+    EXPECT_EQ(dropped[1], "host DEPTHWISE_CONV_2D 5x5 1x6x7x16 -> 1x6x7x16");
+    EXPECT_EQ(whole[0], "host CONV_2D 1x1 1x6x7x10 -> 1x6x7x24");
+    EXPECT_EQ(whole[1], "host DEPTHWISE_CONV_2D 5x5 1x6x7x24 -> 1x6x7x24");
+    EXPECT_NE(dropped[2].find("XNNPACK MEAN"), std::string::npos) << dropped[2];
+    EXPECT_NE(dropped[2].find("1x6x7x16 -> "), std::string::npos) << dropped[2];
 }
 
 TEST(InterpreterGraph, OutputsLeftOutAreNotComputedAndTheOthersAreUnchanged) {
