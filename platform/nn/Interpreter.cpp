@@ -385,8 +385,10 @@ void Interpreter::Impl::DropUnreadChannels() {
         for (size_t r : readersOf[static_cast<size_t>(last)]) {
             const auto& op = ops[r];
             const bool conv = IsPointwise(op) && op.inputs[0] == last;
+            // A FULLY_CONNECTED's weights are read by channel when the tensor is one row of them.
             const bool dense = op.kind == ModelGraph::OpKind::FullyConnected && op.inputs[0] == last && constant(op, 1) &&
-                               reaching.ElementCount() == channels;
+                               (op.inputs.size() < 3 || op.inputs[2] < 0 || constant(op, 2)) &&
+                               reaching.ElementCount() == channels && graph.tensors[op.inputs[1]].shape[1] == channels;
             if (!conv && !dense) {
                 readersKnown = false;
                 break;
