@@ -33,6 +33,14 @@ constexpr std::size_t kFetchAheadMinRows = 24;
 constexpr std::size_t kLargeWeightBytes = 512 * 1024;
 constexpr std::size_t kLargeChunkBytes = 320 * 1024;
 
+// The sparse form: rows turned to channels 32 at a time, for layers with at most a third of their
+// weights nonzero and an input of at most kSparseMaxDepth channels (the turned block lives on the
+// stack); output channels 64 at a time between the sums and their turn back to rows.
+constexpr std::size_t kSparseRows = 32;
+constexpr std::size_t kSparseMaxDepth = 1280;
+constexpr std::size_t kSparseOutputs = 64;
+constexpr std::size_t kSparseMinChannels = 16;  // in x out / (in + out), at least
+
 struct PanelCall {
     std::size_t rows;
     std::size_t depth;
@@ -359,6 +367,166 @@ __attribute__((target("avx2,fma,f16c"))) void RunPanelAvx2(const PanelCall& call
     else PanelRowsAvx2<true, W>(call);
 }
 
+// One sparse task's work: rows [firstRow, firstRow + rows) of output channels [first, end).
+struct SparseCall {
+    const float* input;
+    std::size_t depth;
+    float* output;
+    std::size_t outChannels;
+    std::size_t firstRow, rows;
+    std::size_t first, end;
+    const std::uint32_t* start;
+    const std::uint32_t* offset;
+    const float* value;
+    const float* bias;
+    float outputMin, outputMax;
+    const PointwiseConvolution::Residual* residual;
+};
+
+__attribute__((target("avx2,fma,f16c"), always_inline)) inline void Turn8(__m256& r0, __m256& r1, __m256& r2, __m256& r3, __m256& r4,
+                                                                    __m256& r5, __m256& r6, __m256& r7) {
+    const __m256 t0 = _mm256_unpacklo_ps(r0, r1), t1 = _mm256_unpackhi_ps(r0, r1), t2 = _mm256_unpacklo_ps(r2, r3),
+                 t3 = _mm256_unpackhi_ps(r2, r3), t4 = _mm256_unpacklo_ps(r4, r5), t5 = _mm256_unpackhi_ps(r4, r5),
+                 t6 = _mm256_unpacklo_ps(r6, r7), t7 = _mm256_unpackhi_ps(r6, r7);
+    const __m256 s0 = _mm256_shuffle_ps(t0, t2, 0x44), s1 = _mm256_shuffle_ps(t0, t2, 0xEE), s2 = _mm256_shuffle_ps(t1, t3, 0x44),
+                 s3 = _mm256_shuffle_ps(t1, t3, 0xEE), s4 = _mm256_shuffle_ps(t4, t6, 0x44), s5 = _mm256_shuffle_ps(t4, t6, 0xEE),
+                 s6 = _mm256_shuffle_ps(t5, t7, 0x44), s7 = _mm256_shuffle_ps(t5, t7, 0xEE);
+    r0 = _mm256_permute2f128_ps(s0, s4, 0x20);
+    r1 = _mm256_permute2f128_ps(s1, s5, 0x20);
+    r2 = _mm256_permute2f128_ps(s2, s6, 0x20);
+    r3 = _mm256_permute2f128_ps(s3, s7, 0x20);
+    r4 = _mm256_permute2f128_ps(s0, s4, 0x31);
+    r5 = _mm256_permute2f128_ps(s1, s5, 0x31);
+    r6 = _mm256_permute2f128_ps(s2, s6, 0x31);
+    r7 = _mm256_permute2f128_ps(s3, s7, 0x31);
+}
+
+// An 8x8 tile turned: `from` rows `fromStride` floats apart become `to` rows `toStride` apart.
+__attribute__((target("avx2,fma,f16c"), always_inline)) inline void TurnTile(const float* from, std::size_t fromStride, float* to,
+                                                                       std::size_t toStride) {
+    __m256 r0 = _mm256_loadu_ps(from), r1 = _mm256_loadu_ps(from + fromStride), r2 = _mm256_loadu_ps(from + 2 * fromStride),
+           r3 = _mm256_loadu_ps(from + 3 * fromStride), r4 = _mm256_loadu_ps(from + 4 * fromStride),
+           r5 = _mm256_loadu_ps(from + 5 * fromStride), r6 = _mm256_loadu_ps(from + 6 * fromStride),
+           r7 = _mm256_loadu_ps(from + 7 * fromStride);
+    Turn8(r0, r1, r2, r3, r4, r5, r6, r7);
+    _mm256_storeu_ps(to, r0);
+    _mm256_storeu_ps(to + toStride, r1);
+    _mm256_storeu_ps(to + 2 * toStride, r2);
+    _mm256_storeu_ps(to + 3 * toStride, r3);
+    _mm256_storeu_ps(to + 4 * toStride, r4);
+    _mm256_storeu_ps(to + 5 * toStride, r5);
+    _mm256_storeu_ps(to + 6 * toStride, r6);
+    _mm256_storeu_ps(to + 7 * toStride, r7);
+}
+
+// One result finished as the dense kernel finishes it: clamped, then the fused ADD and PRELU.
+float FinishSparse(const SparseCall& call, float value, std::size_t row, std::size_t c) {
+    const float x = std::min(std::max(value, call.outputMin), call.outputMax);
+    const auto* residual = call.residual;
+    if (!residual) return x;
+    const float added = c < residual->channels ? residual->data[row * residual->channels + c] : 0.0f;
+    const float y = std::min(std::max(x + added, residual->outputMin), residual->outputMax);
+    return residual->slope && std::signbit(y) ? y * residual->slope[c] : y;
+}
+
+// Eight channels from c of one row, the same in eight lanes.
+__attribute__((target("avx2,fma,f16c"), always_inline)) inline __m256 FinishSparse8(const SparseCall& call, __m256 v, std::size_t row,
+                                                                              std::size_t c) {
+    __m256 x = Clamp(v, _mm256_set1_ps(call.outputMin), _mm256_set1_ps(call.outputMax));
+    const auto* residual = call.residual;
+    if (!residual) return x;
+    alignas(32) static const std::int32_t kMask[16] = {-1, -1, -1, -1, -1, -1, -1, -1, 0, 0, 0, 0, 0, 0, 0, 0};
+    const std::size_t lanes = residual->channels > c ? std::min<std::size_t>(8, residual->channels - c) : 0;
+    const float* added = residual->data + row * residual->channels + c;
+    if (lanes == 8) x = _mm256_add_ps(x, _mm256_loadu_ps(added));
+    else if (lanes > 0)
+        x = _mm256_add_ps(x, _mm256_maskload_ps(added, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(kMask + 8 - lanes))));
+    x = Clamp(x, _mm256_set1_ps(residual->outputMin), _mm256_set1_ps(residual->outputMax));
+    if (!residual->slope) return x;
+    const __m256 zero = _mm256_setzero_ps();
+    return _mm256_add_ps(_mm256_max_ps(x, zero), _mm256_mul_ps(_mm256_min_ps(x, zero), _mm256_loadu_ps(residual->slope + c)));
+}
+
+// The sums of output channels o and o + 1 (when `two`) over the turned block, from their biases.
+__attribute__((target("avx2,fma,f16c"), always_inline)) inline void SparseSums(const SparseCall& call, const char* turned,
+                                                                         std::size_t o, bool two, float* to) {
+    __m256 a0 = _mm256_broadcast_ss(call.bias + o), a1 = a0, a2 = a0, a3 = a0;
+    __m256 b0 = two ? _mm256_broadcast_ss(call.bias + o + 1) : a0, b1 = b0, b2 = b0, b3 = b0;
+    std::uint32_t ka = call.start[o], kb = two ? call.start[o + 1] : 0;
+    const std::uint32_t ea = call.start[o + 1], eb = two ? call.start[o + 2] : 0;
+    for (; ka < ea && kb < eb; ++ka, ++kb) {
+        const __m256 wa = _mm256_broadcast_ss(call.value + ka), wb = _mm256_broadcast_ss(call.value + kb);
+        const auto* pa = reinterpret_cast<const float*>(turned + call.offset[ka]);
+        const auto* pb = reinterpret_cast<const float*>(turned + call.offset[kb]);
+        a0 = _mm256_fmadd_ps(_mm256_load_ps(pa), wa, a0);
+        a1 = _mm256_fmadd_ps(_mm256_load_ps(pa + 8), wa, a1);
+        a2 = _mm256_fmadd_ps(_mm256_load_ps(pa + 16), wa, a2);
+        a3 = _mm256_fmadd_ps(_mm256_load_ps(pa + 24), wa, a3);
+        b0 = _mm256_fmadd_ps(_mm256_load_ps(pb), wb, b0);
+        b1 = _mm256_fmadd_ps(_mm256_load_ps(pb + 8), wb, b1);
+        b2 = _mm256_fmadd_ps(_mm256_load_ps(pb + 16), wb, b2);
+        b3 = _mm256_fmadd_ps(_mm256_load_ps(pb + 24), wb, b3);
+    }
+    for (; ka < ea; ++ka) {
+        const __m256 wa = _mm256_broadcast_ss(call.value + ka);
+        const auto* pa = reinterpret_cast<const float*>(turned + call.offset[ka]);
+        a0 = _mm256_fmadd_ps(_mm256_load_ps(pa), wa, a0);
+        a1 = _mm256_fmadd_ps(_mm256_load_ps(pa + 8), wa, a1);
+        a2 = _mm256_fmadd_ps(_mm256_load_ps(pa + 16), wa, a2);
+        a3 = _mm256_fmadd_ps(_mm256_load_ps(pa + 24), wa, a3);
+    }
+    for (; kb < eb; ++kb) {
+        const __m256 wb = _mm256_broadcast_ss(call.value + kb);
+        const auto* pb = reinterpret_cast<const float*>(turned + call.offset[kb]);
+        b0 = _mm256_fmadd_ps(_mm256_load_ps(pb), wb, b0);
+        b1 = _mm256_fmadd_ps(_mm256_load_ps(pb + 8), wb, b1);
+        b2 = _mm256_fmadd_ps(_mm256_load_ps(pb + 16), wb, b2);
+        b3 = _mm256_fmadd_ps(_mm256_load_ps(pb + 24), wb, b3);
+    }
+    _mm256_store_ps(to, a0);
+    _mm256_store_ps(to + 8, a1);
+    _mm256_store_ps(to + 16, a2);
+    _mm256_store_ps(to + 24, a3);
+    if (!two) return;
+    _mm256_store_ps(to + kSparseRows, b0);
+    _mm256_store_ps(to + kSparseRows + 8, b1);
+    _mm256_store_ps(to + kSparseRows + 16, b2);
+    _mm256_store_ps(to + kSparseRows + 24, b3);
+}
+
+__attribute__((target("avx2,fma,f16c"))) void SparseAvx2(const SparseCall& call) {
+    alignas(64) float turned[kSparseMaxDepth * kSparseRows];
+    alignas(64) float sums[kSparseOutputs * kSparseRows];
+    const std::size_t rows = call.rows, depth = call.depth, outs = call.outChannels;
+    const float* in = call.input + call.firstRow * depth;
+    // Rows to channels: whole 8x8 tiles turned, the rest one by one; rows past the block's zero.
+    const std::size_t wholeRows = rows / 8 * 8, wholeDepth = depth / 8 * 8;
+    for (std::size_t p = 0; p < wholeRows; p += 8)
+        for (std::size_t c = 0; c < wholeDepth; c += 8) TurnTile(in + p * depth + c, depth, turned + c * kSparseRows + p, kSparseRows);
+    for (std::size_t c = 0; c < depth; ++c)
+        for (std::size_t p = c < wholeDepth ? wholeRows : 0; p < kSparseRows; ++p)
+            turned[c * kSparseRows + p] = p < rows ? in[p * depth + c] : 0.0f;
+    float* out = call.output + call.firstRow * outs;
+    for (std::size_t first = call.first; first < call.end; first += kSparseOutputs) {
+        const std::size_t count = std::min(kSparseOutputs, call.end - first);
+        for (std::size_t o = 0; o < count; o += 2)
+            SparseSums(call, reinterpret_cast<const char*>(turned), first + o, o + 1 < count, sums + o * kSparseRows);
+        // Channels back to rows, finished: whole tiles turned, the rest one by one.
+        const std::size_t wholeOuts = count / 8 * 8;
+        for (std::size_t c = 0; c < wholeOuts; c += 8)
+            for (std::size_t p = 0; p < wholeRows; p += 8) {
+                alignas(32) float tile[64];
+                TurnTile(sums + c * kSparseRows + p, kSparseRows, tile, 8);
+                for (std::size_t r = 0; r < 8; ++r)
+                    _mm256_storeu_ps(out + (p + r) * outs + first + c,
+                                     FinishSparse8(call, _mm256_load_ps(tile + 8 * r), call.firstRow + p + r, first + c));
+            }
+        for (std::size_t c = 0; c < count; ++c)
+            for (std::size_t p = c < wholeOuts ? wholeRows : 0; p < rows; ++p)
+                out[p * outs + first + c] = FinishSparse(call, sums[c * kSparseRows + p], call.firstRow + p, first + c);
+    }
+}
+
 // True when the float is an IEEE half exactly (finite, or infinite), so packing it as one loses nothing.
 __attribute__((target("avx2,fma,f16c"))) bool IsHalf(float value) {
     const __m128i half = _mm_cvtps_ph(_mm_set_ss(value), _MM_FROUND_TO_NEAREST_INT);
@@ -384,7 +552,7 @@ struct PointwiseConvolution::Task {
     const PointwiseConvolution* self;
     const float* input;
     float* output;
-    std::size_t rows, rowsPerTask;
+    std::size_t rows, rowsPerTask;  // sparse: groups of kSparseOutputs output channels per task
     const Residual* residual;
 };
 
@@ -396,6 +564,29 @@ PointwiseConvolution::PointwiseConvolution(std::span<const float> weights, std::
       panels_(lastWidth_ == kWidePanel ? (outChannels - 1) / kPanel : (outChannels + kPanel - 1) / kPanel),
       outputMin_(outputMin), outputMax_(outputMax), vectorized_(kernel == Kernel::Best && HasAvx2Fma()) {
 #if defined(__x86_64__)
+    const auto nonzero = static_cast<std::size_t>(std::count_if(weights.begin(), weights.end(), [](float w) { return w != 0.0f; }));
+    // Turning the rows costs about as much as the zeros save where input or output channels are
+    // few (16 to 64, 24 to 16: 1.1-1.5x slower); from 24 to 144 on it is 0.6-0.9 of the dense time.
+    sparse_ = vectorized_ && inChannels <= kSparseMaxDepth && nonzero * 3 <= weights.size() &&
+              inChannels * outChannels >= kSparseMinChannels * (inChannels + outChannels);
+    if (sparse_) {
+        sparseStart_.reserve(outChannels + 1);
+        sparseOffset_.reserve(nonzero);
+        sparseValue_.reserve(nonzero);
+        for (std::size_t o = 0; o < outChannels; ++o) {
+            sparseStart_.push_back(static_cast<std::uint32_t>(sparseValue_.size()));
+            for (std::size_t i = 0; i < inChannels; ++i) {
+                const float w = weights[o * inChannels + i];
+                if (w == 0.0f) continue;
+                sparseOffset_.push_back(static_cast<std::uint32_t>(i * kSparseRows * sizeof(float)));
+                sparseValue_.push_back(w);
+            }
+        }
+        sparseStart_.push_back(static_cast<std::uint32_t>(sparseValue_.size()));
+        sparseBias_.assign(outChannels, 0.0f);
+        if (!bias.empty()) std::copy_n(bias.begin(), outChannels, sparseBias_.begin());
+        return;
+    }
     halfWeights_ = vectorized_ && std::all_of(weights.begin(), weights.end(), IsHalf);
 #endif
     const std::size_t weightBytes = halfWeights_ ? sizeof(std::uint16_t) : sizeof(float);
@@ -457,6 +648,7 @@ std::size_t PointwiseConvolution::RowsPerTask(std::size_t rows, std::size_t thre
 }
 
 void PointwiseConvolution::MoveWeightsTo(char* memory) {
+    if (packedBytes_ == 0) return;  // sparse: nothing packed
     std::memcpy(memory, packed_, packedBytes_);
     packed_ = memory;
     storage_ = {};
@@ -505,9 +697,47 @@ void PointwiseConvolution::RunTask(void* context, std::size_t chunk, std::size_t
     PanelPortable(call);
 }
 
+void PointwiseConvolution::RunSparseTask(void* context, std::size_t block, std::size_t part) {
+#if defined(__x86_64__)
+    const Task& task = *static_cast<const Task*>(context);
+    const PointwiseConvolution& self = *task.self;
+    SparseCall call{};
+    call.input = task.input;
+    call.depth = self.inChannels_;
+    call.output = task.output;
+    call.outChannels = self.outChannels_;
+    call.firstRow = block * kSparseRows;
+    call.rows = std::min(kSparseRows, task.rows - call.firstRow);
+    call.first = part * task.rowsPerTask * kSparseOutputs;
+    call.end = std::min(self.outChannels_, call.first + task.rowsPerTask * kSparseOutputs);
+    call.start = self.sparseStart_.data();
+    call.offset = self.sparseOffset_.data();
+    call.value = self.sparseValue_.data();
+    call.bias = self.sparseBias_.data();
+    call.outputMin = self.outputMin_;
+    call.outputMax = self.outputMax_;
+    call.residual = task.residual;
+    SparseAvx2(call);
+#else
+    (void)context, (void)block, (void)part;
+#endif
+}
+
 void PointwiseConvolution::Run(pthreadpool* pool, const float* input, float* output, std::size_t rows,
                                std::uint32_t flags, const Residual* residual) const {
     if (rows == 0) return;
+    if (sparse_) {
+        // Blocks of rows, and the output channels in parts (whole 64s) until every thread has a few tasks.
+        const std::size_t threads = pthreadpool_get_threads_count(pool);
+        const std::size_t blocks = (rows + kSparseRows - 1) / kSparseRows;
+        const std::size_t groups = (outChannels_ + kSparseOutputs - 1) / kSparseOutputs;
+        std::size_t parts = 1;
+        while (threads > 1 && blocks * parts < 4 * threads && parts < groups) ++parts;
+        const std::size_t perPart = (groups + parts - 1) / parts;
+        Task task{this, input, output, rows, perPart, residual};
+        pthreadpool_parallelize_2d(pool, RunSparseTask, &task, blocks, (groups + perPart - 1) / perPart, flags);
+        return;
+    }
     Task task{this, input, output, rows, RowsPerTask(rows, pthreadpool_get_threads_count(pool)), residual};
     const std::size_t chunks = (rows + task.rowsPerTask - 1) / task.rowsPerTask;
     pthreadpool_parallelize_2d(pool, RunTask, &task, chunks, panels_, flags);

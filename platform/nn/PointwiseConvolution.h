@@ -38,6 +38,13 @@ public:
     // kernel converts them as it loads them): the same sums in half the memory.
     bool HalfWeights() const { return halfWeights_; }
 
+    // True when Run multiplies only the nonzero weights, kept per output channel (a layer with at
+    // most a third of its weights nonzero, as pruned networks leave them): 32 rows at a time are
+    // turned to channels of 32 values, each output channel sums its nonzero weights times those
+    // in input order from its bias, as the dense kernel does (the zero terms add nothing), and
+    // the sums are turned back to rows. Then PackedBytes is 0.
+    bool SparseWeights() const { return sparse_; }
+
     // The packed weights' size, and their move to `memory` (PackedBytes bytes on a 64-byte
     // boundary, outliving this convolution; the Interpreter keeps every layer's in one arena).
     std::size_t PackedBytes() const { return packedBytes_; }
@@ -63,6 +70,7 @@ private:
     std::size_t RowsPerTask(std::size_t rows, std::size_t threads) const;
     struct Task;
     static void RunTask(void* context, std::size_t chunk, std::size_t panel);
+    static void RunSparseTask(void* context, std::size_t block, std::size_t part);
 
     std::size_t PanelWidth(std::size_t panel) const { return panel + 1 == panels_ ? lastWidth_ : 16; }
 
@@ -78,6 +86,13 @@ private:
     std::size_t panelBytes_ = 0;   // a panel of 16 channels
     std::size_t packedBytes_ = 0;  // every panel's
     char* packed_ = nullptr;       // 64-byte aligned into storage_, or where MoveWeightsTo put them
+    // The sparse form: by output channel, where its nonzero weights start (and the last ends);
+    // by nonzero weight, its value and its input channel's byte offset in a turned block.
+    bool sparse_ = false;
+    std::vector<std::uint32_t> sparseStart_;
+    std::vector<std::uint32_t> sparseOffset_;
+    std::vector<float> sparseValue_;
+    std::vector<float> sparseBias_;
 };
 
 }  // namespace platform::nn

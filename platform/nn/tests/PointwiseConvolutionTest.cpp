@@ -183,6 +183,92 @@ TEST(PointwiseConvolutionTest, ResidualAddAndPReluAreAppliedToEveryStoredResult)
     }
 }
 
+struct SparseWeightCase {
+    std::size_t rows, in, out, residualChannels;
+    bool prelu;
+};
+
+// Row counts around the 32 turned at a time (1, 31, 33, 49, 70, 196), input channels with a
+// remainder past whole groups of eight (37), output channels with one (70, 131) and past one
+// group of 64 (131, 672), residuals over every channel or fewer; the depths of the networks' layers.
+const SparseWeightCase kSparseWeightCases[] = {
+    {1, 24, 144, 0, false},     {31, 40, 240, 0, false},   {33, 37, 70, 0, false},      {49, 192, 131, 131, true},
+    {70, 112, 672, 100, true},  {196, 672, 112, 112, false}, {32, 1152, 192, 192, true},
+};
+
+// A weight kept where (o * in + i) * 2654435761 falls in the first quarter: three in four are zero.
+std::vector<float> QuarterKept(std::size_t in, std::size_t out, unsigned seed) {
+    auto weights = Pattern(in * out, seed);
+    for (std::size_t k = 0; k < weights.size(); ++k)
+        if ((static_cast<std::uint32_t>(k) * 2654435761u) >> 30 != 0) weights[k] = 0.0f;
+    return weights;
+}
+
+TEST(PointwiseConvolutionTest, SparseWeightsGiveTheDenseSumsBitForBit) {
+    // Each output is its bias then one fused multiply-add per input channel in order, as the dense
+    // kernel sums it (a zero weight adds nothing), then clamped, the residual added, clamped, PRELU.
+    const auto pool = platform::nn::testing::MakeThreadPool(4);
+    ASSERT_TRUE(pool);
+    for (const auto& c : kSparseWeightCases) {
+        const auto input = Pattern(c.rows * c.in, 12);
+        const auto bias = Pattern(c.out, 13);
+        const auto weights = QuarterKept(c.in, c.out, 14);
+        const auto residual = Pattern(c.rows * c.residualChannels, 15, -2.0f, 2.0f);
+        const auto slope = Pattern((c.out + 15) / 16 * 16, 16, -1.0f, 1.0f);
+        std::vector<float> expected(c.rows * c.out);
+        for (std::size_t r = 0; r < c.rows; ++r)
+            for (std::size_t o = 0; o < c.out; ++o) {
+                float sum = bias[o];
+                for (std::size_t i = 0; i < c.in; ++i) sum = std::fma(input[r * c.in + i], weights[o * c.in + i], sum);
+                float x = std::min(std::max(sum, 0.0f), 6.0f);
+                if (c.residualChannels > 0) {
+                    x = std::min(std::max(x + (o < c.residualChannels ? residual[r * c.residualChannels + o] : 0.0f), -1.5f), 1.0f);
+                    if (c.prelu && x < 0) x *= slope[o];
+                }
+                expected[r * c.out + o] = x;
+            }
+        PointwiseConvolution::Residual fused;
+        fused.data = residual.data();
+        fused.channels = c.residualChannels;
+        fused.outputMin = -1.5f;
+        fused.outputMax = 1.0f;
+        fused.slope = c.prelu ? slope.data() : nullptr;
+        const PointwiseConvolution conv(weights, bias, c.in, c.out, 0.0f, 6.0f);
+        if (!conv.Vectorized()) GTEST_SKIP() << "no AVX2/FMA here: the dense kernels run";
+        for (pthreadpool* threads : {static_cast<pthreadpool*>(nullptr), pool.get()}) {
+            const std::string label = "rows " + std::to_string(c.rows) + " in " + std::to_string(c.in) + " out " +
+                                      std::to_string(c.out) + (threads ? " 4 threads" : " 1 thread");
+            EXPECT_TRUE(conv.SparseWeights()) << label;
+            EXPECT_EQ(conv.PackedBytes(), 0u) << label;
+            std::vector<float> output(c.rows * c.out + 16, kGuard);
+            conv.Run(threads, input.data(), output.data(), c.rows, 0, c.residualChannels > 0 ? &fused : nullptr);
+            for (std::size_t i = 0; i < expected.size(); ++i) ASSERT_EQ(output[i], expected[i]) << label << " at " << i;
+            for (std::size_t i = expected.size(); i < output.size(); ++i) ASSERT_EQ(output[i], kGuard) << label << " at " << i;
+        }
+    }
+}
+
+TEST(PointwiseConvolutionTest, OnlyLayersOfFewNonzeroWeightsAndEnoughChannelsRunSparse) {
+    struct Case {
+        std::size_t in, out;
+        bool quarter;  // three weights in four zero, else none
+        PointwiseConvolution::Kernel kernel;
+        bool sparse;
+    };
+    const Case cases[] = {
+        {24, 144, true, PointwiseConvolution::Kernel::Best, true},
+        {24, 144, false, PointwiseConvolution::Kernel::Best, false},      // dense
+        {16, 64, true, PointwiseConvolution::Kernel::Best, false},        // too few channels to gain
+        {1536, 64, true, PointwiseConvolution::Kernel::Best, false},      // too deep for the turned block
+        {24, 144, true, PointwiseConvolution::Kernel::Portable, false},
+    };
+    for (const auto& c : cases) {
+        const auto weights = c.quarter ? QuarterKept(c.in, c.out, 17) : Pattern(c.in * c.out, 17);
+        const PointwiseConvolution conv(weights, {}, c.in, c.out, -kInf, kInf, c.kernel);
+        EXPECT_EQ(conv.SparseWeights(), c.sparse && conv.Vectorized()) << c.in << " -> " << c.out;
+    }
+}
+
 TEST(PointwiseConvolutionTest, WeightsMovedElsewhereGiveTheSameResults) {
     // Moved into memory whose bytes past PackedBytes are NaNs: a read past the packed weights, or
     // a copy short of them, shows in the results.
