@@ -1194,6 +1194,7 @@ Interpreter::StepTime Interpreter::Impl::DescribeStep(const Step& step) const {
         time.operators += op.name;
         if (op.kind != ModelGraph::OpKind::Conv2D && op.kind != ModelGraph::OpKind::DepthwiseConv2D) continue;
         time.operators += fmt::format(" {}x{}{}", op.filterH, op.filterW, op.strideH > 1 ? fmt::format("/{}", op.strideH) : "");
+        if (index == step.operators.front() && step.pointwise && step.pointwise->SparseWeights()) time.operators += " sparse";
         // Weights: [out, h, w, in] for CONV_2D, [1, h, w, channels] for DEPTHWISE_CONV_2D.
         const auto& weights = graph.tensors[op.inputs[1]].shape;
         const double outputs = static_cast<double>(graph.tensors[op.outputs[0]].ElementCount());

@@ -61,10 +61,10 @@ public:
     // Where an Invoke's time goes: one entry per planned step (the operators run as one pass,
     // on our kernels or in one XNNPACK runtime), summed over the Invokes since SetStepTiming(true).
     struct StepTime {
-        std::string operators;  // "CONV_2D 1x1 + ADD"
+        std::string operators;  // "CONV_2D 1x1 + ADD"; "CONV_2D 1x1 sparse" multiplies only its nonzero weights
         std::string runner;     // "host" or "XNNPACK"
         std::string input, output;  // shapes: "1x56x56x24"
-        double flops = 0.0;     // multiply-adds x 2 of its convolutions, per Invoke of one item
+        double flops = 0.0;     // multiply-adds x 2 of its convolutions (zero weights counted), per Invoke of one item
         double milliseconds = 0.0;
         int invokes = 0;
     };

@@ -39,10 +39,11 @@ public:
     bool HalfWeights() const { return halfWeights_; }
 
     // True when Run multiplies only the nonzero weights, kept per output channel (a layer with at
-    // most a third of its weights nonzero, as pruned networks leave them): 32 rows at a time are
-    // turned to channels of 32 values, each output channel sums its nonzero weights times those
-    // in input order from its bias, as the dense kernel does (the zero terms add nothing), and
-    // the sums are turned back to rows. Then PackedBytes is 0.
+    // most a third of its weights nonzero, as pruned networks leave them, and channels enough):
+    // 32 rows at a time are turned to channels of 32 values, each output channel sums its nonzero
+    // weights times those in input order from its bias, as the dense kernel does (a zero weight
+    // times a finite value adds nothing), and the sums are turned back to rows. Then PackedBytes
+    // is 0.
     bool SparseWeights() const { return sparse_; }
 
     // The packed weights' size, and their move to `memory` (PackedBytes bytes on a 64-byte

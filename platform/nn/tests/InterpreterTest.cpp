@@ -1234,6 +1234,33 @@ TEST(InterpreterGraph, ChannelsThatOnlyZeroWeightsReadAreNotComputed) {
     EXPECT_NE(dropped[2].find("1x6x7x16 -> "), std::string::npos) << dropped[2];
 }
 
+TEST(InterpreterCalls, StepTimesNameA1x1ConvolutionOfMostlyZeroWeightsSparse) {
+    TestModelBuilder m;
+    const int x = m.AddTensor({1, 4, 5, 24}, "x");
+    std::vector<float> weights = Pattern(144 * 24, 50);
+    for (size_t k = 0; k < weights.size(); ++k)
+        if (k % 4 != 0) weights[k] = 0.0f;
+    const int w = m.AddConstant({144, 1, 1, 24}, weights);
+    const int y = m.AddTensor({1, 4, 5, 144}, "y");
+    m.AddOperator(fb::BuiltinOperator::CONV_2D, {x, w}, {y}, fb::BuiltinOptions::Conv2DOptions,
+                  ConvOptions(fb::Padding::VALID, 1, Act::NONE));
+    m.SetInputs({x});
+    m.SetOutputs({y});
+    const auto model = m.Finish();
+#if defined(__x86_64__)
+    const bool avx2 = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma") && __builtin_cpu_supports("f16c");
+#else
+    const bool avx2 = false;
+#endif
+    EXPECT_EQ(PlannedSteps(model), std::vector<std::string>{avx2 ? "host CONV_2D 1x1 sparse 1x4x5x24 -> 1x4x5x144"
+                                                                 : "host CONV_2D 1x1 1x4x5x24 -> 1x4x5x144"});
+    const auto inputs = InputsFor(model);
+    const auto expected = RunReference(model, inputs);
+    const auto actual = RunInterpreter(model, inputs);
+    ASSERT_EQ(actual[0].size(), expected[0].size());
+    for (size_t i = 0; i < expected[0].size(); ++i) ASSERT_NEAR(actual[0][i], expected[0][i], 1e-5) << i;
+}
+
 TEST(InterpreterGraph, OutputsLeftOutAreNotComputedAndTheOthersAreUnchanged) {
     const auto model = TwoHeadModel();
     const auto inputs = InputsFor(model);
