@@ -447,51 +447,46 @@ __attribute__((target("avx2,fma,f16c"), always_inline)) inline __m256 FinishSpar
     return _mm256_add_ps(_mm256_max_ps(x, zero), _mm256_mul_ps(_mm256_min_ps(x, zero), _mm256_loadu_ps(residual->slope + c)));
 }
 
-// The sums of output channels o and o + 1 (when `two`) over the turned block, from their biases.
+// The four vectors of one output channel's sums over a turned block of 32 rows.
+struct SparseSums32 {
+    __m256 v[4];
+};
+
+// Adds the nonzero weights [k, end) of one output channel times their turned input channels.
+__attribute__((target("avx2,fma,f16c"), always_inline)) inline void AddWeights(const SparseCall& call, const char* turned,
+                                                                         std::uint32_t k, std::uint32_t end, SparseSums32& sums) {
+    for (; k < end; ++k) {
+        const __m256 w = _mm256_broadcast_ss(call.value + k);
+        const auto* p = reinterpret_cast<const float*>(turned + call.offset[k]);
+#pragma GCC unroll 4
+        for (int v = 0; v < 4; ++v) sums.v[v] = _mm256_fmadd_ps(_mm256_load_ps(p + 8 * v), w, sums.v[v]);
+    }
+}
+
+// The sums of output channels o and o + 1 (when `two`) over the turned block, from their biases:
+// the two channels' weights in step while both have some left (eight independent sums), then the
+// rest of each.
 __attribute__((target("avx2,fma,f16c"), always_inline)) inline void SparseSums(const SparseCall& call, const char* turned,
                                                                          std::size_t o, bool two, float* to) {
-    __m256 a0 = _mm256_broadcast_ss(call.bias + o), a1 = a0, a2 = a0, a3 = a0;
-    __m256 b0 = two ? _mm256_broadcast_ss(call.bias + o + 1) : a0, b1 = b0, b2 = b0, b3 = b0;
+    SparseSums32 a, b;
+#pragma GCC unroll 4
+    for (int v = 0; v < 4; ++v) {
+        a.v[v] = _mm256_broadcast_ss(call.bias + o);
+        b.v[v] = two ? _mm256_broadcast_ss(call.bias + o + 1) : a.v[v];
+    }
     std::uint32_t ka = call.start[o], kb = two ? call.start[o + 1] : 0;
     const std::uint32_t ea = call.start[o + 1], eb = two ? call.start[o + 2] : 0;
     for (; ka < ea && kb < eb; ++ka, ++kb) {
-        const __m256 wa = _mm256_broadcast_ss(call.value + ka), wb = _mm256_broadcast_ss(call.value + kb);
-        const auto* pa = reinterpret_cast<const float*>(turned + call.offset[ka]);
-        const auto* pb = reinterpret_cast<const float*>(turned + call.offset[kb]);
-        a0 = _mm256_fmadd_ps(_mm256_load_ps(pa), wa, a0);
-        a1 = _mm256_fmadd_ps(_mm256_load_ps(pa + 8), wa, a1);
-        a2 = _mm256_fmadd_ps(_mm256_load_ps(pa + 16), wa, a2);
-        a3 = _mm256_fmadd_ps(_mm256_load_ps(pa + 24), wa, a3);
-        b0 = _mm256_fmadd_ps(_mm256_load_ps(pb), wb, b0);
-        b1 = _mm256_fmadd_ps(_mm256_load_ps(pb + 8), wb, b1);
-        b2 = _mm256_fmadd_ps(_mm256_load_ps(pb + 16), wb, b2);
-        b3 = _mm256_fmadd_ps(_mm256_load_ps(pb + 24), wb, b3);
+        AddWeights(call, turned, ka, ka + 1, a);
+        AddWeights(call, turned, kb, kb + 1, b);
     }
-    for (; ka < ea; ++ka) {
-        const __m256 wa = _mm256_broadcast_ss(call.value + ka);
-        const auto* pa = reinterpret_cast<const float*>(turned + call.offset[ka]);
-        a0 = _mm256_fmadd_ps(_mm256_load_ps(pa), wa, a0);
-        a1 = _mm256_fmadd_ps(_mm256_load_ps(pa + 8), wa, a1);
-        a2 = _mm256_fmadd_ps(_mm256_load_ps(pa + 16), wa, a2);
-        a3 = _mm256_fmadd_ps(_mm256_load_ps(pa + 24), wa, a3);
-    }
-    for (; kb < eb; ++kb) {
-        const __m256 wb = _mm256_broadcast_ss(call.value + kb);
-        const auto* pb = reinterpret_cast<const float*>(turned + call.offset[kb]);
-        b0 = _mm256_fmadd_ps(_mm256_load_ps(pb), wb, b0);
-        b1 = _mm256_fmadd_ps(_mm256_load_ps(pb + 8), wb, b1);
-        b2 = _mm256_fmadd_ps(_mm256_load_ps(pb + 16), wb, b2);
-        b3 = _mm256_fmadd_ps(_mm256_load_ps(pb + 24), wb, b3);
-    }
-    _mm256_store_ps(to, a0);
-    _mm256_store_ps(to + 8, a1);
-    _mm256_store_ps(to + 16, a2);
-    _mm256_store_ps(to + 24, a3);
+    AddWeights(call, turned, ka, ea, a);
+    AddWeights(call, turned, kb, eb, b);
+#pragma GCC unroll 4
+    for (int v = 0; v < 4; ++v) _mm256_store_ps(to + 8 * v, a.v[v]);
     if (!two) return;
-    _mm256_store_ps(to + kSparseRows, b0);
-    _mm256_store_ps(to + kSparseRows + 8, b1);
-    _mm256_store_ps(to + kSparseRows + 16, b2);
-    _mm256_store_ps(to + kSparseRows + 24, b3);
+#pragma GCC unroll 4
+    for (int v = 0; v < 4; ++v) _mm256_store_ps(to + kSparseRows + 8 * v, b.v[v]);
 }
 
 __attribute__((target("avx2,fma,f16c"))) void SparseAvx2(const SparseCall& call) {
