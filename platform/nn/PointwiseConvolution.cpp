@@ -70,12 +70,18 @@ const W* WeightsOf(const PanelCall& call) {
     return reinterpret_cast<const W*>(call.panel + call.width);
 }
 
-// PRELU as the interpreter's other kernels compute it: the slope applies where the sign bit is set.
+// The fused ADD and PRELU on one result: `added` (0 past the residual's channels), the ADD's
+// clamp, then PRELU as the interpreter's other kernels compute it: the slope (when there is one)
+// applies where the sign bit is set.
+float AddAndPRelu(float value, float added, float addMin, float addMax, const float* slope) {
+    const float x = std::min(std::max(value + added, addMin), addMax);
+    return slope && std::signbit(x) ? x * *slope : x;
+}
+
 float FinishPortable(const PanelCall& call, float value, std::size_t row, std::size_t c) {
     if (!call.residual) return value;
     const float residual = c < call.residualColumns ? call.residual[row * call.residualStride + c] : 0.0f;
-    const float x = std::min(std::max(value + residual, call.addMin), call.addMax);
-    return call.slope && std::signbit(x) ? x * call.slope[c] : x;
+    return AddAndPRelu(value, residual, call.addMin, call.addMax, call.slope ? call.slope + c : nullptr);
 }
 
 void PanelPortable(const PanelCall& call) {
@@ -120,21 +126,28 @@ __attribute__((target("avx2,fma,f16c"), always_inline)) inline __m256 LoadWeight
     return _mm256_cvtph_ps(_mm_load_si128(reinterpret_cast<const __m128i*>(w)));
 }
 
-// The fused ADD and PRELU on eight channels (from `first` of the panel) of one row.
-__attribute__((target("avx2,fma,f16c"), always_inline)) inline __m256 FinishAvx2(const PanelCall& call, __m256 v, std::size_t row,
-                                                            std::size_t first) {
+// The fused ADD and PRELU on eight channels of one row: the first `lanes` (of 8) of `residual`
+// added (0 past them), the ADD's clamp, then the eight slopes from `slope`, or none when null.
+__attribute__((target("avx2,fma,f16c"), always_inline)) inline __m256 AddAndPRelu8(__m256 v, const float* residual, std::size_t lanes,
+                                                                             float addMin, float addMax, const float* slope) {
     alignas(32) static const std::int32_t kMask[16] = {-1, -1, -1, -1, -1, -1, -1, -1, 0, 0, 0, 0, 0, 0, 0, 0};
-    const std::size_t lanes = call.residualColumns > first ? std::min<std::size_t>(8, call.residualColumns - first) : 0;
-    const float* residual = call.residual + row * call.residualStride + first;
     __m256 sum = v;
     if (lanes == 8) sum = _mm256_add_ps(v, _mm256_loadu_ps(residual));
     else if (lanes > 0)
         sum = _mm256_add_ps(v, _mm256_maskload_ps(residual, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(kMask + 8 - lanes))));
-    const __m256 x = Clamp(sum, _mm256_set1_ps(call.addMin), _mm256_set1_ps(call.addMax));
-    if (!call.slope) return x;
+    const __m256 x = Clamp(sum, _mm256_set1_ps(addMin), _mm256_set1_ps(addMax));
+    if (!slope) return x;
     // max(x, 0) + slope min(x, 0): one of the two terms is 0, so the sum is exact.
     const __m256 zero = _mm256_setzero_ps();
-    return _mm256_add_ps(_mm256_max_ps(x, zero), _mm256_mul_ps(_mm256_min_ps(x, zero), _mm256_loadu_ps(call.slope + first)));
+    return _mm256_add_ps(_mm256_max_ps(x, zero), _mm256_mul_ps(_mm256_min_ps(x, zero), _mm256_loadu_ps(slope)));
+}
+
+// The fused ADD and PRELU on eight channels (from `first` of the panel) of one row.
+__attribute__((target("avx2,fma,f16c"), always_inline)) inline __m256 FinishAvx2(const PanelCall& call, __m256 v, std::size_t row,
+                                                            std::size_t first) {
+    const std::size_t lanes = call.residualColumns > first ? std::min<std::size_t>(8, call.residualColumns - first) : 0;
+    return AddAndPRelu8(v, call.residual + row * call.residualStride + first, lanes, call.addMin, call.addMax,
+                        call.slope ? call.slope + first : nullptr);
 }
 
 __attribute__((target("avx2,fma,f16c"), always_inline)) inline void FinishRow(const PanelCall& call, float* out, std::size_t row, __m256 low,
@@ -425,26 +438,18 @@ float FinishSparse(const SparseCall& call, float value, std::size_t row, std::si
     const auto* residual = call.residual;
     if (!residual) return x;
     const float added = c < residual->channels ? residual->data[row * residual->channels + c] : 0.0f;
-    const float y = std::min(std::max(x + added, residual->outputMin), residual->outputMax);
-    return residual->slope && std::signbit(y) ? y * residual->slope[c] : y;
+    return AddAndPRelu(x, added, residual->outputMin, residual->outputMax, residual->slope ? residual->slope + c : nullptr);
 }
 
 // Eight channels from c of one row, the same in eight lanes.
 __attribute__((target("avx2,fma,f16c"), always_inline)) inline __m256 FinishSparse8(const SparseCall& call, __m256 v, std::size_t row,
                                                                               std::size_t c) {
-    __m256 x = Clamp(v, _mm256_set1_ps(call.outputMin), _mm256_set1_ps(call.outputMax));
+    const __m256 x = Clamp(v, _mm256_set1_ps(call.outputMin), _mm256_set1_ps(call.outputMax));
     const auto* residual = call.residual;
     if (!residual) return x;
-    alignas(32) static const std::int32_t kMask[16] = {-1, -1, -1, -1, -1, -1, -1, -1, 0, 0, 0, 0, 0, 0, 0, 0};
     const std::size_t lanes = residual->channels > c ? std::min<std::size_t>(8, residual->channels - c) : 0;
-    const float* added = residual->data + row * residual->channels + c;
-    if (lanes == 8) x = _mm256_add_ps(x, _mm256_loadu_ps(added));
-    else if (lanes > 0)
-        x = _mm256_add_ps(x, _mm256_maskload_ps(added, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(kMask + 8 - lanes))));
-    x = Clamp(x, _mm256_set1_ps(residual->outputMin), _mm256_set1_ps(residual->outputMax));
-    if (!residual->slope) return x;
-    const __m256 zero = _mm256_setzero_ps();
-    return _mm256_add_ps(_mm256_max_ps(x, zero), _mm256_mul_ps(_mm256_min_ps(x, zero), _mm256_loadu_ps(residual->slope + c)));
+    return AddAndPRelu8(x, residual->data + row * residual->channels + c, lanes, residual->outputMin, residual->outputMax,
+                        residual->slope ? residual->slope + c : nullptr);
 }
 
 // The four vectors of one output channel's sums over a turned block of 32 rows.
